@@ -1,0 +1,200 @@
+// String operations and the UTF-8 / wide conversions.
+#include "ZvString.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace Zivuvuri {
+
+String::String(const char* text) {
+    if (text) contents = text;
+}
+
+String::String(const char* text, size_t n) {
+    if (text) contents.assign(text, n);
+}
+
+String::String(const std::wstring& text) {
+    wstrToUtf8(contents, text);
+}
+
+String::String(const wchar_t* text) {
+    if (text) wstrToUtf8(contents, std::wstring(text));
+}
+
+const char* String::getDataWithEncoding(int encoding) const {
+    return encoding == ENCODING_UTF8 ? contents.c_str() : nullptr;
+}
+
+size_t String::getDataSizeWithEncoding(int encoding) const {
+    return encoding == ENCODING_UTF8 ? contents.size() : 0;
+}
+
+void String::setDataWithEncoding(char* data, int encoding) {
+    if (encoding != ENCODING_UTF8) return;
+    contents = data ? data : "";
+}
+
+String String::substr(size_t pos, size_t n) const {
+    // std::string throws past the end; the engine throws nothing, so that is an empty piece.
+    if (pos > contents.size()) return String();
+    return String(contents.substr(pos, n));
+}
+
+size_t String::find(const String& text, size_t pos) const {
+    return contents.find(text.contents, pos);
+}
+
+size_t String::rfind(const String& text, size_t pos) const {
+    return contents.rfind(text.contents, pos);
+}
+
+size_t String::find_last_of(const String& chars, size_t pos) const {
+    return contents.find_last_of(chars.contents, pos);
+}
+
+String String::operator=(const String& other) {
+    contents = other.contents;
+    return *this;
+}
+
+String String::operator+=(const String& other) {
+    contents += other.contents;
+    return *this;
+}
+
+String String::operator+(const char* text) const {
+    return String(text ? contents + text : contents);
+}
+
+String operator+(const char* text, const String& s) {
+    return String(text ? std::string(text) + s.contents : s.contents);
+}
+
+namespace {
+
+// printf into a String sized by the first call's answer: "%.2f" of 1e308 needs 312 bytes.
+template <typename T>
+String formatted(const char* format, T value) {
+    char small[64];
+    int n = std::snprintf(small, sizeof small, format, value);
+    if (n < 0) return String();
+    if (static_cast<size_t>(n) < sizeof small) return String(small, static_cast<size_t>(n));
+    std::string big(static_cast<size_t>(n) + 1, '\0');
+    std::snprintf(&big[0], big.size(), format, value);
+    big.resize(static_cast<size_t>(n));
+    return String(big);
+}
+
+} // namespace
+
+// The process never leaves the "C" numeric locale (nothing calls setlocale with ""), so
+// snprintf writes a decimal point whatever the user's environment says.
+String String::NumberToString(Number value) {
+    return formatted("%.2f", value);
+}
+
+String String::IntToString(int value) {
+    return formatted("%d", value);
+}
+
+String String::toLowerCase() const {
+    std::string out = contents;
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return String(out);
+}
+
+String String::toUpperCase() const {
+    std::string out = contents;
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return String(out);
+}
+
+std::vector<String> String::split(const String& delimiters) const {
+    std::vector<String> pieces;
+    size_t offset = 0;
+    for (;;) {
+        size_t at = delimiters.contents.empty()
+                        ? std::string::npos
+                        : contents.find_first_of(delimiters.contents, offset);
+        if (at == std::string::npos) {
+            pieces.push_back(String(contents.substr(offset)));
+            return pieces;
+        }
+        pieces.push_back(String(contents.substr(offset, at - offset)));
+        offset = at + 1;
+    }
+}
+
+String String::replace(const String& what, const String& with) const {
+    if (what.contents.empty()) return *this;
+    std::vector<String> pieces = split(what);
+    std::string out;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (i) out += with.contents;
+        out += pieces[i].contents;
+    }
+    return String(out);
+}
+
+void wstrToUtf8(std::string& out, const std::wstring& in) {
+    out.clear();
+    for (wchar_t w : in) {
+        unsigned long c = static_cast<unsigned long>(static_cast<unsigned int>(w));
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            // Surrogate values arrive alone here (one code point per unit) and stay unpaired.
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x110000) {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += "\xEF\xBF\xBD"; // not a code point at all
+        }
+    }
+}
+
+void utf8toWStr(std::wstring& out, const std::string& in) {
+    const wchar_t replacement = 0xFFFD;
+    out.clear();
+    unsigned long accumulator = 0;
+    int pending = 0;
+    for (char ch : in) {
+        unsigned char b = static_cast<unsigned char>(ch);
+        if (b < 0x80) {
+            if (pending) out += replacement;
+            out += static_cast<wchar_t>(b);
+            pending = 0;
+        } else if (b < 0xC0) {
+            if (!pending) {
+                out += replacement;
+                continue;
+            }
+            accumulator = (accumulator << 6) | (b & 0x3F);
+            if (--pending == 0) out += static_cast<wchar_t>(accumulator);
+        } else if (b < 0xE0) {
+            accumulator = b & 0x1F;
+            pending = 1;
+        } else if (b < 0xF0) {
+            accumulator = b & 0x0F;
+            pending = 2;
+        } else if (b < 0xF8) {
+            accumulator = b & 0x07;
+            pending = 3;
+        } else {
+            out += replacement;
+            pending = 0;
+        }
+    }
+    if (pending) out += replacement;
+}
+
+} // namespace Zivuvuri

@@ -1,0 +1,36 @@
+# zv_add_test(<name> SOURCES <files...> [LIBS <targets...>] [DISPLAY])
+#
+# One GoogleTest executable is one ctest entry. DISPLAY tests draw: each run gets a private
+# Xvfb server (Mesa's llvmpipe) at 1280x1024. Every test starts with OpenAL Soft's null
+# backend; tests that listen point ALSOFT_CONF at a wave-backend config of their own.
+find_package(GTest REQUIRED)
+
+set(ZV_TEST_ENV
+  "ALSOFT_DRIVERS=null"
+  "LIBGL_ALWAYS_SOFTWARE=1"
+  "LC_ALL=C"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+  "ZV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
+
+function(zv_add_test name)
+  cmake_parse_arguments(T "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${T_LIBS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  set(env ${ZV_TEST_ENV})
+  if(T_DISPLAY)
+    # Drivers, fontconfig and the X libraries keep process-lifetime allocations: leak checks
+    # belong to the headless tests.
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
+    add_test(NAME ${name}
+             COMMAND ${ZV_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp" $<TARGET_FILE:${name}>)
+  else()
+    list(APPEND env "ASAN_OPTIONS=detect_leaks=1")
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "${env}"
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    TIMEOUT 300)
+endfunction()

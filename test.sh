@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian machine, builds the sanitized test build and runs every test.
+#   ./test.sh                 everything
+#   ./test.sh -R ZvString     only the ctest entries matching a pattern (any ctest option works)
+set -euo pipefail
+cd "$(dirname "$0")"
+
+cmake/install-deps.sh
+cmake/check-layering.sh
+
+build=build
+jobs=$(nproc)
+cmake -S . -B "$build" -DZV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build "$build" -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"

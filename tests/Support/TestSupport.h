@@ -1,0 +1,81 @@
+// Helpers shared by the tests: capture what a file descriptor receives, and a private
+// temporary folder that is removed afterwards. Header-only so every test group can use it.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <fcntl.h>
+#include <ftw.h>
+
+namespace zvtest {
+
+// Everything written to `fd` (1 or 2) between construction and text() lands in a temp file.
+class CapturedFd {
+public:
+    explicit CapturedFd(int fd) : fd_(fd) {
+        std::fflush(nullptr);
+        char name[] = "/tmp/zvcapXXXXXX";
+        tmp_ = mkstemp(name);
+        path_ = name;
+        saved_ = dup(fd_);
+        dup2(tmp_, fd_);
+    }
+    ~CapturedFd() { restore(); unlink(path_.c_str()); }
+
+    // Stops capturing (once) and returns what was written.
+    std::string text() {
+        restore();
+        std::ifstream in(path_, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(nullptr);
+        dup2(saved_, fd_);
+        close(saved_);
+        close(tmp_);
+        saved_ = -1;
+    }
+    int fd_;
+    int tmp_ = -1;
+    int saved_ = -1;
+    std::string path_;
+};
+
+// A fresh folder under /tmp; removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir() {
+        char name[] = "/tmp/zvtestXXXXXX";
+        path_ = mkdtemp(name);
+    }
+    ~TempDir() {
+        nftw(path_.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); },
+             16, FTW_DEPTH | FTW_PHYS);
+    }
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(file(name), std::ios::binary) << bytes;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(file(name), std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+
+private:
+    std::string path_;
+};
+
+} // namespace zvtest
