@@ -1,0 +1,58 @@
+// EventDispatcher: keeps (handler, code) registrations in order and delivers events to them.
+// It never owns its listeners; it owns an event handed to dispatchEvent and deletes it once
+// the delivery ends. Listeners may come and go, and even delete the dispatcher, mid-delivery.
+#pragma once
+
+#include "ZvEvent.h"
+
+#include <vector>
+
+namespace Zivuvuri {
+
+struct EventEntry {
+    EventHandler* handler; // borrowed
+    int eventCode;
+};
+
+class EventDispatcher : public EventHandler {
+public:
+    EventDispatcher() = default;
+    // A copy takes the registrations but none of the original's deliveries in progress.
+    EventDispatcher(const EventDispatcher& other);
+    EventDispatcher& operator=(const EventDispatcher& other);
+    ~EventDispatcher() override;
+
+    // Appends; registering twice means being called twice.
+    void addEventListener(EventHandler* handler, int eventCode);
+    // Removes every entry with this handler and code, keeping the others' order.
+    void removeEventListener(EventHandler* handler, int eventCode);
+    // Removes every entry of this handler whatever its code. The EventHandler* form converts a
+    // derived pointer to its handler sub-object first, so a class whose EventHandler base is
+    // not its first base is still found; the void* form compares raw addresses (scripts).
+    void removeAllHandlersForListener(EventHandler* listener);
+    void removeAllHandlersForListener(void* listener);
+    void removeAllHandlers();
+
+    // Stamps the event with this dispatcher and the code, delivers it in registration order,
+    // then deletes it. A null event is ignored.
+    void dispatchEvent(Event* event, int eventCode);
+    // The same, leaving the event to the caller.
+    void dispatchEventNoDelete(Event* event, int eventCode);
+    void __dispatchEvent(Event* event, int eventCode);
+
+    std::vector<EventEntry> handlerEntries;
+
+private:
+    // One per delivery running on this dispatcher, innermost first, on the deliverers' stacks.
+    struct Delivery {
+        bool dispatcherGone;
+        Delivery* outer;
+    };
+    // Returns false when a handler destroyed this dispatcher during the delivery.
+    bool deliver(Event* event, int eventCode);
+    void removeWhere(const void* handler, bool anyCode, int eventCode);
+
+    Delivery* activeDeliveries = nullptr;
+};
+
+} // namespace Zivuvuri
