@@ -80,6 +80,8 @@ std::vector<HWND> AllWindows();
 
 namespace detail {
 // Layer internals shared between its own files; not for backends or engine code.
+// A message stamped with the tick count now.
+MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void EnqueueMessage(const MSG& msg, bool atHead);
 void EnqueueMouseMove(const MSG& msg);
 void DropQueuedMessages(HWND window);

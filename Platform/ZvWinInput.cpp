@@ -2,7 +2,6 @@
 #include "ZvWinInput.h"
 
 #include "ZvWinBackend.h"
-#include "ZvWinClock.h"
 #include "ZvWinWindows.h"
 
 #include <atomic>
@@ -37,22 +36,12 @@ LPARAM keyLParam(const KeyStroke& key, bool up) {
     return static_cast<LPARAM>(v); // zero-extended, as 64-bit Windows passes it
 }
 
-MSG message(HWND window, UINT number, WPARAM wParam, LPARAM lParam) {
-    MSG m;
-    m.hwnd = window;
-    m.message = number;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    m.time = GetTickCount();
-    return m;
-}
-
 void key(HWND window, const KeyStroke& k, bool up) {
     if (!IsWindow(window)) return;
     if (k.vk == VK_SHIFT) hold(MK_SHIFT, !up);
     if (k.vk == VK_CONTROL) hold(MK_CONTROL, !up);
     const UINT number = k.system ? (up ? WM_SYSKEYUP : WM_SYSKEYDOWN) : (up ? WM_KEYUP : WM_KEYDOWN);
-    MSG m = message(window, number, k.vk, keyLParam(k, up));
+    MSG m = detail::MakeMessage(window, number, k.vk, keyLParam(k, up));
     if (!up) m.character = k.character;
     detail::EnqueueMessage(m, false);
 }
@@ -92,14 +81,14 @@ void DeliverKeyUp(HWND window, const KeyStroke& k) { key(window, k, true); }
 
 void DeliverMouseMove(HWND window, int x, int y) {
     if (!IsWindow(window)) return;
-    detail::EnqueueMouseMove(message(window, WM_MOUSEMOVE, heldKeys.load(), MAKELPARAM(x, y)));
+    detail::EnqueueMouseMove(detail::MakeMessage(window, WM_MOUSEMOVE, heldKeys.load(), MAKELPARAM(x, y)));
 }
 
 void DeliverMouseButton(HWND window, int button, bool down, int x, int y) {
     if (button < 0 || button > 2 || !IsWindow(window)) return;
     hold(buttonFlag[button], down);
     const UINT number = down ? buttonDown[button] : buttonUp[button];
-    detail::EnqueueMessage(message(window, number, heldKeys.load(), MAKELPARAM(x, y)), false);
+    detail::EnqueueMessage(detail::MakeMessage(window, number, heldKeys.load(), MAKELPARAM(x, y)), false);
 }
 
 void DeliverMouseWheel(HWND window, int delta, int screenX, int screenY) {
@@ -107,7 +96,7 @@ void DeliverMouseWheel(HWND window, int delta, int screenX, int screenY) {
     if (delta > 32767) delta = 32767;
     if (delta < -32768) delta = -32768;
     const WPARAM wParam = MAKEWPARAM(static_cast<int>(heldKeys.load()), delta);
-    detail::EnqueueMessage(message(window, WM_MOUSEWHEEL, wParam, MAKELPARAM(screenX, screenY)), false);
+    detail::EnqueueMessage(detail::MakeMessage(window, WM_MOUSEWHEEL, wParam, MAKELPARAM(screenX, screenY)), false);
 }
 
 bool DeliverSize(HWND window, int width, int height) {
@@ -122,7 +111,7 @@ bool DeliverSize(HWND window, int width, int height) {
 
 void DeliverClose(HWND window) {
     if (!IsWindow(window)) return;
-    detail::EnqueueMessage(message(window, WM_CLOSE, 0, 0), false);
+    detail::EnqueueMessage(detail::MakeMessage(window, WM_CLOSE, 0, 0), false);
 }
 
 } // namespace zvwin

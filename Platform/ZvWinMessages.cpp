@@ -51,6 +51,16 @@ bool isKeyMessage(UINT message) {
 
 namespace detail {
 
+MSG MakeMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG m;
+    m.hwnd = window;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = GetTickCount();
+    return m;
+}
+
 void EnqueueMessage(const MSG& msg, bool atHead) {
     Queue& q = queue();
     std::lock_guard<std::mutex> g(q.lock);
@@ -113,13 +123,10 @@ BOOL GetMessageW(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
 BOOL TranslateMessage(const MSG* msg) {
     if (!msg || !isKeyMessage(msg->message)) return 0;
     if ((msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) && msg->character != 0) {
-        MSG ch;
-        ch.hwnd = msg->hwnd;
+        MSG ch = *msg;
         ch.message = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
         ch.wParam = msg->character;
-        ch.lParam = msg->lParam;
-        ch.time = msg->time;
-        ch.pt = msg->pt;
+        ch.character = 0;
         detail::EnqueueMessage(ch, true);
     }
     return 1;
@@ -132,13 +139,7 @@ LRESULT DispatchMessageW(const MSG* msg) {
 
 BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (window && !IsWindow(window)) return 0;
-    MSG m;
-    m.hwnd = window;
-    m.message = message;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    m.time = GetTickCount();
-    detail::EnqueueMessage(m, false);
+    detail::EnqueueMessage(detail::MakeMessage(window, message, wParam, lParam), false);
     return 1;
 }
 
@@ -150,11 +151,8 @@ LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void PostQuitMessage(int exitCode) {
-    MSG m;
-    m.message = WM_QUIT;
-    m.wParam = static_cast<WPARAM>(static_cast<LPARAM>(exitCode));
-    m.time = GetTickCount();
-    detail::EnqueueMessage(m, false);
+    const WPARAM code = static_cast<WPARAM>(static_cast<LPARAM>(exitCode));
+    detail::EnqueueMessage(detail::MakeMessage(nullptr, WM_QUIT, code, 0), false);
 }
 
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

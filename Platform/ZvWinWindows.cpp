@@ -3,7 +3,6 @@
 #include "ZvWinWindows.h"
 
 #include "ZvWinBackend.h"
-#include "ZvWinClock.h"
 #include "ZvWinLog.h"
 #include "ZvWinMessages.h"
 
@@ -113,13 +112,7 @@ void ReportClientSize(WindowState& w, bool send) {
     if (send) {
         SendMessageW(w.handle, WM_SIZE, SIZE_RESTORED, size);
     } else {
-        MSG m;
-        m.hwnd = w.handle;
-        m.message = WM_SIZE;
-        m.wParam = SIZE_RESTORED;
-        m.lParam = size;
-        m.time = GetTickCount();
-        EnqueueMessage(m, false);
+        EnqueueMessage(MakeMessage(w.handle, WM_SIZE, SIZE_RESTORED, size), false);
     }
 }
 
