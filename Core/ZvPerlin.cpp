@@ -44,6 +44,21 @@ Cell cellOf(Number c) {
     return cell;
 }
 
+// The hashed indices of the four (x, y) corners of a cell: b00 at (b0, b0), b10 one step
+// along x, b01 one step along y, b11 both.
+struct Corners {
+    int b00;
+    int b10;
+    int b01;
+    int b11;
+};
+
+Corners cornersOf(const int* p, const Cell& cx, const Cell& cy) {
+    int i = p[cx.b0];
+    int j = p[cx.b1];
+    return Corners{p[i + cy.b0], p[j + cy.b0], p[i + cy.b1], p[j + cy.b1]};
+}
+
 } // namespace
 
 Perlin::Perlin(int octaves, Number frequency, Number amplitude, int seed)
@@ -111,17 +126,12 @@ Number Perlin::noise2(Number* vec) {
     buildIfNeeded();
     Cell cx = cellOf(vec[0]);
     Cell cy = cellOf(vec[1]);
-    int i = p[cx.b0];
-    int j = p[cx.b1];
-    int b00 = p[i + cy.b0];
-    int b10 = p[j + cy.b0];
-    int b01 = p[i + cy.b1];
-    int b11 = p[j + cy.b1];
+    Corners k = cornersOf(p, cx, cy);
     Number sx = fade(cx.r0);
     Number sy = fade(cy.r0);
     auto at2 = [](const Number* q, Number rx, Number ry) { return rx * q[0] + ry * q[1]; };
-    Number a = lerp(sx, at2(g2[b00], cx.r0, cy.r0), at2(g2[b10], cx.r1, cy.r0));
-    Number b = lerp(sx, at2(g2[b01], cx.r0, cy.r1), at2(g2[b11], cx.r1, cy.r1));
+    Number a = lerp(sx, at2(g2[k.b00], cx.r0, cy.r0), at2(g2[k.b10], cx.r1, cy.r0));
+    Number b = lerp(sx, at2(g2[k.b01], cx.r0, cy.r1), at2(g2[k.b11], cx.r1, cy.r1));
     return lerp(sy, a, b);
 }
 
@@ -130,12 +140,8 @@ Number Perlin::noise3(Number* vec) {
     Cell cx = cellOf(vec[0]);
     Cell cy = cellOf(vec[1]);
     Cell cz = cellOf(vec[2]);
-    int i = p[cx.b0];
-    int j = p[cx.b1];
-    int b00 = p[i + cy.b0];
-    int b10 = p[j + cy.b0];
-    int b01 = p[i + cy.b1];
-    int b11 = p[j + cy.b1];
+    Corners k = cornersOf(p, cx, cy);
+    int b00 = k.b00, b10 = k.b10, b01 = k.b01, b11 = k.b11;
     Number sx = fade(cx.r0);
     Number sy = fade(cy.r0);
     Number sz = fade(cz.r0);

@@ -14,9 +14,7 @@ using Zivuvuri::Vector3;
 namespace {
 
 Matrix4 rotation(double ax, double ay, double az, double degrees) {
-    Quaternion q;
-    q.createFromAxisAngle(ax, ay, az, degrees);
-    return q.createMatrix();
+    return zvtest::axisAngle(ax, ay, az, degrees).createMatrix();
 }
 
 Matrix4 scaling(double sx, double sy, double sz) {

@@ -14,15 +14,10 @@
 using Zivuvuri::BezierCurve;
 using Zivuvuri::Quaternion;
 using Zivuvuri::QuaternionCurve;
+using zvtest::axisAngle;
 using zvtest::quatNear;
 
 namespace {
-
-Quaternion axisAngle(double ax, double ay, double az, double degrees) {
-    Quaternion q;
-    q.createFromAxisAngle(ax, ay, az, degrees);
-    return q;
-}
 
 // Four component curves (w, x, y, z) holding keys in the y of their points; the in- and
 // out-handles hold the keys' tangents.

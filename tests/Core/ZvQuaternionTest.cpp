@@ -9,16 +9,11 @@
 using Zivuvuri::Matrix4;
 using Zivuvuri::Quaternion;
 using Zivuvuri::Vector3;
+using zvtest::axisAngle;
 using zvtest::quatNear;
 using zvtest::sameRotation;
 
 namespace {
-
-Quaternion axisAngle(double ax, double ay, double az, double degrees) {
-    Quaternion q;
-    q.createFromAxisAngle(ax, ay, az, degrees);
-    return q;
-}
 
 Quaternion unit(double w, double x, double y, double z) {
     Quaternion q(w, x, y, z);

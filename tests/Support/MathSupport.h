@@ -11,6 +11,13 @@
 
 namespace zvtest {
 
+// A rotation by `degrees` about (ax, ay, az), as the engine builds one.
+inline Zivuvuri::Quaternion axisAngle(double ax, double ay, double az, double degrees) {
+    Zivuvuri::Quaternion q;
+    q.createFromAxisAngle(ax, ay, az, degrees);
+    return q;
+}
+
 inline ::testing::AssertionResult vecNear(const Zivuvuri::Vector3& a, const Zivuvuri::Vector3& b,
                                           double tol) {
     if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol)
