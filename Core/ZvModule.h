@@ -1,0 +1,61 @@
+// ZivuvuriModule, the base of plug-in modules, and ZivuvuriShaderModule, the interface of
+// shader back-ends through which the resource manager loads programs, the material manager
+// builds shaders and the renderer applies materials. Interfaces only: nothing here draws.
+#pragma once
+
+#include "ZvString.h"
+
+#include <vector>
+
+class TiXmlNode;
+
+namespace Zivuvuri {
+
+class Material;
+class Renderer;
+class Resource;
+class Shader;
+class ShaderBinding;
+
+class ZivuvuriModule {
+public:
+    // The only module type: shader modules.
+    enum { TYPE_SHADER = 0 };
+
+    ZivuvuriModule() = default;
+    virtual ~ZivuvuriModule() = default;
+
+    int getType() const { return type; }
+
+    int type = TYPE_SHADER;
+};
+
+// Installed modules are never deleted by the managers that hold them.
+class ZivuvuriShaderModule : public ZivuvuriModule {
+public:
+    ZivuvuriShaderModule() = default;
+    // Frees only the list; the shaders belong to the resource manager.
+    ~ZivuvuriShaderModule() override = default;
+
+    // Whether the module makes programs from files with this extension (no dot).
+    virtual bool acceptsExtension(const String& extension) = 0;
+    // A new program resource (type 3) compiled from the file, or null; the caller names and
+    // registers it.
+    virtual Resource* createProgramFromFile(const String& extension, const String& fullPath) = 0;
+    // The value of a shader element's "type" attribute this module serves.
+    virtual String getShaderType() = 0;
+    // A new shader (type 1) from a shader element of a material file, or null; the module
+    // appends it to `shaders`.
+    virtual Shader* createShader(TiXmlNode* node) = 0;
+    // Applies one pass of a material's shader for one draw, with the draw's own binding.
+    virtual bool applyShaderMaterial(Renderer* renderer, Material* material,
+                                     ShaderBinding* binding, unsigned int pass) = 0;
+    // Leaves no module shader in use.
+    virtual void clearShader() = 0;
+    // Recompiles every program the module made.
+    virtual void reloadPrograms() = 0;
+
+    std::vector<Shader*> shaders;  // borrowed: the shaders this module created, in order
+};
+
+} // namespace Zivuvuri

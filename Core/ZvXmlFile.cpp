@@ -1,0 +1,109 @@
+// TinyXML documents over the file layer. Debian's TinyXML opens files with fopen, which would
+// bypass the archives, so the bytes are read here and handed to its parser.
+#include "ZvXmlFile.h"
+
+#include "OSBasics.h"
+
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace Zivuvuri {
+
+namespace {
+
+// Zero bytes after the text: the parser may step over a truncated multi-byte sequence at the
+// end, and must still land on a terminator inside the buffer.
+const size_t kTailPadding = 8;
+
+// Text files larger than this are not XML the engine reads; refusing them keeps a broken or
+// hostile file from asking for an absurd allocation.
+const long kMaxDocumentBytes = 256L * 1024 * 1024;
+
+TiXmlEncoding asEncoding(int encoding) {
+    switch (encoding) {
+    case TIXML_ENCODING_UTF8: return TIXML_ENCODING_UTF8;
+    case TIXML_ENCODING_LEGACY: return TIXML_ENCODING_LEGACY;
+    default: return TIXML_ENCODING_UNKNOWN;
+    }
+}
+
+} // namespace
+
+OSFILE* xmlOpenFile(const String& fileName, const String& mode) {
+    return OSBasics::open(fileName, mode);
+}
+
+bool xmlLoadFile(TiXmlDocument& doc, const String& fileName, int encoding) {
+    std::printf("Reading xml from %s\n", fileName.c_str());
+    doc.SetValue(fileName.c_str());
+    std::unique_ptr<OSFILE, int (*)(OSFILE*)> file(xmlOpenFile(fileName, "rb"), OSBasics::close);
+    if (!file) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, asEncoding(encoding));
+        return false;
+    }
+    return xmlLoadFile(doc, file.get(), encoding);
+}
+
+bool xmlLoadFile(TiXmlDocument& doc, int encoding) {
+    return xmlLoadFile(doc, String(doc.Value()), encoding);
+}
+
+bool xmlLoadFile(TiXmlDocument& doc, OSFILE* file, int encoding) {
+    TiXmlEncoding enc = asEncoding(encoding);
+    if (!file) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, enc);
+        return false;
+    }
+    doc.Clear();
+
+    long length = -1;
+    if (OSBasics::seek(file, 0, SEEK_END) == 0) length = OSBasics::tell(file);
+    if (OSBasics::seek(file, 0, SEEK_SET) != 0) length = -1;
+    if (length <= 0) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY, nullptr, nullptr, enc);
+        return false;
+    }
+    if (length > kMaxDocumentBytes) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, enc);
+        return false;
+    }
+
+    size_t size = static_cast<size_t>(length);
+    std::unique_ptr<char, void (*)(void*)> buffer(
+        static_cast<char*>(std::calloc(size + kTailPadding, 1)), std::free);
+    if (!buffer || OSBasics::read(buffer.get(), size, 1, file) != 1) {
+        doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, enc);
+        return false;
+    }
+
+    // CR LF and a lone CR both become LF, in place (the text only shrinks).
+    char* text = buffer.get();
+    size_t out = 0;
+    for (size_t i = 0; i < size; ++i) {
+        if (text[i] == '\r') {
+            text[out++] = '\n';
+            if (i + 1 < size && text[i + 1] == '\n') ++i;
+        } else {
+            text[out++] = text[i];
+        }
+    }
+    for (size_t i = out; i < size; ++i) text[i] = 0;
+
+    doc.Parse(text, nullptr, enc);
+    return !doc.Error();
+}
+
+bool xmlSaveFile(const TiXmlDocument& doc, const String& fileName) {
+    // The library's SaveFile(FILE*) writes the byte-order mark when the document asks for
+    // one, then prints at depth 0.
+    return OSBasics::replaceFile(fileName, [&doc](FILE* f) { return doc.SaveFile(f); });
+}
+
+bool xmlSaveFile(const TiXmlDocument& doc) {
+    return xmlSaveFile(doc, String(doc.Value()));
+}
+
+} // namespace Zivuvuri
