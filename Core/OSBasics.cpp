@@ -250,14 +250,23 @@ bool OSBasics::replaceFile(const String& path, const std::function<bool(FILE*)>&
         return false;
     }
 
-    bool ok = writer(f);
     errno = 0;
-    ok = ok && std::fflush(f) == 0 && !std::ferror(f) && fsync(fileno(f)) == 0;
-    int err = errno;
-    // A deferred write error can surface only here.
-    if (std::fclose(f) != 0) {
+    bool ok = writer(f);
+    int err = ok ? 0 : errno;
+    if (ok && (std::fflush(f) != 0 || std::ferror(f))) {
         ok = false;
-        if (!err) err = errno;
+        err = errno;
+    }
+    // A save must reach the disk before it replaces the old one; file systems without
+    // fsync say so with EINVAL or ENOTSUP, and are written as well as they allow.
+    if (ok && fsync(fileno(f)) != 0 && errno != EINVAL && errno != ENOTSUP) {
+        ok = false;
+        err = errno;
+    }
+    // A deferred write error can surface only here.
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        err = errno;
     }
     if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
         ok = false;

@@ -3,11 +3,13 @@
 #include "ZvXmlFile.h"
 
 #include "OSBasics.h"
+#include "ZvLogger.h"
 
 #include <tinyxml.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace Zivuvuri {
@@ -21,6 +23,52 @@ const size_t kTailPadding = 8;
 // Text files larger than this are not XML the engine reads; refusing them keeps a broken or
 // hostile file from asking for an absurd allocation.
 const long kMaxDocumentBytes = 256L * 1024 * 1024;
+
+// TinyXML's parser, its destructor and every tree walker recurse once per nesting level, so
+// a hostile file nested a few tens of thousands deep would overflow the stack. No document
+// the engine reads comes near this.
+const int kMaxNesting = 1000;
+
+const char* skipPast(const char* p, const char* end) {
+    const char* found = std::strstr(p, end);
+    return found ? found + std::strlen(end) : p + std::strlen(p);
+}
+
+// The deepest element nesting of the text, counted generously (an unclosed tag counts).
+int nestingDepth(const char* p) {
+    int depth = 0;
+    int deepest = 0;
+    while (*p) {
+        if (*p != '<') {
+            ++p;
+        } else if (std::strncmp(p, "<!--", 4) == 0) {
+            p = skipPast(p + 4, "-->");
+        } else if (std::strncmp(p, "<![CDATA[", 9) == 0) {
+            p = skipPast(p + 9, "]]>");
+        } else if (p[1] == '?' || p[1] == '!') {
+            p = skipPast(p + 2, ">");
+        } else {
+            bool closing = p[1] == '/';
+            char quote = 0;
+            const char* q = p + 1;
+            for (; *q && (quote || *q != '>'); ++q) {
+                if (quote) {
+                    if (*q == quote) quote = 0;
+                } else if (*q == '"' || *q == '\'') {
+                    quote = *q;
+                }
+            }
+            bool selfClosing = *q == '>' && q[-1] == '/';
+            if (closing) {
+                if (depth > 0) --depth;
+            } else if (!selfClosing && ++depth > deepest) {
+                deepest = depth;
+            }
+            p = *q ? q + 1 : q;
+        }
+    }
+    return deepest;
+}
 
 TiXmlEncoding asEncoding(int encoding) {
     switch (encoding) {
@@ -92,6 +140,11 @@ bool xmlLoadFile(TiXmlDocument& doc, OSFILE* file, int encoding) {
     }
     for (size_t i = out; i < size; ++i) text[i] = 0;
 
+    if (nestingDepth(text) > kMaxNesting) {
+        Logger::log("XML document %s nests deeper than %d elements\n", doc.Value(), kMaxNesting);
+        doc.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, enc);
+        return false;
+    }
     doc.Parse(text, nullptr, enc);
     return !doc.Error();
 }

@@ -22,8 +22,9 @@ bool xmlLoadFile(TiXmlDocument& doc, const String& fileName, int encoding = 0);
 // The same with the document's own value as the file name.
 bool xmlLoadFile(TiXmlDocument& doc, int encoding = 0);
 // Replaces the document with the parse of the whole open file (CR LF and lone CR read as
-// LF). Null or a short read: "Failed to open file"; no bytes: "Error document empty.".
-// The file stays open.
+// LF). Null or a short read: "Failed to open file"; no bytes: "Error document empty.";
+// elements nested deeper than 1000 levels: "XML document %s nests deeper than %d
+// elements\n" logged and "Error parsing Element.". The file stays open.
 bool xmlLoadFile(TiXmlDocument& doc, OSFILE* file, int encoding = 0);
 
 // Prints the document (with the UTF-8 byte-order mark when it was read with one) to the disk

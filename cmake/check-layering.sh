@@ -17,4 +17,10 @@ gl=$(sources Core Bindings Game Platform | grep -v -E "$gl_allowed" |
      xargs -r grep -l -E '#include *[<"](GL/|glew)' || true)
 if [[ -n "$gl" ]]; then echo "OpenGL used outside the renderer family:"; echo "$gl"; fail=1; fi
 
+# XML documents load and save through the file layer (Core/ZvXmlFile), so they can come from
+# the archives; TinyXML's own LoadFile/SaveFile would go straight to the disk.
+xml=$(sources Core Bindings Game Platform | grep -v '^Core/ZvXmlFile\.cpp$' |
+      xargs -r grep -l -E '(\.|->)(LoadFile|SaveFile) *\(' || true)
+if [[ -n "$xml" ]]; then echo "TinyXML file functions used outside Core/ZvXmlFile.cpp:"; echo "$xml"; fail=1; fi
+
 exit $fail

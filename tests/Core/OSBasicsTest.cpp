@@ -40,6 +40,7 @@ protected:
         zvtest::writeFile(tmp.file("zipsrc/media/init.txt"), kTen);
         zvtest::writeFile(tmp.file("zipsrc/media/sub/x.png"), "png");
         zvtest::writeFile(tmp.file("zipsrc/media/b.txt"), "b");
+        zvtest::writeFile(tmp.file("zipsrc/media/caf\xc3\xa9.png"), "utf-8 name");
         ASSERT_TRUE(zvtest::makeZip(tmp.file("zipsrc"), tmp.file("one.zip")));
 
         zvtest::writeFile(tmp.file("two/media/a.txt"), "a");
@@ -210,15 +211,16 @@ TEST_F(FileLayer, VirtualListingIsMergedSortedAndOnce) {
         for (const OSFileEntry& e : list) s += e.name.contents + (e.type == 1 ? "/ " : " ");
         return s;
     };
-    EXPECT_EQ(names(OSBasics::parseFolder("media", false)), "a.txt b.txt init.txt sub/ ");
-    EXPECT_EQ(names(OSBasics::parseFolder("media", true)), ".hid a.txt b.txt init.txt sub/ ");
-    EXPECT_EQ(names(OSBasics::parsePhysFSFolder("media", false)), "a.txt b.txt init.txt sub/ ");
+    EXPECT_EQ(names(OSBasics::parseFolder("media", false)), "a.txt b.txt caf\xc3\xa9.png init.txt sub/ ");
+    EXPECT_EQ(names(OSBasics::parseFolder("media", true)), ".hid a.txt b.txt caf\xc3\xa9.png init.txt sub/ ");
+    EXPECT_EQ(names(OSBasics::parsePhysFSFolder("media", false)), "a.txt b.txt caf\xc3\xa9.png init.txt sub/ ");
     EXPECT_EQ(names(OSBasics::parseFolder("media/sub", false)), "x.png ");
 
     std::vector<OSFileEntry> list = OSBasics::parseFolder("media", false);
-    ASSERT_EQ(list.size(), 4u);
-    EXPECT_EQ(list[3].basePath, "media");
-    EXPECT_EQ(list[3].fullPath, "media/sub");
+    ASSERT_EQ(list.size(), 5u);
+    EXPECT_EQ(list[4].basePath, "media");
+    EXPECT_EQ(list[4].fullPath, "media/sub");
+    EXPECT_EQ(list[2].fullPath, "media/caf\xc3\xa9.png");
     EXPECT_EQ(list[0].fullPath, "media/a.txt");
     EXPECT_EQ(list[0].extension, "txt");
     EXPECT_EQ(list[0].nameWithoutExtension, "a");

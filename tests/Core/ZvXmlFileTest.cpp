@@ -92,6 +92,36 @@ TEST_F(XmlFile, LoadingReplacesTheDocumentAndUsesItsOwnName) {
     EXPECT_EQ(doc.RootElement()->NextSiblingElement(), nullptr);
 }
 
+// The parser recurses per level: documents nested beyond 1000 elements are refused before
+// they can exhaust the stack; markup inside comments, CDATA, instructions and attribute
+// values does not count.
+TEST_F(XmlFile, DeepNestingIsRefusedNotCrashed) {
+    auto nested = [](int levels, const std::string& inner) {
+        std::string s;
+        for (int i = 0; i < levels; ++i) s += "<d k=\"a>b\" l='/>'>";
+        s += inner;
+        for (int i = 0; i < levels; ++i) s += "</d>";
+        return s;
+    };
+    std::string noise = "<!-- <x><x><x> --><![CDATA[<y><y>]]><?pi <z> ?><e/><e></e>";
+    struct Case {
+        int levels;
+        bool loads;
+    } cases[] = {{999, true}, {1000, false}, {100000, false}};
+    for (const Case& c : cases) {
+        // One more level comes from the <e></e> inside.
+        tmp.write("deep.xml", nested(c.levels, noise));
+        TiXmlDocument doc;
+        zvtest::CapturedFd out(1);
+        zvtest::CapturedFd err(2);
+        EXPECT_EQ(xmlLoadFile(doc, tmp.file("deep.xml")), c.loads) << c.levels;
+        if (!c.loads) {
+            EXPECT_EQ(err.text(), "XML document " + tmp.file("deep.xml") + " nests deeper than 1000 elements\n");
+            EXPECT_STREQ(doc.ErrorDesc(), "Error parsing Element.");
+        }
+    }
+}
+
 TEST_F(XmlFile, SavesToDiskKeepingTheByteOrderMark) {
     tmp.write("bom.xml", "\xEF\xBB\xBF<a>t</a>");
     TiXmlDocument doc;
