@@ -2,7 +2,6 @@
 // PhysicsFS search path through the ResourceManager, and plain disk files beside them.
 #include "OSBasics.h"
 #include "ZvData.h"
-#include "ZvResourceManager.h"
 
 #include "Support/ArchiveSupport.h"
 #include "Support/TestSupport.h"
@@ -16,7 +15,6 @@
 #include <unistd.h>
 
 using Zivuvuri::Data;
-using Zivuvuri::ResourceManager;
 using Zivuvuri::String;
 
 namespace {
@@ -50,19 +48,12 @@ protected:
 
         zvtest::writeFile(tmp.file("disk/ten.txt"), kTen);
 
-        zvtest::CapturedFd err(2);
-        rm.reset(new ResourceManager);
-        rm->addArchive(tmp.file("one.zip"));
-        rm->addArchive(tmp.file("two"));
-        ASSERT_EQ(err.text(), "Added archive: " + tmp.file("one.zip") + "\nAdded archive: " + tmp.file("two") + "\n");
-    }
-    void TearDown() override {
-        zvtest::CapturedFd out(1);
-        rm.reset();
+        ASSERT_EQ(vfs.add({tmp.file("one.zip"), tmp.file("two")}),
+                  "Added archive: " + tmp.file("one.zip") + "\nAdded archive: " + tmp.file("two") + "\n");
     }
 
     zvtest::TempDir tmp;
-    std::unique_ptr<ResourceManager> rm;
+    zvtest::Mounts vfs;
 };
 
 TEST_F(FileLayer, OpenChoosesArchiveOrDiskByModeAndPath) {
@@ -329,10 +320,8 @@ TEST(FileLayerWithoutFileSystem, EverythingGoesToTheDisk) {
         EXPECT_EQ(d.getAsString(0), kTen);
         if (round == 0) {
             // Start and stop it once in between.
-            zvtest::CapturedFd out(1);
-            zvtest::CapturedFd err(2);
-            ResourceManager rm;
-            rm.addArchive(tmp.path());
+            zvtest::Mounts vfs;
+            vfs.add({tmp.path()});
         }
     }
 }
@@ -340,10 +329,7 @@ TEST(FileLayerWithoutFileSystem, EverythingGoesToTheDisk) {
 TEST_F(FileLayer, ArchiveHandleOutlivingTheFileSystemIsHarmless) {
     OSFILE* f = OSBasics::open("media/init.txt", "rb");
     ASSERT_NE(f, nullptr);
-    {
-        zvtest::CapturedFd out(1);
-        rm.reset();  // PhysicsFS frees its handles on shutdown
-    }
+    vfs.stop();  // PhysicsFS frees its handles on shutdown
     char buf[4];
     EXPECT_EQ(OSBasics::read(buf, 1, 4, f), 0u);
     EXPECT_EQ(OSBasics::seek(f, 0, SEEK_SET), -1);

@@ -4,7 +4,6 @@
 #include "ZvObject.h"
 
 #include "ZvLogger.h"
-#include "ZvResourceManager.h"
 
 #include "Support/ArchiveSupport.h"
 #include "Support/TestSupport.h"
@@ -13,7 +12,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 #include <random>
 
 using namespace Zivuvuri;
@@ -228,12 +226,8 @@ TEST_F(ObjectXml, LoadingTwiceAppends) {
 TEST_F(ObjectXml, ReadsFromAnArchive) {
     zvtest::writeFile(tmp.file("src/media/overlay.xml"), "<overlay>\r\n<entity><door onCollide=\"go\"/></entity>\r\n</overlay>\r\n");
     ASSERT_TRUE(zvtest::makeZip(tmp.file("src"), tmp.file("media.pak")));
-    std::unique_ptr<ResourceManager> rm;
-    {
-        zvtest::CapturedFd err(2);
-        rm.reset(new ResourceManager);
-        rm->addArchive(tmp.file("media.pak"));
-    }
+    zvtest::Mounts vfs;
+    vfs.add({tmp.file("media.pak")});
     Tree t;
     {
         zvtest::CapturedFd out(1);
@@ -247,7 +241,6 @@ TEST_F(ObjectXml, ReadsFromAnArchive) {
     zvtest::CapturedFd out(1);
     t.saveToXML("media/overlay.xml");
     EXPECT_EQ(out.text(), "Error opening file from archive (media/overlay.xml)\n");
-    rm.reset();
 }
 
 TEST_F(ObjectXml, FailuresLogAndLeaveTheTreeAlone) {

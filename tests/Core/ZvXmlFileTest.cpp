@@ -3,7 +3,6 @@
 #include "ZvXmlFile.h"
 
 #include "OSBasics.h"
-#include "ZvResourceManager.h"
 
 #include "Support/ArchiveSupport.h"
 #include "Support/TestSupport.h"
@@ -12,7 +11,6 @@
 #include <tinyxml.h>
 
 #include <csignal>
-#include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -33,17 +31,11 @@ protected:
         zvtest::writeFile(tmp.file("src/media/lf.xml"), "<?xml version=\"1.0\" ?>\n<root v=\"x\ny\" w=\"p\nq\">\n    <t>one</t>\n</root>\n");
         zvtest::writeFile(tmp.file("src/media/empty.xml"), "");
         ASSERT_TRUE(zvtest::makeZip(tmp.file("src"), tmp.file("x.zip")));
-        zvtest::CapturedFd err(2);
-        rm.reset(new ResourceManager);
-        rm->addArchive(tmp.file("x.zip"));
-    }
-    void TearDown() override {
-        zvtest::CapturedFd out(1);
-        rm.reset();
+        vfs.add({tmp.file("x.zip")});
     }
 
     zvtest::TempDir tmp;
-    std::unique_ptr<ResourceManager> rm;
+    zvtest::Mounts vfs;
 };
 
 TEST_F(XmlFile, LoadsFromTheArchiveWithLineEndsNormalised) {

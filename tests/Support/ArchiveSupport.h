@@ -1,8 +1,15 @@
-// Fixture trees and archives made at test time: files written with their folders, and a zip
-// of a folder's contents by CMake's own archiver, so no binary fixture is ever committed.
+// Fixture trees and archives made at test time (files written with their folders, a zip of a
+// folder's contents by CMake's own archiver, so no binary fixture is ever committed), and a
+// quiet resource manager that mounts them on the virtual file system.
 #pragma once
 
+#include "ZvResourceManager.h"
+
+#include "Support/TestSupport.h"
+
 #include <algorithm>
+#include <initializer_list>
+#include <memory>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -25,7 +32,8 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
 }
 
 // Zips every top-level entry of `folder` (recursively) into `zipPath`; paths inside the zip
-// are relative to `folder`. True when the archiver succeeded.
+// are relative to `folder`, UTF-8 names kept (the archiver needs a UTF-8 locale for them,
+// whatever the test runs under). True when the archiver succeeded.
 inline bool makeZip(const std::string& folder, const std::string& zipPath) {
     std::vector<std::string> names;
     if (DIR* d = opendir(folder.c_str())) {
@@ -37,9 +45,34 @@ inline bool makeZip(const std::string& folder, const std::string& zipPath) {
     }
     if (names.empty()) return false;
     std::sort(names.begin(), names.end());
-    std::string cmd = "cd '" + folder + "' && '" ZV_CMAKE_COMMAND "' -E tar cf '" + zipPath + "' --format=zip --";
+    std::string cmd = "cd '" + folder + "' && LC_ALL=C.UTF-8 '" ZV_CMAKE_COMMAND "' -E tar cf '" + zipPath + "' --format=zip --";
     for (const std::string& n : names) cmd += " '" + n + "'";
     return std::system(cmd.c_str()) == 0;
 }
+
+// A ResourceManager (so a running virtual file system) for the object's lifetime; its
+// shutdown line stays out of the test output.
+class Mounts {
+public:
+    Mounts() : rm_(new Zivuvuri::ResourceManager) {}
+    ~Mounts() { stop(); }
+
+    // Appends each path to the search path; returns what the manager logged.
+    std::string add(std::initializer_list<std::string> paths) {
+        CapturedFd err(2);
+        for (const std::string& p : paths) rm_->addArchive(p);
+        return err.text();
+    }
+    // Deletes the manager now, stopping the file system.
+    void stop() {
+        if (!rm_) return;
+        CapturedFd out(1);
+        rm_.reset();
+    }
+    Zivuvuri::ResourceManager* manager() { return rm_.get(); }
+
+private:
+    std::unique_ptr<Zivuvuri::ResourceManager> rm_;
+};
 
 } // namespace zvtest
