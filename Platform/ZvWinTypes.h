@@ -17,6 +17,10 @@ using UINT = unsigned int;
 using LONG = std::int32_t;
 using SHORT = std::int16_t;
 using BOOL = int;
+#ifndef TRUE // a library header may have defined them as macros already, with these values
+constexpr BOOL TRUE = 1;
+constexpr BOOL FALSE = 0;
+#endif
 using ATOM = WORD;
 using UINT_PTR = std::uintptr_t;
 using LONG_PTR = std::intptr_t;
