@@ -1,0 +1,423 @@
+// Mesh: polygons, render-array flags, bounds, the primitive builders and the normal passes.
+#include "ZvMesh.h"
+
+#include "ZvLogger.h"
+#include "ZvPolygon.h"
+#include "ZvRenderer.h"
+#include "ZvVertex.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace Zivuvuri {
+
+Mesh::Mesh(int meshType) : meshType(meshType) {
+    for (int i = 0; i < RENDER_ARRAY_SLOTS; i++) {
+        renderArrayDirty[i] = false;
+        renderArrays[i] = nullptr;
+    }
+}
+
+Mesh::~Mesh() {
+    clearMesh();
+}
+
+void Mesh::clearMesh() {
+    for (Polygon* p : polygons) delete p;
+    polygons.clear();
+    delete vertexBuffer;
+    vertexBuffer = nullptr;
+    for (int i = 0; i < RENDER_ARRAY_SLOTS; i++) {
+        delete renderArrays[i];  // frees its float block too
+        renderArrays[i] = nullptr;
+    }
+    vertexBufferLinked = false;
+    useVertexColors = false;
+}
+
+void Mesh::setAttributesDirty() {
+    for (int i = RenderDataArray::VERTEX_DATA_ARRAY; i <= RenderDataArray::TANGENT_DATA_ARRAY; i++)
+        renderArrayDirty[i] = true;
+}
+
+void Mesh::addPolygon(Polygon* polygon) {
+    polygons.push_back(polygon);
+    setAttributesDirty();
+}
+
+Polygon* Mesh::getPolygon(unsigned int index) const {
+    if (index >= polygons.size()) {
+        Logger::log("Error: polygon %u out of range (%zu polygons)\n", index, polygons.size());
+        return nullptr;
+    }
+    return polygons[index];
+}
+
+unsigned int Mesh::getVertexCount() const {
+    unsigned int n = 0;
+    for (const Polygon* p : polygons) n += p->getVertexCount();
+    return n;
+}
+
+void Mesh::useVertexNormals(bool flag) {
+    for (Polygon* p : polygons) p->useVertexNormals = flag;
+    renderArrayDirty[RenderDataArray::NORMAL_DATA_ARRAY] = true;
+}
+
+void Mesh::calculateTangents() {
+    for (Polygon* p : polygons) p->calculateTangent();
+    renderArrayDirty[RenderDataArray::TANGENT_DATA_ARRAY] = true;
+}
+
+Vector3 Mesh::calculateBBox() const {
+    Vector3 m;
+    for (const Polygon* p : polygons) {
+        for (const Vertex* v : p->vertices) {
+            if (std::fabs(v->x) > m.x) m.x = std::fabs(v->x);
+            if (std::fabs(v->y) > m.y) m.y = std::fabs(v->y);
+            if (std::fabs(v->z) > m.z) m.z = std::fabs(v->z);
+        }
+    }
+    return m * 2;
+}
+
+void Mesh::setVertexBuffer(VertexBuffer* buffer) {
+    vertexBuffer = buffer;
+    vertexBufferLinked = true;
+}
+
+// ---- Normals, radius, centring ----
+
+namespace {
+
+// Exact-position key of a vertex. +0.0 folds -0.0 into 0.0 so the key agrees with ==.
+struct PositionKey {
+    uint64_t x, y, z;
+    bool operator==(const PositionKey& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+
+uint64_t bitsOf(Number n) {
+    n += 0.0;
+    uint64_t b;
+    std::memcpy(&b, &n, sizeof b);
+    return b;
+}
+
+struct PositionKeyHash {
+    size_t operator()(const PositionKey& k) const {
+        uint64_t h = k.x * 0x9E3779B97F4A7C15ull;
+        h ^= k.y + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
+        h ^= k.z + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
+        return static_cast<size_t>(h);
+    }
+};
+
+bool hasNaN(const Vertex* v) {
+    return std::isnan(v->x) || std::isnan(v->y) || std::isnan(v->z);
+}
+
+// The smoothed normal from the faces that share a position, summed in mesh order.
+Vector3 meanNormal(const std::vector<Polygon*>& faces) {
+    Vector3 sum;
+    if (faces.empty()) return sum;  // only a vertex at a NaN position shares with no face
+    for (const Polygon* f : faces) sum = sum + f->getFaceNormal();
+    sum = sum * (1.0 / static_cast<Number>(faces.size()));
+    sum.Normalize();
+    return sum;
+}
+
+} // namespace
+
+std::vector<Polygon*> Mesh::getConnectedFaces(Vertex* vertex) const {
+    std::vector<Polygon*> faces;
+    for (Polygon* p : polygons) {
+        for (const Vertex* v : p->vertices) {
+            if (v->x == vertex->x && v->y == vertex->y && v->z == vertex->z) {
+                faces.push_back(p);
+                break;
+            }
+        }
+    }
+    return faces;
+}
+
+void Mesh::calculateNormals(bool smooth, Number angle) {
+    for (Polygon* p : polygons) p->calculateNormal();
+
+    if (smooth && !polygons.empty()) {
+        // The faces sharing each exact position, grouped in one pass instead of one scan of
+        // the mesh per vertex: the lists hold the same faces in the same order as
+        // getConnectedFaces gives, so the normals are identical to the bit, in linear time.
+        std::unordered_map<PositionKey, std::vector<Polygon*>, PositionKeyHash> shared;
+        for (Polygon* p : polygons) {
+            for (const Vertex* v : p->vertices) {
+                if (hasNaN(v)) continue;
+                std::vector<Polygon*>& faces = shared[PositionKey{bitsOf(v->x), bitsOf(v->y), bitsOf(v->z)}];
+                if (faces.empty() || faces.back() != p) faces.push_back(p);
+            }
+        }
+        for (Polygon* p : polygons) {
+            for (Vertex* v : p->vertices) {
+                // NaN equals nothing, itself included: leave such a vertex to the plain scan.
+                Vector3 n = hasNaN(v)
+                    ? meanNormal(getConnectedFaces(v))
+                    : meanNormal(shared[PositionKey{bitsOf(v->x), bitsOf(v->y), bitsOf(v->z)}]);
+                v->setNormal(n.x, n.y, n.z);
+            }
+        }
+    }
+    renderArrayDirty[RenderDataArray::NORMAL_DATA_ARRAY] = true;
+}
+
+Number Mesh::getRadius() const {
+    Number r = 0;
+    for (const Polygon* p : polygons) {
+        for (const Vertex* v : p->vertices) {
+            Number len = v->length();
+            if (len > r) r = len;
+        }
+    }
+    return r;
+}
+
+Vector3 Mesh::recenterMesh() {
+    Vector3 hi, lo;
+    for (const Polygon* p : polygons) {
+        for (const Vertex* v : p->vertices) {
+            if (v->x > hi.x) hi.x = v->x;
+            if (v->y > hi.y) hi.y = v->y;
+            if (v->z > hi.z) hi.z = v->z;
+            if (v->x < lo.x) lo.x = v->x;
+            if (v->y < lo.y) lo.y = v->y;
+            if (v->z < lo.z) lo.z = v->z;
+        }
+    }
+    Vector3 offset((hi.x + lo.x) * 0.5, (hi.y + lo.y) * 0.5, (hi.z + lo.z) * 0.5);
+
+    // A vertex object is moved once even if some caller made two polygons hold it.
+    std::unordered_set<Vertex*> moved;
+    for (Polygon* p : polygons) {
+        for (Vertex* v : p->vertices) {
+            if (!moved.insert(v).second) continue;
+            v->x -= offset.x;
+            v->y -= offset.y;
+            v->z -= offset.z;
+        }
+    }
+    renderArrayDirty[RenderDataArray::VERTEX_DATA_ARRAY] = true;
+    return offset;
+}
+
+// ---- Primitive builders ----
+
+namespace {
+
+// One corner of a generated face: position and texture coordinate.
+struct Corner {
+    Number x, y, z, u, v;
+};
+
+Corner at(const Vector3& p, Number u, Number v) {
+    return Corner{p.x, p.y, p.z, u, v};
+}
+
+// A new face with a vertex of its own for every corner.
+Polygon* face(std::initializer_list<Corner> corners) {
+    Polygon* p = new Polygon();
+    for (const Corner& c : corners) p->addVertex(c.x, c.y, c.z, c.u, c.v);
+    return p;
+}
+
+} // namespace
+
+void Mesh::translateVertices(Number dx, Number dy, Number dz) {
+    for (Polygon* p : polygons) {
+        for (Vertex* v : p->vertices) {
+            v->x += dx;
+            v->y += dy;
+            v->z += dz;
+        }
+    }
+}
+
+void Mesh::finishPrimitive() {
+    calculateNormals(true, 90);
+    for (Polygon* p : polygons) p->calculateTangent();
+    setAttributesDirty();
+}
+
+// Every corner order below makes the face normal (P0 - P1) x (P1 - P2) point outwards.
+
+void Mesh::createPlane(Number width, Number depth) {
+    addPolygon(face({{0, 0, depth, 0, 0}, {width, 0, depth, 1, 0}, {width, 0, 0, 1, 1},
+                     {0, 0, 0, 0, 1}}));
+    translateVertices(width * -0.5, 0, depth * -0.5);
+    finishPrimitive();
+}
+
+void Mesh::createVPlane(Number width, Number height) {
+    addPolygon(face({{0, height, 0, 1, 1}, {width, height, 0, 0, 1}, {width, 0, 0, 0, 0},
+                     {0, 0, 0, 1, 0}}));
+    translateVertices(width * -0.5, height * -0.5, 0);
+    finishPrimitive();
+}
+
+void Mesh::createBox(Number w, Number h, Number d) {
+    addPolygon(face({{w, 0, d, 1, 1}, {0, 0, d, 1, 0}, {0, 0, 0, 0, 0}, {w, 0, 0, 0, 1}}));  // bottom
+    addPolygon(face({{w, h, d, 1, 1}, {w, h, 0, 1, 0}, {0, h, 0, 0, 0}, {0, h, d, 0, 1}}));  // top
+    addPolygon(face({{0, h, 0, 0, 1}, {w, h, 0, 1, 1}, {w, 0, 0, 1, 0}, {0, 0, 0, 0, 0}}));  // back
+    addPolygon(face({{0, 0, d, 0, 0}, {w, 0, d, 1, 0}, {w, h, d, 1, 1}, {0, h, d, 0, 1}}));  // front
+    addPolygon(face({{0, 0, d, 0, 1}, {0, h, d, 1, 1}, {0, h, 0, 1, 0}, {0, 0, 0, 0, 0}}));  // left
+    addPolygon(face({{w, 0, d, 0, 1}, {w, 0, 0, 1, 1}, {w, h, 0, 1, 0}, {w, h, d, 0, 0}}));  // right
+    translateVertices(-w / 2, -h / 2, -d / 2);
+    finishPrimitive();
+}
+
+void Mesh::createCone(Number height, Number radius, int segments) {
+    meshType = MESH_TRIANGLES;
+
+    // The rim is computed in single precision; with the inexact full turn the last rim
+    // point is not the first, so the smooth pass leaves that seam alone.
+    Vector3 last;
+    for (int i = 0; i <= segments; i++) {
+        float angle = static_cast<float>((6.2831853 / segments) * i);
+        Vector3 rim(radius * static_cast<Number>(std::sin(angle)), 0,
+                    radius * static_cast<Number>(std::cos(angle)));
+        if (i > 0) {
+            addPolygon(face({at(last, 0, 0), at(rim, 1, 0), {0, height, 0, 1, 1}}));  // side
+            addPolygon(face({at(rim, 1, 1), at(last, 1, 1), {0, 0, 0, 0, 0}}));       // base
+        }
+        last = rim;
+    }
+
+    translateVertices(0, height * -0.5, 0);
+    finishPrimitive();
+}
+
+void Mesh::createCylinder(Number height, Number radius, int segments) {
+    meshType = MESH_TRIANGLES;
+
+    // Cap texture coordinates map the rim onto the circle of radius 0.5 around (0.5, 0.5);
+    // a zero radius puts every rim point on the centre, so it maps there too.
+    auto cap = [radius](const Vector3& p, Number y) {
+        if (radius == 0) return Corner{p.x, y, p.z, 0.5, 0.5};
+        return Corner{p.x, y, p.z, p.z / radius * 0.5 + 0.5, p.x / radius * 0.5 + 0.5};
+    };
+
+    Vector3 last;
+    Number lastU = 0;
+    for (int i = 0; i <= segments; i++) {
+        Number angle = (6.2831853 / segments) * i;
+        Vector3 rim(radius * std::sin(angle), 0, radius * std::cos(angle));
+        Number u = static_cast<Number>(i) / segments;
+        if (i > 0) {
+            Vector3 rimTop(rim.x, height, rim.z);
+            Vector3 lastTop(last.x, height, last.z);
+            addPolygon(face({at(last, lastU, 0), at(rim, u, 0), at(rimTop, u, 1)}));
+            addPolygon(face({at(rimTop, u, 1), at(lastTop, lastU, 1), at(last, lastU, 0)}));
+            addPolygon(face({cap(last, height), cap(rim, height), {0, height, 0, 0.5, 0.5}}));
+            addPolygon(face({cap(last, 0), {0, 0, 0, 0.5, 0.5}, cap(rim, 0)}));
+        }
+        last = rim;
+        lastU = u;
+    }
+
+    translateVertices(0, height * -0.5, 0);
+    finishPrimitive();
+}
+
+void Mesh::createSphere(Number radius, int rings, int segments) {
+    meshType = MESH_TRIANGLES;
+    const Number pi = 3.14159265;
+    if (rings <= 1 || segments <= 0) {
+        finishPrimitive();
+        return;
+    }
+
+    // Rows 0 (south pole) to rings (north pole), columns 0 to segments - 1.
+    std::vector<Vector3> grid(static_cast<size_t>(rings + 1) * segments);
+    auto point = [&grid, segments](int row, int col) -> Vector3& {
+        return grid[static_cast<size_t>(row) * segments + col];
+    };
+    for (int j = 0; j < segments; j++) {
+        point(0, j).set(0, -radius, 0);
+        point(rings, j).set(0, radius, 0);
+    }
+    for (int i = 1; i < rings; i++) {
+        Number a = (static_cast<Number>(i) / rings) * pi;
+        Number y = std::cos(a) * (-radius);
+        Number q = std::sin(a) * radius;
+        for (int j = 0; j < segments; j++) {
+            Number b = (2.0 * j / segments) * pi;
+            point(i, j).set(q * std::cos(b), y, q * std::sin(b));
+        }
+    }
+
+    // The pole bands get one triangle per column, every other band two.
+    for (int i = 1; i <= rings; i++) {
+        for (int m = 0; m < segments; m++) {
+            int w = (segments - 1 + m) % segments;  // previous column, wrapping
+            int c = m == 0 ? segments : m;           // the seam column takes u = 1
+            Number u1 = static_cast<Number>(c) / segments;
+            Number u0 = static_cast<Number>(c - 1) / segments;
+            Number t1 = static_cast<Number>(i) / rings;
+            Number t0 = static_cast<Number>(i - 1) / rings;
+            if (i < rings)
+                addPolygon(face({at(point(i - 1, w), u0, t0), at(point(i, w), u0, t1),
+                                 at(point(i, m), u1, t1)}));
+            if (i > 1)
+                addPolygon(face({at(point(i - 1, m), u1, t0), at(point(i - 1, w), u0, t0),
+                                 at(point(i, m), u1, t1)}));
+        }
+    }
+
+    finishPrimitive();
+}
+
+void Mesh::createTorus(Number radius, Number tubeRadius, int rings, int tubeSegments) {
+    meshType = MESH_TRIANGLES;
+    const Number pi = 3.14159265;
+    if (rings <= 0 || tubeSegments <= 0) {
+        finishPrimitive();
+        return;
+    }
+
+    std::vector<Vector3> grid(static_cast<size_t>(rings) * tubeSegments);
+    auto point = [&grid, tubeSegments](int row, int col) -> Vector3& {
+        return grid[static_cast<size_t>(row) * tubeSegments + col];
+    };
+    for (int i = 0; i < rings; i++) {
+        Number a = (static_cast<Number>(i) / rings) * 2 * pi;
+        for (int j = 0; j < tubeSegments; j++) {
+            Number b = (static_cast<Number>(j) / tubeSegments) * 2 * pi;
+            Number d = std::cos(b) * tubeRadius + radius;
+            point(i, j).set(d * std::cos(a), std::sin(b) * tubeRadius, d * std::sin(a));
+        }
+    }
+
+    for (int i = 1; i <= rings; i++) {
+        int prev = i - 1;
+        int cur = i % rings;
+        Number s0 = static_cast<Number>(i - 1) / rings;
+        Number s1 = static_cast<Number>(i) / rings;
+        for (int h = 0; h < tubeSegments; h++) {
+            int k = (h + 1) % tubeSegments;
+            Number t0 = static_cast<Number>(h) / tubeSegments;
+            Number t1 = static_cast<Number>(h + 1) / tubeSegments;
+            Corner A = at(point(prev, h), s0, t0);
+            Corner B = at(point(cur, h), s1, t0);
+            Corner C = at(point(prev, k), s0, t1);
+            Corner D = at(point(cur, k), s1, t1);
+            addPolygon(face({C, B, A}));
+            addPolygon(face({B, C, D}));
+        }
+    }
+
+    finishPrimitive();
+}
+
+} // namespace Zivuvuri

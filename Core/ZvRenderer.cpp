@@ -1,0 +1,212 @@
+// The renderer's shared state: viewport and camera setters, light lists and their sort,
+// render-array pushing, billboards and the ray/triangle test.
+#include "ZvRenderer.h"
+
+#include "ZvLogger.h"
+#include "ZvMesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace Zivuvuri {
+
+int RenderDataArray::sizeForType(int arrayType) {
+    switch (arrayType) {
+    case VERTEX_DATA_ARRAY: return 3;
+    case COLOR_DATA_ARRAY: return 4;
+    case NORMAL_DATA_ARRAY: return 3;
+    case TEXCOORD_DATA_ARRAY: return 2;
+    case TANGENT_DATA_ARRAY: return 3;
+    default: return 0;
+    }
+}
+
+RenderDataArray::~RenderDataArray() {
+    std::free(arrayPtr);
+}
+
+namespace {
+
+// Distance of a light from the drawn object in eye space. NaN (a singular camera matrix, a
+// broken light position) becomes infinity: std::sort needs a strict weak order, and NaN
+// compares false both ways, which would let it run past the range.
+Number eyeDistance(const LightSorter& s, const LightInfo& light) {
+    Vector3 eye = s.viewMatrix * light.position;
+    Number d = (eye - s.objectPosition).length();
+    if (std::isnan(d)) return std::numeric_limits<Number>::infinity();
+    return d;
+}
+
+} // namespace
+
+bool LightSorter::operator()(const LightInfo& a, const LightInfo& b) const {
+    if (a.lightImportance > b.lightImportance) return true;
+    if (a.lightImportance < b.lightImportance) return false;
+    return eyeDistance(*this, a) < eyeDistance(*this, b);
+}
+
+Renderer::Renderer()
+    : ambientColor(0.0, 0.0, 0.0, 1.0),
+      clearColor(static_cast<Number>(0.2f), static_cast<Number>(0.2f),
+                 static_cast<Number>(0.2f), 0.0) {}
+
+Renderer::~Renderer() = default;
+
+void Renderer::setFOV(Number degrees) {
+    fov = degrees;
+    resetViewport();
+}
+
+void Renderer::setViewportSize(int width, int height) {
+    viewportWidth = width;
+    viewportHeight = height;
+    resetViewport();
+}
+
+void Renderer::setViewportSizeAndFOV(int width, int height, Number degrees) {
+    fov = degrees;
+    viewportWidth = width;
+    viewportHeight = height;
+    resetViewport();
+}
+
+void Renderer::pushDataArrayForMesh(Mesh* mesh, int arrayType) {
+    // Scripts pass any integer here; outside the slots it would index past the mesh's arrays.
+    if (!mesh || arrayType < 0 || arrayType >= Mesh::RENDER_ARRAY_SLOTS) {
+        Logger::log("Error: cannot push render array %d of mesh %p\n", arrayType,
+                    static_cast<void*>(mesh));
+        return;
+    }
+    RenderDataArray*& slot = mesh->renderArrays[arrayType];
+    if (mesh->renderArrayDirty[arrayType] || !slot) {
+        delete slot;  // frees its float block too
+        slot = createRenderDataArrayForMesh(mesh, arrayType);
+        mesh->renderArrayDirty[arrayType] = false;
+    }
+    if (slot) pushRenderDataArray(slot);
+}
+
+void Renderer::billboardMatrix() {
+    Matrix4 m = getModelviewMatrix();
+    m.m[0] = 1;
+    m.m[5] = 1;
+    m.m[10] = 1;
+    m.m[1] = m.m[2] = m.m[4] = m.m[6] = m.m[8] = m.m[9] = 0;
+    setModelviewMatrix(m);
+}
+
+void Renderer::billboardMatrixWithScale(Vector3 scale) {
+    Matrix4 m = getModelviewMatrix();
+    m.m[0] = scale.x;
+    m.m[5] = scale.y;
+    m.m[10] = scale.z;
+    m.m[1] = m.m[2] = m.m[4] = m.m[6] = m.m[8] = m.m[9] = 0;
+    setModelviewMatrix(m);
+}
+
+void Renderer::setCameraPosition(Vector3 position) {
+    cameraPosition = position;
+    Vector3 back(-position.x, -position.y, -position.z);
+    translate3D(&back);
+}
+
+void Renderer::addLight(int lightImportance, Vector3 position, Vector3 direction, int type,
+                        Color color, Color specularColor, Number constantAttenuation,
+                        Number linearAttenuation, Number quadraticAttenuation,
+                        Number intensity, Number spotlightCutoff, Number spotlightExponent,
+                        bool shadowsEnabled, Matrix4* textureMatrix,
+                        Texture* shadowMapTexture) {
+    numLights++;
+
+    LightInfo info;
+    info.position = position;
+    info.dir = direction;
+    info.type = type;
+    info.color.set(color.r, color.g, color.b);
+    info.specularColor = specularColor;
+    info.constantAttenuation = constantAttenuation;
+    info.linearAttenuation = linearAttenuation;
+    info.quadraticAttenuation = quadraticAttenuation;
+    info.intensity = intensity;
+    info.spotlightCutoff = spotlightCutoff;
+    info.spotlightExponent = spotlightExponent;
+    info.shadowsEnabled = shadowsEnabled;
+    if (textureMatrix) info.textureMatrix = *textureMatrix;
+    info.shadowMapTexture = shadowMapTexture;
+    info.lightImportance = lightImportance;
+
+    lights.push_back(info);
+    if (type == AREA_LIGHT) {
+        areaLights.push_back(info);
+        numAreaLights++;
+    } else if (type == SPOT_LIGHT) {
+        spotLights.push_back(info);
+        numSpotLights++;
+    }
+}
+
+void Renderer::clearLights() {
+    numLights = 0;
+    numAreaLights = 0;
+    numSpotLights = 0;
+    lights.clear();
+    areaLights.clear();
+    spotLights.clear();
+}
+
+void Renderer::sortLights() {
+    Matrix4 m = getModelviewMatrix();
+    sorter.objectPosition.set(m.m[12], m.m[13], m.m[14]);
+    sorter.viewMatrix = cameraMatrix.inverse();
+    if (!areaLights.empty()) std::sort(areaLights.begin(), areaLights.end(), sorter);
+    if (!spotLights.empty()) std::sort(spotLights.begin(), spotLights.end(), sorter);
+}
+
+void Renderer::addShaderModule(ZivuvuriShaderModule* module) {
+    shaderModules.push_back(module);
+}
+
+bool Renderer::rayTriangleIntersect(Vector3 origin, Vector3 direction, Vector3 a, Vector3 b,
+                                    Vector3 c, Vector3* hitPoint) {
+    // The tolerances are the single-precision values, widened, as the picking code was tuned.
+    const Number kMinDet = -0.00001f;
+    const Number kLow = -0.001f;
+    const Number kHigh = 1.001f;
+
+    Vector3 e1 = b - a;
+    Vector3 e2 = c - a;
+    Vector3 p = direction.crossProduct(e2);
+    Number det = e1.dot(p);
+    // One-sided: only triangles whose normal runs along the ray give a negative det. Every
+    // test is written so that a NaN (a degenerate or non-finite input) means no hit.
+    if (!(det <= kMinDet)) return false;
+
+    Number inv = 1.0 / det;
+    Vector3 s = origin - a;
+    Number u = s.dot(p) * inv;
+    if (!(u >= kLow && u <= kHigh)) return false;
+
+    Vector3 q = s.crossProduct(e1);
+    Number v = direction.dot(q) * inv;
+    if (!(v >= kLow && u + v <= kHigh)) return false;
+
+    Number t = e2.dot(q) * inv;
+    if (!(t > 0)) return false;
+
+    *hitPoint = origin + direction * t;
+    return true;
+}
+
+void Renderer::setClearColor(Color color) {
+    setClearColor(color.r, color.g, color.b);
+}
+
+void Renderer::setAmbientColor(Number r, Number g, Number b) {
+    ambientColor = Color(r, g, b, 1.0);
+}
+
+void Renderer::initOSSpecific() {}
+
+} // namespace Zivuvuri
