@@ -1,0 +1,129 @@
+// SoundManager over OpenAL Soft: opens the default device, makes one context current and
+// keeps the listener. The only file of the manager that includes OpenAL's headers.
+#include "ZvSoundManager.h"
+
+#include "ZvLogger.h"
+
+// OpenAL
+#include <AL/al.h>
+#include <AL/alc.h>
+
+namespace Zivuvuri {
+
+namespace {
+
+// Reads (and so clears) the device's error state; logs the failed step when it is set.
+bool deviceFailed(ALCdevice* device, const char* step) {
+    ALCenum error = alcGetError(device);
+    if (error == ALC_NO_ERROR) return false;
+    Logger::log("SOUND ERROR: InitializeAL: %s (%s)\n", step, alcGetString(device, error));
+    return true;
+}
+
+} // namespace
+
+SoundManager::SoundManager() : device(nullptr), context(nullptr) {
+    initAL();
+}
+
+SoundManager::~SoundManager() {
+    release();
+}
+
+void SoundManager::release() {
+    if (context) {
+        alcSuspendContext(context);
+        // Made not current before it goes, so OpenAL never keeps a destroyed context current;
+        // another manager's context, when that one is current, stays current.
+        if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context);
+        context = nullptr;
+    }
+    if (device) {
+        alcCloseDevice(device);
+        device = nullptr;
+    }
+}
+
+void SoundManager::initAL() {
+    // Without a current context there is no pending AL error to clear.
+    const bool alreadyCurrent = alcGetCurrentContext() != nullptr;
+    if (alreadyCurrent) {
+        alGetError();
+        Logger::log("AL already initialized\n");
+    }
+
+    // Opening again would overwrite, and so leak, the device and context this manager holds,
+    // and strand every source made in them.
+    if (device) {
+        if (!alreadyCurrent) Logger::log("AL already initialized\n");
+        return;
+    }
+
+    device = alcOpenDevice(nullptr);
+    if (!device) {
+        Logger::log("InitializeAL: Cannot open preferred device\n");
+        return;
+    }
+    if (deviceFailed(device, "Cannot open the device")) {
+        release();
+        return;
+    }
+
+    context = alcCreateContext(device, nullptr);
+    if (!context) {
+        Logger::log("SOUND ERROR: InitializeAL: Cannot create a context (%s)\n",
+                    alcGetString(device, alcGetError(device)));
+        release();
+        return;
+    }
+    if (deviceFailed(device, "Cannot create a context")) {
+        release();
+        return;
+    }
+
+    if (!alcMakeContextCurrent(context)) {
+        Logger::log("SOUND ERROR: InitializeAL: Cannot make the context current (%s)\n",
+                    alcGetString(device, alcGetError(device)));
+        release();
+        return;
+    }
+    if (deviceFailed(device, "Cannot make the context current")) {
+        release();
+        return;
+    }
+
+    // Only a current context of our own gets the listener set up and the success line: a
+    // set-up that failed above has already said so and returned.
+    alGetError();
+    const ALfloat zero[3] = {0.0f, 0.0f, 0.0f};
+    const ALfloat orientation[6] = {0.0f, 0.0f, -1.0f, 0.0f, 1.0f, 0.0f}; // facing, then up
+    alListenerfv(AL_POSITION, zero);
+    alListenerfv(AL_VELOCITY, zero);
+    alListenerfv(AL_ORIENTATION, orientation);
+    alGetError();
+    alDistanceModel(AL_LINEAR_DISTANCE_CLAMPED);
+    Logger::log("OpenAL initialized...\n");
+}
+
+void SoundManager::setListenerPosition(Vector3 position) {
+    if (!context) return;
+    alListener3f(AL_POSITION, static_cast<ALfloat>(position.x), static_cast<ALfloat>(position.y),
+                 static_cast<ALfloat>(position.z));
+}
+
+void SoundManager::setListenerOrientation(Vector3 orientation) {
+    if (!context) return;
+    const ALfloat values[6] = {static_cast<ALfloat>(orientation.x),
+                               static_cast<ALfloat>(orientation.y),
+                               static_cast<ALfloat>(orientation.z),
+                               0.0f, 1.0f, 0.0f};
+    alListenerfv(AL_ORIENTATION, values);
+}
+
+void SoundManager::setGlobalVolume(Number volume) {
+    if (!context) return;
+    alListenerf(AL_GAIN, static_cast<ALfloat>(volume));
+}
+
+} // namespace Zivuvuri
