@@ -10,18 +10,6 @@
 
 namespace Zivuvuri {
 
-namespace {
-
-// Reads (and so clears) the device's error state; logs the failed step when it is set.
-bool deviceFailed(ALCdevice* device, const char* step) {
-    ALCenum error = alcGetError(device);
-    if (error == ALC_NO_ERROR) return false;
-    Logger::log("SOUND ERROR: InitializeAL: %s (%s)\n", step, alcGetString(device, error));
-    return true;
-}
-
-} // namespace
-
 SoundManager::SoundManager() : device(nullptr), context(nullptr) {
     initAL();
 }
@@ -65,33 +53,20 @@ void SoundManager::initAL() {
         Logger::log("InitializeAL: Cannot open preferred device\n");
         return;
     }
-    if (deviceFailed(device, "Cannot open the device")) {
-        release();
-        return;
-    }
 
+    // A step fails on its own result or on an error it left on the device; the first failure
+    // is logged with that error and releases everything made so far.
+    auto failed = [this](bool stepDone, const char* step) {
+        ALCenum error = alcGetError(device);
+        if (stepDone && error == ALC_NO_ERROR) return false;
+        Logger::log("SOUND ERROR: InitializeAL: %s (%s)\n", step, alcGetString(device, error));
+        release();
+        return true;
+    };
+    if (failed(true, "Device error after opening")) return;
     context = alcCreateContext(device, nullptr);
-    if (!context) {
-        Logger::log("SOUND ERROR: InitializeAL: Cannot create a context (%s)\n",
-                    alcGetString(device, alcGetError(device)));
-        release();
-        return;
-    }
-    if (deviceFailed(device, "Cannot create a context")) {
-        release();
-        return;
-    }
-
-    if (!alcMakeContextCurrent(context)) {
-        Logger::log("SOUND ERROR: InitializeAL: Cannot make the context current (%s)\n",
-                    alcGetString(device, alcGetError(device)));
-        release();
-        return;
-    }
-    if (deviceFailed(device, "Cannot make the context current")) {
-        release();
-        return;
-    }
+    if (failed(context != nullptr, "Cannot create a context")) return;
+    if (failed(alcMakeContextCurrent(context) == ALC_TRUE, "Cannot make the context current")) return;
 
     // Only a current context of our own gets the listener set up and the success line: a
     // set-up that failed above has already said so and returned.
