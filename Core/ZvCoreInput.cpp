@@ -61,23 +61,21 @@ void CoreInput::removeJoystick(unsigned int deviceID) {
 }
 
 void CoreInput::joystickButtonDown(unsigned int button, unsigned int deviceID) {
-    JoystickInfo* info = getJoystickInfoByID(deviceID);
-    if (!info) return;
-    if (button < JoystickInfo::MAX_BUTTONS) info->buttonStates[button] = true;
-    InputEvent* event = new InputEvent();
-    event->joystickDeviceID = deviceID;
-    event->joystickButton = button;
-    dispatchEvent(event, InputEvent::INPUT_EVENT_JOY_BUTTON_DOWN);
+    setJoystickButton(button, true, deviceID);
 }
 
 void CoreInput::joystickButtonUp(unsigned int button, unsigned int deviceID) {
+    setJoystickButton(button, false, deviceID);
+}
+
+void CoreInput::setJoystickButton(unsigned int button, bool down, unsigned int deviceID) {
     JoystickInfo* info = getJoystickInfoByID(deviceID);
     if (!info) return;
-    if (button < JoystickInfo::MAX_BUTTONS) info->buttonStates[button] = false;
+    if (button < JoystickInfo::MAX_BUTTONS) info->buttonStates[button] = down;
     InputEvent* event = new InputEvent();
     event->joystickDeviceID = deviceID;
     event->joystickButton = button;
-    dispatchEvent(event, InputEvent::INPUT_EVENT_JOY_BUTTON_UP);
+    dispatchEvent(event, down ? InputEvent::INPUT_EVENT_JOY_BUTTON_DOWN : InputEvent::INPUT_EVENT_JOY_BUTTON_UP);
 }
 
 void CoreInput::joystickAxisMoved(unsigned int axis, float value, unsigned int deviceID) {

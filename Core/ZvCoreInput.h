@@ -83,6 +83,8 @@ public:
     Vector2 deltaMousePosition;
 
 private:
+    void setJoystickButton(unsigned int button, bool down, unsigned int deviceID);
+
     std::vector<std::unique_ptr<JoystickInfo>> joysticks; // owned, in the order attached
 };
 

@@ -147,6 +147,8 @@ public:
 
 protected:
     void appendEvent(const Win32Event& event);
+    // A mouse record: the code, the button and the position packed in lParam.
+    void appendMouseEvent(int eventCode, int button, zvwin::LPARAM lParam);
 
     std::deque<Win32Event> win32Events; // guarded by eventMutex
     CoreMutex* eventMutex = nullptr;    // owned

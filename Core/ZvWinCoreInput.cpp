@@ -139,39 +139,31 @@ void Win32Core::handleKeyUp(LPARAM lParam, WPARAM wParam) {
     appendEvent(e);
 }
 
-void Win32Core::handleMouseDown(int button, LPARAM lParam, WPARAM wParam) {
+void Win32Core::appendMouseEvent(int eventCode, int button, LPARAM lParam) {
     Win32Event e;
-    e.eventCode = InputEvent::INPUT_EVENT_MOUSE_DOWN;
+    e.eventCode = eventCode;
     e.mouseButton = static_cast<unsigned char>(button);
     e.mouseX = GET_X_LPARAM(lParam);
     e.mouseY = GET_Y_LPARAM(lParam);
     appendEvent(e);
+}
+
+void Win32Core::handleMouseDown(int button, LPARAM lParam, WPARAM wParam) {
+    appendMouseEvent(InputEvent::INPUT_EVENT_MOUSE_DOWN, button, lParam);
 }
 
 void Win32Core::handleMouseUp(int button, LPARAM lParam, WPARAM wParam) {
-    Win32Event e;
-    e.eventCode = InputEvent::INPUT_EVENT_MOUSE_UP;
-    e.mouseButton = static_cast<unsigned char>(button);
-    e.mouseX = GET_X_LPARAM(lParam);
-    e.mouseY = GET_Y_LPARAM(lParam);
-    appendEvent(e);
+    appendMouseEvent(InputEvent::INPUT_EVENT_MOUSE_UP, button, lParam);
 }
 
 void Win32Core::handleMouseMove(LPARAM lParam, WPARAM wParam) {
-    Win32Event e;
-    e.eventCode = InputEvent::INPUT_EVENT_MOUSE_MOVE;
-    e.mouseX = GET_X_LPARAM(lParam);
-    e.mouseY = GET_Y_LPARAM(lParam);
-    appendEvent(e);
+    appendMouseEvent(InputEvent::INPUT_EVENT_MOUSE_MOVE, 0, lParam);
 }
 
 void Win32Core::handleMouseWheel(LPARAM lParam, WPARAM wParam) {
-    Win32Event e;
-    e.eventCode = GET_WHEEL_DELTA_WPARAM(wParam) < 0 ? InputEvent::INPUT_EVENT_WHEEL_DOWN
-                                                     : InputEvent::INPUT_EVENT_WHEEL_UP;
-    e.mouseX = GET_X_LPARAM(lParam);
-    e.mouseY = GET_Y_LPARAM(lParam);
-    appendEvent(e);
+    appendMouseEvent(GET_WHEEL_DELTA_WPARAM(wParam) < 0 ? InputEvent::INPUT_EVENT_WHEEL_DOWN
+                                                        : InputEvent::INPUT_EVENT_WHEEL_UP,
+                     0, lParam);
 }
 
 void Win32Core::checkEvents() {
