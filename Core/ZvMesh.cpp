@@ -1,6 +1,7 @@
 // Mesh: polygons, render-array flags, bounds, the primitive builders and the normal passes.
 #include "ZvMesh.h"
 
+#include "OSBasics.h"
 #include "ZvLogger.h"
 #include "ZvPolygon.h"
 #include "ZvRenderer.h"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -20,6 +22,10 @@ Mesh::Mesh(int meshType) : meshType(meshType) {
         renderArrayDirty[i] = false;
         renderArrays[i] = nullptr;
     }
+}
+
+Mesh::Mesh(const String& fileName) : Mesh(MESH_TRIANGLES) {
+    loadMesh(fileName);
 }
 
 Mesh::~Mesh() {
@@ -88,6 +94,239 @@ Vector3 Mesh::calculateBBox() const {
 void Mesh::setVertexBuffer(VertexBuffer* buffer) {
     vertexBuffer = buffer;
     vertexBufferLinked = true;
+}
+
+// ---- The mesh record ----
+
+namespace {
+
+const size_t kVertexBytes = 52;  // without the bone pairs
+const size_t kBonePairBytes = 8;
+
+int verticesPerFace(int meshType) {
+    return meshType == Mesh::MESH_QUADS ? 4 : meshType == Mesh::MESH_TRIANGLES ? 3 : 1;
+}
+
+// Little-endian fields, assembled byte by byte so the format does not depend on the host.
+uint32_t getU32(const unsigned char* b) {
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+Number getF32(const unsigned char* b) {
+    uint32_t bits = getU32(b);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+void putU32(std::vector<unsigned char>& out, uint32_t v) {
+    out.push_back(static_cast<unsigned char>(v));
+    out.push_back(static_cast<unsigned char>(v >> 8));
+    out.push_back(static_cast<unsigned char>(v >> 16));
+    out.push_back(static_cast<unsigned char>(v >> 24));
+}
+
+void putF32(std::vector<unsigned char>& out, Number v) {
+    float f = static_cast<float>(v);
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    putU32(out, bits);
+}
+
+// Reads exact byte counts and keeps track of what the file still holds, so that no count
+// from the file is believed before the bytes behind it exist.
+class RecordReader {
+public:
+    explicit RecordReader(OSFILE* file) : file(file) {
+        long pos = OSBasics::tell(file);
+        if (pos < 0 || OSBasics::seek(file, 0, SEEK_END) != 0) return;
+        long end = OSBasics::tell(file);
+        OSBasics::seek(file, pos, SEEK_SET);
+        if (end >= pos) left = static_cast<uint64_t>(end - pos);
+    }
+
+    // False when the file cannot hold `bytes` more; a file whose length cannot be told
+    // holds anything, and then the reads alone decide.
+    bool holds(uint64_t bytes) const { return !known() || bytes <= left; }
+
+    bool read(unsigned char* buffer, size_t bytes) {
+        if (!holds(bytes) || OSBasics::read(buffer, bytes, 1, file) != 1) return false;
+        if (known()) left -= bytes;
+        return true;
+    }
+
+    bool known() const { return left != kUnknown; }
+    uint64_t bytesLeft() const { return left; }
+
+private:
+    static constexpr uint64_t kUnknown = ~uint64_t(0);
+    OSFILE* file;
+    uint64_t left = kUnknown;
+};
+
+// Reads one vertex record into a new vertex; null when the file ends inside it or its
+// bone count is more than the file holds.
+std::unique_ptr<Vertex> readVertex(RecordReader& in, const char*& why) {
+    unsigned char b[kVertexBytes];
+    if (!in.read(b, sizeof b)) {
+        why = "the file ends inside a vertex";
+        return nullptr;
+    }
+    std::unique_ptr<Vertex> v(new Vertex(getF32(b), getF32(b + 4), getF32(b + 8)));
+    v->normal.set(getF32(b + 12), getF32(b + 16), getF32(b + 20));
+    v->restNormal = v->normal;
+    v->vertexColor.setColor(getF32(b + 24), getF32(b + 28), getF32(b + 32), getF32(b + 36));
+    v->texCoord.set(getF32(b + 40), getF32(b + 44));
+
+    uint32_t bones = getU32(b + 48);
+    if (!in.holds(uint64_t(bones) * kBonePairBytes)) {
+        why = "a vertex claims more bone assignments than the file holds";
+        return nullptr;
+    }
+    unsigned char pair[kBonePairBytes];
+    for (uint32_t i = 0; i < bones; i++) {
+        if (!in.read(pair, sizeof pair)) {
+            why = "the file ends inside the bone assignments";
+            return nullptr;
+        }
+        v->addBoneAssignment(getU32(pair), getF32(pair + 4));
+    }
+    if (bones > 0) {
+        Number sum = 0;
+        for (const BoneAssignment* a : v->boneAssignments) sum += a->weight;
+        // Clamped weights that sum to 0 stay 0 rather than becoming 0 / 0.
+        if (sum > 0)
+            for (BoneAssignment* a : v->boneAssignments) a->weight /= sum;
+    }
+    return v;
+}
+
+} // namespace
+
+bool Mesh::readRecord(OSFILE* file, const String& source) {
+    auto fail = [&source](const char* why) {
+        Logger::log("Error reading mesh %s: %s\n", source.c_str(), why);
+        return false;
+    };
+    if (!file) return fail("no file");
+
+    RecordReader in(file);
+    unsigned char header[8];
+    if (!in.read(header, sizeof header)) return fail("the file ends inside the header");
+    int type = static_cast<int32_t>(getU32(header));
+    uint32_t faceCount = getU32(header + 4);
+    int perFace = verticesPerFace(type);
+
+    // Every vertex takes at least its fixed part: a count the file cannot hold is refused
+    // before anything is allocated for it.
+    if (!in.holds(uint64_t(faceCount) * perFace * kVertexBytes))
+        return fail("the face count is more than the file holds");
+
+    // Faces are gathered apart and handed over only when the whole record has read.
+    std::vector<std::unique_ptr<Polygon>> faces;
+    if (in.known()) faces.reserve(faceCount);
+    for (uint32_t f = 0; f < faceCount; f++) {
+        std::unique_ptr<Polygon> poly(new Polygon());
+        for (int i = 0; i < perFace; i++) {
+            const char* why = nullptr;
+            std::unique_ptr<Vertex> v = readVertex(in, why);
+            if (!v) return fail(why);
+            poly->addVertex(v.release());
+        }
+        faces.push_back(std::move(poly));
+    }
+
+    meshType = type;
+    for (std::unique_ptr<Polygon>& p : faces) addPolygon(p.release());
+    for (Polygon* p : polygons) p->calculateTangent();
+    setAttributesDirty();
+    return true;
+}
+
+bool Mesh::loadFromFile(OSFILE* file) {
+    return readRecord(file, "record");
+}
+
+bool Mesh::loadMesh(const String& fileName) {
+    OSFILE* file = OSBasics::open(fileName, "rb");
+    if (!file) {
+        Logger::log("Error opening mesh file %s", fileName.c_str());
+        return false;
+    }
+    bool ok = readRecord(file, "file " + fileName);
+    OSBasics::close(file);
+    return ok;
+}
+
+bool Mesh::encodeRecord(std::vector<unsigned char>& out) const {
+    int perFace = verticesPerFace(meshType);
+    bool oneVertexFaces = perFace == 1;
+    if (!oneVertexFaces) {
+        for (size_t i = 0; i < polygons.size(); i++) {
+            if (polygons[i]->getVertexCount() != static_cast<unsigned int>(perFace)) {
+                Logger::log("Error saving mesh: face %zu has %u vertices, a mesh of type %d "
+                            "stores %d\n", i, polygons[i]->getVertexCount(), meshType, perFace);
+                return false;
+            }
+        }
+    }
+
+    // Types that store one vertex per face write every vertex as a face, so that the record
+    // reads back into the same vertices in the same drawing order.
+    uint32_t faceCount = oneVertexFaces ? getVertexCount() : getPolygonCount();
+    out.clear();
+    putU32(out, static_cast<uint32_t>(meshType));
+    putU32(out, faceCount);
+    for (const Polygon* p : polygons) {
+        for (const Vertex* v : p->vertices) {
+            putF32(out, v->x);
+            putF32(out, v->y);
+            putF32(out, v->z);
+            putF32(out, v->normal.x);
+            putF32(out, v->normal.y);
+            putF32(out, v->normal.z);
+            putF32(out, v->vertexColor.r);
+            putF32(out, v->vertexColor.g);
+            putF32(out, v->vertexColor.b);
+            putF32(out, v->vertexColor.a);
+            putF32(out, v->texCoord.x);
+            putF32(out, v->texCoord.y);
+            putU32(out, static_cast<uint32_t>(v->boneAssignments.size()));
+            for (const BoneAssignment* b : v->boneAssignments) {
+                putU32(out, b->boneID);
+                putF32(out, b->weight);
+            }
+        }
+    }
+    return true;
+}
+
+bool Mesh::saveToFile(OSFILE* file) const {
+    std::vector<unsigned char> bytes;
+    if (!encodeRecord(bytes)) return false;
+    if (OSBasics::write(bytes.data(), bytes.size(), 1, file) != 1) {
+        Logger::log("Error writing mesh record\n");
+        return false;
+    }
+    return true;
+}
+
+bool Mesh::saveToFile(const String& fileName) const {
+    std::vector<unsigned char> bytes;
+    if (!encodeRecord(bytes)) return false;
+    OSFILE* file = OSBasics::open(fileName, "wb");
+    if (!file) {
+        Logger::log("Error opening mesh file for saving: %s", fileName.c_str());
+        return false;
+    }
+    bool written = OSBasics::write(bytes.data(), bytes.size(), 1, file) == 1;
+    // A disk file's last bytes reach the disk only at its close, which may fail too.
+    bool closed = OSBasics::close(file) == 0;
+    if (!written || !closed) {
+        Logger::log("Error writing mesh file %s\n", fileName.c_str());
+        return false;
+    }
+    return true;
 }
 
 // ---- Normals, radius, centring ----

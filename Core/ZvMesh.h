@@ -1,6 +1,6 @@
 // Mesh, the geometry every drawn shape is made of (owned polygons, the renderer's cached
 // float arrays with their dirty flags, an optional GPU copy), its primitive builders, normal
-// passes; and VertexBuffer, the base of that GPU copy.
+// passes and the mesh file; and VertexBuffer, the base of that GPU copy.
 // No drawing here: the renderer builds the arrays and buffers (Renderer::pushDataArrayForMesh,
 // Renderer::createVertexBufferForMesh).
 #pragma once
@@ -10,6 +10,8 @@
 #include "ZvVector3.h"
 
 #include <vector>
+
+class OSFILE;
 
 namespace Zivuvuri {
 
@@ -48,6 +50,9 @@ public:
 
     // An empty mesh of that type: no polygons, no buffer, every array null and clean.
     explicit Mesh(int meshType);
+    // An empty triangle mesh into which loadMesh(fileName) reads; the file's type replaces
+    // the triangles. A file that does not open or read leaves it empty (logged).
+    explicit Mesh(const String& fileName);
     // Does what clearMesh does.
     virtual ~Mesh();
 
@@ -83,6 +88,33 @@ public:
     // Deletes every polygon (and so every vertex), the vertex buffer and every render array;
     // clears vertexBufferLinked and useVertexColors. The type and the dirty flags stay.
     void clearMesh();
+
+    // The mesh record, little-endian, no header: int32 mesh type, uint32 face count, then
+    // per face 4 (type 0), 3 (type 1) or 1 (any other type) vertex records of float32
+    // position (3), normal (3), colour (4) and texture coordinate (2), a uint32 bone count
+    // and that many (uint32 bone id, float32 weight) pairs. Scene files embed it unchanged.
+    //
+    // Reads one record at the file's position and appends its faces; the type replaces the
+    // mesh's. Each vertex takes the stored normal as normal and restNormal, its weights
+    // clamped to 0..1 and divided by their sum (unless it is 0); every polygon's tangent is
+    // then computed and flags 0 to 4 set. Face normals stay zero. Every count is checked
+    // against the bytes left in the file: a truncated or damaged record (a face or bone
+    // count the file cannot hold) is refused whole with one log line, the mesh unchanged,
+    // and false returned.
+    bool loadFromFile(OSFILE* file);
+    // Opens the file ("rb") and reads it as above. A file that does not open logs
+    // "Error opening mesh file <name>" (no line break) and returns false.
+    bool loadMesh(const String& fileName);
+    // Writes the record at the file's position. Faces are written in the shape the reader
+    // takes: for types other than 0 and 1 every vertex is a face of its own (drawn the same);
+    // a quad mesh with a face that is not 4 vertices, or a triangle mesh with one that is not
+    // 3, cannot be stored and is refused with a log line, nothing written. False on refusal
+    // or a failed write.
+    bool saveToFile(OSFILE* file) const;
+    // Opens the disk file ("wb") and writes the record. A file that does not open logs
+    // "Error opening mesh file for saving: <name>" (no line break); a refused mesh is logged
+    // before the file is opened, so an existing file stays as it was.
+    bool saveToFile(const String& fileName) const;
 
     // Primitive builders. Each appends its faces with a separate vertex for every corner of
     // every face, then smooths the normals of the whole mesh (calculateNormals(true, 90)),
@@ -120,6 +152,10 @@ public:
     std::vector<Polygon*> polygons;        // owned, in drawing order
 
 private:
+    // The record's bytes in the reader's shape; false (logged) when it cannot be stored.
+    bool encodeRecord(std::vector<unsigned char>& out) const;
+    // Reads one record; `source` names it in the log line ("record" or "file <name>").
+    bool readRecord(OSFILE* file, const String& source);
     // Sets flags 0 to 4 (position, colour, normal, texture coordinate, tangent).
     void setAttributesDirty();
     // The builders' common ending: smooth normals, tangents, flags 0 to 4.
