@@ -142,7 +142,9 @@ public:
         if (pos < 0 || OSBasics::seek(file, 0, SEEK_END) != 0) return;
         long end = OSBasics::tell(file);
         OSBasics::seek(file, pos, SEEK_SET);
-        if (end >= pos) left = static_cast<uint64_t>(end - pos);
+        if (end < 0) return;
+        // A disk file can be positioned past its end: nothing is left there.
+        left = end >= pos ? static_cast<uint64_t>(end - pos) : 0;
     }
 
     // False when the file cannot hold `bytes` more; a file whose length cannot be told
