@@ -178,9 +178,6 @@ bool encodePng(FILE* fp, const unsigned char* rgba, unsigned int w, unsigned int
 struct FileCloser {
     void operator()(OSFILE* f) const { OSBasics::close(f); }
 };
-struct CFileCloser {
-    void operator()(FILE* f) const { std::fclose(f); }
-};
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
 };
@@ -309,11 +306,10 @@ bool Image::savePNG(const String& fileName) {
         rgba = widened.get();
     }
 
-    // Straight to the disk: a saved image never goes into an archive.
-    std::unique_ptr<FILE, CFileCloser> fp(std::fopen(fileName.c_str(), "wb"));
-    if (!fp) return false;
-    if (!encodePng(fp.get(), rgba, width, height)) return false;
-    return std::fclose(fp.release()) == 0;
+    // Straight to the disk: a saved image never goes into an archive. A failed save (a full
+    // disk, a write error) leaves any earlier file of that name as it was.
+    unsigned int w = width, h = height;
+    return OSBasics::replaceFile(fileName, [rgba, w, h](FILE* fp) { return encodePng(fp, rgba, w, h); });
 }
 
 // ---- pixels ----------------------------------------------------------------------------

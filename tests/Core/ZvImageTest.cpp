@@ -20,11 +20,14 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <sys/resource.h>
 
 using Zivuvuri::Color;
 using Zivuvuri::Image;
@@ -348,7 +351,7 @@ TEST(ImagePng, AnRgbImageIsSavedWithOpaqueAlpha) {
     EXPECT_EQ(file.rows, (Bytes{1, 2, 3, 255, 4, 5, 6, 255}));
 }
 
-TEST(ImagePng, SavingFailsQuietlyWithoutAFileOrPixels) {
+TEST(ImagePng, SavingFailsWithoutAFileOrPixels) {
     zvtest::TempDir tmp;
     Image img(1, 1, 1);
     Image empty;
@@ -356,8 +359,30 @@ TEST(ImagePng, SavingFailsQuietlyWithoutAFileOrPixels) {
     zvtest::CapturedFd err(2);
     EXPECT_FALSE(img.savePNG(tmp.file("no/such/folder/x.png")));
     EXPECT_FALSE(empty.savePNG(tmp.file("empty.png")));
-    EXPECT_EQ(err.text(), "");
+    EXPECT_EQ(err.text().rfind("Error saving file " + tmp.file("no/such/folder/x.png") + ": ", 0), 0u);
     EXPECT_EQ(out.text(), "Saving 1x1 image\nSaving 0x0 image\n");
+}
+
+TEST(ImagePng, AFailedSaveKeepsTheOldFile) {
+    // A file-size limit makes the writes fail as a full disk would.
+    zvtest::TempDir tmp;
+    tmp.write("shot.png", "the old picture");
+    Image img(256, 256, 1);
+    img.perlinNoise(7, true); // noise keeps the PNG well above the limit
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = saved;
+    tiny.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    zvtest::CapturedFd out(1);
+    zvtest::CapturedFd err(2);
+    bool ok = img.savePNG(tmp.file("shot.png"));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(err.text().find("Error saving file"), std::string::npos);
+    EXPECT_EQ(tmp.read("shot.png"), "the old picture");
 }
 
 // ---- construction and pixels -----------------------------------------------------------
