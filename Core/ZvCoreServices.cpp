@@ -3,6 +3,7 @@
 #include "ZvCoreServices.h"
 
 #include "ZvCore.h"
+#include "ZvFontManager.h"
 #include "ZvLogger.h"
 #include "ZvTimerManager.h"
 #include "ZvTweenManager.h"
@@ -53,11 +54,13 @@ void CoreServices::getScreenInfo(int* width, int* height, int* refreshRate) {
 CoreServices::CoreServices() {
     timerManager = new TimerManager();
     tweenManager = new TweenManager();
+    fontManager = new FontManager();
 }
 
 CoreServices::~CoreServices() {
     delete timerManager;
     delete tweenManager;
+    delete fontManager;
     // Last, so managers taken down above still find this hub while they go.
     if (overrideInstance == this) overrideInstance = nullptr;
 }

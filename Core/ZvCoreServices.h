@@ -9,6 +9,7 @@ namespace Zivuvuri {
 
 class Core;
 class CoreMutex;
+class FontManager;
 class Renderer;
 class TimerManager;
 class TweenManager;
@@ -51,12 +52,14 @@ public:
     // Owned managers, never null while the hub exists.
     TimerManager* getTimerManager() const { return timerManager; }
     TweenManager* getTweenManager() const { return tweenManager; }
+    FontManager* getFontManager() const { return fontManager; }
 
 private:
     Core* core = nullptr;          // borrowed
     Renderer* renderer = nullptr;  // borrowed
     TimerManager* timerManager = nullptr; // owned
     TweenManager* tweenManager = nullptr; // owned
+    FontManager* fontManager = nullptr;   // owned
 
     static CoreServices* overrideInstance; // the one instance, null until the first getInstance
     static CoreMutex* renderMutex;         // made on first request, never freed
