@@ -21,6 +21,7 @@
 using Zivuvuri::Font;
 using Zivuvuri::FontManager;
 using Zivuvuri::Label;
+using Zivuvuri::String;
 using zvtest::CapturedFd;
 using zvtest::TempDir;
 
@@ -63,37 +64,6 @@ TEST(Font, AMissingFileIsNeitherLoadedNorValid) {
     EXPECT_EQ(font.getFace(), nullptr);
 }
 
-TEST(Font, DataFreeTypeRefusesIsLoadedButNotValidAndLabelsStayEmpty) {
-    std::string sans = zvtest::fileBytes(zvtest::dejaVuPath("DejaVuSans.ttf"));
-    ASSERT_GT(sans.size(), 100000u);
-    struct Case {
-        const char* name;
-        std::string bytes;
-    } cases[] = {
-        {"empty", ""},
-        {"zeros", std::string(100, '\0')},
-        {"text", "this is not a font\n"},
-        {"header only", sans.substr(0, 12)},
-        {"table directory", sans.substr(0, 1000)},
-    };
-    TempDir dir;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        dir.write("bad.ttf", c.bytes);
-        CapturedFd err(2);
-        Font font(dir.file("bad.ttf"));
-        Label label(&font, "Hello", 20, Label::LABEL_AA_GREY);
-        EXPECT_EQ(err.text(), "Error loading font " + dir.file("bad.ttf") + "\n");
-        EXPECT_TRUE(font.loaded);
-        EXPECT_FALSE(font.isValid());
-        EXPECT_EQ(font.getFace(), nullptr);
-        EXPECT_EQ(label.getText(), Zivuvuri::String("Hello"));
-        EXPECT_EQ(label.getWidth(), 0u);
-        EXPECT_EQ(label.getPixels(), nullptr);
-        EXPECT_EQ(label.getTextWidth(&font, "Hello", 20), 0);
-    }
-}
-
 // Offset and length of a table of a TrueType file, from its table directory.
 std::pair<size_t, size_t> tableSpan(const std::string& ttf, const char* tag) {
     auto u32 = [&](size_t at) {
@@ -106,11 +76,13 @@ std::pair<size_t, size_t> tableSpan(const std::string& ttf, const char* tag) {
     return {0, 0};
 }
 
-// A damaged font may open and fail only when a glyph is loaded, or deliver absurd metrics:
-// either way the font logs or works, and labels never read or write out of bounds
+// Bytes FreeType refuses give a loaded, invalid font whose labels keep their text and draw
+// nothing. A damaged font may instead open and fail only when a glyph is loaded, or deliver
+// absurd metrics: it must then still work, and labels never read or write out of bounds
 // (AddressSanitizer watches the data and the image).
-TEST(Font, DamagedFontsNeverCrashALabel) {
+TEST(Font, BadFontDataLogsOrWorksAndNeverCrashesALabel) {
     const std::string sans = zvtest::fileBytes(zvtest::dejaVuPath("DejaVuSans.ttf"));
+    ASSERT_GT(sans.size(), 100000u);
     auto filled = [&](const char* tag, char byte) {
         std::string bytes = sans;
         auto span = tableSpan(sans, tag);
@@ -128,17 +100,25 @@ TEST(Font, DamagedFontsNeverCrashALabel) {
         }
         return bytes;
     };
+    enum Outcome { Refused, Either };
     struct Case {
         const char* name;
         std::string bytes;
+        Outcome outcome;
     } cases[] = {
-        {"cut in the glyphs", sans.substr(0, sans.size() / 2)},
-        {"cut in the last table", sans.substr(0, sans.size() - 1000)},
-        {"glyph offsets past the end", filled("loca", '\xff')},
-        {"glyph outlines scrambled", scrambled("glyf")},
-        {"advances of 65535 units", filled("hmtx", '\xff')},
-        {"kerning scrambled", scrambled("kern")},
+        {"empty", "", Refused},
+        {"zeros", std::string(100, '\0'), Refused},
+        {"text", "this is not a font\n", Refused},
+        {"header only", sans.substr(0, 12), Refused},
+        {"table directory", sans.substr(0, 1000), Refused},
+        {"cut in the glyphs", sans.substr(0, sans.size() / 2), Refused},
+        {"cut in the last table", sans.substr(0, sans.size() - 1000), Either},
+        {"glyph offsets past the end", filled("loca", '\xff'), Either},
+        {"glyph outlines scrambled", scrambled("glyf"), Either},
+        {"advances of 65535 units", filled("hmtx", '\xff'), Either},
+        {"kerning scrambled", scrambled("kern"), Either},
     };
+    const String text = "AVATAR quick fox \xE2\x82\xAC \xC3\xA9 ~\t|";
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,16 +126,22 @@ TEST(Font, DamagedFontsNeverCrashALabel) {
         CapturedFd err(2);
         Font font(dir.file("bad.ttf"));
         EXPECT_TRUE(font.loaded);
+        if (c.outcome == Refused) {
+            EXPECT_FALSE(font.isValid());
+        }
         for (int mode : {Label::LABEL_AA_GREY, Label::LABEL_AA_MONO}) {
-            Label label(&font, "AVATAR quick fox \xE2\x82\xAC \xC3\xA9 ~\t|", 24, mode);
+            Label label(&font, text, 24, mode);
             if (!font.isValid()) {
+                EXPECT_EQ(label.getText(), text);
                 EXPECT_EQ(label.getPixels(), nullptr);
+                EXPECT_EQ(label.getTextWidth(&font, text, 24), 0);
             } else if (label.getPixels()) {
                 EXPECT_EQ(label.getHeight(), static_cast<unsigned>(label.getTextHeight()) + 24u);
             }
         }
         std::string log = err.text();
         if (!font.isValid()) {
+            EXPECT_EQ(font.getFace(), nullptr);
             EXPECT_EQ(log, "Error loading font " + dir.file("bad.ttf") + "\n");
         }
     }
