@@ -5,6 +5,10 @@
 #include "ZvCore.h"
 #include "ZvFontManager.h"
 #include "ZvLogger.h"
+#include "ZvMaterialManager.h"
+#include "ZvModule.h"
+#include "ZvRenderer.h"
+#include "ZvResourceManager.h"
 #include "ZvTimerManager.h"
 #include "ZvTweenManager.h"
 
@@ -52,14 +56,19 @@ void CoreServices::getScreenInfo(int* width, int* height, int* refreshRate) {
 }
 
 CoreServices::CoreServices() {
+    // The resource manager first: it starts the virtual file system everything else reads.
+    resourceManager = new ResourceManager();
+    materialManager = new MaterialManager();
     timerManager = new TimerManager();
     tweenManager = new TweenManager();
     fontManager = new FontManager();
 }
 
 CoreServices::~CoreServices() {
+    delete materialManager;
     delete timerManager;
     delete tweenManager;
+    delete resourceManager;
     delete fontManager;
     // Last, so managers taken down above still find this hub while they go.
     if (overrideInstance == this) overrideInstance = nullptr;
@@ -71,6 +80,16 @@ void CoreServices::setCore(Core* core) {
 
 void CoreServices::setRenderer(Renderer* renderer) {
     this->renderer = renderer;
+}
+
+void CoreServices::installModule(ZivuvuriModule* module) {
+    if (!module) return;
+    modules.push_back(module);
+    if (module->getType() != ZivuvuriModule::TYPE_SHADER) return;
+    ZivuvuriShaderModule* shaderModule = static_cast<ZivuvuriShaderModule*>(module);
+    resourceManager->addShaderModule(shaderModule);
+    materialManager->addShaderModule(shaderModule);
+    if (renderer) renderer->addShaderModule(shaderModule);
 }
 
 } // namespace Zivuvuri

@@ -5,14 +5,19 @@
 
 #include "ZvEventDispatcher.h"
 
+#include <vector>
+
 namespace Zivuvuri {
 
 class Core;
 class CoreMutex;
 class FontManager;
+class MaterialManager;
 class Renderer;
+class ResourceManager;
 class TimerManager;
 class TweenManager;
+class ZivuvuriModule;
 
 class CoreServices : public EventDispatcher {
 public:
@@ -53,6 +58,12 @@ public:
     TimerManager* getTimerManager() const { return timerManager; }
     TweenManager* getTweenManager() const { return tweenManager; }
     FontManager* getFontManager() const { return fontManager; }
+    ResourceManager* getResourceManager() const { return resourceManager; }
+    MaterialManager* getMaterialManager() const { return materialManager; }
+
+    // Lists the module (borrowed, never deleted); a shader module (type 0) also goes to the
+    // resource manager, the material manager and the renderer, in that order. Null is ignored.
+    void installModule(ZivuvuriModule* module);
 
 private:
     Core* core = nullptr;          // borrowed
@@ -60,6 +71,9 @@ private:
     TimerManager* timerManager = nullptr; // owned
     TweenManager* tweenManager = nullptr; // owned
     FontManager* fontManager = nullptr;   // owned
+    ResourceManager* resourceManager = nullptr; // owned
+    MaterialManager* materialManager = nullptr; // owned
+    std::vector<ZivuvuriModule*> modules;       // borrowed, in installation order
 
     static CoreServices* overrideInstance; // the one instance, null until the first getInstance
     static CoreMutex* renderMutex;         // made on first request, never freed

@@ -73,7 +73,9 @@ TEST(CoreServices, TheCoreHandsItselfOverAndTakesTheHubWithIt) {
             EXPECT_EQ(core.getServices(), CoreServices::getInstance());
             ASSERT_NE(core.getInput(), nullptr);
         }
-        EXPECT_EQ(out.text(), "Shutting down core");
+        // The hub deleted first and then the core's hub each take their resource manager down.
+        EXPECT_EQ(out.text(), "Shutting down resource manager...\n"
+                              "Shutting down coreShutting down resource manager...\n");
         // The core deleted the hub: the next request builds a new one.
         CoreServices::getInstance();
         log = err.text();
