@@ -193,6 +193,25 @@ void ScreenEntity::dispatchInput(int code, Vector2 point, int timestamp, int mou
     dispatchEvent(event, code);
 }
 
+// Backwards by index with the length read again each step, since listeners may remove
+// children. The blocking test looks at the bare point (x, y), whatever adjustment the route
+// itself hit-tested the child with.
+template <typename Route>
+void ScreenEntity::routeBackwards(Number x, Number y, Route route) {
+    Alive alive(this);
+    for (size_t i = children.size(); i > 0; --i) {
+        if (i > children.size()) i = children.size();
+        if (i == 0) break;
+        auto* child = dynamic_cast<ScreenEntity*>(children[i - 1]);
+        if (!child) continue;
+        Alive childAlive(child);
+        route(child);
+        if (alive.gone()) return;
+        if (!childAlive.gone() && child->blockMouseInput && child->enabled && child->hitTest(x, y))
+            break;
+    }
+}
+
 // The press: the point is hit-tested with the adjustment the parents' top-left shifts add up
 // to, the hook gets a point with that adjustment counted twice and the event one with it
 // counted once, the double click carries the point as passed in, and a blocking child is
@@ -234,18 +253,9 @@ bool ScreenEntity::_onMouseDown(Number x, Number y, int mouseButton, int timesta
     Vector2 childAdjust = a;
     if (positionMode == POSITION_MODE_TOP_LEFT)
         childAdjust = a + Vector2(width * 0.5, height * 0.5);
-    // Backwards by index, the length read again each step: listeners may remove children.
-    for (size_t i = children.size(); i > 0; --i) {
-        if (i > children.size()) i = children.size();
-        if (i == 0) break;
-        auto* child = dynamic_cast<ScreenEntity*>(children[i - 1]);
-        if (!child) continue;
-        Alive childAlive(child);
+    routeBackwards(x, y, [&](ScreenEntity* child) {
         child->_onMouseDown(x, y, mouseButton, timestamp, childAdjust);
-        if (alive.gone()) return result;
-        if (!childAlive.gone() && child->blockMouseInput && child->enabled && child->hitTest(x, y))
-            break;
-    }
+    });
     return result;
 }
 
@@ -370,39 +380,26 @@ void ScreenEntity::routeWheel(bool up, Number x, Number y, int timestamp) {
 
     if (!enabled) return;
 
-    for (size_t i = children.size(); i > 0; --i) {
-        if (i > children.size()) i = children.size();
-        if (i == 0) break;
-        auto* child = dynamic_cast<ScreenEntity*>(children[i - 1]);
-        if (!child) continue;
-        Alive childAlive(child);
-        child->routeWheel(up, x, y, timestamp);
-        if (alive.gone()) return;
-        if (!childAlive.gone() && child->blockMouseInput && child->enabled && child->hitTest(x, y))
-            break;
-    }
+    routeBackwards(x, y, [&](ScreenEntity* child) { child->routeWheel(up, x, y, timestamp); });
 }
 
-void ScreenEntity::_onKeyDown(KeyCode key, char16_t charCode) {
+void ScreenEntity::_onKeyDown(KeyCode key, char16_t charCode) { routeKey(true, key, charCode); }
+
+void ScreenEntity::_onKeyUp(KeyCode key, char16_t charCode) { routeKey(false, key, charCode); }
+
+// Keys: no test of enabled, focus or processInputEvents, and no event; the hook, then every
+// child, depth first.
+void ScreenEntity::routeKey(bool down, KeyCode key, char16_t charCode) {
     Alive alive(this);
-    onKeyDown(key, charCode);
+    if (down)
+        onKeyDown(key, charCode);
+    else
+        onKeyUp(key, charCode);
     if (alive.gone()) return;
     for (size_t i = 0; i < children.size(); ++i) {
         auto* child = dynamic_cast<ScreenEntity*>(children[i]);
         if (!child) continue;
-        child->_onKeyDown(key, charCode);
-        if (alive.gone()) return;
-    }
-}
-
-void ScreenEntity::_onKeyUp(KeyCode key, char16_t charCode) {
-    Alive alive(this);
-    onKeyUp(key, charCode);
-    if (alive.gone()) return;
-    for (size_t i = 0; i < children.size(); ++i) {
-        auto* child = dynamic_cast<ScreenEntity*>(children[i]);
-        if (!child) continue;
-        child->_onKeyUp(key, charCode);
+        child->routeKey(down, key, charCode);
         if (alive.gone()) return;
     }
 }

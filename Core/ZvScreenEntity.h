@@ -146,7 +146,12 @@ private:
     };
     class Alive;
 
+    // Runs route(child) for each screen-entity child from the last to the first, stopping
+    // after a hit blocking child or when this entity is destroyed on the way.
+    template <typename Route>
+    void routeBackwards(Number x, Number y, Route route);
     void routeWheel(bool up, Number x, Number y, int timestamp);
+    void routeKey(bool down, KeyCode key, char16_t charCode);
     // False when the entity has a screen-entity mask that (x, y) misses.
     bool passesMask(Number x, Number y);
     // A new event at `point` with the time stamp (and the button, when given).

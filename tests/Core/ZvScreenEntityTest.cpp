@@ -67,12 +67,14 @@ public:
     void onGainFocus() override { log->push_back(name + " gain"); }
     void onLoseFocus() override { log->push_back(name + " lose"); }
 
-    // Size, position and input in one call; top-left mode unless told otherwise.
-    HookEntity& place(Number x, Number y, Number w, Number h, bool processing = true) {
+    // Size, position, input and mode in one call.
+    HookEntity& place(Number x, Number y, Number w, Number h, bool processing = true,
+                      int mode = POSITION_MODE_TOP_LEFT) {
         setPosition(x, y);
         setWidth(w);
         setHeight(h);
         processInputEvents = processing;
+        setPositionMode(mode);
         return *this;
     }
 
@@ -109,6 +111,38 @@ public:
     Log* log;
     std::map<EventDispatcher*, std::string> names;
     std::function<void(const std::string&, int, const InputEvent&)> onEvent;
+};
+
+constexpr int kTopLeft = ScreenEntity::POSITION_MODE_TOP_LEFT;
+constexpr int kCentre = ScreenEntity::POSITION_MODE_CENTRE;
+
+// A non-processing parent "P" at the origin with one processing child "C" at its origin,
+// both in one mode, both traced into one log, matrices built.
+struct Family {
+    Family(Number parentSize, Number childSize, int mode) {
+        parent.place(0, 0, parentSize, parentSize, false, mode);
+        child.place(0, 0, childSize, childSize, true, mode);
+        parent.addChild(&child);
+        trace.watch(parent);
+        trace.watch(child);
+        parent.updateEntityMatrix();
+    }
+    Log log;
+    Trace trace{&log};
+    HookEntity parent{"P", &log};
+    HookEntity child{"C", &log};
+};
+
+// One processing entity "E", traced, matrix built.
+struct Solo {
+    Solo(Number x, Number y, Number w, Number h) {
+        e.place(x, y, w, h);
+        trace.watch(e);
+        e.updateEntityMatrix();
+    }
+    Log log;
+    Trace trace{&log};
+    HookEntity e{"E", &log};
 };
 
 // Only the lines that begin with `prefix`.
@@ -186,7 +220,7 @@ TEST(ScreenEntity, ChildrenAreDrawnFromTheTopLeftCorner) {
     HookEntity parent("p", &log);
     ScreenEntity child;
     parent.place(20, 30, 100, 50);
-    child.setPositionMode(ScreenEntity::POSITION_MODE_CENTRE);
+    child.setPositionMode(kCentre);
     parent.setRenderer(&r);
     parent.addChild(&child);
     parent.updateEntityMatrix();
@@ -217,7 +251,7 @@ TEST(ScreenEntity, ChildModelviewStartsAtTheParentsCorner) {
     parent.setPosition(20, 30);
     parent.setWidth(100);
     parent.setHeight(50);
-    child.setPositionMode(ScreenEntity::POSITION_MODE_CENTRE);
+    child.setPositionMode(kCentre);
     parent.setRenderer(&r);
     parent.addChild(&child);
     parent.updateEntityMatrix();
@@ -295,14 +329,9 @@ TEST(ScreenEntityRouting, NestedPressAndRelease) {
 }
 
 TEST(ScreenEntityRouting, ReleaseOutsideCarriesTheLocalPoint) {
-    Log log;
-    Trace trace(&log);
-    HookEntity e("E", &log);
-    e.place(100, 100, 20, 20);
-    trace.watch(e);
-    e.updateEntityMatrix();
-    EXPECT_FALSE(e._onMouseUp(90, 130, 0, 7));
-    EXPECT_EQ(log, (Log{"E 6 (-10,30) b0 t7"}));  // no hook call
+    Solo s(100, 100, 20, 20);
+    EXPECT_FALSE(s.e._onMouseUp(90, 130, 0, 7));
+    EXPECT_EQ(s.log, (Log{"E 6 (-10,30) b0 t7"}));  // no hook call
 }
 
 TEST(ScreenEntityRouting, DoubleClickTimes) {
@@ -317,34 +346,22 @@ TEST(ScreenEntityRouting, DoubleClickTimes) {
         {-2147483647 - 1, 2147483647, {0, 5, 0}},  // far apart: no overflow
     };
     for (const Case& c : cases) {
-        Log log;
-        Trace trace(&log);
+        Solo s(0, 0, 10, 10);
         std::vector<int> codes;
-        trace.onEvent = [&](const std::string&, int code, const InputEvent&) {
+        s.trace.onEvent = [&](const std::string&, int code, const InputEvent&) {
             codes.push_back(code);
         };
-        HookEntity e("E", &log);
-        e.place(0, 0, 10, 10);
-        trace.watch(e);
-        e.updateEntityMatrix();
-        e._onMouseDown(5, 5, 0, c.first, Vector2());
-        e._onMouseDown(5, 5, 0, c.second, Vector2());
+        s.e._onMouseDown(5, 5, 0, c.first, Vector2());
+        s.e._onMouseDown(5, 5, 0, c.second, Vector2());
         EXPECT_EQ(codes, c.codes) << c.first << " " << c.second;
-        EXPECT_EQ(e.lastClickTime, c.second);
+        EXPECT_EQ(s.e.lastClickTime, c.second);
     }
 }
 
 TEST(ScreenEntityRouting, DoubleClickCarriesThePointAsPassedIn) {
-    Log log;
-    Trace trace(&log);
-    HookEntity parent("P", &log), child("C", &log);
-    parent.place(0, 0, 40, 40, false);
-    child.place(0, 0, 10, 10);
-    parent.addChild(&child);
-    trace.watch(child);
-    parent.updateEntityMatrix();
-    parent._onMouseDown(3, 4, 0, 100, Vector2());
-    EXPECT_EQ(linesOf(log, "C 5"), (Log{"C 5 (3,4) b0 t100"}));
+    Family f(40, 10, kTopLeft);
+    f.parent._onMouseDown(3, 4, 0, 100, Vector2());
+    EXPECT_EQ(linesOf(f.log, "C 5"), (Log{"C 5 (3,4) b0 t100"}));
 }
 
 // The blocking child stops the press at the siblings listed before it; the parent has had it
@@ -353,11 +370,9 @@ TEST(ScreenEntityRouting, BlockingChildStopsEarlierSiblings) {
     Log log;
     Trace trace(&log);
     HookEntity parent("P", &log), a("A", &log), b("B", &log), c("C", &log);
-    parent.place(0, 0, 100, 100);
-    parent.setPositionMode(ScreenEntity::POSITION_MODE_CENTRE);  // no child adjustment
+    parent.place(0, 0, 100, 100, true, kCentre);  // centred: no child adjustment
     for (HookEntity* e : {&a, &b, &c}) {
-        e->place(0, 0, 20, 20);
-        e->setPositionMode(ScreenEntity::POSITION_MODE_CENTRE);
+        e->place(0, 0, 20, 20, true, kCentre);
         parent.addChild(e);
         trace.watch(*e);
     }
@@ -404,108 +419,76 @@ TEST(ScreenEntityRouting, BlockingUsesTheBarePoint) {
 }
 
 TEST(ScreenEntityRouting, DisabledOrNonProcessingEntities) {
-    Log log;
-    Trace trace(&log);
-    HookEntity parent("P", &log), child("C", &log);
-    parent.place(0, 0, 10, 10, false);
-    parent.setPositionMode(ScreenEntity::POSITION_MODE_CENTRE);
-    child.place(0, 0, 10, 10);
-    child.setPositionMode(ScreenEntity::POSITION_MODE_CENTRE);
-    parent.addChild(&child);
-    trace.watch(parent);
-    trace.watch(child);
-    parent.updateEntityMatrix();
+    Family f(10, 10, kCentre);
+    Log& log = f.log;
 
     // Not processing: the parent still routes everything, and takes wheel turns itself.
-    parent._onMouseDown(0, 0, 0, 1000, Vector2());
-    parent._onMouseWheelUp(0, 0, 1100);
+    f.parent._onMouseDown(0, 0, 0, 1000, Vector2());
+    f.parent._onMouseWheelUp(0, 0, 1100);
     EXPECT_EQ(log, (Log{"C down 0,0", "C 0 (0,0) b0 t1000", "P wheelup 0,0", "P 7 (0,0) b0 t1100",
                         "C wheelup 0,0", "C 7 (0,0) b0 t1100"}));
 
     // Disabled: nothing for it or below it, whether it processes input or not.
     for (bool processing : {false, true}) {
         log.clear();
-        parent.processInputEvents = processing;
-        parent.enabled = false;
-        EXPECT_FALSE(parent._onMouseDown(0, 0, 0, 5000, Vector2()));
-        EXPECT_FALSE(parent._onMouseUp(0, 0, 0, 5000));
-        parent._onMouseMove(0, 0, 5000);
-        parent._onMouseWheelDown(0, 0, 5000);
+        f.parent.processInputEvents = processing;
+        f.parent.enabled = false;
+        EXPECT_FALSE(f.parent._onMouseDown(0, 0, 0, 5000, Vector2()));
+        EXPECT_FALSE(f.parent._onMouseUp(0, 0, 0, 5000));
+        f.parent._onMouseMove(0, 0, 5000);
+        f.parent._onMouseWheelDown(0, 0, 5000);
         EXPECT_EQ(log, Log{}) << processing;
-        parent.enabled = true;
+        f.parent.enabled = true;
     }
 }
 
 TEST(ScreenEntityRouting, MaskGuardsPressAndWheelOnly) {
-    Log log;
-    Trace trace(&log);
-    HookEntity parent("P", &log), child("C", &log);
+    Family f(10, 10, kCentre);
+    f.parent.processInputEvents = true;
     ScreenEntity mask;
-    parent.place(0, 0, 10, 10);
-    parent.setPositionMode(ScreenEntity::POSITION_MODE_CENTRE);
-    child.place(0, 0, 10, 10);
-    child.setPositionMode(ScreenEntity::POSITION_MODE_CENTRE);
-    parent.addChild(&child);
     mask.setWidth(2);
     mask.setHeight(2);
-    mask.setPositionMode(ScreenEntity::POSITION_MODE_CENTRE);
-    parent.setMask(&mask);
-    trace.watch(parent);
-    parent.updateEntityMatrix();
+    mask.setPositionMode(kCentre);
+    f.parent.setMask(&mask);
     mask.updateEntityMatrix();
 
-    parent._onMouseDown(3, 3, 0, 1000, Vector2());  // outside the mask
-    parent._onMouseWheelUp(3, 3, 1000);
-    EXPECT_EQ(log, Log{});
-    parent._onMouseUp(3, 3, 0, 1000);  // releases are not masked
-    EXPECT_EQ(log, (Log{"P up 3,3", "P 1 (3,3) b0 t1000", "C up 3,3"}));
+    f.parent._onMouseDown(3, 3, 0, 1000, Vector2());  // outside the mask
+    f.parent._onMouseWheelUp(3, 3, 1000);
+    EXPECT_EQ(f.log, Log{});
+    f.parent._onMouseUp(3, 3, 0, 1000);  // releases are not masked
+    EXPECT_EQ(f.log, (Log{"P up 3,3", "P 1 (3,3) b0 t1000", "C up 3,3", "C 1 (3,3) b0 t1000"}));
 
     // A mask that is not a screen entity is not hit-tested at all.
-    log.clear();
+    f.log.clear();
     Entity plainMask;
-    parent.setMask(&plainMask);
-    parent._onMouseDown(3, 3, 0, 5000, Vector2());
-    EXPECT_EQ(linesOf(log, "P 0"), (Log{"P 0 (3,3) b0 t5000"}));
+    f.parent.setMask(&plainMask);
+    f.parent._onMouseDown(3, 3, 0, 5000, Vector2());
+    EXPECT_EQ(linesOf(f.log, "P 0"), (Log{"P 0 (3,3) b0 t5000"}));
 }
 
 // --- Moves and drags ---
 
 TEST(ScreenEntityRouting, MoveOverAcrossAndOff) {
-    Log log;
-    Trace trace(&log);
-    HookEntity e("E", &log);
-    e.place(10, 10, 20, 20);
-    trace.watch(e);
-    e.updateEntityMatrix();
+    Solo s(10, 10, 20, 20);
     for (auto [x, y] : {std::pair{0.0, 0.0}, {15.0, 15.0}, {20.0, 20.0}, {40.0, 40.0}, {50.0, 50.0}})
-        e._onMouseMove(x, y, 100);
-    EXPECT_EQ(log, (Log{"E 2 (15,15) b0 t100", "E 3 (15,15) b0 t100", "E 2 (20,20) b0 t100",
+        s.e._onMouseMove(x, y, 100);
+    EXPECT_EQ(s.log, (Log{"E 2 (15,15) b0 t100", "E 3 (15,15) b0 t100", "E 2 (20,20) b0 t100",
                         "E 4 (40,40) b0 t100"}));
 }
 
 // Moves are tested where the children sit in world space, without the top-left shift of the
 // parent that the drawing and the press routing apply.
 TEST(ScreenEntityRouting, MovesIgnoreTheParentsCornerShift) {
-    Log log;
-    Trace trace(&log);
-    HookEntity parent("P", &log), child("C", &log);
-    parent.place(0, 0, 40, 40, false);
-    child.place(0, 0, 10, 10);
-    parent.addChild(&child);
-    trace.watch(child);
-    parent.updateEntityMatrix();
-    parent._onMouseMove(5, 5, 1);    // where the child is drawn
-    parent._onMouseMove(25, 25, 2);  // where its world matrix puts it
-    EXPECT_EQ(log, (Log{"C 2 (25,25) b0 t2", "C 3 (25,25) b0 t2"}));
+    Family f(40, 10, kTopLeft);
+    f.parent._onMouseMove(5, 5, 1);    // where the child is drawn
+    f.parent._onMouseMove(25, 25, 2);  // where its world matrix puts it
+    EXPECT_EQ(f.log, (Log{"C 2 (25,25) b0 t2", "C 3 (25,25) b0 t2"}));
 }
 
 TEST(ScreenEntityRouting, DragFollowsWithinLimitsEvenWhenDisabled) {
-    Log log;
-    Trace trace(&log);
-    HookEntity e("E", &log);
+    Solo s(10, 10, 20, 20);
+    HookEntity& e = s.e;
     e.logMoves = true;
-    e.place(10, 10, 20, 20);
-    trace.watch(e);
     e.startDrag(5, 5);
     e._onMouseMove(40, 25, 1);
     EXPECT_TRUE(vecNear(e.getPosition(), Vector3(35, 20, 0), 0));
@@ -520,11 +503,11 @@ TEST(ScreenEntityRouting, DragFollowsWithinLimitsEvenWhenDisabled) {
     e._onMouseMove(500, -500, 3);
     EXPECT_TRUE(vecNear(e.getPosition(), Vector3(100, 0, 0), 0));
 
-    log.clear();
+    s.log.clear();
     e.enabled = false;
     e._onMouseMove(20, 20, 4);
     EXPECT_TRUE(vecNear(e.getPosition(), Vector3(15, 15, 0), 0));
-    EXPECT_EQ(log, (Log{"E move 20,20"}));
+    EXPECT_EQ(s.log, (Log{"E move 20,20"}));
 
     e.clearDragLimits();
     e.stopDrag();
@@ -641,11 +624,9 @@ TEST(ScreenEntityRouting, ListenerMayDeleteTheEntityItHears) {
     // A listener deleting the parent from a child's event ends the parent's routing too.
     auto* parent = new HookEntity("P", &log);
     HookEntity a("A", &log), b("B", &log);
-    parent->place(0, 0, 10, 10, false);
-    parent->setPositionMode(ScreenEntity::POSITION_MODE_CENTRE);
+    parent->place(0, 0, 10, 10, false, kCentre);
     for (HookEntity* e : {&a, &b}) {
-        e->place(0, 0, 10, 10);
-        e->setPositionMode(ScreenEntity::POSITION_MODE_CENTRE);
+        e->place(0, 0, 10, 10, true, kCentre);
         parent->addChild(e);
         trace.watch(*e);
     }
@@ -670,7 +651,7 @@ TEST(ScreenEntityRouting, SmallTreeScenario) {
     Log log;
     Trace trace(&log);
     HookEntity root("R", &log), panel("Panel", &log), button("Button", &log), tile("Tile", &log);
-    root.setPositionMode(ScreenEntity::POSITION_MODE_CENTRE);
+    root.setPositionMode(kCentre);
     panel.place(50, 50, 200, 100);
     button.place(10, 10, 40, 20);
     button.blockMouseInput = true;
