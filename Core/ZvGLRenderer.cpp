@@ -1,0 +1,849 @@
+// OpenGLRenderer: frame, projection modes, matrices, state switches, fog, textures and
+// materials, client-array drawing, vertex buffers, render targets, screen read-back and the
+// rays through window pixels.
+#include "ZvGLRenderer.h"
+
+#include "ZvCubemap.h"
+#include "ZvGLVertexBuffer.h"
+#include "ZvImage.h"
+#include "ZvLogger.h"
+#include "ZvMaterial.h"
+#include "ZvMesh.h"
+#include "ZvModule.h"
+#include "ZvPolygon.h"
+#include "ZvShader.h"
+#include "ZvTexture.h"
+#include "ZvVertex.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace Zivuvuri {
+
+namespace {
+
+// The tangent reaches GLSL programs as "vTangent", bound to this attribute.
+constexpr GLuint TangentAttribute = 6;
+
+// Shader types: fixed function, or made by a shader module.
+constexpr int FixedFunctionShader = 0;
+constexpr int ModuleShader = 1;
+
+// The primitive of a mesh type in a render mode; drawArrays and drawVertexBuffer share it.
+GLenum primitiveFor(int meshType, int renderMode) {
+    switch (meshType) {
+    case Mesh::MESH_QUADS:
+        if (renderMode == Renderer::RENDER_MODE_NORMAL) return GL_QUADS;
+        return renderMode == Renderer::RENDER_MODE_WIREFRAME ? GL_LINE_LOOP : GL_TRIANGLES;
+    case Mesh::MESH_TRIANGLES:
+        return renderMode == Renderer::RENDER_MODE_WIREFRAME ? GL_LINE_LOOP : GL_TRIANGLES;
+    case Mesh::MESH_TRIANGLE_FAN:
+        if (renderMode == Renderer::RENDER_MODE_NORMAL) return GL_TRIANGLE_FAN;
+        return renderMode == Renderer::RENDER_MODE_WIREFRAME ? GL_LINE_LOOP : GL_TRIANGLES;
+    case Mesh::MESH_LINES: return GL_LINES;
+    case Mesh::MESH_POINTS: return GL_POINTS;
+    default: return GL_TRIANGLES;  // solid triangles and unknown types
+    }
+}
+
+void setCapability(GLenum capability, bool on) {
+    if (on) glEnable(capability);
+    else glDisable(capability);
+}
+
+// Clamps v into [lo, hi]; NaN becomes lo.
+double clampTo(double v, double lo, double hi) {
+    if (!(v >= lo)) return lo;
+    if (!(v <= hi)) return hi;
+    return v;
+}
+
+bool finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+} // namespace
+
+OpenGLRenderer::OpenGLRenderer() : nearPlane(static_cast<Number>(0.1f)) {
+    for (int i = 0; i < 16; i++) savedProjection[i] = (i % 5 == 0) ? 1 : 0;
+}
+
+OpenGLRenderer::~OpenGLRenderer() = default;
+
+void OpenGLRenderer::initOSSpecific() {
+    // GLEW was started on the context when the platform made it; its flags say what the
+    // driver offers. A null check on the entry points would prove nothing: Mesa hands out an
+    // address for any name.
+    multitexture = GLEW_VERSION_1_3;
+    bufferObjects = GLEW_ARB_vertex_buffer_object;
+    vertexAttributes = GLEW_VERSION_2_0;
+    framebufferObjects = GLEW_EXT_framebuffer_object;
+    floatTextures = GLEW_ARB_texture_float || GLEW_VERSION_3_0;
+
+    if (!multitexture) Logger::log("OpenGL: no multitexture, texture units are not selected\n");
+    if (!bufferObjects) Logger::log("OpenGL: no buffer objects, vertex buffers draw nothing\n");
+    if (!vertexAttributes) Logger::log("OpenGL: no vertex attributes, tangents are not passed\n");
+    if (!framebufferObjects)
+        Logger::log("OpenGL: no framebuffer objects, render targets draw nothing\n");
+    if (!floatTextures)
+        Logger::log("OpenGL: no floating-point textures, render targets are 8-bit\n");
+}
+
+// ---- Frame, projection and viewport ------------------------------------------------------
+
+void OpenGLRenderer::applyPerspective(Number width, Number height) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    // Single-precision aspect: an integer division would flatten 800 / 600 to 1.
+    gluPerspective(fov, static_cast<GLfloat>(width) / static_cast<GLfloat>(height), nearPlane,
+                   farPlane);
+    const GLsizei w = static_cast<GLsizei>(width), h = static_cast<GLsizei>(height);
+    glViewport(0, 0, w, h);
+    glScissor(0, 0, w, h);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void OpenGLRenderer::Resize(int width, int height) {
+    // A minimised window reports 0 x 0: the projection would divide by zero (NaN
+    // everywhere), so the last size stands until the window has an area again.
+    if (width <= 0 || height <= 0) return;
+    xRes = width;
+    yRes = height;
+    viewportWidth = width;
+    viewportHeight = height;
+
+    glClearColor(static_cast<GLfloat>(clearColor.r), static_cast<GLfloat>(clearColor.g),
+                 static_cast<GLfloat>(clearColor.b), static_cast<GLfloat>(clearColor.a));
+    glClearDepth(1.0);
+    applyPerspective(width, height);
+
+    glLineWidth(1.0f);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glEnable(GL_BLEND);
+    glShadeModel(GL_SMOOTH);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_DEPTH_TEST);
+    glLineWidth(1.0f);
+}
+
+void OpenGLRenderer::resetViewport() {
+    // A render target of no size (or a viewport not yet set) keeps the last projection.
+    if (!(viewportWidth > 0) || !(viewportHeight > 0)) return;
+    applyPerspective(viewportWidth, viewportHeight);
+}
+
+void OpenGLRenderer::setClippingPlanes(Number nearDistance, Number farDistance) {
+    nearPlane = nearDistance;
+    farPlane = farDistance;
+    Resize(xRes, yRes);
+}
+
+void OpenGLRenderer::BeginRender() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    currentTexture = nullptr;
+}
+
+void OpenGLRenderer::EndRender() {}
+
+void OpenGLRenderer::clearScreen() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void OpenGLRenderer::clearBuffer(bool colorBuffer, bool depthBuffer) {
+    GLbitfield bits = 0;
+    if (colorBuffer) bits |= GL_COLOR_BUFFER_BIT;
+    if (depthBuffer) bits |= GL_DEPTH_BUFFER_BIT;
+    glClear(bits);
+}
+
+void OpenGLRenderer::setPerspectiveMode() {
+    setBlendingMode(BLENDING_ALPHA);
+    if (orthoMode) {
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
+        glMatrixMode(GL_PROJECTION);
+        glPopMatrix();  // the 3D projection the first 2D switch saved
+        glMatrixMode(GL_MODELVIEW);
+        orthoMode = false;
+    }
+    glLoadIdentity();
+    glGetDoublev(GL_PROJECTION_MATRIX, savedProjection);
+    currentTexture = nullptr;
+}
+
+void OpenGLRenderer::setOrthoMode(Number xSize, Number ySize) {
+    if (xSize == 0) xSize = xRes;
+    if (ySize == 0) ySize = yRes;
+    setBlendingMode(BLENDING_ALPHA);
+    if (!orthoMode) {
+        glDisable(GL_LIGHTING);
+        glMatrixMode(GL_PROJECTION);
+        glDisable(GL_CULL_FACE);
+        glPushMatrix();  // saved once, however many screens switch to 2D after it
+        orthoMode = true;
+    }
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, xSize, ySize, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void OpenGLRenderer::_setOrthoMode() {
+    if (!orthoMode) {
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        glOrtho(-1, 1, -1, 1, nearPlane, farPlane);
+        orthoMode = true;
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+// ---- Matrices ----------------------------------------------------------------------------
+
+void OpenGLRenderer::loadIdentity() {
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void OpenGLRenderer::pushMatrix() { glPushMatrix(); }
+void OpenGLRenderer::popMatrix() { glPopMatrix(); }
+
+void OpenGLRenderer::translate2D(Number x, Number y) {
+    glTranslatef(static_cast<GLfloat>(x), static_cast<GLfloat>(y), 0.0f);
+}
+
+void OpenGLRenderer::rotate2D(Number degrees) {
+    glRotatef(static_cast<GLfloat>(degrees), 0.0f, 0.0f, 1.0f);
+}
+
+void OpenGLRenderer::scale2D(Vector2* scale) {
+    if (!scale) return;
+    glScalef(static_cast<GLfloat>(scale->x), static_cast<GLfloat>(scale->y), 1.0f);
+}
+
+void OpenGLRenderer::translate3D(Vector3* position) {
+    if (!position) return;
+    translate3D(position->x, position->y, position->z);
+}
+
+void OpenGLRenderer::translate3D(Number x, Number y, Number z) {
+    glTranslatef(static_cast<GLfloat>(x), static_cast<GLfloat>(y), static_cast<GLfloat>(z));
+}
+
+void OpenGLRenderer::scale3D(Vector3* scale) {
+    if (!scale) return;
+    glScalef(static_cast<GLfloat>(scale->x), static_cast<GLfloat>(scale->y),
+             static_cast<GLfloat>(scale->z));
+}
+
+// The stored order of a Matrix4 is OpenGL's column-major order: no transposing anywhere.
+void OpenGLRenderer::multModelviewMatrix(Matrix4 m) { glMultMatrixd(m.m); }
+void OpenGLRenderer::setModelviewMatrix(Matrix4 m) { glLoadMatrixd(m.m); }
+
+Matrix4 OpenGLRenderer::getModelviewMatrix() {
+    Matrix4 m;
+    glGetDoublev(GL_MODELVIEW_MATRIX, m.m);
+    return m;
+}
+
+Matrix4 OpenGLRenderer::getProjectionMatrix() {
+    Matrix4 m;
+    glGetDoublev(GL_PROJECTION_MATRIX, m.m);
+    return m;
+}
+
+// ---- State switches ----------------------------------------------------------------------
+
+void OpenGLRenderer::enableBackfaceCulling(bool flag) { setCapability(GL_CULL_FACE, flag); }
+
+void OpenGLRenderer::cullFrontFaces(bool flag) {
+    glCullFace(flag ? GL_FRONT : GL_BACK);
+    cullingFrontFaces = flag;
+}
+
+void OpenGLRenderer::enableDepthTest(bool flag) { setCapability(GL_DEPTH_TEST, flag); }
+void OpenGLRenderer::enableDepthWrite(bool flag) { glDepthMask(flag ? GL_TRUE : GL_FALSE); }
+
+void OpenGLRenderer::setDepthFunction(int depthFunction) {
+    if (depthFunction == DEPTH_FUNCTION_GREATER) glDepthFunc(GL_GREATER);
+    else if (depthFunction == DEPTH_FUNCTION_LEQUAL) glDepthFunc(GL_LEQUAL);
+}
+
+void OpenGLRenderer::setBlendingMode(int blendingMode) {
+    switch (blendingMode) {
+    case BLENDING_ADDITIVE: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
+    case BLENDING_SATURATE: glBlendFunc(GL_SRC_ALPHA_SATURATE, GL_ONE); break;
+    default: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
+    }
+    glEnable(GL_BLEND);
+}
+
+void OpenGLRenderer::enableAlphaTest(bool flag) {
+    if (flag) {
+        glAlphaFunc(GL_GREATER, 0.01f);
+        glEnable(GL_ALPHA_TEST);
+    } else {
+        glDisable(GL_ALPHA_TEST);
+    }
+}
+
+void OpenGLRenderer::setLineSmooth(bool flag) { setCapability(GL_LINE_SMOOTH, flag); }
+void OpenGLRenderer::setLineSize(Number lineSize) { glLineWidth(static_cast<GLfloat>(lineSize)); }
+
+void OpenGLRenderer::drawToColorBuffer(bool flag) {
+    // A framebuffer object has no back buffer: asking for one there is an error that leaves
+    // the target's colour output off for good, so a bound target gets its colour attachment.
+    GLenum colour = currentFrameBufferTexture ? GL_COLOR_ATTACHMENT0_EXT : GL_BACK;
+    glDrawBuffer(flag ? colour : GL_NONE);
+}
+
+void OpenGLRenderer::enableLighting(bool flag) { lightingEnabled = flag; }
+
+void OpenGLRenderer::setVertexColor(Number r, Number g, Number b, Number a) {
+    glColor4f(static_cast<GLfloat>(r), static_cast<GLfloat>(g), static_cast<GLfloat>(b),
+              static_cast<GLfloat>(a));
+}
+
+// ---- Colours and fog ---------------------------------------------------------------------
+
+void OpenGLRenderer::setClearColor(Number r, Number g, Number b) {
+    clearColor = Color(r, g, b, 1.0);
+    glClearColor(static_cast<GLfloat>(r), static_cast<GLfloat>(g), static_cast<GLfloat>(b),
+                 0.0f);
+}
+
+void OpenGLRenderer::enableFog(bool flag) {
+    if (flag) {
+        glEnable(GL_FOG);
+        return;
+    }
+    glDisable(GL_FOG);
+    glClearColor(static_cast<GLfloat>(clearColor.r), static_cast<GLfloat>(clearColor.g),
+                 static_cast<GLfloat>(clearColor.b), static_cast<GLfloat>(clearColor.a));
+}
+
+void OpenGLRenderer::setFogProperties(int fogMode, Color color, Number density,
+                                      Number startDepth, Number endDepth) {
+    GLint mode = GL_LINEAR;
+    if (fogMode == FOG_EXP) mode = GL_EXP;
+    else if (fogMode == FOG_EXP2) mode = GL_EXP2;
+    glFogi(GL_FOG_MODE, mode);
+    const GLfloat colour[4] = {static_cast<GLfloat>(color.r), static_cast<GLfloat>(color.g),
+                               static_cast<GLfloat>(color.b), static_cast<GLfloat>(color.a)};
+    glFogfv(GL_FOG_COLOR, colour);
+    glFogf(GL_FOG_DENSITY, static_cast<GLfloat>(density));
+    glHint(GL_FOG_HINT, GL_DONT_CARE);
+    glFogf(GL_FOG_START, static_cast<GLfloat>(startDepth));
+    glFogf(GL_FOG_END, static_cast<GLfloat>(endDepth));
+}
+
+// ---- Textures and materials --------------------------------------------------------------
+
+Texture* OpenGLRenderer::createTexture(unsigned int width, unsigned int height,
+                                       char* textureData, bool clamp, bool createMipmaps,
+                                       int type) {
+    // Building the texture binds it on the active unit, behind setTexture's back.
+    currentTexture = nullptr;
+    return new OpenGLTexture(width, height, textureData, clamp, createMipmaps,
+                             textureFilteringMode, type);
+}
+
+Cubemap* OpenGLRenderer::createCubemap(Texture* t0, Texture* t1, Texture* t2, Texture* t3,
+                                       Texture* t4, Texture* t5) {
+    return new OpenGLCubemap(t0, t1, t2, t3, t4, t5);
+}
+
+void OpenGLRenderer::destroyTexture(Texture* texture) {
+    if (!texture) return;
+    // A later texture may be made at the same address; none of these may then be mistaken
+    // for it.
+    if (texture == currentTexture) currentTexture = nullptr;
+    if (texture == currentFrameBufferTexture) currentFrameBufferTexture = nullptr;
+    if (texture == previousFrameBufferTexture) previousFrameBufferTexture = nullptr;
+    delete texture;
+}
+
+void OpenGLRenderer::selectTextureUnit(unsigned int unit) {
+    if (multitexture) glActiveTexture(GL_TEXTURE0 + unit);
+}
+
+void OpenGLRenderer::setTexture(Texture* texture) {
+    if (!texture) {
+        selectTextureUnit(0);
+        glDisable(GL_TEXTURE_2D);
+        return;
+    }
+    if (renderMode != RENDER_MODE_NORMAL) {
+        glDisable(GL_TEXTURE_2D);
+        return;
+    }
+    selectTextureUnit(0);
+    glEnable(GL_TEXTURE_2D);
+    // Every Texture is made by this renderer, so every one is an OpenGLTexture.
+    OpenGLTexture* glTexture = static_cast<OpenGLTexture*>(texture);
+    const unsigned int name = glTexture->getTextureID();
+    // The name is compared too: a texture rebuilt from its pixels has a new one.
+    if (texture != currentTexture || name != currentTextureName) {
+        glBindTexture(GL_TEXTURE_2D, name);
+        currentTexture = texture;
+        currentTextureName = name;
+    }
+}
+
+void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptions,
+                                   unsigned int shaderIndex) {
+    // A material without that pass (an empty or failed material file) draws plainly.
+    Shader* shader = nullptr;
+    if (material && shaderIndex < material->getNumShaders())
+        shader = material->getShader(shaderIndex);
+    if (!shader || !shadersEnabled) {
+        setTexture(nullptr);
+        return;
+    }
+
+    const GLfloat diffuse[4] = {static_cast<GLfloat>(material->diffuseColor.r),
+                                static_cast<GLfloat>(material->diffuseColor.g),
+                                static_cast<GLfloat>(material->diffuseColor.b),
+                                static_cast<GLfloat>(material->diffuseColor.a)};
+    const GLfloat specular[4] = {static_cast<GLfloat>(material->specularColor.r),
+                                 static_cast<GLfloat>(material->specularColor.g),
+                                 static_cast<GLfloat>(material->specularColor.b),
+                                 static_cast<GLfloat>(material->specularStrength)};
+    const GLfloat ambient[4] = {static_cast<GLfloat>(ambientColor.r),
+                                static_cast<GLfloat>(ambientColor.g),
+                                static_cast<GLfloat>(ambientColor.b), 1.0f};
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+    glMaterialf(GL_FRONT, GL_SHININESS, static_cast<GLfloat>(material->specularValue));
+    glMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
+
+    if (shader->getType() == FixedFunctionShader) {
+        FixedShaderBinding* binding =
+            dynamic_cast<FixedShaderBinding*>(material->getShaderBinding(shaderIndex));
+        setTexture(binding ? binding->getDiffuseTexture() : nullptr);
+        return;
+    }
+    if (shader->getType() != ModuleShader) return;
+
+    currentMaterial = material;
+    bool applied = false;
+    for (ZivuvuriShaderModule* module : shaderModules) {
+        if (!module) continue;
+        const std::vector<Shader*>& made = module->shaders;
+        if (std::find(made.begin(), made.end(), shader) == made.end()) continue;
+        module->applyShaderMaterial(this, material, localOptions, shaderIndex);
+        currentShaderModule = module;
+        applied = true;
+    }
+    // The module binds its textures on units of its own, unit 0 among them.
+    currentTexture = nullptr;
+    if (!applied) {
+        // No installed module made the shader: drawn plainly, as a missing shader is.
+        currentMaterial = nullptr;
+        setTexture(nullptr);
+    }
+}
+
+void OpenGLRenderer::clearShader() {
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    for (unsigned int unit = 0; unit < 4; unit++) {
+        selectTextureUnit(unit);
+        glDisable(GL_TEXTURE_2D);
+    }
+    if (currentShaderModule) {
+        currentShaderModule->clearShader();
+        currentShaderModule = nullptr;
+    }
+    currentMaterial = nullptr;
+    currentTexture = nullptr;
+}
+
+// ---- Client arrays -----------------------------------------------------------------------
+
+RenderDataArray* OpenGLRenderer::createRenderDataArray(int arrayType) {
+    RenderDataArray* array = new RenderDataArray();
+    array->arrayType = arrayType;
+    array->count = 0;
+    array->size = RenderDataArray::sizeForType(arrayType);
+    array->arrayPtr = static_cast<float*>(std::malloc(1));
+    return array;
+}
+
+RenderDataArray* OpenGLRenderer::createRenderDataArrayForMesh(Mesh* mesh, int arrayType) {
+    RenderDataArray* array = createRenderDataArray(arrayType);
+    if (!mesh || array->size == 0) return array;
+
+    size_t vertices = 0;
+    for (Polygon* polygon : mesh->polygons) {
+        if (!polygon) continue;
+        for (Vertex* v : polygon->vertices)
+            if (v) vertices++;
+    }
+    if (vertices == 0) return array;
+
+    float* data = static_cast<float*>(std::malloc(vertices * array->size * sizeof(float)));
+    if (!data) {
+        Logger::log("Error allocating render array memory\n");
+        return array;
+    }
+    float* out = data;
+    for (Polygon* polygon : mesh->polygons) {
+        if (!polygon) continue;
+        const Vector3 faceNormal = polygon->getFaceNormal();
+        for (Vertex* v : polygon->vertices) {
+            if (!v) continue;
+            switch (arrayType) {
+            case RenderDataArray::VERTEX_DATA_ARRAY:
+                *out++ = static_cast<float>(v->x);
+                *out++ = static_cast<float>(v->y);
+                *out++ = static_cast<float>(v->z);
+                break;
+            case RenderDataArray::COLOR_DATA_ARRAY:
+                *out++ = static_cast<float>(v->vertexColor.r);
+                *out++ = static_cast<float>(v->vertexColor.g);
+                *out++ = static_cast<float>(v->vertexColor.b);
+                *out++ = static_cast<float>(v->vertexColor.a);
+                break;
+            case RenderDataArray::NORMAL_DATA_ARRAY: {
+                const Vector3& n = polygon->useVertexNormals ? v->normal : faceNormal;
+                *out++ = static_cast<float>(n.x);
+                *out++ = static_cast<float>(n.y);
+                *out++ = static_cast<float>(n.z);
+                break;
+            }
+            case RenderDataArray::TEXCOORD_DATA_ARRAY:
+                *out++ = static_cast<float>(v->texCoord.x);
+                *out++ = static_cast<float>(v->texCoord.y);
+                break;
+            case RenderDataArray::TANGENT_DATA_ARRAY:
+                *out++ = static_cast<float>(v->tangent.x);
+                *out++ = static_cast<float>(v->tangent.y);
+                *out++ = static_cast<float>(v->tangent.z);
+                break;
+            }
+        }
+    }
+    std::free(array->arrayPtr);
+    array->arrayPtr = data;
+    // Every array carries its length, not only the position array: the draw must never
+    // read more vertices from an attribute than it holds.
+    array->count = static_cast<int>(vertices);
+    return array;
+}
+
+void OpenGLRenderer::setRenderArrayData(RenderDataArray*, Number*) {}
+
+void OpenGLRenderer::pushRenderDataArray(RenderDataArray* array) {
+    if (!array || !array->arrayPtr) return;
+    // A size other than its type's would make the driver read past the block.
+    if (array->size != RenderDataArray::sizeForType(array->arrayType)) return;
+    // The pointers below are memory addresses only while no array buffer is bound.
+    if (bufferObjects) glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+
+    const int vertices = std::max(array->count, 0);
+    switch (array->arrayType) {
+    case RenderDataArray::VERTEX_DATA_ARRAY:
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(array->size, GL_FLOAT, 0, array->arrayPtr);
+        pendingVertexCount = vertices;
+        return;
+    case RenderDataArray::COLOR_DATA_ARRAY:
+        glColorPointer(array->size, GL_FLOAT, 0, array->arrayPtr);
+        glEnableClientState(GL_COLOR_ARRAY);
+        break;
+    case RenderDataArray::NORMAL_DATA_ARRAY:
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, 0, array->arrayPtr);
+        break;
+    case RenderDataArray::TEXCOORD_DATA_ARRAY:
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(array->size, GL_FLOAT, 0, array->arrayPtr);
+        break;
+    case RenderDataArray::TANGENT_DATA_ARRAY:
+        if (!vertexAttributes) return;
+        glEnableVertexAttribArray(TangentAttribute);
+        glVertexAttribPointer(TangentAttribute, array->size, GL_FLOAT, GL_FALSE, 0,
+                              array->arrayPtr);
+        break;
+    default:
+        return;
+    }
+    if (pendingArrayLimit < 0 || vertices < pendingArrayLimit) pendingArrayLimit = vertices;
+}
+
+void OpenGLRenderer::drawArrays(int drawType) {
+    int vertices = pendingVertexCount;
+    if (pendingArrayLimit >= 0 && pendingArrayLimit < vertices) vertices = pendingArrayLimit;
+    if (vertices > 0) glDrawArrays(primitiveFor(drawType, renderMode), 0, vertices);
+    pendingVertexCount = 0;
+    pendingArrayLimit = -1;
+
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    if (vertexAttributes) glDisableVertexAttribArray(TangentAttribute);
+}
+
+// ---- Vertex buffers ----------------------------------------------------------------------
+
+void OpenGLRenderer::createVertexBufferForMesh(Mesh* mesh) {
+    if (!mesh || !bufferObjects) return;
+    mesh->setVertexBuffer(new OpenGLVertexBuffer(mesh));
+}
+
+void OpenGLRenderer::drawVertexBuffer(VertexBuffer* buffer, bool enableColorBuffer) {
+    OpenGLVertexBuffer* glBuffer = dynamic_cast<OpenGLVertexBuffer*>(buffer);
+    if (!glBuffer || !bufferObjects) return;
+
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    if (enableColorBuffer) {
+        glEnableClientState(GL_COLOR_ARRAY);
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, glBuffer->getColorBufferID());
+        glColorPointer(4, GL_FLOAT, 0, nullptr);
+    }
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, glBuffer->getVertexBufferID());
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, glBuffer->getNormalBufferID());
+    glNormalPointer(GL_FLOAT, 0, nullptr);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, glBuffer->getTextCoordBufferID());
+    glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+    glBindBufferARB(GL_ARRAY_BUFFER_ARB, glBuffer->getTangentBufferID());
+    if (vertexAttributes) {
+        glEnableVertexAttribArray(TangentAttribute);
+        glVertexAttribPointer(TangentAttribute, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
+    }
+
+    // The count a script may have changed is held to what was uploaded.
+    const int vertices = std::min(buffer->vertexCount, glBuffer->getUploadedVertexCount());
+    if (vertices > 0) glDrawArrays(primitiveFor(buffer->meshType, renderMode), 0, vertices);
+
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    if (enableColorBuffer) glDisableClientState(GL_COLOR_ARRAY);
+    if (vertexAttributes) glDisableVertexAttribArray(TangentAttribute);
+    // The tangent buffer stays bound; the client-array path unbinds before its pointers.
+}
+
+// ---- Render targets ----------------------------------------------------------------------
+
+Texture* OpenGLRenderer::createFramebufferTexture(unsigned int width, unsigned int height) {
+    return new OpenGLTexture(width, height);
+}
+
+namespace {
+
+// A new texture for a render target, bound: linear filtering, `wrap` on both axes, no pixels.
+GLuint newTargetTexture(GLint wrap, GLint internalFormat, GLenum format, GLsizei w, GLsizei h) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    if (format == GL_DEPTH_COMPONENT)
+        glTexParameteri(GL_TEXTURE_2D, GL_DEPTH_TEXTURE_MODE, GL_LUMINANCE);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, w, h, 0, format, GL_UNSIGNED_BYTE, nullptr);
+    return name;
+}
+
+// Attaches the texture to the bound framebuffer and logs the framebuffer's status then:
+// "<what> fbo generation successful" or "... failed".
+void attachTargetTexture(GLenum attachment, GLuint texture, const char* what) {
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, attachment, GL_TEXTURE_2D, texture, 0);
+    const GLenum status = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
+    if (status == GL_FRAMEBUFFER_COMPLETE_EXT)
+        Logger::log("%s fbo generation successful\n", what);
+    else
+        Logger::log("%s fbo generation failed\n", what);
+}
+
+// The texture object that hands a target texture and its framebuffer to the caller.
+Texture* wrapTargetTexture(int width, int height, GLuint texture, GLuint frameBuffer) {
+    OpenGLTexture* wrapper = new OpenGLTexture(width, height);
+    wrapper->setGLInfo(texture, frameBuffer);
+    return wrapper;
+}
+
+} // namespace
+
+void OpenGLRenderer::createRenderTextures(Texture** colorBuffer, Texture** depthBuffer,
+                                          int width, int height, bool floatingPointTextures) {
+    if (!framebufferObjects) {
+        // Textures all the same, so callers keep working; binding them draws nothing.
+        if (colorBuffer) *colorBuffer = new OpenGLTexture(width, height);
+        if (depthBuffer) *depthBuffer = new OpenGLTexture(width, height);
+        return;
+    }
+    // Texture creation below binds on the active unit.
+    currentTexture = nullptr;
+
+    GLuint frameBuffer = 0;
+    glGenFramebuffersEXT(1, &frameBuffer);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, frameBuffer);
+
+    // A depth-only target (a shadow map) still gets its colour texture, which keeps the
+    // framebuffer complete on drivers that want a colour attachment.
+    const GLint format = (floatingPointTextures && floatTextures) ? GL_RGBA16F_ARB : GL_RGBA;
+    const GLuint colour = newTargetTexture(GL_CLAMP_TO_EDGE, format, GL_RGBA, width, height);
+    attachTargetTexture(GL_COLOR_ATTACHMENT0_EXT, colour, "color");
+    if (colorBuffer) *colorBuffer = wrapTargetTexture(width, height, colour, frameBuffer);
+
+    if (depthBuffer) {
+        glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, frameBuffer);
+        const GLuint depth = newTargetTexture(GL_CLAMP_TO_BORDER, GL_DEPTH_COMPONENT,
+                                              GL_DEPTH_COMPONENT, width, height);
+        attachTargetTexture(GL_DEPTH_ATTACHMENT_EXT, depth, "depth");
+        *depthBuffer = wrapTargetTexture(width, height, depth, frameBuffer);
+    }
+
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+}
+
+void OpenGLRenderer::bindFrameBufferTexture(Texture* texture) {
+    // A material's out binding whose id matched no target hands over null.
+    if (!texture) {
+        Logger::log("Error: cannot draw into a null render target\n");
+        return;
+    }
+    if (!framebufferObjects) return;
+    if (currentFrameBufferTexture) previousFrameBufferTexture = currentFrameBufferTexture;
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT,
+                         static_cast<OpenGLTexture*>(texture)->getFrameBufferID());
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    currentFrameBufferTexture = texture;
+}
+
+void OpenGLRenderer::unbindFramebuffers() {
+    if (!framebufferObjects) return;
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    currentFrameBufferTexture = nullptr;
+    if (previousFrameBufferTexture) {
+        bindFrameBufferTexture(previousFrameBufferTexture);
+        previousFrameBufferTexture = nullptr;
+    }
+}
+
+void OpenGLRenderer::drawScreenQuad(Number width, Number height) {
+    setOrthoMode(0, 0);
+    if (viewportWidth > 0 && viewportHeight > 0) {
+        const GLfloat x = static_cast<GLfloat>(2 * width / viewportWidth - 1);
+        const GLfloat y = static_cast<GLfloat>(2 * height / viewportHeight - 1);
+        // Clip-space corners: the filter's vertex program takes them as they are.
+        glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0.0f, 1.0f);
+        glVertex2f(-1.0f, y);
+        glTexCoord2f(0.0f, 0.0f);
+        glVertex2f(-1.0f, -1.0f);
+        glTexCoord2f(1.0f, 0.0f);
+        glVertex2f(x, -1.0f);
+        glTexCoord2f(1.0f, 1.0f);
+        glVertex2f(x, y);
+        glEnd();
+    }
+    setPerspectiveMode();
+}
+
+Image* OpenGLRenderer::renderScreenToImage() {
+    const size_t w = static_cast<size_t>(std::max(xRes, 0));
+    const size_t h = static_cast<size_t>(std::max(yRes, 0));
+    std::vector<char> pixels;
+    if (w > 0 && h > 0) {
+        pixels.resize(w * h * 4);
+        GLint alignment = 4;
+        glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, xRes, yRes, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    }
+    return new Image(pixels.empty() ? nullptr : pixels.data(), static_cast<unsigned int>(w),
+                     static_cast<unsigned int>(h), Image::IMAGE_RGBA);
+}
+
+// ---- Rays and picking --------------------------------------------------------------------
+
+bool OpenGLRenderer::rayDirection(Number x, Number y, Vector3* direction) {
+    const Matrix4 view = cameraMatrix.inverse();
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const GLdouble winY = yRes - y;
+    GLdouble nx, ny, nz, fx, fy, fz;
+    if (!gluUnProject(x, winY, 0.0, view.m, savedProjection, viewport, &nx, &ny, &nz) ||
+        !gluUnProject(x, winY, 1.0, view.m, savedProjection, viewport, &fx, &fy, &fz))
+        return false;
+    Vector3 d(fx - nx, fy - ny, fz - nz);
+    d.Normalize();
+    if (!finite(d)) return false;
+    *direction = d;
+    return true;
+}
+
+Vector3 OpenGLRenderer::projectRayFrom2DCoordinate(Number x, Number y) {
+    Vector3 direction;
+    if (!rayDirection(x, y, &direction)) return Vector3();
+    return direction;
+}
+
+bool OpenGLRenderer::test2DCoordinate(Number x, Number y, Polygon* poly, const Matrix4& matrix,
+                                      bool) {
+    if (!poly) return false;
+    const unsigned int n = poly->getVertexCount();
+    if (n != 3 && n != 4) return false;
+    Vector3 direction;
+    if (!rayDirection(x, y, &direction)) return false;
+
+    Vector3 p[4];
+    for (unsigned int i = 0; i < n; i++) {
+        const Vertex* v = poly->vertices[i];
+        if (!v) return false;
+        p[i] = matrix * static_cast<const Vector3&>(*v);
+    }
+    const Vector3 origin;
+    Vector3 hit;
+    if (n == 3) return rayTriangleIntersect(origin, direction, p[0], p[1], p[2], &hit);
+    // The one-sided test sees a quad's corners in the reverse order.
+    return rayTriangleIntersect(origin, direction, p[2], p[1], p[0], &hit) ||
+           rayTriangleIntersect(origin, direction, p[0], p[3], p[2], &hit);
+}
+
+Vector3 OpenGLRenderer::Unproject(Number x, Number y) {
+    GLdouble modelview[16], projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+
+    const GLfloat winX = static_cast<GLfloat>(x);
+    const GLfloat winY = static_cast<GLfloat>(viewport[3] - y);
+    // The pixel read is held inside the viewport: winY is one past the last row for the top
+    // row of the window, and a pointer outside the window is anywhere. Beyond the window the
+    // driver writes nothing, so the depth starts as the far plane's.
+    const GLint readX = static_cast<GLint>(clampTo(winX, 0, std::max(viewport[2] - 1, 0)));
+    const GLint readY = static_cast<GLint>(clampTo(winY, 0, std::max(viewport[3] - 1, 0)));
+    GLfloat depth = 1.0f;
+    glReadPixels(readX, readY, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+
+    GLdouble ox, oy, oz;
+    if (!gluUnProject(winX, winY, depth, modelview, projection, viewport, &ox, &oy, &oz))
+        return Vector3();
+    return Vector3(ox, oy, oz);
+}
+
+} // namespace Zivuvuri
