@@ -265,6 +265,31 @@ TEST_F(GLRenderTarget, ScreenQuadCoversTheViewportFromItsLowerLeftCorner) {
     glDeleteProgram(program);
 }
 
+TEST_F(GLRenderTarget, BeforeItsFeaturesAreKnownTheRendererLeavesThemAlone) {
+    // A renderer whose initOSSpecific has not run yet has found no optional feature.
+    Zivuvuri::OpenGLRenderer fresh;
+    fresh.Resize(W, H);
+    EXPECT_FALSE(fresh.hasBufferObjects());
+    EXPECT_FALSE(fresh.hasFramebufferObjects());
+
+    std::unique_ptr<Mesh> mesh(zvtest::quadMesh(0, 0, 16, 16));
+    fresh.createVertexBufferForMesh(mesh.get());
+    EXPECT_FALSE(mesh->hasVertexBuffer());
+
+    Texture* colour = nullptr;
+    Texture* depth = nullptr;
+    zvtest::CapturedFd err(2);
+    fresh.createRenderTextures(&colour, &depth, 16, 16, false);
+    EXPECT_EQ(err.text(), "");
+    std::unique_ptr<Texture> keepColour(colour), keepDepth(depth);
+    ASSERT_TRUE(colour && depth);  // callers still get textures, which draw nothing
+    fresh.bindFrameBufferTexture(colour);
+    EXPECT_EQ(boundFramebuffer(), 0);
+    EXPECT_EQ(fresh.currentFrameBufferTexture, nullptr);
+    fresh.unbindFramebuffers();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(GLRenderTarget, ScreenImageFollowsTheWindowSize) {
     renderer->Resize(40, 30);
     auto image = capture();
