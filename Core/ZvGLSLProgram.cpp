@@ -1,0 +1,60 @@
+// GLSLProgram and the parameter values of GLSL programs and bindings.
+#include "ZvGLSLProgram.h"
+
+#include "ZvGlobals.h"
+#include "ZvLogger.h"
+#include "ZvVector3.h"
+
+#include <GL/glew.h>
+
+#include <cstdlib>
+
+namespace Zivuvuri {
+
+void* GLSLProgramParam::createParamData(int* paramType, const String& type, const String& value) {
+    if (type == "Number") {
+        *paramType = PARAM_NUMBER;
+        return new Number(std::atof(value.c_str()));
+    }
+    if (type == "Number3") {
+        *paramType = PARAM_NUMBER3;
+        Vector3* v = new Vector3(0, 0, 0);
+        std::vector<String> pieces = value.split(" ");
+        if (pieces.size() == 3) {
+            v->set(std::atof(pieces[0].c_str()), std::atof(pieces[1].c_str()),
+                   std::atof(pieces[2].c_str()));
+        } else {
+            Logger::log("Error: A Number3 must have 3 values (%d provided)!\n",
+                        static_cast<int>(pieces.size()));
+        }
+        return v;
+    }
+    *paramType = PARAM_NONE;
+    return nullptr;
+}
+
+void GLSLProgramParam::freeParamData(int paramType, void* data) {
+    if (paramType == PARAM_NUMBER) delete static_cast<Number*>(data);
+    else if (paramType == PARAM_NUMBER3) delete static_cast<Vector3*>(data);
+}
+
+GLSLProgram::GLSLProgram(int type) : Resource(RESOURCE_PROGRAM), type(type) {}
+
+GLSLProgram::~GLSLProgram() {
+    // A shader object is made only where GL 2.0 is present, so a non-zero id can be deleted.
+    if (shaderID) glDeleteShader(shaderID);
+    for (GLSLProgramParam& p : params) GLSLProgramParam::freeParamData(p.paramType, p.defaultData);
+}
+
+void GLSLProgram::addParam(const String& name, bool isAuto, int autoID, int paramType,
+                           void* defaultData) {
+    GLSLProgramParam p;
+    p.name = name;
+    p.isAuto = isAuto;
+    p.autoID = autoID;
+    p.paramType = paramType;
+    p.defaultData = defaultData;
+    params.push_back(p);
+}
+
+} // namespace Zivuvuri

@@ -1,0 +1,83 @@
+// GLSLShader, a linked GL program over a vertex and a fragment GLSLProgram (a Shader of type
+// 1), and GLSLShaderBinding, the textures, cubemaps and local parameters one material pass or
+// one draw gives it. The shader owns its GL program object, not the programs; the binding
+// owns none of its textures or cubemaps. GL headers stay in the source.
+#pragma once
+
+#include "ZvShader.h"
+
+#include <vector>
+
+namespace Zivuvuri {
+
+class Cubemap;
+class GLSLProgram;
+class GLSLShader;
+class Texture;
+
+class GLSLShaderBinding : public ShaderBinding {
+public:
+    struct TextureBinding {
+        Texture* texture;      // borrowed; may be null (bound as no texture)
+        String name;           // the sampler uniform's name
+    };
+    struct CubemapBinding {
+        Cubemap* cubemap;      // borrowed; may be null
+        String name;
+    };
+
+    explicit GLSLShaderBinding(GLSLShader* shader);
+    ~GLSLShaderBinding() override;
+
+    // Removes the first texture bound under the name (exact bytes); nothing when none is.
+    void clearTexture(const String& name) override;
+    // Append one binding each; a name may occur more than once.
+    void addTexture(const String& name, Texture* texture) override;
+    void addCubemap(const String& name, Cubemap* cubemap) override;
+    // A local parameter whose value GLSLProgramParam::createParamData makes from the type and
+    // value texts, kept with its kind.
+    void addParam(const String& type, const String& name, const String& value) override;
+
+    std::vector<TextureBinding> textures;
+    std::vector<CubemapBinding> cubemaps;
+    GLSLShader* glslShader;    // borrowed: the shader it belongs to
+};
+
+class GLSLShader : public Shader {
+public:
+    // Shader type 1 over the two programs (borrowed, not null): builds and links the GL
+    // program. Whether the link succeeded is in isLinked() and, when not, its log in
+    // getLinkLog(); the module reports it.
+    GLSLShader(GLSLProgram* vertexProgram, GLSLProgram* fragmentProgram);
+    // Deletes the GL program (which detaches the shader objects); the programs are not read.
+    ~GLSLShader() override;
+
+    // A new empty GLSLShaderBinding.
+    ShaderBinding* createBinding() override;
+    // Relinks from the programs' current shader objects. On success the new program object
+    // replaces the old one; when the new link fails "GLSL ERROR: shader %s does not link: %s\n"
+    // is printed to standard output with the name and the link log, and the last working
+    // program stays.
+    void reload() override;
+    // Builds and links a fresh program object, replacing programID without deleting the old
+    // one; true when it linked.
+    bool linkProgram();
+
+    bool isLinked() const { return linked; }
+    const String& getLinkLog() const { return linkLog; }
+
+    unsigned int programID = 0;          // owned GL program object
+    GLSLProgram* vertexProgram;          // borrowed
+    GLSLProgram* fragmentProgram;        // borrowed
+    bool unitLimitReported = false;      // the texture-unit limit was logged once already
+
+private:
+    // A new program object with both shader objects attached and "vTangent" bound to
+    // attribute 6, linked; sets linked and linkLog.
+    unsigned int buildProgram();
+
+    bool linked = false;
+    String linkLog;
+};
+
+} // namespace Zivuvuri

@@ -1,0 +1,480 @@
+// GLSLShaderModule: compiling program files, shaders from material-file elements, and the
+// per-draw application of a GLSL material (lights, program, uniforms, texture units).
+#include "ZvGLSLShaderModule.h"
+
+#include "OSBasics.h"
+#include "ZvCoreServices.h"
+#include "ZvCubemap.h"
+#include "ZvGLSLProgram.h"
+#include "ZvGLSLShader.h"
+#include "ZvLogger.h"
+#include "ZvMaterial.h"
+#include "ZvRenderer.h"
+#include "ZvResourceManager.h"
+#include "ZvTexture.h"
+
+#include "ZvWinGL.h"
+
+#include <GL/glew.h>
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace Zivuvuri {
+
+namespace {
+
+// Auto parameter ids: the engine value each "id" text names.
+enum {
+    AREA_LIGHT_FIRST = 12,   // 12 + 2n position, 13 + 2n colour, n 0..7
+    AREA_LIGHT_LAST = 27,
+    SPOT_LIGHT_FIRST = 30,   // 30 + 3n position, 31 + 3n colour, 32 + 3n direction, n 0..3
+    SPOT_LIGHT_LAST = 41,
+    SPOT_MATRIX_FIRST = 42,  // 42 + n texture matrix, n 0..3
+    SPOT_MATRIX_LAST = 45
+};
+
+String attribute(const TiXmlElement* element, const char* name) {
+    const char* value = element->Attribute(name);
+    return String(value ? value : "");
+}
+
+void toFloats(const Matrix4& m, GLfloat out[16]) {
+    for (int i = 0; i < 16; i++) out[i] = static_cast<GLfloat>(m.m[i]);
+}
+
+GLint uniform(GLuint program, const String& name) {
+    return glGetUniformLocation(program, name.c_str());
+}
+
+GLuint textureName(Texture* texture) {
+    OpenGLTexture* t = dynamic_cast<OpenGLTexture*>(texture);
+    return t ? t->getTextureID() : 0;
+}
+
+GLuint cubemapName(Cubemap* cubemap) {
+    OpenGLCubemap* c = dynamic_cast<OpenGLCubemap*>(cubemap);
+    return c ? c->getTextureID() : 0;
+}
+
+void setLight4(GLenum light, GLenum what, float a, float b, float c, float d) {
+    const GLfloat v[4] = {a, b, c, d};
+    glLightfv(light, what, v);
+}
+
+void resetLight(GLenum light) {
+    setLight4(light, GL_DIFFUSE, 0, 0, 0, 0);
+    setLight4(light, GL_SPECULAR, 0, 0, 0, 0);
+    setLight4(light, GL_AMBIENT, 0, 0, 0, 0);
+    setLight4(light, GL_POSITION, 0, 0, 0, 0);
+    glLightf(light, GL_SPOT_CUTOFF, 180);
+    glLightf(light, GL_CONSTANT_ATTENUATION, 1);
+    glLightf(light, GL_LINEAR_ATTENUATION, 0);
+    glLightf(light, GL_QUADRATIC_ATTENUATION, 0);
+}
+
+// The colours, camera-space position and attenuation every kind of light sets.
+void setLightCommon(GLenum light, const LightInfo& info, const Color& ambient, const Matrix4& view) {
+    const float i = static_cast<float>(info.intensity);
+    setLight4(light, GL_DIFFUSE, float(info.color.x) * i, float(info.color.y) * i,
+              float(info.color.z) * i, 1);
+    setLight4(light, GL_SPECULAR, float(info.specularColor.r) * i, float(info.specularColor.g) * i,
+              float(info.specularColor.b) * i, float(info.specularColor.a) * i);
+    setLight4(light, GL_AMBIENT, float(ambient.r), float(ambient.g), float(ambient.b), 1);
+    const Vector3 p = view * info.position;
+    setLight4(light, GL_POSITION, float(p.x), float(p.y), float(p.z), 1);
+    glLightf(light, GL_CONSTANT_ATTENUATION, float(info.constantAttenuation));
+    glLightf(light, GL_LINEAR_ATTENUATION, float(info.linearAttenuation));
+    glLightf(light, GL_QUADRATIC_ATTENUATION, float(info.quadraticAttenuation));
+}
+
+const char* kindName(int paramType) {
+    return paramType == GLSLProgramParam::PARAM_NUMBER ? "Number" : "Number3";
+}
+
+// Whether a local value may stand for a parameter of that kind.
+bool usableFor(const LocalShaderParam* local, int paramType) {
+    return local->data &&
+           (local->type == paramType || local->type == LocalShaderParam::PARAM_UNKNOWN);
+}
+
+// Texture units handed out during one application of a material.
+class UnitCounter {
+public:
+    UnitCounter(GLSLShader* shader, int limit) : shader(shader), limit(limit) {}
+
+    // Gives the sampler the next unit and binds the texture there; past the context's last
+    // unit the binding is dropped (logged once per shader), since a bind there would land on
+    // another unit and draw the wrong texture.
+    void bind(const String& sampler, GLenum target, GLuint texture) {
+        if (next >= limit) {
+            if (!shader->unitLimitReported) {
+                Logger::log("Error: shader %s binds more textures than the %d texture units; "
+                            "%s and the ones after it are left out\n",
+                            shader->getName().c_str(), limit, sampler.c_str());
+                shader->unitLimitReported = true;
+            }
+            return;
+        }
+        glUniform1i(uniform(shader->programID, sampler), next);
+        glActiveTexture(GL_TEXTURE0 + next);
+        glBindTexture(target, texture);
+        next++;
+    }
+
+private:
+    GLSLShader* shader;
+    int limit;
+    int next = 0;
+};
+
+} // namespace
+
+GLSLShaderModule::GLSLShaderModule() {
+    supported = zvwin::IsGLExtensionSupported("GL_VERSION_2_0");
+    if (!supported) {
+        Logger::log("GLSL shaders need OpenGL 2.0, which this context lacks; GLSL materials "
+                    "draw with the fixed function\n");
+        return;
+    }
+    GLint value = 0;
+    glGetIntegerv(GL_MAX_LIGHTS, &value);
+    if (value > 0) maxLights = value;
+    value = 0;
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &value);
+    if (value > 0) maxTextureUnits = value;
+}
+
+GLSLShaderModule::~GLSLShaderModule() {}
+
+bool GLSLShaderModule::acceptsExtension(const String& extension) {
+    return extension == "vert" || extension == "frag";
+}
+
+String GLSLShaderModule::getShaderType() { return "glsl"; }
+
+int GLSLShaderModule::autoParamID(const String& name) {
+    static const struct {
+        const char* name;
+        int id;
+    } fixed[] = {{"ZV_MODELVIEWPROJ_MATRIX", 0},  {"ZV_MODELVIEW_MATRIX", 2},
+                 {"ZV_MODELVIEW_INVERSE_MATRIX", 3}, {"ZV_EXPOSURE_LEVEL", 7},
+                 {"ZV_CLEARCOLOR", 10},            {"ZV_AMBIENTCOLOR", 11}};
+    for (const auto& f : fixed) {
+        if (name == f.name) return f.id;
+    }
+    // The numbered families: a prefix, then exactly one digit within the family's range.
+    static const struct {
+        const char* prefix;
+        int first;
+        int step;
+        int count;
+    } numbered[] = {{"ZV_AREA_LIGHT_POSITION_", 12, 2, 8},   {"ZV_AREA_LIGHT_COLOR_", 13, 2, 8},
+                    {"ZV_SPOT_LIGHT_POSITION_", 30, 3, 4},   {"ZV_SPOT_LIGHT_COLOR_", 31, 3, 4},
+                    {"ZV_SPOT_LIGHT_DIRECTION_", 32, 3, 4},  {"ZV_SPOT_LIGHT_TEXTUREMATRIX_", 42, 1, 4}};
+    for (const auto& f : numbered) {
+        const size_t length = std::strlen(f.prefix);
+        if (name.size() != length + 1 || name.contents.compare(0, length, f.prefix) != 0) continue;
+        const int n = name.contents[length] - '0';
+        if (n >= 0 && n < f.count) return f.first + f.step * n;
+    }
+    return -1;
+}
+
+// ---- Programs --------------------------------------------------------------------------
+
+bool GLSLShaderModule::recreateGLSLProgram(GLSLProgram* program, const String& fileName, int type) {
+    if (!supported || !program) return false;
+    OSFILE* file = OSBasics::open(fileName, "r");
+    if (!file) {
+        Logger::log("Error: cannot open GLSL program %s\n", fileName.c_str());
+        return false;
+    }
+    long length = -1;
+    if (OSBasics::seek(file, 0, 2) == 0) length = OSBasics::tell(file);
+    if (length < 0 || OSBasics::seek(file, 0, 0) != 0) {
+        OSBasics::close(file);
+        Logger::log("Error: cannot read GLSL program %s\n", fileName.c_str());
+        return false;
+    }
+    // Zero-filled with one byte more, so the text is terminated however much is read.
+    std::vector<char> source(static_cast<size_t>(length) + 1, '\0');
+    OSBasics::read(source.data(), 1, static_cast<size_t>(length), file);
+    OSBasics::close(file);
+
+    const GLuint shader = glCreateShader(type == GLSLProgram::VERTEX_PROGRAM ? GL_VERTEX_SHADER
+                                                                             : GL_FRAGMENT_SHADER);
+    const GLchar* text = source.data();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+
+    GLint status = GL_TRUE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    if (status == GL_FALSE) {
+        GLint logLength = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logLength);
+        std::vector<char> log(static_cast<size_t>(logLength > 0 ? logLength : 0) + 1, '\0');
+        glGetShaderInfoLog(shader, logLength, nullptr, log.data());
+        std::printf("GLSL ERROR: %s\n", log.data());
+    }
+    // Programs linked with the old object keep it until they are deleted themselves.
+    if (program->shaderID) glDeleteShader(program->shaderID);
+    program->shaderID = shader;
+    return true;
+}
+
+GLSLProgram* GLSLShaderModule::createGLSLProgram(const String& fileName, int type) {
+    if (!supported) return nullptr;
+    GLSLProgram* program = new GLSLProgram(type);
+    if (!recreateGLSLProgram(program, fileName, type)) {
+        delete program;
+        return nullptr;
+    }
+    programs.push_back(program);
+    return program;
+}
+
+Resource* GLSLShaderModule::createProgramFromFile(const String& extension, const String& fullPath) {
+    if (!supported) return nullptr;
+    int type;
+    if (extension == "vert") {
+        Logger::log("Adding GLSL vertex program %s\n", fullPath.c_str());
+        type = GLSLProgram::VERTEX_PROGRAM;
+    } else if (extension == "frag") {
+        Logger::log("Adding GLSL fragment program %s\n", fullPath.c_str());
+        type = GLSLProgram::FRAGMENT_PROGRAM;
+    } else {
+        return nullptr;
+    }
+    return createGLSLProgram(fullPath, type);
+}
+
+void GLSLShaderModule::reloadPrograms() {
+    for (GLSLProgram* p : programs) recreateGLSLProgram(p, p->getResourcePath(), p->type);
+}
+
+// ---- Shaders from material files -------------------------------------------------------
+
+void GLSLShaderModule::addParamToProgram(GLSLProgram* program, TiXmlElement* param) {
+    if (!program || !param) return;
+    const String type = attribute(param, "type");
+    if (type == "auto") {
+        const int id = autoParamID(attribute(param, "id"));
+        program->addParam(attribute(param, "name"), id >= 0, id >= 0 ? id : 0,
+                          GLSLProgramParam::PARAM_NONE, nullptr);
+        return;
+    }
+    int paramType = GLSLProgramParam::PARAM_NONE;
+    void* data = GLSLProgramParam::createParamData(&paramType, type, attribute(param, "default"));
+    program->addParam(attribute(param, "name"), false, 0, paramType, data);
+}
+
+Shader* GLSLShaderModule::createShader(TiXmlNode* node) {
+    TiXmlElement* element = node ? node->ToElement() : nullptr;
+    ResourceManager* rm = CoreServices::getInstance()->getResourceManager();
+    if (!supported || !element || !rm) return nullptr;
+
+    GLSLProgram* vertexProgram = nullptr;
+    GLSLProgram* fragmentProgram = nullptr;
+    // Elements only: a comment whose text is "vp" is not a program reference.
+    for (TiXmlElement* child = element->FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
+        const bool vp = child->ValueStr() == "vp";
+        if (!vp && child->ValueStr() != "fp") continue;
+        GLSLProgram* program = dynamic_cast<GLSLProgram*>(
+            rm->getResource(Resource::RESOURCE_PROGRAM, attribute(child, "source")));
+        if (program) {
+            for (TiXmlElement* params = child->FirstChildElement("params"); params;
+                 params = params->NextSiblingElement("params")) {
+                for (TiXmlElement* p = params->FirstChildElement("param"); p;
+                     p = p->NextSiblingElement("param")) {
+                    addParamToProgram(program, p);
+                }
+            }
+        }
+        (vp ? vertexProgram : fragmentProgram) = program;
+    }
+    if (!vertexProgram || !fragmentProgram) return nullptr;
+
+    const String name = attribute(element, "name");
+    GLSLShader* shader = new GLSLShader(vertexProgram, fragmentProgram);
+    if (!shader->isLinked()) {
+        // Refused rather than registered: a material naming it gets no pass and draws with
+        // the fixed function.
+        std::printf("GLSL ERROR: shader %s does not link: %s\n", name.c_str(),
+                    shader->getLinkLog().c_str());
+        delete shader;
+        return nullptr;
+    }
+    shader->setName(name);
+    shaders.push_back(shader);
+    return shader;
+}
+
+// ---- Applying a material ---------------------------------------------------------------
+
+void GLSLShaderModule::setGLSLAreaLightPositionParameter(Renderer* renderer, GLSLProgramParam&, int n) {
+    if (n >= renderer->numAreaLights || n >= static_cast<int>(renderer->areaLights.size()) ||
+        n >= maxLights)
+        return;
+    const LightInfo& l = renderer->areaLights[n];
+    // Under the model-view matrix now current, which is the drawn entity's.
+    setLight4(GL_LIGHT0 + n, GL_POSITION, float(l.position.x), float(l.position.y),
+              float(l.position.z), 1);
+}
+
+void GLSLShaderModule::setGLSLAreaLightColorParameter(Renderer* renderer, GLSLProgramParam&, int n) {
+    if (n >= renderer->numAreaLights || n >= static_cast<int>(renderer->areaLights.size()) ||
+        n >= maxLights)
+        return;
+    const LightInfo& l = renderer->areaLights[n];
+    setLight4(GL_LIGHT0 + n, GL_DIFFUSE, float(l.color.x), float(l.color.y), float(l.color.z), 1);
+}
+
+void GLSLShaderModule::setGLSLSpotLightPositionParameter(Renderer*, GLSLProgramParam&, int) {}
+void GLSLShaderModule::setGLSLSpotLightColorParameter(Renderer*, GLSLProgramParam&, int) {}
+void GLSLShaderModule::setGLSLSpotLightDirectionParameter(Renderer*, GLSLProgramParam&, int) {}
+void GLSLShaderModule::setGLSLSpotLightTextureMatrixParameter(Renderer*, GLSLProgramParam&, int) {}
+
+void GLSLShaderModule::updateGLSLParam(Renderer* renderer, GLSLShader* shader,
+                                       GLSLProgramParam& param, ShaderBinding* materialOptions,
+                                       ShaderBinding* localOptions) {
+    if (param.isAuto) {
+        const int id = param.autoID;
+        if (id >= AREA_LIGHT_FIRST && id <= AREA_LIGHT_LAST) {
+            const int n = (id - AREA_LIGHT_FIRST) / 2;
+            if ((id - AREA_LIGHT_FIRST) % 2 == 0) setGLSLAreaLightPositionParameter(renderer, param, n);
+            else setGLSLAreaLightColorParameter(renderer, param, n);
+        } else if (id >= SPOT_LIGHT_FIRST && id <= SPOT_LIGHT_LAST) {
+            const int n = (id - SPOT_LIGHT_FIRST) / 3;
+            switch ((id - SPOT_LIGHT_FIRST) % 3) {
+            case 0: setGLSLSpotLightPositionParameter(renderer, param, n); break;
+            case 1: setGLSLSpotLightColorParameter(renderer, param, n); break;
+            default: setGLSLSpotLightDirectionParameter(renderer, param, n); break;
+            }
+        } else if (id >= SPOT_MATRIX_FIRST && id <= SPOT_MATRIX_LAST) {
+            setGLSLSpotLightTextureMatrixParameter(renderer, param, id - SPOT_MATRIX_FIRST);
+        }
+        return;
+    }
+    if (param.paramType != GLSLProgramParam::PARAM_NUMBER &&
+        param.paramType != GLSLProgramParam::PARAM_NUMBER3)
+        return;
+
+    // The program's default, then the material's value, then the draw's.
+    const void* value = param.defaultData;
+    for (ShaderBinding* options : {materialOptions, localOptions}) {
+        LocalShaderParam* local = options ? options->getLocalParamByName(param.name) : nullptr;
+        if (!local) continue;
+        if (usableFor(local, param.paramType)) {
+            value = local->data;
+        } else if (!local->mismatchLogged) {
+            Logger::log("Error: local parameter %s of shader %s holds no %s; using the "
+                        "program's value\n",
+                        param.name.c_str(), shader->getName().c_str(), kindName(param.paramType));
+            local->mismatchLogged = true;
+        }
+    }
+    if (!value) return;
+    const GLint location = uniform(shader->programID, param.name);
+    if (param.paramType == GLSLProgramParam::PARAM_NUMBER) {
+        glUniform1f(location, static_cast<GLfloat>(*static_cast<const Number*>(value)));
+    } else {
+        const Vector3* v = static_cast<const Vector3*>(value);
+        glUniform3f(location, static_cast<GLfloat>(v->x), static_cast<GLfloat>(v->y),
+                    static_cast<GLfloat>(v->z));
+    }
+}
+
+bool GLSLShaderModule::applyShaderMaterial(Renderer* renderer, Material* material,
+                                           ShaderBinding* binding, unsigned int pass) {
+    if (!supported || !renderer || !material) return false;
+    Shader* passShader = material->getShader(pass);
+    if (!passShader || std::find(shaders.begin(), shaders.end(), passShader) == shaders.end())
+        return false;
+    GLSLShader* shader = static_cast<GLSLShader*>(passShader);
+    ShaderBinding* materialOptions = material->getShaderBinding(pass);
+    GLSLShaderBinding* materialBinding = dynamic_cast<GLSLShaderBinding*>(materialOptions);
+    GLSLShaderBinding* drawBinding = dynamic_cast<GLSLShaderBinding*>(binding);
+
+    renderer->sortLights();
+    const Matrix4 view = renderer->getCameraMatrix().inverse();
+
+    // Light positions and directions below are given in camera space.
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+
+    // Scripts can set any light counts: keep to the lights the context has.
+    const int areaLights = std::min(std::max(shader->numAreaLights, 0), maxLights);
+    const int spotLights = std::min(std::max(shader->numSpotLights, 0), maxLights - areaLights);
+    for (int i = 0; i < areaLights + spotLights; i++) resetLight(GL_LIGHT0 + i);
+
+    const int rendererArea = std::min(renderer->numAreaLights, static_cast<int>(renderer->areaLights.size()));
+    for (int i = 0; i < areaLights && i < rendererArea; i++) {
+        const GLenum light = GL_LIGHT0 + i;
+        setLightCommon(light, renderer->areaLights[i], renderer->ambientColor, view);
+        glLightf(light, GL_SPOT_CUTOFF, 180);
+    }
+
+    glUseProgram(shader->programID);
+
+    UnitCounter units(shader, maxTextureUnits);
+    int shadows = 0;
+    const int rendererSpot = std::min(renderer->numSpotLights, static_cast<int>(renderer->spotLights.size()));
+    for (int j = 0; j < spotLights && j < rendererSpot; j++) {
+        const LightInfo& info = renderer->spotLights[j];
+        const GLenum light = GL_LIGHT0 + areaLights + j;
+        setLightCommon(light, info, renderer->ambientColor, view);
+        glLightf(light, GL_SPOT_CUTOFF, float(info.spotlightCutoff));
+        glLightf(light, GL_SPOT_EXPONENT, float(info.spotlightExponent));
+        const Vector3 dir = view.rotateVector(info.dir);
+        const GLfloat direction[3] = {float(dir.x), float(dir.y), float(dir.z)};
+        glLightfv(light, GL_SPOT_DIRECTION, direction);
+        if (!info.shadowsEnabled) continue;
+        // Programs sample at most four shadow maps; later shadowed lights set none.
+        if (shadows <= 3) {
+            const String digit = String::IntToString(shadows);
+            units.bind(String("shadowMap") + digit, GL_TEXTURE_2D, textureName(info.shadowMapTexture));
+            GLfloat matrix[16];
+            toFloats(info.textureMatrix, matrix);
+            glUniformMatrix4fv(uniform(shader->programID, String("shadowMatrix") + digit), 1,
+                               GL_FALSE, matrix);
+        }
+        shadows++;
+    }
+
+    glPopMatrix();
+    glEnable(GL_TEXTURE_2D);
+
+    GLfloat model[16];
+    toFloats(renderer->getCurrentModelMatrix(), model);
+    glUniformMatrix4fv(uniform(shader->programID, "modelMatrix"), 1, GL_FALSE, model);
+
+    for (GLSLProgram* program : {shader->vertexProgram, shader->fragmentProgram}) {
+        for (GLSLProgramParam& param : program->params)
+            updateGLSLParam(renderer, shader, param, materialOptions, binding);
+    }
+
+    if (materialBinding) {
+        for (const auto& t : materialBinding->textures)
+            units.bind(t.name, GL_TEXTURE_2D, textureName(t.texture));
+        for (const auto& c : materialBinding->cubemaps)
+            units.bind(c.name, GL_TEXTURE_CUBE_MAP, cubemapName(c.cubemap));
+    }
+    // The draw's own cubemaps are not bound; only its textures.
+    if (drawBinding) {
+        for (const auto& t : drawBinding->textures)
+            units.bind(t.name, GL_TEXTURE_2D, textureName(t.texture));
+    }
+    return true;
+}
+
+void GLSLShaderModule::clearShader() {
+    if (supported) glUseProgram(0);
+}
+
+} // namespace Zivuvuri

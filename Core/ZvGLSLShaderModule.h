@@ -1,0 +1,93 @@
+// GLSLShaderModule, the shader module of GLSL programs: compiles ".vert" and ".frag" files
+// read through the file layer, builds GLSLShaders from the "glsl" shader elements of material
+// files, and applies their materials for each draw (fixed-function lights from the frame's
+// lights, the program, its uniforms and texture units). Owns nothing it lists: programs and
+// shaders are resources. Main thread only, with the GL context current; GL stays in the source.
+#pragma once
+
+#include "ZvModule.h"
+#include "ZvString.h"
+
+#include <vector>
+
+class TiXmlElement;
+class TiXmlNode;
+
+namespace Zivuvuri {
+
+class GLSLProgram;
+class GLSLProgramParam;
+class GLSLShader;
+class Renderer;
+class ShaderBinding;
+
+class GLSLShaderModule : public ZivuvuriShaderModule {
+public:
+    // Made once the GL context is current. Without OpenGL 2.0 it logs "GLSL shaders need
+    // OpenGL 2.0, which this context lacks; GLSL materials draw with the fixed function\n"
+    // and makes no program and no shader.
+    GLSLShaderModule();
+    ~GLSLShaderModule() override;
+
+    // True exactly for "vert" and "frag".
+    bool acceptsExtension(const String& extension) override;
+    // Logs "Adding GLSL vertex program %s\n" or "Adding GLSL fragment program %s\n" with the
+    // path and returns the new program compiled from the file (a compile error prints
+    // "GLSL ERROR: %s\n" with the driver's log to standard output, and the program is still
+    // returned). Null for any other extension, and, logged, for a file that cannot be read.
+    Resource* createProgramFromFile(const String& extension, const String& fullPath) override;
+    // "glsl".
+    String getShaderType() override;
+    // A new linked shader from a "glsl" shader element, named by its "name"; null when its
+    // "vp" or "fp" names no registered program, and when the program does not link (printed
+    // as "GLSL ERROR: shader %s does not link: %s\n" to standard output).
+    Shader* createShader(TiXmlNode* node) override;
+    // Applies pass `pass` of the material with the draw's binding (null or another kind of
+    // binding counts as an empty one). False, drawing nothing special, when the pass's shader
+    // is not one of this module's.
+    bool applyShaderMaterial(Renderer* renderer, Material* material, ShaderBinding* binding,
+                             unsigned int pass) override;
+    // No program in use afterwards.
+    void clearShader() override;
+    // Recompiles every program from its resource path; a file that cannot be read keeps the
+    // program's shader object.
+    void reloadPrograms() override;
+
+    // Compiles the file into the program's new shader object (vertex for type 0, fragment
+    // otherwise). False, logged, when the file cannot be read: the program is unchanged.
+    bool recreateGLSLProgram(GLSLProgram* program, const String& fileName, int type);
+    // A new program compiled from the file and listed in `programs`, without a log line;
+    // null when the file cannot be read or GLSL is not available.
+    GLSLProgram* createGLSLProgram(const String& fileName, int type);
+    // Appends the parameter of one "param" element to the program.
+    void addParamToProgram(GLSLProgram* program, TiXmlElement* param);
+    // Sets one program parameter for a draw: the draw's binding wins over the material's,
+    // which wins over the program's default; a value of another kind than the parameter's
+    // is ignored (logged once per value).
+    void updateGLSLParam(Renderer* renderer, GLSLShader* shader, GLSLProgramParam& param,
+                         ShaderBinding* materialOptions, ShaderBinding* localOptions);
+
+    // The auto parameters that set fixed-function light n from the renderer's n-th light.
+    void setGLSLAreaLightPositionParameter(Renderer* renderer, GLSLProgramParam& param, int n);
+    void setGLSLAreaLightColorParameter(Renderer* renderer, GLSLProgramParam& param, int n);
+    // These set nothing.
+    void setGLSLSpotLightPositionParameter(Renderer* renderer, GLSLProgramParam& param, int n);
+    void setGLSLSpotLightColorParameter(Renderer* renderer, GLSLProgramParam& param, int n);
+    void setGLSLSpotLightDirectionParameter(Renderer* renderer, GLSLProgramParam& param, int n);
+    void setGLSLSpotLightTextureMatrixParameter(Renderer* renderer, GLSLProgramParam& param, int n);
+
+    // The auto parameter id of an "id" text ("ZV_MODELVIEW_MATRIX" is 2, ...); -1 when the
+    // text names none.
+    static int autoParamID(const String& name);
+
+    bool isSupported() const { return supported; }
+
+    std::vector<GLSLProgram*> programs;  // borrowed: the programs made here, in order
+
+private:
+    bool supported = false;   // OpenGL 2.0 is present
+    int maxLights = 8;        // fixed-function lights of the context
+    int maxTextureUnits = 8;  // texture units a program can sample from
+};
+
+} // namespace Zivuvuri
