@@ -1,0 +1,71 @@
+// zvtest::DrawRecorder: a TextureRenderer (CPU-only textures) that keeps, for every
+// drawArrays, the primitive code, the render mode, the bound texture and a copy of each array
+// pushed for it, and writes the line, colour and texture state calls into a log, so tests of
+// 2D drawing can read what reached the renderer. Header-only; needs zivuvuri_core.
+#pragma once
+
+#include "Support/TextureRenderer.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace zvtest {
+
+class DrawRecorder : public TextureRenderer {
+public:
+    struct Draw {
+        int type;                   // drawArrays argument
+        int renderMode;             // renderMode at the draw
+        Zivuvuri::Texture* texture; // currentTexture at the draw (null: untextured)
+        std::vector<std::vector<float>> arrays;  // pushed arrays' floats, by array type 0 to 4
+        std::vector<int> pushOrder;              // array types in push order
+        bool has(int arrayType) const { return !arrays[arrayType].empty(); }
+    };
+
+    DrawRecorder(int width = 640, int height = 480) : TextureRenderer(width, height) {}
+
+    void setTexture(Zivuvuri::Texture* texture) override {
+        log.push_back(texture ? "setTexture" : "setTexture(null)");
+        TextureRenderer::setTexture(texture);
+    }
+    void setLineSize(Number size) override { note("setLineSize(%g)", size); }
+    void setLineSmooth(bool flag) override { note("setLineSmooth(%g)", flag ? 1.0 : 0.0); }
+    void setVertexColor(Number r, Number g, Number b, Number a) override {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "setVertexColor(%g,%g,%g,%g)", r, g, b, a);
+        log.push_back(buf);
+    }
+    void drawArrays(int drawType) override {
+        Draw d{drawType, renderMode, currentTexture, std::vector<std::vector<float>>(5), {}};
+        for (Zivuvuri::RenderDataArray* a : pushed) {
+            if (a->arrayType < 0 || a->arrayType > 4) continue;
+            int vertices = 0;
+            for (Zivuvuri::RenderDataArray* p : pushed)
+                if (p->arrayType == 0) vertices = p->count;
+            d.arrays[a->arrayType].assign(a->arrayPtr, a->arrayPtr + vertices * a->size);
+            d.pushOrder.push_back(a->arrayType);
+        }
+        draws.push_back(d);
+        note("drawArrays(%g)", drawType);
+        TextureRenderer::drawArrays(drawType);
+    }
+    void setOrthoMode(Number x, Number y) override {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "setOrthoMode(%g,%g)", x, y);
+        log.push_back(buf);
+        TextureRenderer::setOrthoMode(x, y);
+    }
+
+    std::vector<Draw> draws;
+    std::vector<std::string> log;
+
+private:
+    void note(const char* format, double value) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, format, value);
+        log.push_back(buf);
+    }
+};
+
+} // namespace zvtest
