@@ -1,14 +1,19 @@
-// CoreServices: the one instance, the borrowed core and renderer, the managers it owns, and
-// the desktop's display mode.
+// CoreServices: the one instance, the managers it owns, the frame of services, the copies of
+// the core's input, module installation, and the desktop's display mode.
 #include "ZvCoreServices.h"
 
+#include "ZvConfig.h"
 #include "ZvCore.h"
+#include "ZvCoreInput.h"
 #include "ZvFontManager.h"
+#include "ZvInputEvent.h"
 #include "ZvLogger.h"
 #include "ZvMaterialManager.h"
 #include "ZvModule.h"
 #include "ZvRenderer.h"
 #include "ZvResourceManager.h"
+#include "ZvSceneManager.h"
+#include "ZvSoundManager.h"
 #include "ZvTimerManager.h"
 #include "ZvTweenManager.h"
 
@@ -58,28 +63,82 @@ void CoreServices::getScreenInfo(int* width, int* height, int* refreshRate) {
 CoreServices::CoreServices() {
     // The resource manager first: it starts the virtual file system everything else reads.
     resourceManager = new ResourceManager();
+    config = new Config();
     materialManager = new MaterialManager();
+    sceneManager = new SceneManager();
     timerManager = new TimerManager();
     tweenManager = new TweenManager();
+    soundManager = new SoundManager();
     fontManager = new FontManager();
 }
 
 CoreServices::~CoreServices() {
     delete materialManager;
+    delete sceneManager;
     delete timerManager;
     delete tweenManager;
     delete resourceManager;
+    delete soundManager;
     delete fontManager;
-    // Last, so managers taken down above still find this hub while they go.
+    delete config;
+    // Last, so managers taken down above still find this hub while they go (scenes leave
+    // the scene manager through it).
     if (overrideInstance == this) overrideInstance = nullptr;
 }
 
+namespace {
+
+// The codes the hub listens to on the core's input, in registration order.
+constexpr int inputCodes[] = {
+    InputEvent::INPUT_EVENT_MOUSE_DOWN, InputEvent::INPUT_EVENT_MOUSE_MOVE,
+    InputEvent::INPUT_EVENT_MOUSE_UP,   InputEvent::INPUT_EVENT_WHEEL_DOWN,
+    InputEvent::INPUT_EVENT_WHEEL_UP,   InputEvent::INPUT_EVENT_KEY_DOWN,
+    InputEvent::INPUT_EVENT_KEY_UP};
+
+} // namespace
+
 void CoreServices::setCore(Core* core) {
+    // Registering again would deliver every event twice: whatever registration the hub holds,
+    // with the old core's input or (after a script's own call) with this one's, goes first.
+    if (this->core && this->core->getInput()) this->core->getInput()->removeAllHandlersForListener(this);
     this->core = core;
+    if (!core || !core->getInput()) return;
+    CoreInput* input = core->getInput();
+    input->removeAllHandlersForListener(this);
+    for (int code : inputCodes) input->addEventListener(this, code);
 }
 
 void CoreServices::setRenderer(Renderer* renderer) {
     this->renderer = renderer;
+}
+
+void CoreServices::Update(int elapsedMilliseconds) {
+    timerManager->Update();
+    tweenManager->Update();
+    materialManager->Update(elapsedMilliseconds);
+    if (renderer) renderer->setPerspectiveMode();
+    sceneManager->UpdateVirtual();
+    if (renderer) renderer->clearScreen();
+    sceneManager->Update();
+}
+
+void CoreServices::handleEvent(Event* event) {
+    if (!event || !core || event->getDispatcher() != core->getInput()) return;
+    // Anything else dispatched through the input (a script can send a plain event) has no
+    // input fields to copy.
+    InputEvent* received = dynamic_cast<InputEvent*>(event);
+    if (!received) return;
+    const int code = event->getEventCode();
+    InputEvent* copy;
+    if (code == InputEvent::INPUT_EVENT_KEY_DOWN || code == InputEvent::INPUT_EVENT_KEY_UP) {
+        copy = new InputEvent(received->key, received->charCode, received->timestamp);
+    } else {
+        copy = new InputEvent(received->mousePosition, received->timestamp);
+        copy->mouseButton = received->mouseButton;
+    }
+    // The copy is the hub's, deleted after its delivery; the received event goes on with its
+    // own delivery untouched.
+    dispatchEvent(copy, code);
 }
 
 void CoreServices::installModule(ZivuvuriModule* module) {

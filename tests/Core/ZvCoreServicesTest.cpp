@@ -1,10 +1,15 @@
-// The services hub's one instance and its log lines, the portable core's accessors through the
+// The services hub's one instance and its log lines, its frame of services in order, the
+// copies of the core's input it hands its listeners, the portable core's accessors through the
 // test core, the desktop's display mode, and the Windows core's platform operations over the
 // null backend.
 #include "ZvCore.h"
 #include "ZvCoreInput.h"
 #include "ZvCoreServices.h"
+#include "ZvMaterialManager.h"
+#include "ZvScene.h"
+#include "ZvTimer.h"
 #include "ZvTimerManager.h"
+#include "ZvTween.h"
 #include "ZvTweenManager.h"
 #include "ZvWinCore.h"
 
@@ -13,13 +18,19 @@
 #include "ZvWinThread.h"
 #include "ZvWinWindows.h"
 
+#include "Support/FrameRecordingRenderer.h"
+#include "Support/InputRecorder.h"
 #include "Support/TestCore.h"
 #include "Support/TestSupport.h"
+#include "Support/TextureRenderer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
 #include <thread>
 
 using namespace Zivuvuri;
@@ -41,9 +52,16 @@ TEST(CoreServices, GetInstanceBuildsOneHubAndSaysSoOnce) {
     CoreServices* second = CoreServices::getInstance();
     const std::string log = err.text();
     EXPECT_EQ(first, second);
-    EXPECT_EQ(log, "Creating new core services instance...\n");
+    // The managers' own lines (the sound manager's, with the null audio backend) come first.
+    EXPECT_EQ(log, "OpenAL initialized...\nCreating new core services instance...\n");
+    ASSERT_NE(first->getResourceManager(), nullptr);
+    ASSERT_NE(first->getConfig(), nullptr);
+    ASSERT_NE(first->getMaterialManager(), nullptr);
+    ASSERT_NE(first->getSceneManager(), nullptr);
     ASSERT_NE(first->getTimerManager(), nullptr);
     ASSERT_NE(first->getTweenManager(), nullptr);
+    ASSERT_NE(first->getSoundManager(), nullptr);
+    ASSERT_NE(first->getFontManager(), nullptr);
     EXPECT_EQ(first->getCore(), nullptr);
     EXPECT_EQ(first->getRenderer(), nullptr);
 }
@@ -108,6 +126,177 @@ TEST(CoreServices, ScreenInfoSkipsNullPointers) {
     EXPECT_EQ(height, 1024);
     EXPECT_EQ(refresh, 75);
     CoreServices::getScreenInfo(nullptr, nullptr, nullptr);
+}
+
+// ---- One frame of services ------------------------------------------------------------------
+
+// Runs a function for every event it is handed.
+struct Call : EventHandler {
+    explicit Call(std::function<void()> f) : f(std::move(f)) {}
+    void handleEvent(Event*) override { f(); }
+    std::function<void()> f;
+};
+
+std::string number(Number value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+TEST(CoreServicesFrame, TimersTweensScrollingThenTheScenesInOrder) {
+    zvtest::FrameRecordingRenderer renderer;
+    auto live = std::make_shared<std::vector<zvtest::FakeTexture*>>();
+    TestCore core(640, 480, 5000000u);
+    CoreServices* hub = CoreServices::getInstance();
+    hub->setRenderer(&renderer);
+    renderer.Resize(640, 480);
+
+    // A scrolling texture: its offset shows when the frame scrolled it.
+    std::unique_ptr<zvtest::FakeTexture> texture(
+        new zvtest::FakeTexture(live, 2, 2, nullptr, false, false, 1));
+    texture->scrollSpeedX = 1;
+    hub->getMaterialManager()->textures.push_back(texture.get());
+    auto scroll = [&] { return number(texture->getScrollOffsetX()); };
+
+    Timer timer(true, 10);
+    Call fired([&] { renderer.log.push_back("timer, scroll " + scroll()); });
+    timer.addEventListener(&fired, Timer::EVENT_TRIGGER);
+    Number value = 0;
+    Tween tween(&value, Tween::EASE_NONE, 0, 1, 0.01, false);
+    Call done([&] { renderer.log.push_back("tween complete"); });
+    tween.addEventListener(&done, Tween::EVENT_TWEEN_COMPLETE);
+    struct Probe : Scene {
+        std::function<void()> onUpdate;
+        void Update() override { onUpdate(); }
+    };
+    Probe* scene = new Probe();
+    scene->onUpdate = [&] { renderer.log.push_back("scene, scroll " + scroll()); };
+
+    // The first frame starts the timers, the second steps the tween, the third completes it.
+    hub->Update(16);
+    core.advanceTicks(20);
+    hub->Update(16);
+    core.advanceTicks(20);
+    renderer.log.clear();
+    hub->Update(16);
+    EXPECT_EQ(renderer.log, (std::vector<std::string>{
+                                "timer, scroll 0.032", "tween complete", "setPerspectiveMode",
+                                "viewport(640,480)", "clearScreen", "loadIdentity",
+                                "scene, scroll 0.048"}));
+    EXPECT_EQ(value, 1);
+
+    // Without a renderer the frame still runs its timers and tweens.
+    hub->setRenderer(nullptr);
+    core.advanceTicks(20);
+    renderer.log.clear();
+    hub->Update(16);
+    EXPECT_EQ(renderer.log, std::vector<std::string>{"timer, scroll 0.048"});
+
+    hub->getMaterialManager()->textures.clear();
+    CapturedFd err(2);
+    delete scene;
+}
+
+// ---- Input copies ------------------------------------------------------------------------------
+
+class HubInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hub = CoreServices::getInstance();
+        input = core.getInput();
+        fromHub.listenTo(hub);
+        fromInput.listenTo(input); // after the hub, which registered when the core was made
+    }
+    // One of each event the core's input sends.
+    void sendEverything() {
+        input->setKeyState(KEY_a, u'a', true, 1001);
+        input->setKeyState(KEY_a, 0, false, 1002);
+        input->setMousePosition(10, 20, 1003);
+        input->setMouseButtonState(1, true, 1004);
+        input->setMouseButtonState(1, false, 1005);
+        input->mouseWheelUp(1006);
+        input->mouseWheelDown(1007);
+        input->addJoystick(4);
+        input->joystickButtonDown(2, 4);
+        input->joystickAxisMoved(1, 0.5f, 4);
+        input->removeJoystick(4);
+    }
+
+    TestCore core;
+    CoreServices* hub = nullptr;
+    CoreInput* input = nullptr;
+    zvtest::InputRecorder fromHub;
+    zvtest::InputRecorder fromInput;
+};
+
+TEST_F(HubInput, MouseAndKeyEventsReachHubListenersAsCopiesFromTheHub) {
+    sendEverything();
+    // Joystick events stay with the input's own listeners.
+    EXPECT_EQ(fromHub.codes(), (std::vector<int>{13, 14, 2, 0, 1, 7, 8}));
+    EXPECT_EQ(fromInput.codes(), (std::vector<int>{13, 14, 2, 0, 1, 7, 8, 18, 15, 17, 19}));
+    for (const zvtest::InputRecorder::Seen& s : fromHub.seen) {
+        EXPECT_EQ(s.dispatcher, hub) << s.code;
+        EXPECT_EQ(s.event.getEventType(), String("InputEvent")) << s.code;
+    }
+    // The input's own events went on to its later listeners untouched.
+    for (const zvtest::InputRecorder::Seen& s : fromInput.seen) EXPECT_EQ(s.dispatcher, input);
+
+    const InputEvent& down = fromHub.seen[0].event;
+    EXPECT_EQ(down.key, KEY_a);
+    EXPECT_EQ(down.charCode, u'a');
+    EXPECT_EQ(down.timestamp, 1001);
+    EXPECT_EQ(down.mouseButton, 0); // a key copy carries no mouse fields
+    EXPECT_EQ(down.mousePosition.x, 0);
+    const InputEvent& press = fromHub.seen[3].event;
+    EXPECT_EQ(press.mouseButton, 1);
+    EXPECT_EQ(press.mousePosition.x, 10);
+    EXPECT_EQ(press.mousePosition.y, 20);
+    EXPECT_EQ(press.timestamp, 1004);
+    EXPECT_EQ(press.key, KEY_UNKNOWN); // a mouse copy carries no key
+    EXPECT_EQ(fromHub.seen[6].event.mousePosition.y, 20); // the wheel at the last position
+}
+
+TEST_F(HubInput, OnlyTheCoresInputEventsAreCopied) {
+    // The hub listening to some other dispatcher, and a plain event through the input itself.
+    EventDispatcher other;
+    other.addEventListener(hub, 13);
+    other.dispatchEvent(new InputEvent(KEY_a, u'a', 1), 13);
+    input->removeAllHandlersForListener(&fromInput); // it takes every event for an input event
+    input->dispatchEvent(new Event(), 13);
+    EXPECT_TRUE(fromHub.seen.empty());
+}
+
+TEST_F(HubInput, ClearedInputListenersSilenceTheHubUntilSetCoreAndSetCoreNeverDoubles) {
+    input->removeAllHandlers();
+    fromInput.listenTo(input);
+    sendEverything();
+    EXPECT_TRUE(fromHub.seen.empty());
+
+    // Once again, twice over: each event arrives once.
+    hub->setCore(&core);
+    hub->setCore(&core);
+    sendEverything();
+    EXPECT_EQ(fromHub.codes(), (std::vector<int>{13, 14, 2, 0, 1, 7, 8}));
+
+    // Handed another core, the hub leaves the first one's input. (The second core is made
+    // with a hub of its own, which it takes down with it.)
+    CapturedFd out(1);
+    CapturedFd err(2);
+    CoreServices::setInstance(new CoreServices());
+    {
+        TestCore second;
+        CoreServices::setInstance(hub);
+        hub->setCore(&second);
+        fromHub.seen.clear();
+        sendEverything();
+        EXPECT_TRUE(fromHub.seen.empty());
+        second.getInput()->setKeyState(KEY_b, u'b', true, 5);
+        EXPECT_EQ(fromHub.codes(), std::vector<int>{13});
+        hub->setCore(&core);
+    }
+    fromHub.seen.clear();
+    sendEverything();
+    EXPECT_EQ(fromHub.codes(), (std::vector<int>{13, 14, 2, 0, 1, 7, 8}));
 }
 
 // ---- The portable core, through the test core ----------------------------------------------

@@ -1,0 +1,219 @@
+// The scene manager: registration, the window pass over enabled scenes that are not virtual,
+// the render-to-texture pass with its viewport changes, render textures' own textures, and the
+// scenes it deletes with the hub. Headless: scenes record their Update and Render calls into
+// the renderer's log.
+#include "ZvCamera.h"
+#include "ZvCoreServices.h"
+#include "ZvScene.h"
+#include "ZvSceneManager.h"
+#include "ZvTexture.h"
+
+#include "Support/FrameRecordingRenderer.h"
+#include "Support/TestCore.h"
+#include "Support/TestSupport.h"
+#include "Support/TextureRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Zivuvuri;
+using zvtest::CapturedFd;
+
+namespace {
+
+// Frame calls in the log, and render textures as CPU-only textures.
+class SceneRenderer : public zvtest::FrameRecordingRenderer {
+public:
+    SceneRenderer() { Resize(640, 480); log.clear(); }
+    ~SceneRenderer() override {
+        while (!live->empty()) delete live->back();
+    }
+    void createRenderTextures(Texture** color, Texture** depth, int width, int height,
+                              bool floatingPoint) override {
+        note("createRenderTextures", {double(width), double(height), double(floatingPoint)});
+        if (color) *color = new zvtest::FakeTexture(live, width, height, nullptr, true, false, 1);
+        if (depth) *depth = new zvtest::FakeTexture(live, width, height, nullptr, true, false, 1);
+    }
+    void destroyTexture(Texture* texture) override {
+        destroyed.push_back(texture);
+        delete texture;
+    }
+    std::vector<Texture*> destroyed;
+
+private:
+    std::shared_ptr<std::vector<zvtest::FakeTexture*>> live =
+        std::make_shared<std::vector<zvtest::FakeTexture*>>();
+};
+
+int scenesDeleted = 0;
+
+// A scene that writes "update <name>" and "render <name> <camera>" into the renderer's log.
+class LoggedScene : public Scene {
+public:
+    LoggedScene(zvtest::RecordingRenderer* renderer, std::string name, bool virtualScene = false)
+        : Scene(virtualScene), renderer(renderer), name(std::move(name)) {}
+    ~LoggedScene() override { ++scenesDeleted; }
+    void Update() override {
+        renderer->log.push_back("update " + name);
+        if (onUpdate) onUpdate();
+    }
+    void Render(Camera* camera) override {
+        std::string which = !camera ? "null" : camera == getDefaultCamera() ? "own" : "other";
+        renderer->log.push_back("render " + name + " " + which);
+    }
+    zvtest::RecordingRenderer* renderer;
+    std::string name;
+    std::function<void()> onUpdate;
+};
+
+class SceneManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CoreServices::getInstance()->setRenderer(&renderer);
+        manager = CoreServices::getInstance()->getSceneManager();
+    }
+    // Deletes quietly ("Cleaning scene", "Removing scene").
+    template <typename T>
+    static void quietDelete(T* object) {
+        CapturedFd err(2);
+        delete object;
+    }
+
+    SceneRenderer renderer; // outlives the hub, which the test core deletes
+    zvtest::TestCore core;
+    SceneManager* manager = nullptr;
+};
+
+TEST_F(SceneManagerTest, ScenesRegisterForTheirLifeUnlessVirtual) {
+    LoggedScene* a = new LoggedScene(&renderer, "a");
+    LoggedScene* v = new LoggedScene(&renderer, "v", true);
+    EXPECT_EQ(manager->getScenes(), std::vector<Scene*>{a});
+    EXPECT_EQ(a->getActiveCamera(), a->getDefaultCamera());
+    EXPECT_EQ(a->getDefaultCamera()->getParentScene(), a);
+
+    // Every occurrence leaves; the line is written even for a scene that is not listed.
+    manager->addScene(a);
+    {
+        CapturedFd err(2);
+        manager->removeScene(a);
+        manager->removeScene(v);
+        EXPECT_EQ(err.text(), "Removing scene\nRemoving scene\n");
+    }
+    EXPECT_TRUE(manager->getScenes().empty());
+    manager->addScene(a);
+    {
+        CapturedFd err(2);
+        delete a;
+        EXPECT_EQ(err.text(), "Cleaning scene...\nRemoving scene\n");
+    }
+    EXPECT_TRUE(manager->getScenes().empty());
+    quietDelete(v);
+}
+
+TEST_F(SceneManagerTest, WindowPassDrawsEnabledRealScenesInCreationOrder) {
+    LoggedScene a(&renderer, "a");
+    LoggedScene off(&renderer, "off");
+    LoggedScene v(&renderer, "v", true);
+    LoggedScene b(&renderer, "b");
+    off.setEnabled(false);
+    manager->addScene(&v); // listed, but virtual: never drawn by this pass
+    // A scene made during the pass is visited in it.
+    std::unique_ptr<LoggedScene> late;
+    b.onUpdate = [&] {
+        if (!late) late = std::make_unique<LoggedScene>(&renderer, "late");
+    };
+    renderer.log.clear();
+    manager->Update();
+    EXPECT_EQ(renderer.log, (std::vector<std::string>{"loadIdentity", "update a", "render a null",
+                                                      "loadIdentity", "update b", "render b null",
+                                                      "loadIdentity", "update late",
+                                                      "render late null"}));
+    CapturedFd err(2);
+    late.reset();
+    manager->removeScene(&v);
+}
+
+TEST_F(SceneManagerTest, RenderToTexturePassDrawsEachTargetAndRestoresTheViewport) {
+    // Without targets: only the viewport back to the whole window.
+    manager->UpdateVirtual();
+    EXPECT_EQ(renderer.log, std::vector<std::string>{"viewport(640,480)"});
+
+    LoggedScene mirror(&renderer, "mirror", true);
+    LoggedScene world(&renderer, "world");
+    Camera other(&world);
+    SceneRenderTexture* small = new SceneRenderTexture(&mirror, mirror.getDefaultCamera(), 64, 32);
+    SceneRenderTexture* big = new SceneRenderTexture(&mirror, &other, 256, 128);
+    SceneRenderTexture* real = new SceneRenderTexture(&world, world.getDefaultCamera(), 16, 16);
+    EXPECT_EQ(manager->getRenderTextures(),
+              (std::vector<SceneRenderTexture*>{small, big, real}));
+    renderer.log.clear();
+
+    manager->UpdateVirtual();
+    // The virtual scene is updated once per target; the real one only in the window pass.
+    const std::vector<std::string> expected = {
+        "viewport(64,32)",   "loadIdentity", "update mirror", "bindFrameBufferTexture",
+        "render mirror own", "unbindFramebuffers", "clearScreen", "loadIdentity",
+        "viewport(256,128)", "loadIdentity", "update mirror", "bindFrameBufferTexture",
+        "render mirror other", "unbindFramebuffers", "clearScreen", "loadIdentity",
+        "viewport(16,16)",   "loadIdentity", "bindFrameBufferTexture", "render world own",
+        "unbindFramebuffers", "clearScreen", "loadIdentity",
+        "viewport(640,480)"};
+    EXPECT_EQ(renderer.log, expected);
+    renderer.log.clear();
+    manager->Update();
+    EXPECT_EQ(renderer.log,
+              (std::vector<std::string>{"loadIdentity", "update world", "render world null"}));
+
+    delete big;
+    renderer.log.clear();
+    manager->UpdateVirtual();
+    EXPECT_EQ(std::count(renderer.log.begin(), renderer.log.end(), "update mirror"), 1);
+    delete small;
+    delete real;
+    EXPECT_TRUE(manager->getRenderTextures().empty());
+}
+
+TEST_F(SceneManagerTest, RenderTextureOwnsFourTexturesAndATargetWithoutOneIsSkipped) {
+    LoggedScene scene(&renderer, "s", true);
+    renderer.log.clear();
+    SceneRenderTexture* target = new SceneRenderTexture(&scene, scene.getDefaultCamera(), 32, 16);
+    EXPECT_EQ(renderer.log, (std::vector<std::string>{"createRenderTextures(32,16,0)",
+                                                      "createRenderTextures(32,16,1)"}));
+    ASSERT_NE(target->getTargetTexture(), nullptr);
+    EXPECT_EQ(target->getTargetTexture()->getWidth(), 32);
+    EXPECT_EQ(target->getTargetScene(), &scene);
+    std::vector<Texture*> made = {target->getTargetTexture(), nullptr,
+                                  target->getFilterColorBufferTexture(),
+                                  target->getFilterZBufferTexture()};
+    delete target;
+    ASSERT_EQ(renderer.destroyed.size(), 4u);
+    EXPECT_EQ(renderer.destroyed[0], made[0]);
+    EXPECT_EQ(renderer.destroyed[2], made[2]);
+    EXPECT_EQ(renderer.destroyed[3], made[3]);
+
+    // Made with nothing to draw through: left out of the pass rather than crashing it.
+    SceneRenderTexture nothing(nullptr, nullptr, 8, 8);
+    renderer.log.clear();
+    manager->UpdateVirtual();
+    EXPECT_EQ(renderer.log, std::vector<std::string>{"viewport(640,480)"});
+}
+
+TEST(SceneManager, TheHubTakesItsRemainingScenesDown) {
+    SceneRenderer renderer;
+    scenesDeleted = 0;
+    {
+        zvtest::TestCore core; // deletes the hub with it
+        new LoggedScene(&renderer, "a");
+        LoggedScene* twice = new LoggedScene(&renderer, "b");
+        CoreServices::getInstance()->getSceneManager()->addScene(twice); // listed twice
+        CapturedFd err(2);
+        CapturedFd out(1);
+    }
+    EXPECT_EQ(scenesDeleted, 2);
+}
+
+} // namespace
