@@ -1,6 +1,8 @@
-// The application window and its procedure's input messages.
+// The application window and its procedure.
 #include "ZivuvuriView.h"
 
+#include "ZvCoreServices.h"
+#include "ZvRenderer.h"
 #include "ZvWinCore.h"
 
 #include "ZvWinMessages.h"
@@ -44,6 +46,23 @@ LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (!core) return DefWindowProcW(window, message, wParam, lParam);
 
     switch (message) {
+    case WM_CLOSE:
+        // The frame under way completes; the default handling destroys the window.
+        core->Shutdown();
+        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    case WM_SIZE: {
+        const int width = LOWORD(static_cast<std::uintptr_t>(lParam));
+        const int height = HIWORD(static_cast<std::uintptr_t>(lParam));
+        // A minimised window can report a side of 0: the projection's aspect would divide
+        // by it. The last size stands until the window has an area again.
+        if (width == 0 || height == 0) return 0;
+        if (Zivuvuri::Renderer* renderer = Zivuvuri::CoreServices::getInstance()->getRenderer())
+            renderer->Resize(width, height);
+        return 0;
+    }
     case WM_KEYDOWN: {
         // The loop translated this key-down before dispatching it, which put its character
         // message, if it has one, at the head of the queue: take it only when it is next.

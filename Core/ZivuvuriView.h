@@ -28,8 +28,13 @@ public:
 } // namespace Zivuvuri
 
 // The window procedure of "ZIVUVURIAPPLICATION". While no Win32Core exists every message gets
-// the default handling. Once one does, key down (with the character of a directly following
-// character message), key up, mouse move, the left, right and middle buttons and the wheel go
-// to the core's input queue and return 0; every other message gets the default handling.
+// the default handling. Once one does: a close request shuts the core down (the current frame
+// completes, the next Update returns false) and then gets the default handling, which
+// destroys the window; destroy posts the quit message; size resizes the hub's renderer to the
+// new client size (a size with a side of 0 is ignored); key down (with the character of a
+// directly following character message), key up, mouse move, the left, right and middle
+// buttons and the wheel go to the core's input queue. Each of these returns 0, except the
+// close request (the default handling's result); every other message gets the default
+// handling.
 zvwin::LRESULT WndProc(zvwin::HWND window, zvwin::UINT message, zvwin::WPARAM wParam,
                        zvwin::LPARAM lParam);

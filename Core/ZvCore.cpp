@@ -4,6 +4,7 @@
 #include "ZvCoreInput.h"
 #include "ZvCoreServices.h"
 #include "ZvLogger.h"
+#include "ZvRenderer.h"
 
 #include <cstdio>
 
@@ -49,6 +50,33 @@ Core::~Core() {
     if (services && services->getCore() == this) services->setCore(nullptr);
     delete input;
     delete services;
+    // After the hub: its resources and managers may still reach the renderer as they go.
+    delete renderer;
+}
+
+void Core::updateCore() {
+    frameCount++;
+    frameTicks = getTicks();
+    // Unsigned 32-bit arithmetic: a wrap of the tick count between two frames is harmless.
+    elapsed = frameTicks - lastFrameTicks;
+    if (elapsed > 1000) elapsed = 1000;
+    services->Update(static_cast<int>(elapsed));
+    if (frameTicks - lastFPSTicks > 999) {
+        fps = frameCount;
+        frameCount = 0;
+        lastFPSTicks = frameTicks;
+    }
+    lastFrameTicks = frameTicks;
+}
+
+void Core::doSleep() {
+    const unsigned int now = getTicks();
+    const unsigned int used = now - lastSleepFrameTicks;
+    if (refreshInterval > 0 && used <= static_cast<unsigned int>(refreshInterval))
+        platformSleep(refreshInterval - static_cast<int>(used));
+    // Taken before the sleep on purpose: a frame that follows a full sleep measures about a
+    // whole share and sleeps little or nothing, so frames alternate between the two.
+    lastSleepFrameTicks = now;
 }
 
 void Core::enableMouse(bool enable) {

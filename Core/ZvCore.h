@@ -50,7 +50,8 @@ public:
     // no frame share). vSync and anisotropyLevel are accepted and not used.
     Core(int xRes, int yRes, bool fullScreen, bool vSync, int aaLevel, int anisotropyLevel,
          int frameRate);
-    // Writes "Shutting down core" to standard output, deletes the input and the services hub.
+    // Writes "Shutting down core" to standard output, deletes the input, the services hub (if
+    // the platform subclass has not taken it down already) and the renderer.
     ~Core() override;
 
     Core(const Core&) = delete;
@@ -85,6 +86,19 @@ public:
     // The system's millisecond tick count, cut to 32 bits: subtract tick counts as unsigned
     // values, never compare them directly, so the wrap after 49.7 days is harmless.
     virtual unsigned int getTicks() = 0;
+    // Sleeps that many milliseconds (the frame-rate cap's sleep).
+    virtual void platformSleep(int milliseconds) = 0;
+
+    // ---- Frame clock, called by the platform's Update -------------------------------------
+    // Counts the frame, measures `elapsed` since the previous frame's tick count (at most
+    // 1000 ms, so the first frame reports 1000), runs the services hub's Update with it and,
+    // once more than 999 ms have passed since the last count, sets fps to the frames counted.
+    void updateCore();
+    // The frame-rate cap: when no more than a frame's share has passed since the tick count
+    // taken at the previous call, sleeps for the rest of the share. The tick count taken here,
+    // before sleeping, is the one the next call measures from, so the time slept counts
+    // towards the next frame.
+    void doSleep();
 
     // ---- Accessors ------------------------------------------------------------------------
     Number getXRes() const { return xRes; } // surface size in pixels
@@ -131,7 +145,7 @@ protected:
     int yRes;
     int frameCount;                 // frames since the last frames-per-second count
     CoreInput* input;               // owned
-    Renderer* renderer;             // borrowed from the platform subclass that makes it; null until then
+    Renderer* renderer;             // owned: made by the platform subclass, deleted with the core; null until then
     CoreServices* services;         // the hub; deleted with the core
 };
 

@@ -1,7 +1,9 @@
 // Win32Core: the Windows implementation of Core over the Win32-shaped platform layer. This
-// file declares all of it; its window input (the key map, the queue of window-input records
-// under the event mutex and its drain) and joystick polling live in ZvWinCoreInput.cpp.
-// The core owns its joystick entries, its queue and its event mutex; the window is the view's.
+// file declares all of it; construction, the display mode, the OpenGL context and the frame
+// live in ZvWinCore.cpp, its window input (the key map, the queue of window-input records
+// under the event mutex and its drain) and joystick polling in ZvWinCoreInput.cpp.
+// The core owns its OpenGL context, renderer, shader module, joystick entries, queue and
+// event mutex; the window is the view's.
 #pragma once
 
 #include "ZvCore.h"
@@ -16,6 +18,7 @@
 
 namespace Zivuvuri {
 
+class ZivuvuriShaderModule;
 class ZivuvuriViewBase;
 
 // One queued window-input record.
@@ -55,18 +58,26 @@ public:
     static constexpr int KEYMAP_SIZE = 1024;
     static constexpr unsigned int GAMEPAD_SCAN_INTERVAL = 3000; // ms between scans for devices
 
-    // Becomes the window's core (the global `core`), builds its input side: the CoreInput
-    // (through Core), the key map, a first scan for joysticks, the event mutex. `view` is
-    // borrowed; its windowData points to the window handle (a null view leaves the core
-    // without a window). The window's display mode, OpenGL context and renderer are set up
-    // by the display side of the core.
+    // In this order: the Core part (the services hub, the CoreInput); becomes the window's
+    // core (the global `core`); the key map, a first scan for joysticks, the event mutex; an
+    // OpenGLRenderer, handed to the hub; setVideoMode at the core's size (display mode,
+    // window size, OpenGL context, renderer size); the socket library ("Error initializing
+    // sockets!\n" when it will not start, and construction goes on); the renderer's
+    // initOSSpecific; a GLSLShaderModule installed through the hub. `view` is borrowed; its
+    // windowData points to the window handle (a null view leaves the core without a window
+    // and so without a context). Failures to make the context are logged (see initContext)
+    // and leave the core running without one.
     Win32Core(ZivuvuriViewBase* view, int xRes, int yRes, bool fullScreen, bool vSync,
               int aaLevel, int anisotropyLevel, int frameRate);
+    // Takes the services hub down first (its resources are objects of this core's context),
+    // then the shader module, the renderer and the context (as destroyContext), the queue,
+    // the joystick list and the event mutex.
     ~Win32Core() override;
 
-    // One frame: false at once when not running; otherwise the queued window input reaches
-    // CoreInput and its listeners, the joysticks are polled, and the result is `running`
-    // (false when something called Shutdown meanwhile).
+    // One frame: false at once when not running (nothing is drawn). Otherwise the queued
+    // window input reaches CoreInput and its listeners, the joysticks are polled, then the
+    // renderer's BeginRender, updateCore (the hub's frame), EndRender, the buffer swap and
+    // doSleep; the result is `running` (false when something called Shutdown meanwhile).
     bool Update() override;
 
     // Platform operations. The ones this platform does not offer do nothing and return
@@ -91,11 +102,39 @@ public:
                                        bool allowMultiple) override {
         return {};
     }
+    // Full screen: the window becomes a borderless pop-up, shown, the display switches to
+    // xRes by yRes at 32 bits per pixel (a refusal is not detected) and the window takes that
+    // size. Windowed: the desktop's mode comes back when the core was in full screen, and the
+    // window's client area becomes xRes by yRes. Then fullScreen is stored, the OpenGL context
+    // made when there is none yet (an existing one is kept, with every texture, buffer and
+    // program in it), multisampling asked for when aaLevel is above 0, and the renderer
+    // resized to xRes by yRes. The core's own xRes and yRes stay those it was made with.
     void setVideoMode(int xRes, int yRes, bool fullScreen, bool vSync, int aaLevel,
                       int anisotropyLevel) override;
     void resizeTo(int xRes, int yRes) override {}
     // zvwin::GetTickCount(): monotonic milliseconds cut to 32 bits.
     unsigned int getTicks() override;
+    // zvwin::Sleep (under the platform's fake clock: advances it at once).
+    void platformSleep(int milliseconds) override;
+    int getThreadID() const { return 0; }
+
+    // ---- OpenGL context
+    // Makes the window's context and makes it current, logging the step that fails: "Can't
+    // Create A GL Device Context.\n", "Can't Find A Suitable PixelFormat.\n", "Setting
+    // format: %d\n" (before setting it), "Can't Set The PixelFormat: %d.\n", "Can't Create
+    // A GL Rendering Context.\n", "Can't Activate The GL Rendering Context.\n". The format is
+    // `pixelFormat` when usePixelFormat is set, else the one chosen for the descriptor. A
+    // context that already exists is kept as it is: re-creating it would lose everything
+    // made in it.
+    void initContext(bool usePixelFormat, unsigned int pixelFormat);
+    // Releases the context (no longer current, deleted) and the device context, and brings the
+    // desktop's display mode back when the core is in full screen. Nothing without a device
+    // context.
+    void destroyContext();
+    // This platform fixes a window's pixel format when the window is made, so no multisampled
+    // format can be chosen later: logs "Multisampling not supported!\n".
+    void initMultisample(int samples);
+    bool hasContext() const { return hRC != nullptr; }
 
     // ---- Window input (called by the window procedure; each appends one record under the
     // event mutex). Positions come from lParam as two signed 16-bit halves, x low, y high.
@@ -157,6 +196,7 @@ protected:
     zvwin::HGLRC hRC = nullptr;
     int pixelFormat = 0;
     zvwin::PIXELFORMATDESCRIPTOR pixelFormatDescriptor;
+    ZivuvuriShaderModule* shaderModule = nullptr; // owned; installed in the hub
 
 private:
     bool pollingGamepads = false;
@@ -164,5 +204,9 @@ private:
 
 // The one Win32Core; the window procedure forwards messages only while it is set. Borrowed.
 extern Win32Core* core;
+
+// Resizes the window so that its client area is width by height, keeping its position and
+// style: the outer size grows by what the frame takes. Repaints.
+void ClientResize(zvwin::HWND window, int width, int height);
 
 } // namespace Zivuvuri

@@ -60,10 +60,17 @@ public:
     }
     void resizeTo(int, int) override {}
     unsigned int getTicks() override { return ticks; }
+    // Records the request and moves the clock on by it, as a real sleep would.
+    void platformSleep(int milliseconds) override {
+        sleeps.push_back(milliseconds);
+        ticks += static_cast<unsigned int>(milliseconds);
+    }
 
     // Modes getVideoModes() offers (none unless a test adds some), and setVideoMode's calls.
     std::vector<Zivuvuri::Rectangle> videoModes;
     int videoModeCalls = 0;
+    // platformSleep's requests, oldest first.
+    std::vector<int> sleeps;
 
 private:
     unsigned int ticks;
