@@ -57,12 +57,7 @@ protected:
         return std::find(renderer.destroyed.begin(), renderer.destroyed.end(), t) !=
                renderer.destroyed.end();
     }
-    // Draws the entity as a screen would: matrix, then the render pass.
-    void draw(ScreenEntity& e) {
-        e.setRenderer(&renderer);
-        e.updateEntityMatrix();
-        e.transformAndRender();
-    }
+    void draw(ScreenEntity& e) { renderer.drawEntity(e); }
 
     DrawRecorder renderer;  // outlives the hub, which the core deletes
     zvtest::TestCore core;

@@ -36,12 +36,7 @@ protected:
     static Vertex* vertex(ScreenMesh& m, unsigned int i, unsigned int poly = 0) {
         return m.getMesh()->getPolygon(poly)->getVertex(i);
     }
-    // Draws the entity as a screen would: matrix, then the render pass.
-    void draw(ScreenEntity& e) {
-        e.setRenderer(&renderer);
-        e.updateEntityMatrix();
-        e.transformAndRender();
-    }
+    void draw(ScreenEntity& e) { renderer.drawEntity(e); }
 
     DrawRecorder renderer;  // outlives the hub, which the core deletes
     zvtest::TestCore core;

@@ -6,6 +6,8 @@
 
 #include "Support/TextureRenderer.h"
 
+#include "ZvEntity.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -49,6 +51,12 @@ public:
         draws.push_back(d);
         note("drawArrays(%g)", drawType);
         TextureRenderer::drawArrays(drawType);
+    }
+    // Draws the entity as a screen would, through this renderer: matrices, then the pass.
+    void drawEntity(Zivuvuri::Entity& e) {
+        e.setRenderer(this);
+        e.updateEntityMatrix();
+        e.transformAndRender();
     }
     void setOrthoMode(Number x, Number y) override {
         char buf[96];
