@@ -215,6 +215,17 @@ private:
         SDL_Window* window = sdlWindow(w);
         SDL_DisplayMode desktop{};
         SDL_GetDesktopDisplayMode(0, &desktop);
+        // Full screen is a request to the window manager; with none running (a bare X server
+        // such as Xvfb) nobody answers it and the window keeps its size while SDL reports the
+        // display's. So the window first covers the display itself, from its corner: with a
+        // window manager the full-screen state then changes nothing, without one it is the
+        // full-screen window. (SDL ignores size changes once it counts a window as full
+        // screen, so this must come before.)
+        if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) {
+            SDL_SetWindowPosition(window, 0, 0);
+            SDL_SetWindowSize(window, static_cast<int>(mode_.dmPelsWidth),
+                              static_cast<int>(mode_.dmPelsHeight));
+        }
         int result;
         if (static_cast<int>(mode_.dmPelsWidth) == desktop.w && static_cast<int>(mode_.dmPelsHeight) == desktop.h) {
             // The desktop's own size needs no mode change.

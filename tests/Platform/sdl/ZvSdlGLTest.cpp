@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using namespace zvwin;
 
@@ -107,6 +108,17 @@ TEST(SdlWindow, FullScreenAtTheDesktopSizeClearsAndReadsBack) {
         glReadPixels(c[0], c[1], 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, px);
         expectColour(px, 64, 128, 191, (std::to_string(c[0]) + "," + std::to_string(c[1])).c_str());
     }
+    // Every pixel, in one read: a single pixel outside a smaller drawable can still hold the
+    // colour by chance, a whole frame cannot.
+    std::vector<std::uint8_t> frame(1280u * 1024u * 4u);
+    glReadPixels(0, 0, 1280, 1024, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    size_t wrong = 0;
+    for (size_t i = 0; i < frame.size(); i += 4) {
+        if (std::abs(frame[i] - 64) > 1 || std::abs(frame[i + 1] - 128) > 1 ||
+            std::abs(frame[i + 2] - 191) > 1)
+            ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_TRUE(SwapBuffers(dc));
 
