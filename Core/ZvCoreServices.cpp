@@ -13,6 +13,7 @@
 #include "ZvRenderer.h"
 #include "ZvResourceManager.h"
 #include "ZvSceneManager.h"
+#include "ZvScreenManager.h"
 #include "ZvSoundManager.h"
 #include "ZvTimerManager.h"
 #include "ZvTweenManager.h"
@@ -65,6 +66,9 @@ CoreServices::CoreServices() {
     resourceManager = new ResourceManager();
     config = new Config();
     materialManager = new MaterialManager();
+    // The screens get the hub's copies of mouse and key input.
+    screenManager = new ScreenManager();
+    for (int code : {0, 2, 1, 7, 8, 13, 14}) addEventListener(screenManager, code);
     sceneManager = new SceneManager();
     timerManager = new TimerManager();
     tweenManager = new TweenManager();
@@ -74,6 +78,7 @@ CoreServices::CoreServices() {
 
 CoreServices::~CoreServices() {
     delete materialManager;
+    delete screenManager;
     delete sceneManager;
     delete timerManager;
     delete tweenManager;
@@ -120,6 +125,7 @@ void CoreServices::Update(int elapsedMilliseconds) {
     sceneManager->UpdateVirtual();
     if (renderer) renderer->clearScreen();
     sceneManager->Update();
+    screenManager->Update();
 }
 
 void CoreServices::handleEvent(Event* event) {

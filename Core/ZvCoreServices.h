@@ -19,6 +19,7 @@ class MaterialManager;
 class Renderer;
 class ResourceManager;
 class SceneManager;
+class ScreenManager;
 class SoundManager;
 class TimerManager;
 class TweenManager;
@@ -70,6 +71,7 @@ public:
     ResourceManager* getResourceManager() const { return resourceManager; }
     Config* getConfig() const { return config; }
     MaterialManager* getMaterialManager() const { return materialManager; }
+    ScreenManager* getScreenManager() const { return screenManager; }
     SceneManager* getSceneManager() const { return sceneManager; }
     TimerManager* getTimerManager() const { return timerManager; }
     TweenManager* getTweenManager() const { return tweenManager; }
@@ -85,7 +87,8 @@ public:
     // One frame of services, called by the core between the renderer's BeginRender and
     // EndRender, in this order: timers, tweens, texture scrolling by elapsedMilliseconds, the
     // renderer's perspective mode, the render-to-texture scenes, the renderer's clearScreen,
-    // the scenes. The renderer's steps are skipped while there is no renderer.
+    // the scenes, the screens over them. The renderer's steps are skipped while there is no
+    // renderer.
     void Update(int elapsedMilliseconds);
 
     // A mouse or key event of the core's input: dispatches a new InputEvent from the hub with
@@ -100,6 +103,7 @@ private:
     ResourceManager* resourceManager = nullptr; // owned
     Config* config = nullptr;                   // owned
     MaterialManager* materialManager = nullptr; // owned
+    ScreenManager* screenManager = nullptr;     // owned; a listener of the hub's input
     SceneManager* sceneManager = nullptr;       // owned
     TimerManager* timerManager = nullptr;       // owned
     TweenManager* tweenManager = nullptr;       // owned

@@ -1,7 +1,8 @@
 // zvtest::DrawRecorder: a TextureRenderer (CPU-only textures) that keeps, for every
 // drawArrays, the primitive code, the render mode, the bound texture and a copy of each array
-// pushed for it, and writes the line, colour and texture state calls into a log, so tests of
-// 2D drawing can read what reached the renderer. Header-only; needs zivuvuri_core.
+// pushed for it, and writes the line, colour, texture, projection, matrix, render-target and
+// material calls into a log, so tests of 2D drawing can read what reached the renderer.
+// Header-only; needs zivuvuri_core.
 #pragma once
 
 #include "Support/TextureRenderer.h"
@@ -65,6 +66,40 @@ public:
         TextureRenderer::setOrthoMode(x, y);
     }
 
+    void loadIdentity() override {
+        log.push_back("loadIdentity");
+        TextureRenderer::loadIdentity();
+    }
+    void translate2D(Number x, Number y) override {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "translate2D(%g,%g)", x, y);
+        log.push_back(buf);
+        TextureRenderer::translate2D(x, y);
+    }
+    void multModelviewMatrix(Matrix4 m) override {
+        log.push_back("multModelviewMatrix");
+        TextureRenderer::multModelviewMatrix(m);
+    }
+    void bindFrameBufferTexture(Zivuvuri::Texture* texture) override {
+        log.push_back(texture ? "bindFrameBufferTexture" : "bindFrameBufferTexture(null)");
+        boundTargets.push_back(texture);
+    }
+    void unbindFramebuffers() override { log.push_back("unbindFramebuffers"); }
+    void applyMaterial(Zivuvuri::Material* material, Zivuvuri::ShaderBinding* binding,
+                       unsigned int pass) override {
+        note("applyMaterial(%g)", pass);
+        appliedBindings.push_back(binding);
+        (void)material;
+    }
+    void clearShader() override { log.push_back("clearShader"); }
+    void drawScreenQuad(Number w, Number h) override {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "drawScreenQuad(%g,%g)", w, h);
+        log.push_back(buf);
+    }
+
+    std::vector<Zivuvuri::Texture*> boundTargets;           // bindFrameBufferTexture calls
+    std::vector<Zivuvuri::ShaderBinding*> appliedBindings;  // applyMaterial calls
     std::vector<Draw> draws;
     std::vector<std::string> log;
 
