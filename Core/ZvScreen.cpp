@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_set>
 
 namespace Zivuvuri {
 
@@ -29,8 +30,9 @@ constexpr int ListenedCodes[] = {ScreenEvent::SCREEN_EVENT_TO_TOP,
 // The entities of a list, each once, in list order.
 std::vector<ScreenEntity*> distinct(const std::vector<ScreenEntity*>& list) {
     std::vector<ScreenEntity*> out;
+    std::unordered_set<ScreenEntity*> seen;
     for (ScreenEntity* e : list)
-        if (std::find(out.begin(), out.end(), e) == out.end()) out.push_back(e);
+        if (seen.insert(e).second) out.push_back(e);
     return out;
 }
 
@@ -90,7 +92,10 @@ bool Screen::cmpZindex(const ScreenEntity* a, const ScreenEntity* b) {
 
 void Screen::sortChildren() {
     // Stable: entities of equal zindex keep their order, so a tie never swaps two entities.
-    std::stable_sort(children.begin(), children.end(), cmpZindex);
+    // A list already in order (the usual case: addChild appends on top) is left as it is
+    // without the sort's buffer and passes, so filling a screen stays linear per entity.
+    if (!std::is_sorted(children.begin(), children.end(), cmpZindex))
+        std::stable_sort(children.begin(), children.end(), cmpZindex);
     childrenVersion++;
     for (size_t i = 0; i < children.size(); i++) children[i]->zindex = static_cast<int>(i) + 1;
 }
