@@ -56,6 +56,11 @@ void setCapability(GLenum capability, bool on) {
     else glDisable(capability);
 }
 
+// The client arrays drawArrays may leave enabled, one bit each.
+// The header starts enabledClientArrays with all five set.
+constexpr unsigned int VertexArrayBit = 1, ColorArrayBit = 2, NormalArrayBit = 4,
+                       TexCoordArrayBit = 8, TangentArrayBit = 16;
+
 // Clamps v into [lo, hi]; NaN becomes lo.
 double clampTo(double v, double lo, double hi) {
     if (!(v >= lo)) return lo;
@@ -108,6 +113,24 @@ void OpenGLRenderer::applyPerspective(Number width, Number height) {
     glMatrixMode(GL_MODELVIEW);
 }
 
+// ---- Known state ---------------------------------------------------------------------------
+
+// The render pass of every entity sets the same handful of switches before it draws, mostly
+// to the values they already hold; each driver call still costs its dispatch and checks, a
+// few thousand times a frame. The switches are therefore remembered as last set here and a
+// call that would change nothing is skipped. What is remembered is forgotten (set unknown)
+// wherever GL's state may have been changed behind the renderer: at the start of a frame
+// and around shader-module materials.
+void OpenGLRenderer::forgetKnownState() {
+    known = KnownState();
+}
+
+void OpenGLRenderer::setKnownCapability(int& state, unsigned int capability, bool on) {
+    if (state == (on ? 1 : 0)) return;
+    setCapability(capability, on);
+    state = on ? 1 : 0;
+}
+
 void OpenGLRenderer::Resize(int width, int height) {
     // A minimised window reports 0 x 0: the projection would divide by zero (NaN
     // everywhere), so the last size stands until the window has an area again.
@@ -130,6 +153,7 @@ void OpenGLRenderer::Resize(int width, int height) {
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_DEPTH_TEST);
     glLineWidth(1.0f);
+    forgetKnownState();
 }
 
 void OpenGLRenderer::resetViewport() {
@@ -145,6 +169,7 @@ void OpenGLRenderer::setClippingPlanes(Number nearDistance, Number farDistance) 
 }
 
 void OpenGLRenderer::BeginRender() {
+    forgetKnownState();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
     currentTexture = nullptr;
@@ -166,8 +191,8 @@ void OpenGLRenderer::clearBuffer(bool colorBuffer, bool depthBuffer) {
 void OpenGLRenderer::setPerspectiveMode() {
     setBlendingMode(BLENDING_ALPHA);
     if (orthoMode) {
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_CULL_FACE);
+        setKnownCapability(known.depthTest, GL_DEPTH_TEST, true);
+        setKnownCapability(known.cullFace, GL_CULL_FACE, true);
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();  // the 3D projection the first 2D switch saved
         glMatrixMode(GL_MODELVIEW);
@@ -185,7 +210,7 @@ void OpenGLRenderer::setOrthoMode(Number xSize, Number ySize) {
     if (!orthoMode) {
         glDisable(GL_LIGHTING);
         glMatrixMode(GL_PROJECTION);
-        glDisable(GL_CULL_FACE);
+        setKnownCapability(known.cullFace, GL_CULL_FACE, false);
         glPushMatrix();  // saved once, however many screens switch to 2D after it
         orthoMode = true;
     }
@@ -264,15 +289,24 @@ Matrix4 OpenGLRenderer::getProjectionMatrix() {
 
 // ---- State switches ----------------------------------------------------------------------
 
-void OpenGLRenderer::enableBackfaceCulling(bool flag) { setCapability(GL_CULL_FACE, flag); }
+void OpenGLRenderer::enableBackfaceCulling(bool flag) {
+    setKnownCapability(known.cullFace, GL_CULL_FACE, flag);
+}
 
 void OpenGLRenderer::cullFrontFaces(bool flag) {
     glCullFace(flag ? GL_FRONT : GL_BACK);
     cullingFrontFaces = flag;
 }
 
-void OpenGLRenderer::enableDepthTest(bool flag) { setCapability(GL_DEPTH_TEST, flag); }
-void OpenGLRenderer::enableDepthWrite(bool flag) { glDepthMask(flag ? GL_TRUE : GL_FALSE); }
+void OpenGLRenderer::enableDepthTest(bool flag) {
+    setKnownCapability(known.depthTest, GL_DEPTH_TEST, flag);
+}
+
+void OpenGLRenderer::enableDepthWrite(bool flag) {
+    if (known.depthWrite == (flag ? 1 : 0)) return;
+    glDepthMask(flag ? GL_TRUE : GL_FALSE);
+    known.depthWrite = flag ? 1 : 0;
+}
 
 void OpenGLRenderer::setDepthFunction(int depthFunction) {
     if (depthFunction == DEPTH_FUNCTION_GREATER) glDepthFunc(GL_GREATER);
@@ -280,21 +314,29 @@ void OpenGLRenderer::setDepthFunction(int depthFunction) {
 }
 
 void OpenGLRenderer::setBlendingMode(int blendingMode) {
-    switch (blendingMode) {
-    case BLENDING_ADDITIVE: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
-    case BLENDING_SATURATE: glBlendFunc(GL_SRC_ALPHA_SATURATE, GL_ONE); break;
-    default: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
+    // Unknown codes blend as alpha, so they are remembered as alpha.
+    if (blendingMode != BLENDING_ADDITIVE && blendingMode != BLENDING_SATURATE)
+        blendingMode = BLENDING_ALPHA;
+    if (known.blendMode != blendingMode) {
+        switch (blendingMode) {
+        case BLENDING_ADDITIVE: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
+        case BLENDING_SATURATE: glBlendFunc(GL_SRC_ALPHA_SATURATE, GL_ONE); break;
+        default: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
+        }
+        known.blendMode = blendingMode;
     }
-    glEnable(GL_BLEND);
+    setKnownCapability(known.blend, GL_BLEND, true);
 }
 
 void OpenGLRenderer::enableAlphaTest(bool flag) {
+    if (known.alphaTest == (flag ? 1 : 0)) return;
     if (flag) {
         glAlphaFunc(GL_GREATER, 0.01f);
         glEnable(GL_ALPHA_TEST);
     } else {
         glDisable(GL_ALPHA_TEST);
     }
+    known.alphaTest = flag ? 1 : 0;
 }
 
 void OpenGLRenderer::setLineSmooth(bool flag) { setCapability(GL_LINE_SMOOTH, flag); }
@@ -374,21 +416,26 @@ void OpenGLRenderer::destroyTexture(Texture* texture) {
 }
 
 void OpenGLRenderer::selectTextureUnit(unsigned int unit) {
-    if (multitexture) glActiveTexture(GL_TEXTURE0 + unit);
+    if (!multitexture || known.textureUnit == static_cast<int>(unit)) return;
+    glActiveTexture(GL_TEXTURE0 + unit);
+    known.textureUnit = static_cast<int>(unit);
 }
 
 void OpenGLRenderer::setTexture(Texture* texture) {
     if (!texture) {
         selectTextureUnit(0);
-        glDisable(GL_TEXTURE_2D);
+        setKnownCapability(known.texture2D, GL_TEXTURE_2D, false);
         return;
     }
     if (renderMode != RENDER_MODE_NORMAL) {
+        // On whichever unit is active, as it always was.
         glDisable(GL_TEXTURE_2D);
+        if (known.textureUnit == 0) known.texture2D = 0;
+        else known.texture2D = -1;
         return;
     }
     selectTextureUnit(0);
-    glEnable(GL_TEXTURE_2D);
+    setKnownCapability(known.texture2D, GL_TEXTURE_2D, true);
     // Every Texture is made by this renderer, so every one is an OpenGLTexture.
     OpenGLTexture* glTexture = static_cast<OpenGLTexture*>(texture);
     const unsigned int name = glTexture->getTextureID();
@@ -444,6 +491,8 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
         module->applyShaderMaterial(this, material, localOptions, shaderIndex);
         currentShaderModule = module;
         applied = true;
+        // Modules switch texture units and texturing themselves.
+        forgetKnownState();
     }
     // The module binds its textures on units of its own, unit 0 among them.
     currentTexture = nullptr;
@@ -465,6 +514,9 @@ void OpenGLRenderer::clearShader() {
     if (currentShaderModule) {
         currentShaderModule->clearShader();
         currentShaderModule = nullptr;
+        forgetKnownState();  // the module's own calls
+    } else if (known.textureUnit >= 0 || !multitexture) {
+        known.texture2D = -1;  // unit 0's is off again, but only unit 0's is remembered
     }
     currentMaterial = nullptr;
     currentTexture = nullptr;
@@ -550,29 +602,37 @@ void OpenGLRenderer::pushRenderDataArray(RenderDataArray* array) {
     // A size other than its type's would make the driver read past the block.
     if (array->size != RenderDataArray::sizeForType(array->arrayType)) return;
     // The pointers below are memory addresses only while no array buffer is bound.
-    if (bufferObjects) glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    if (bufferObjects && known.arrayBufferZero != 1) {
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+        known.arrayBufferZero = 1;
+    }
 
     const int vertices = std::max(array->count, 0);
     switch (array->arrayType) {
     case RenderDataArray::VERTEX_DATA_ARRAY:
         glEnableClientState(GL_VERTEX_ARRAY);
         glVertexPointer(array->size, GL_FLOAT, 0, array->arrayPtr);
+        enabledClientArrays |= VertexArrayBit;
         pendingVertexCount = vertices;
         return;
     case RenderDataArray::COLOR_DATA_ARRAY:
         glColorPointer(array->size, GL_FLOAT, 0, array->arrayPtr);
         glEnableClientState(GL_COLOR_ARRAY);
+        enabledClientArrays |= ColorArrayBit;
         break;
     case RenderDataArray::NORMAL_DATA_ARRAY:
         glEnableClientState(GL_NORMAL_ARRAY);
         glNormalPointer(GL_FLOAT, 0, array->arrayPtr);
+        enabledClientArrays |= NormalArrayBit;
         break;
     case RenderDataArray::TEXCOORD_DATA_ARRAY:
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glTexCoordPointer(array->size, GL_FLOAT, 0, array->arrayPtr);
+        enabledClientArrays |= TexCoordArrayBit;
         break;
     case RenderDataArray::TANGENT_DATA_ARRAY:
         if (!vertexAttributes) return;
+        enabledClientArrays |= TangentArrayBit;
         glEnableVertexAttribArray(TangentAttribute);
         glVertexAttribPointer(TangentAttribute, array->size, GL_FLOAT, GL_FALSE, 0,
                               array->arrayPtr);
@@ -590,17 +650,22 @@ void OpenGLRenderer::drawArrays(int drawType) {
     pendingVertexCount = 0;
     pendingArrayLimit = -1;
 
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    if (vertexAttributes) glDisableVertexAttribArray(TangentAttribute);
+    // Every array is off again after a draw, so no later draw reads a stale one; only the
+    // ones a push turned on need turning off.
+    const unsigned int on = enabledClientArrays;
+    if (on & VertexArrayBit) glDisableClientState(GL_VERTEX_ARRAY);
+    if (on & TexCoordArrayBit) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    if (on & NormalArrayBit) glDisableClientState(GL_NORMAL_ARRAY);
+    if (on & ColorArrayBit) glDisableClientState(GL_COLOR_ARRAY);
+    if ((on & TangentArrayBit) && vertexAttributes) glDisableVertexAttribArray(TangentAttribute);
+    enabledClientArrays = 0;
 }
 
 // ---- Vertex buffers ----------------------------------------------------------------------
 
 void OpenGLRenderer::createVertexBufferForMesh(Mesh* mesh) {
     if (!mesh || !bufferObjects) return;
+    known.arrayBufferZero = -1;  // the upload binds the new buffers
     mesh->setVertexBuffer(new OpenGLVertexBuffer(mesh));
 }
 
@@ -616,6 +681,7 @@ void OpenGLRenderer::drawVertexBuffer(VertexBuffer* buffer, bool enableColorBuff
         glBindBufferARB(GL_ARRAY_BUFFER_ARB, glBuffer->getColorBufferID());
         glColorPointer(4, GL_FLOAT, 0, nullptr);
     }
+    known.arrayBufferZero = -1;
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, glBuffer->getVertexBufferID());
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, glBuffer->getNormalBufferID());

@@ -129,6 +129,10 @@ public:
     // included, draws nothing.
     void drawVertexBuffer(VertexBuffer* buffer, bool enableColorBuffer) override;
 
+    // The depth test and writes, culling, the alpha test, blending, texturing and the active
+    // texture unit are remembered as last set: setting them again to the same value makes no
+    // driver call. Code that changes them with GL calls of its own must do so before
+    // BeginRender (or Resize), which forget what was remembered.
     void enableDepthTest(bool flag) override;
     void enableDepthWrite(bool flag) override;
     void setClippingPlanes(Number nearPlane, Number farPlane) override;
@@ -174,6 +178,24 @@ private:
     // Makes texture unit `unit` the active one (when the driver has multitexture).
     void selectTextureUnit(unsigned int unit);
 
+    // Switches as this renderer last set them: 1 on, 0 off, -1 unknown (GL may hold
+    // anything). A call that would set what is known is skipped.
+    struct KnownState {
+        int depthTest = -1;
+        int depthWrite = -1;
+        int cullFace = -1;
+        int alphaTest = -1;
+        int blend = -1;
+        int blendMode = -1;       // a BlendingMode, or -1
+        int texture2D = -1;       // texturing on unit 0
+        int textureUnit = -1;     // the active unit, or -1
+        int arrayBufferZero = -1; // 1 while no array buffer is bound
+    };
+    // Everything unknown again: GL's state may have been changed behind the renderer.
+    void forgetKnownState();
+    // glEnable or glDisable of `capability`, unless `state` already says so.
+    void setKnownCapability(int& state, unsigned int capability, bool on);
+
     bool multitexture = false;       // glActiveTexture
     bool bufferObjects = false;      // ARB buffer objects
     bool vertexAttributes = false;   // generic vertex attributes (the tangent, attribute 6)
@@ -181,6 +203,10 @@ private:
     bool floatTextures = false;      // RGBA16F render targets
 
     int pendingArrayLimit = -1;      // fewest vertices of the other arrays pushed; -1 none
+    KnownState known;
+    // Client arrays a push turned on since the last draw; drawArrays turns them off. All of
+    // them at first, since nothing is known of them then.
+    unsigned int enabledClientArrays = 31;
     unsigned int currentTextureName = 0;  // GL name setTexture bound for currentTexture
 };
 

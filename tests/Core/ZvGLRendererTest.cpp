@@ -430,3 +430,90 @@ TEST_F(GLRenderer, RenderArraysFromAMesh) {
 }
 
 } // namespace
+
+namespace {
+
+bool depthWrites() {
+    GLboolean mask = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    return mask == GL_TRUE;
+}
+
+// Switches set to what they already hold cost no driver call; what is skipped must still be
+// what GL holds, also after GL was changed behind the renderer.
+TEST_F(GLRenderer, RepeatedStateSwitchesStillLeaveGLAsAsked) {
+    start2D();
+    renderer->enableDepthTest(false);
+    renderer->enableAlphaTest(true);
+    renderer->enableDepthWrite(false);
+    renderer->setBlendingMode(Renderer::BLENDING_ADDITIVE);
+    renderer->enableBackfaceCulling(false);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_FALSE(depthWrites());
+    GLint dst = 0;
+    glGetIntegerv(GL_BLEND_DST, &dst);
+    EXPECT_EQ(dst, GL_ONE);
+    renderer->setBlendingMode(99);  // unknown codes blend as alpha
+    glGetIntegerv(GL_BLEND_DST, &dst);
+    EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+
+    // Changed behind the renderer: a new frame sets everything again.
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_ALPHA_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    renderer->BeginRender();
+    renderer->enableDepthTest(false);
+    renderer->enableAlphaTest(true);
+    renderer->enableDepthWrite(false);
+    renderer->setBlendingMode(Renderer::BLENDING_ALPHA);
+    renderer->enableBackfaceCulling(false);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_FALSE(depthWrites());
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+
+    // The 2D and 3D switches keep what they set known: back in 3D the depth test is on.
+    renderer->setPerspectiveMode();
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    renderer->enableDepthTest(false);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+
+    // Texturing: off after clearShader even when it was on before, on again for the next
+    // textured draw.
+    auto t = makeTexture(checker(), 2, 2);
+    renderer->setOrthoMode(0, 0);
+    renderer->setTexture(t.get());
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    renderer->clearShader();
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    renderer->setTexture(t.get());
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    renderer->setTexture(nullptr);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GLRenderer, ADrawLeavesNoClientArrayOnForTheNext) {
+    start2D();
+    std::unique_ptr<Mesh> left(zvtest::quadMesh(0, 0, 16, 16));
+    for (Zivuvuri::Vertex* v : left->polygons[0]->vertices) v->vertexColor = Color(1.0, 0.0, 0.0, 1.0);
+    renderer->pushDataArrayForMesh(left.get(), RenderDataArray::COLOR_DATA_ARRAY);
+    renderer->pushDataArrayForMesh(left.get(), RenderDataArray::VERTEX_DATA_ARRAY);
+    renderer->pushDataArrayForMesh(left.get(), RenderDataArray::NORMAL_DATA_ARRAY);
+    renderer->drawArrays(left->getMeshType());
+    for (GLenum a : {GL_VERTEX_ARRAY, GL_COLOR_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY})
+        EXPECT_FALSE(glIsEnabled(a)) << a;
+    // The next draw without colours takes the vertex colour, not the last draw's array.
+    std::unique_ptr<Mesh> right(zvtest::quadMesh(32, 0, 48, 16));
+    renderer->setVertexColor(0, 0, 1, 1);
+    drawMesh(right.get());
+    auto image = capture();
+    EXPECT_EQ(zvtest::imagePixel(*image, 8, 8), red);
+    EXPECT_EQ(zvtest::imagePixel(*image, 40, 8), blue);
+}
+
+} // namespace
