@@ -1,21 +1,27 @@
 // Screens drawn through the real OpenGL renderer under Xvfb and read back with its capture:
 // shapes, gradients, outlines, images the right way up, sprite frames in order, screens in
-// normalised units and with an offset, and overlapping screens taking a click top-most
-// first.
+// normalised units and with an offset, overlapping screens taking a click top-most first, and
+// a filter material through the GLSL module.
 #include "ZvScreen.h"
 #include "ZvScreenImage.h"
 #include "ZvScreenManager.h"
 #include "ZvScreenShape.h"
 #include "ZvScreenSprite.h"
 
+#include "ZvGLSLShaderModule.h"
 #include "ZvImage.h"
 #include "ZvInputEvent.h"
+#include "ZvMaterial.h"
 #include "ZvMaterialManager.h"
+#include "ZvResourceManager.h"
+#include "ZvShader.h"
 #include "ZvTexture.h"
 
 #include "Support/GLRendererFixture.h"
+#include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 
 #include <cstdint>
 #include <initializer_list>
@@ -259,6 +265,74 @@ TEST_F(ScreenRender, TheClickGoesToWhatIsDrawnOnTopOfEachScreen) {
     EXPECT_EQ(under.presses, 1);
     EXPECT_EQ(over.presses, 1);
     EXPECT_EQ(other.presses, 2);  // disabled screens still take input
+}
+
+// A one-pass filter whose program turns the screen's picture into its negative.
+TEST_F(ScreenRender, AFilterMaterialDrawsTheScreenThroughItsProgram) {
+    zvtest::TempDir dir;
+    dir.write("invert.vert",
+              "#version 120\nvoid main() { gl_TexCoord[0] = gl_MultiTexCoord0; "
+              "gl_Position = gl_Vertex; }\n");
+    dir.write("invert.frag",
+              "#version 120\nuniform sampler2D screenColorBuffer;\nvoid main() {\n"
+              "  vec4 c = texture2D(screenColorBuffer, gl_TexCoord[0].st);\n"
+              "  gl_FragColor = vec4(1.0 - c.rgb, 1.0);\n}\n");
+    std::unique_ptr<GLSLShaderModule> module;
+    ResourceManager* rm = CoreServices::getInstance()->getResourceManager();
+    MaterialManager* mm = CoreServices::getInstance()->getMaterialManager();
+    {
+        zvtest::CapturedFd out(1), err(2);
+        module = std::make_unique<GLSLShaderModule>();
+        CoreServices::getInstance()->installModule(module.get());
+        rm->addArchive(dir.path());
+        for (const char* name : {"invert.vert", "invert.frag"}) {
+            const String file(name);
+            Resource* program = module->createProgramFromFile(
+                file.contents.substr(file.contents.rfind('.') + 1), file);
+            ASSERT_NE(program, nullptr) << name;
+            program->setResourceName(name);
+            program->setResourcePath(name);
+            rm->addResource(program);
+        }
+        TiXmlDocument shaderDoc, materialDoc;
+        shaderDoc.Parse("<shader type='glsl' name='invert'><vp source='invert.vert'/>"
+                        "<fp source='invert.frag'/></shader>");
+        Shader* shader = mm->createShaderFromXMLNode(shaderDoc.RootElement());
+        ASSERT_NE(shader, nullptr);
+        shader->setResourceName("invert");
+        rm->addResource(shader);
+        materialDoc.Parse("<material name='negative'><shader name='invert'/></material>");
+        Material* material = mm->materialFromXMLNode(materialDoc.RootElement());
+        material->setResourceName("negative");
+        rm->addResource(material);
+    }
+
+    ScreenShape rect(ScreenShape::SHAPE_TYPE_RECTANGLE, 20, 20);
+    rect.setPosition(16, 16);
+    rect.setColor(1.0, 0.0, 0.0, 1.0);
+    Screen screen;
+    screen.addChild(&rect);
+    {
+        zvtest::CapturedFd out(1), err(2);
+        screen.setScreenShader("negative");
+    }
+    ASSERT_TRUE(screen.hasFilterShader());
+    frame();
+    auto img = capture();
+    EXPECT_TRUE(imagePixel(*img, 16, 16).near(RGB{0, 255, 255}, 2)) << imagePixel(*img, 16, 16);
+    EXPECT_TRUE(imagePixel(*img, 50, 40).near(white, 2)) << imagePixel(*img, 50, 40);
+
+    // A mistyped name keeps the filter; clearing it draws the screen plainly again.
+    {
+        zvtest::CapturedFd out(1), err(2);
+        screen.setScreenShader("negativ");
+    }
+    frame();
+    EXPECT_TRUE(screenPixel(16, 16).near(RGB{0, 255, 255}, 2));
+    screen.clearScreenShader();
+    frame();
+    EXPECT_EQ(screenPixel(16, 16), red);
+    EXPECT_EQ(screenPixel(50, 40), black);
 }
 
 } // namespace
