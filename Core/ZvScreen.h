@@ -44,6 +44,8 @@ public:
     // Deletes every top-level entity with ownsChildren, otherwise only the root entity, and
     // stops listening to the entities it leaves alive; then leaves its manager. The filter
     // material and texture are left to their owners; the filter bindings it made go with it.
+    // An entity it does not own must outlive it or leave it (removeChild) before it is
+    // deleted, as it must before any later frame.
     ~Screen() override;
 
     Screen(const Screen&) = delete;
