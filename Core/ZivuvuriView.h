@@ -1,6 +1,7 @@
 // ZivuvuriViewBase and ZivuvuriView: the application window, made before the core, and the
-// window procedure that hands the window's input messages to the core. The view owns its
-// window handle; the core reads it through windowData and never owns it.
+// window procedure that hands the window's close request, size and input messages to the
+// core. The view owns its window handle; the core reads it through windowData and never owns
+// it.
 #pragma once
 
 #include "ZvWinTypes.h"

@@ -44,13 +44,15 @@ public:
     static void getScreenInfo(int* width, int* height, int* refreshRate);
 
     // A hub with its managers, created in this order: resource manager (which starts the
-    // virtual file system), configuration, material manager, scene manager, timer manager,
-    // tween manager, sound manager (which opens the default audio device; a manager without
-    // one logs it and the hub goes on), font manager. No core or renderer yet. Use
-    // getInstance(); a second hub is only for setInstance.
+    // virtual file system), configuration, material manager, screen manager (registered as a
+    // listener of the hub for mouse down, move, up, wheel up, wheel down, key down and key
+    // up), scene manager, timer manager, tween manager, sound manager (which opens the
+    // default audio device; a manager without one logs it and the hub goes on), font
+    // manager. No core or renderer yet. Use getInstance(); a second hub is only for
+    // setInstance.
     CoreServices();
-    // Deletes the managers it owns (material, scene, timer, tween, resource, sound, font, in
-    // that order, then the configuration) and stops being the instance, so a later
+    // Deletes the managers it owns (material, screen, scene, timer, tween, resource, sound,
+    // font, in that order, then the configuration) and stops being the instance, so a later
     // getInstance builds a new hub. The core, the renderer and the modules are not deleted.
     ~CoreServices() override;
 

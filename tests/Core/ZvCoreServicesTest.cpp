@@ -7,6 +7,8 @@
 #include "ZvCoreServices.h"
 #include "ZvMaterialManager.h"
 #include "ZvScene.h"
+#include "ZvScreen.h"
+#include "ZvScreenEntity.h"
 #include "ZvTimer.h"
 #include "ZvTimerManager.h"
 #include "ZvTween.h"
@@ -18,6 +20,7 @@
 #include "ZvWinThread.h"
 #include "ZvWinWindows.h"
 
+#include "Support/ChildTests.h"
 #include "Support/FrameRecordingRenderer.h"
 #include "Support/InputRecorder.h"
 #include "Support/TestCore.h"
@@ -64,6 +67,26 @@ TEST(CoreServices, GetInstanceBuildsOneHubAndSaysSoOnce) {
     ASSERT_NE(first->getFontManager(), nullptr);
     EXPECT_EQ(first->getCore(), nullptr);
     EXPECT_EQ(first->getRenderer(), nullptr);
+}
+
+// OpenAL Soft chooses its backend once per process: the hub without an audio device is made
+// in a child whose only backend does not exist.
+TEST(CoreServices, WithoutAnAudioDeviceTheHubIsStillWhole) {
+    zvtest::ChildTests child = zvtest::runTestsInChild(
+        "CoreServicesWithoutAudio.*", {{"ALSOFT_DRIVERS", "nosuchdriver"}});
+    EXPECT_TRUE(child.passed());
+}
+
+TEST(CoreServicesWithoutAudio, SaysSoAndMakesEveryManager) {
+    if (!zvtest::inTestChild()) GTEST_SKIP() << "runs in the child of WithoutAnAudioDeviceTheHubIsStillWhole";
+    CapturedFd err(2);
+    CoreServices* hub = CoreServices::getInstance();
+    EXPECT_EQ(err.text(), "InitializeAL: Cannot open preferred device\n"
+                          "Creating new core services instance...\n");
+    EXPECT_NE(hub->getSoundManager(), nullptr);
+    EXPECT_NE(hub->getFontManager(), nullptr);
+    CapturedFd out(1);
+    delete hub;
 }
 
 TEST(CoreServices, SetInstanceReplacesTheHub) {
@@ -171,6 +194,12 @@ TEST(CoreServicesFrame, TimersTweensScrollingThenTheScenesInOrder) {
     };
     Probe* scene = new Probe();
     scene->onUpdate = [&] { renderer.log.push_back("scene, scroll " + scroll()); };
+    struct ProbeScreen : Screen {
+        std::function<void()> onRender;
+        void Render() override { onRender(); }
+    };
+    ProbeScreen* screen = new ProbeScreen();
+    screen->onRender = [&] { renderer.log.push_back("screen"); };
 
     // The first frame starts the timers, the second steps the tween, the third completes it.
     hub->Update(16);
@@ -182,22 +211,33 @@ TEST(CoreServicesFrame, TimersTweensScrollingThenTheScenesInOrder) {
     EXPECT_EQ(renderer.log, (std::vector<std::string>{
                                 "timer, scroll 0.032", "tween complete", "setPerspectiveMode",
                                 "viewport(640,480)", "clearScreen", "loadIdentity",
-                                "scene, scroll 0.048"}));
+                                "scene, scroll 0.048", "setOrthoMode(640,480)", "screen"}));
     EXPECT_EQ(value, 1);
 
-    // Without a renderer the frame still runs its timers and tweens.
+    // Without a renderer the hub's own drawing steps are left out; the screen still draws
+    // through the renderer it was given.
     hub->setRenderer(nullptr);
     core.advanceTicks(20);
     renderer.log.clear();
     hub->Update(16);
-    EXPECT_EQ(renderer.log, std::vector<std::string>{"timer, scroll 0.048"});
+    EXPECT_EQ(renderer.log, (std::vector<std::string>{"timer, scroll 0.048",
+                                                      "setOrthoMode(640,480)", "screen"}));
 
     hub->getMaterialManager()->textures.clear();
     CapturedFd err(2);
+    delete screen;
     delete scene;
 }
 
 // ---- Input copies ------------------------------------------------------------------------------
+
+// A screen entity that writes down the keys that reach it.
+struct KeyProbe : ScreenEntity {
+    void onKeyDown(KeyCode key, char16_t charCode) override {
+        keys.push_back(std::to_string(key) + ":" + std::to_string(int(charCode)));
+    }
+    std::vector<std::string> keys;
+};
 
 class HubInput : public ::testing::Test {
 protected:
@@ -206,6 +246,12 @@ protected:
         input = core.getInput();
         fromHub.listenTo(hub);
         fromInput.listenTo(input); // after the hub, which registered when the core was made
+        screen = std::make_unique<Screen>();
+        screen->addChild(&probe);
+    }
+    void TearDown() override {
+        screen->removeChild(&probe);
+        screen.reset();
     }
     // One of each event the core's input sends.
     void sendEverything() {
@@ -227,6 +273,8 @@ protected:
     CoreInput* input = nullptr;
     zvtest::InputRecorder fromHub;
     zvtest::InputRecorder fromInput;
+    KeyProbe probe;
+    std::unique_ptr<Screen> screen;
 };
 
 TEST_F(HubInput, MouseAndKeyEventsReachHubListenersAsCopiesFromTheHub) {
@@ -254,6 +302,8 @@ TEST_F(HubInput, MouseAndKeyEventsReachHubListenersAsCopiesFromTheHub) {
     EXPECT_EQ(press.timestamp, 1004);
     EXPECT_EQ(press.key, KEY_UNKNOWN); // a mouse copy carries no key
     EXPECT_EQ(fromHub.seen[6].event.mousePosition.y, 20); // the wheel at the last position
+    // The screen manager is among the hub's listeners: the key reached the screen's entity.
+    EXPECT_EQ(probe.keys, std::vector<std::string>{"97:97"});
 }
 
 TEST_F(HubInput, OnlyTheCoresInputEventsAreCopied) {
@@ -271,12 +321,14 @@ TEST_F(HubInput, ClearedInputListenersSilenceTheHubUntilSetCoreAndSetCoreNeverDo
     fromInput.listenTo(input);
     sendEverything();
     EXPECT_TRUE(fromHub.seen.empty());
+    EXPECT_TRUE(probe.keys.empty());
 
     // Once again, twice over: each event arrives once.
     hub->setCore(&core);
     hub->setCore(&core);
     sendEverything();
     EXPECT_EQ(fromHub.codes(), (std::vector<int>{13, 14, 2, 0, 1, 7, 8}));
+    EXPECT_EQ(probe.keys, std::vector<std::string>{"97:97"});
 
     // Handed another core, the hub leaves the first one's input. (The second core is made
     // with a hub of its own, which it takes down with it.)

@@ -1,6 +1,7 @@
 // The engine as a whole under Xvfb, the way a program uses it: the view and the core over the
 // SDL backend at the desktop's size with a real OpenGL context, a resource folder loaded from a
-// zip, frames run through the loop of messages and Update, the frame read back with the
+// zip, a screen of a shape, an image and a label, posted key and mouse messages reaching its
+// entities, frames run through the loop of messages and Update, the frame read back with the
 // renderer's own capture, a video-mode change that keeps the context, and a close request
 // that ends the loop.
 #include "ZivuvuriView.h"
@@ -8,11 +9,17 @@
 #include "ZvFontManager.h"
 #include "ZvGLRenderer.h"
 #include "ZvImage.h"
+#include "ZvInputEvent.h"
+#include "ZvLabel.h"
 #include "ZvMaterial.h"
 #include "ZvMaterialManager.h"
 #include "ZvResource.h"
 #include "ZvResourceManager.h"
 #include "ZvScene.h"
+#include "ZvScreen.h"
+#include "ZvScreenImage.h"
+#include "ZvScreenLabel.h"
+#include "ZvScreenShape.h"
 #include "ZvShader.h"
 #include "ZvTexture.h"
 #include "ZvWinCore.h"
@@ -22,12 +29,14 @@
 
 #include "Support/ArchiveSupport.h"
 #include "Support/FontSupport.h"
+#include "Support/InputRecorder.h"
 #include "Support/PngSupport.h"
 #include "Support/TestSupport.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -45,13 +54,40 @@ const char* quadVert = "#version 120\nvoid main() { gl_Position = gl_Vertex; }\n
 const char* colorFrag =
     "#version 120\nuniform vec3 color;\nvoid main() { gl_FragColor = vec4(color, 1.0); }\n";
 
-std::string png2x2(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+std::string pngFilled(unsigned size, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
     zvtest::PngFixture f;
-    f.width = 2;
-    f.height = 2;
-    for (int i = 0; i < 4; i++) f.rows.insert(f.rows.end(), {r, g, b, 255});
+    f.width = size;
+    f.height = size;
+    for (unsigned i = 0; i < size * size; i++) f.rows.insert(f.rows.end(), {r, g, b, 255});
     return zvtest::writePng(f);
 }
+
+// A rectangle that keeps the keys that reach it and the input events it dispatches about
+// itself.
+class TouchShape : public ScreenShape {
+public:
+    TouchShape(Number w, Number h) : ScreenShape(SHAPE_TYPE_RECTANGLE, w, h) {
+        processInputEvents = true;
+        addEventListener(&presses, InputEvent::INPUT_EVENT_MOUSE_DOWN);
+    }
+    void onKeyDown(KeyCode key, char16_t charCode) override {
+        keys.push_back({key, charCode});
+    }
+    std::vector<std::pair<KeyCode, char16_t>> keys;
+    zvtest::InputRecorder presses;
+};
+
+// The screen made last, so drawn last: reads the whole frame back when asked.
+class CaptureScreen : public Screen {
+public:
+    void Render() override {
+        if (!wanted) return;
+        shot.reset(CoreServices::getInstance()->getRenderer()->renderScreenToImage());
+        wanted = false;
+    }
+    bool wanted = false;
+    std::unique_ptr<Image> shot;
+};
 
 // A scene whose drawing runs a function: it draws inside the frame, after the clear.
 class HookScene : public Scene {
@@ -146,7 +182,7 @@ TEST_F(EngineDisplay, FullScreenAtTheDesktopSizeWithAContext) {
 
 TEST_F(EngineDisplay, AResourceFolderFromAZipGivesWorkingTexturesProgramsMaterialsAndFonts) {
     const std::string root = dir.file("content/game");
-    writeFile(root + "/wall.png", png2x2(0, 255, 0));
+    writeFile(root + "/wall.png", pngFilled(2, 0, 255, 0));
     writeFile(root + "/shaders/quad.vert", quadVert);
     writeFile(root + "/shaders/color.frag", colorFrag);
     writeFile(root + "/materials.mat",
@@ -201,6 +237,91 @@ TEST_F(EngineDisplay, AResourceFolderFromAZipGivesWorkingTexturesProgramsMateria
     EXPECT_EQ(rgb(frame.get(), 640, 512), (std::vector<int>{255, 0, 0}));
     frame = paintWith(yellow);
     EXPECT_EQ(rgb(frame.get(), 10, 1000), (std::vector<int>{255, 255, 0}));
+}
+
+TEST_F(EngineDisplay, AProgramShowsAScreenTakesInputAndEndsOnACloseRequest) {
+    // Content: an image and a font, zipped and loaded as a resource folder.
+    writeFile(dir.file("content/ui/art/wall.png"), pngFilled(32, 0, 255, 0));
+    writeFile(dir.file("content/ui/DejaVuSans.ttf"),
+              zvtest::fileBytes(zvtest::dejaVuPath("DejaVuSans.ttf")));
+    ASSERT_TRUE(zvtest::makeZip(dir.file("content"), dir.file("ui.zip")));
+    {
+        CapturedFd out(1);
+        CapturedFd err(2);
+        services->getResourceManager()->addArchive(dir.file("ui.zip"));
+        services->getResourceManager()->addDirResource("ui", true);
+    }
+    renderer->setClearColor(0, 0, 0);
+
+    // A screen of a red rectangle centred at (150, 130), the image by its top-left corner at
+    // (400, 100), and a white label at (600, 100).
+    Screen screen;
+    TouchShape shape(100, 60);
+    shape.setColor(1, 0, 0, 1);
+    shape.setPosition(150, 130);
+    ScreenImage image("wall.png");
+    image.setPosition(400, 100);
+    ScreenLabel label("Quillmere", 40, "DejaVuSans", Label::LABEL_AA_GREY);
+    label.setPosition(600, 100);
+    screen.addChild(&shape);
+    screen.addChild(&image);
+    screen.addChild(&label);
+    CaptureScreen capture;
+    EXPECT_EQ(image.getImageWidth(), 32);
+    ASSERT_GT(label.getWidth(), 0);
+
+    // Posted input, taken by the loop one message at a time: a key with its character, and
+    // a press on the rectangle.
+    zvwin::PostMessageW(view->hwnd, zvwin::WM_KEYDOWN, 'A', 0x001E0001);
+    zvwin::PostMessageW(view->hwnd, zvwin::WM_CHAR, 'a', 0x001E0001);
+    zvwin::PostMessageW(view->hwnd, zvwin::WM_LBUTTONDOWN, zvwin::MK_LBUTTON,
+                        zvwin::MAKELPARAM(170, 140));
+    zvwin::PostMessageW(view->hwnd, zvwin::WM_LBUTTONUP, 0, zvwin::MAKELPARAM(170, 140));
+
+    // Frames paced by the frame-rate sleep: at 60 frames a second a frame's share is 16 ms and
+    // frames alternate between a full sleep and none, so 20 frames take about 160 ms or more
+    // (only the lower bound is asserted: a loaded machine makes them slower, never faster).
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; i++) ASSERT_TRUE(turn());
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 120);
+    EXPECT_GT(winCore->getFPS(), 0);
+
+    ASSERT_EQ(shape.keys.size(), 1u);
+    EXPECT_EQ(shape.keys[0].first, KEY_a);
+    EXPECT_EQ(shape.keys[0].second, u'a');
+    ASSERT_EQ(shape.presses.codes(), std::vector<int>{InputEvent::INPUT_EVENT_MOUSE_DOWN});
+    EXPECT_EQ(shape.presses.seen[0].event.mouseButton, 0);
+    EXPECT_EQ(shape.presses.seen[0].dispatcher, &shape);
+
+    // The frame as drawn: rows of the capture count from the bottom.
+    capture.wanted = true;
+    ASSERT_TRUE(turn());
+    ASSERT_NE(capture.shot, nullptr);
+    Image* frame = capture.shot.get();
+    auto at = [&](int x, int y) { return rgb(frame, x, 1023 - y); };
+    EXPECT_EQ(at(150, 130), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(at(105, 105), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(at(95, 130), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(at(416, 116), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(at(433, 116), (std::vector<int>{0, 0, 0}));
+    int ink = 0;
+    for (int y = 100; y < 100 + int(label.getHeight()); y++)
+        for (int x = 600; x < 600 + int(label.getWidth()); x++)
+            if (at(x, y)[0] > 200 && at(x, y)[1] > 200 && at(x, y)[2] > 200) ++ink;
+    EXPECT_GT(ink, 100);
+    EXPECT_EQ(at(1000, 600), (std::vector<int>{0, 0, 0}));
+
+    // The game's Quit posts a close request: the loop ends with the next turn.
+    zvwin::PostMessageW(view->hwnd, zvwin::WM_CLOSE, 0, 0);
+    EXPECT_FALSE(turn());
+    EXPECT_FALSE(zvwin::IsWindow(view->hwnd));
+
+    screen.removeChild(&shape);
+    screen.removeChild(&image);
+    screen.removeChild(&label);
+    CapturedFd err(2);
+    CapturedFd out(1);
 }
 
 TEST_F(EngineDisplay, AVideoModeChangeKeepsTheContextAndEverythingInIt) {
