@@ -21,6 +21,7 @@
 #include "ZvWinWindows.h"
 
 #include "Support/ChildTests.h"
+#include "Support/CallHandler.h"
 #include "Support/FrameRecordingRenderer.h"
 #include "Support/InputRecorder.h"
 #include "Support/TestCore.h"
@@ -153,13 +154,6 @@ TEST(CoreServices, ScreenInfoSkipsNullPointers) {
 
 // ---- One frame of services ------------------------------------------------------------------
 
-// Runs a function for every event it is handed.
-struct Call : EventHandler {
-    explicit Call(std::function<void()> f) : f(std::move(f)) {}
-    void handleEvent(Event*) override { f(); }
-    std::function<void()> f;
-};
-
 std::string number(Number value) {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
@@ -182,11 +176,11 @@ TEST(CoreServicesFrame, TimersTweensScrollingThenTheScenesInOrder) {
     auto scroll = [&] { return number(texture->getScrollOffsetX()); };
 
     Timer timer(true, 10);
-    Call fired([&] { renderer.log.push_back("timer, scroll " + scroll()); });
+    zvtest::CallHandler fired([&] { renderer.log.push_back("timer, scroll " + scroll()); });
     timer.addEventListener(&fired, Timer::EVENT_TRIGGER);
     Number value = 0;
     Tween tween(&value, Tween::EASE_NONE, 0, 1, 0.01, false);
-    Call done([&] { renderer.log.push_back("tween complete"); });
+    zvtest::CallHandler done([&] { renderer.log.push_back("tween complete"); });
     tween.addEventListener(&done, Tween::EVENT_TWEEN_COMPLETE);
     struct Probe : Scene {
         std::function<void()> onUpdate;

@@ -13,6 +13,7 @@
 #include "ZvNullBackend.h"
 #include "ZvWinTest.h"
 
+#include "Support/CallHandler.h"
 #include "Support/FrameRecordingRenderer.h"
 #include "Support/TestSupport.h"
 
@@ -50,12 +51,6 @@ public:
 
 private:
     Renderer* made = nullptr;
-};
-
-struct Call : EventHandler {
-    explicit Call(std::function<void()> f) : f(std::move(f)) {}
-    void handleEvent(Event*) override { f(); }
-    std::function<void()> f;
 };
 
 class WinCoreFrame : public ::testing::Test {
@@ -199,7 +194,7 @@ TEST_F(WinCoreFrame, FrameClockAndSleepUnderTheFakeClock) {
 
 TEST_F(WinCoreFrame, ShutdownInAListenerEndsTheLoopAfterThatFrame) {
     makeCore();
-    Call stop([&] { winCore->Shutdown(); });
+    zvtest::CallHandler stop([&] { winCore->Shutdown(); });
     winCore->getInput()->addEventListener(&stop, InputEvent::INPUT_EVENT_KEY_DOWN);
     KeyStroke f4;
     f4.vk = VK_F4;
