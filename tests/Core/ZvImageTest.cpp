@@ -20,14 +20,12 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile
 #include <algorithm>
 #include <atomic>
 #include <climits>
-#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include <sys/resource.h>
 
 using Zivuvuri::Color;
 using Zivuvuri::Image;
@@ -364,22 +362,18 @@ TEST(ImagePng, SavingFailsWithoutAFileOrPixels) {
 }
 
 TEST(ImagePng, AFailedSaveKeepsTheOldFile) {
-    // A file-size limit makes the writes fail as a full disk would.
     zvtest::TempDir tmp;
     tmp.write("shot.png", "the old picture");
     Image img(256, 256, 1);
     img.perlinNoise(7, true); // noise keeps the PNG well above the limit
-    struct rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = saved;
-    tiny.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
     zvtest::CapturedFd out(1);
     zvtest::CapturedFd err(2);
-    bool ok = img.savePNG(tmp.file("shot.png"));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool ok;
+    {
+        zvtest::FileSizeLimit full(64);
+        ASSERT_TRUE(full.ok());
+        ok = img.savePNG(tmp.file("shot.png"));
+    }
     EXPECT_FALSE(ok);
     EXPECT_NE(err.text().find("Error saving file"), std::string::npos);
     EXPECT_EQ(tmp.read("shot.png"), "the old picture");

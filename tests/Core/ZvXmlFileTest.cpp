@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace Zivuvuri;
@@ -158,17 +156,13 @@ protected:
 };
 
 TEST_F(FailedSave, WhenTheDiskFillsUp) {
-    // A file-size limit makes writes past 64 bytes fail as a full disk would.
-    struct rlimit saved;
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit tiny = saved;
-    tiny.rlim_cur = 64;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
     zvtest::CapturedFd err(2);
-    bool ok = xmlSaveFile(big, tmp.file("save.xml"));
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool ok;
+    {
+        zvtest::FileSizeLimit full(64);
+        ASSERT_TRUE(full.ok());
+        ok = xmlSaveFile(big, tmp.file("save.xml"));
+    }
     EXPECT_FALSE(ok);
     EXPECT_EQ(err.text(), "Error saving file " + tmp.file("save.xml") + ": File too large\n");
     expectOldFileAlone();

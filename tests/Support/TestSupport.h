@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <csignal>
+#include <sys/resource.h>
 
 namespace zvtest {
 
@@ -76,6 +78,29 @@ public:
 
 private:
     std::string path_;
+};
+
+// While it lives, writes past `bytes` in any file fail (EFBIG) as they would on a full disk;
+// SIGXFSZ is ignored so the failing write returns instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit tiny = saved_;
+        tiny.rlim_cur = bytes;
+        ok_ = setrlimit(RLIMIT_FSIZE, &tiny) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    struct rlimit saved_;
+    void (*oldHandler_)(int) = nullptr;
+    bool ok_ = false;
 };
 
 } // namespace zvtest
