@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace Zivuvuri {
@@ -123,6 +124,7 @@ void OpenGLRenderer::applyPerspective(Number width, Number height) {
 // and around shader-module materials.
 void OpenGLRenderer::forgetKnownState() {
     known = KnownState();
+    for (const void*& pointer : arrayPointers) pointer = nullptr;
 }
 
 void OpenGLRenderer::setKnownCapability(int& state, unsigned int capability, bool on) {
@@ -352,8 +354,13 @@ void OpenGLRenderer::drawToColorBuffer(bool flag) {
 void OpenGLRenderer::enableLighting(bool flag) { lightingEnabled = flag; }
 
 void OpenGLRenderer::setVertexColor(Number r, Number g, Number b, Number a) {
-    glColor4f(static_cast<GLfloat>(r), static_cast<GLfloat>(g), static_cast<GLfloat>(b),
-              static_cast<GLfloat>(a));
+    // The entity pass sets the colour twice per entity, mostly to what it already is.
+    const GLfloat colour[4] = {static_cast<GLfloat>(r), static_cast<GLfloat>(g),
+                               static_cast<GLfloat>(b), static_cast<GLfloat>(a)};
+    if (known.colorKnown && std::memcmp(colour, known.color, sizeof colour) == 0) return;
+    glColor4f(colour[0], colour[1], colour[2], colour[3]);
+    std::memcpy(known.color, colour, sizeof colour);
+    known.colorKnown = true;
 }
 
 // ---- Colours and fog ---------------------------------------------------------------------
@@ -473,6 +480,7 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
     glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
     glMaterialf(GL_FRONT, GL_SHININESS, static_cast<GLfloat>(material->specularValue));
     glMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
+    known.colorKnown = false;  // colour tracking, were anyone to switch it on, ties the two
 
     if (shader->getType() == FixedFunctionShader) {
         FixedShaderBinding* binding =
@@ -597,48 +605,61 @@ RenderDataArray* OpenGLRenderer::createRenderDataArrayForMesh(Mesh* mesh, int ar
 
 void OpenGLRenderer::setRenderArrayData(RenderDataArray*, Number*) {}
 
+const float* OpenGLRenderer::stageArray(const RenderDataArray* array, int vertices) {
+    if (vertices > StagedVertexLimit) return array->arrayPtr;
+    std::vector<float>& block = stagedArrays[array->arrayType];
+    // Made at its largest once, so the block never moves and GL's pointer stays valid.
+    if (block.empty()) block.resize(static_cast<size_t>(StagedVertexLimit) * array->size);
+    std::copy(array->arrayPtr, array->arrayPtr + static_cast<size_t>(vertices) * array->size,
+              block.data());
+    return block.data();
+}
+
 void OpenGLRenderer::pushRenderDataArray(RenderDataArray* array) {
     if (!array || !array->arrayPtr) return;
+    if (array->arrayType < 0 || array->arrayType >= StagedArrayTypes) return;
     // A size other than its type's would make the driver read past the block.
     if (array->size != RenderDataArray::sizeForType(array->arrayType)) return;
+    if (array->arrayType == RenderDataArray::TANGENT_DATA_ARRAY && !vertexAttributes) return;
     // The pointers below are memory addresses only while no array buffer is bound.
     if (bufferObjects && known.arrayBufferZero != 1) {
         glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
         known.arrayBufferZero = 1;
     }
 
+    const int type = array->arrayType;
     const int vertices = std::max(array->count, 0);
-    switch (array->arrayType) {
+    const float* source = stageArray(array, vertices);
+    const bool repoint = arrayPointers[type] != source;
+    arrayPointers[type] = source;
+    switch (type) {
     case RenderDataArray::VERTEX_DATA_ARRAY:
         glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(array->size, GL_FLOAT, 0, array->arrayPtr);
+        if (repoint) glVertexPointer(array->size, GL_FLOAT, 0, source);
         enabledClientArrays |= VertexArrayBit;
         pendingVertexCount = vertices;
         return;
     case RenderDataArray::COLOR_DATA_ARRAY:
-        glColorPointer(array->size, GL_FLOAT, 0, array->arrayPtr);
+        if (repoint) glColorPointer(array->size, GL_FLOAT, 0, source);
         glEnableClientState(GL_COLOR_ARRAY);
         enabledClientArrays |= ColorArrayBit;
         break;
     case RenderDataArray::NORMAL_DATA_ARRAY:
         glEnableClientState(GL_NORMAL_ARRAY);
-        glNormalPointer(GL_FLOAT, 0, array->arrayPtr);
+        if (repoint) glNormalPointer(GL_FLOAT, 0, source);
         enabledClientArrays |= NormalArrayBit;
         break;
     case RenderDataArray::TEXCOORD_DATA_ARRAY:
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(array->size, GL_FLOAT, 0, array->arrayPtr);
+        if (repoint) glTexCoordPointer(array->size, GL_FLOAT, 0, source);
         enabledClientArrays |= TexCoordArrayBit;
         break;
-    case RenderDataArray::TANGENT_DATA_ARRAY:
-        if (!vertexAttributes) return;
+    default:  // the tangent
         enabledClientArrays |= TangentArrayBit;
         glEnableVertexAttribArray(TangentAttribute);
-        glVertexAttribPointer(TangentAttribute, array->size, GL_FLOAT, GL_FALSE, 0,
-                              array->arrayPtr);
+        if (repoint)
+            glVertexAttribPointer(TangentAttribute, array->size, GL_FLOAT, GL_FALSE, 0, source);
         break;
-    default:
-        return;
     }
     if (pendingArrayLimit < 0 || vertices < pendingArrayLimit) pendingArrayLimit = vertices;
 }
@@ -656,7 +677,11 @@ void OpenGLRenderer::drawArrays(int drawType) {
     if (on & VertexArrayBit) glDisableClientState(GL_VERTEX_ARRAY);
     if (on & TexCoordArrayBit) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     if (on & NormalArrayBit) glDisableClientState(GL_NORMAL_ARRAY);
-    if (on & ColorArrayBit) glDisableClientState(GL_COLOR_ARRAY);
+    if (on & ColorArrayBit) {
+        glDisableClientState(GL_COLOR_ARRAY);
+        // Drawing from a colour array leaves the current colour undefined.
+        if (vertices > 0) known.colorKnown = false;
+    }
     if ((on & TangentArrayBit) && vertexAttributes) glDisableVertexAttribArray(TangentAttribute);
     enabledClientArrays = 0;
 }
@@ -673,6 +698,9 @@ void OpenGLRenderer::drawVertexBuffer(VertexBuffer* buffer, bool enableColorBuff
     OpenGLVertexBuffer* glBuffer = dynamic_cast<OpenGLVertexBuffer*>(buffer);
     if (!glBuffer || !bufferObjects) return;
 
+    // The pointers below are offsets into the buffers; the client-array path points again.
+    for (const void*& pointer : arrayPointers) pointer = nullptr;
+    if (enableColorBuffer) known.colorKnown = false;
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
@@ -823,6 +851,8 @@ void OpenGLRenderer::drawScreenQuad(Number width, Number height) {
         glTexCoord2f(1.0f, 1.0f);
         glVertex2f(x, y);
         glEnd();
+        known.colorKnown = true;
+        for (float& c : known.color) c = 1.0f;
     }
     setPerspectiveMode();
 }

@@ -7,6 +7,8 @@
 
 #include "ZvRenderer.h"
 
+#include <vector>
+
 namespace Zivuvuri {
 
 class OpenGLRenderer : public Renderer {
@@ -190,6 +192,8 @@ private:
         int texture2D = -1;       // texturing on unit 0
         int textureUnit = -1;     // the active unit, or -1
         int arrayBufferZero = -1; // 1 while no array buffer is bound
+        bool colorKnown = false;  // the current colour is `color`
+        float color[4] = {0, 0, 0, 0};
     };
     // Everything unknown again: GL's state may have been changed behind the renderer.
     void forgetKnownState();
@@ -208,6 +212,21 @@ private:
     // them at first, since nothing is known of them then.
     unsigned int enabledClientArrays = 31;
     unsigned int currentTextureName = 0;  // GL name setTexture bound for currentTexture
+
+    // Small client arrays are copied, at each push, into a block of this renderer's own for
+    // their type, so the driver is pointed at the same address draw after draw: a new
+    // address makes it set its vertex arrays up again at the next draw, which costs more
+    // than the copy. GL reads the block at the draw, so it draws exactly the pushed values.
+    // Larger arrays are pointed at where they are.
+    static constexpr int StagedArrayTypes = 5;      // position, colour, normal, texcoord, tangent
+    static constexpr int StagedVertexLimit = 256;   // vertices; more are not copied
+    std::vector<float> stagedArrays[StagedArrayTypes];
+    // Where GL's pointer of each array type points (a staged block or a caller's array);
+    // null when unknown.
+    const void* arrayPointers[StagedArrayTypes] = {};
+    // The address the next draw reads the pushed array from: its staged copy (made here), or
+    // the array itself when it has more than StagedVertexLimit vertices.
+    const float* stageArray(const RenderDataArray* array, int vertices);
 };
 
 } // namespace Zivuvuri
