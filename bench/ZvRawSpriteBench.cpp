@@ -6,12 +6,12 @@
 // Needs a display: run it by hand under xvfb-run, from a build without sanitizers.
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build-release/bench/bench_raw_sprites [frames]
+#include "FrameTiming.h"
 #include "Support/GLTestContext.h"
 
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,11 +27,6 @@ constexpr int Size = 32;
 
 struct Mover {
     double x, y, dx, dy;  // pixels, pixels a frame
-};
-
-struct Timing {
-    double mean;    // ms a frame
-    double median;  // ms
 };
 
 // The sprites start and move exactly as the screen benchmark's do.
@@ -55,26 +50,12 @@ void move(std::vector<Mover>& movers) {
     }
 }
 
-Timing time(zvtest::GLTestContext& gl, int frames, const std::function<void()>& frame) {
-    auto whole = [&] {
+zvbench::FrameTiming time(zvtest::GLTestContext& gl, int frames,
+                         const std::function<void()>& frame) {
+    return zvbench::timeFrames(frames, [&] {
         frame();
         gl.swap();
-    };
-    for (int i = 0; i < 10; i++) whole();
-    glFinish();
-    std::vector<double> times;
-    const auto start = std::chrono::steady_clock::now();
-    auto last = start;
-    for (int i = 0; i < frames; i++) {
-        whole();
-        const auto now = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(now - last).count());
-        last = now;
-    }
-    glFinish();
-    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-    std::sort(times.begin(), times.end());
-    return {spent.count() / frames, times[times.size() / 2]};
+    });
 }
 
 // The state every mode draws with: 2D projection, blending, one bound texture, no depth test.
@@ -214,7 +195,7 @@ int main(int argc, char** argv) {
         };
         for (const Mode& mode : modes) {
             std::vector<Mover> movers = makeMovers(count);
-            const Timing t = time(gl, n, [&] {
+            const zvbench::FrameTiming t = time(gl, n, [&] {
                 move(movers);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 glLoadIdentity();

@@ -14,13 +14,13 @@
 #include "ZvScreenManager.h"
 #include "ZvTexture.h"
 
+#include "FrameTiming.h"
 #include "Support/GLTestContext.h"
 #include "Support/TestCore.h"
 
 #include <GL/glew.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -39,13 +39,9 @@ struct Mover {
     double x, y, dx, dy;  // pixels, pixels a frame
 };
 
-struct Timing {
-    double mean;    // ms a frame
-    double median;  // ms
-};
-
 // Frame times over `frames` frames of `count` sprites, after a few warm-up frames.
-Timing run(OpenGLRenderer& renderer, zvtest::GLTestContext& gl, int count, int frames) {
+zvbench::FrameTiming run(OpenGLRenderer& renderer, zvtest::GLTestContext& gl, int count,
+                         int frames) {
     std::mt19937 random(12345);
     std::uniform_real_distribution<double> px(0, Width - 32), py(0, Height - 32), v(-3, 3);
     std::vector<Mover> movers;
@@ -70,23 +66,9 @@ Timing run(OpenGLRenderer& renderer, zvtest::GLTestContext& gl, int count, int f
         renderer.EndRender();
         gl.swap();
     };
-    for (int i = 0; i < 10; i++) frame();
-    glFinish();
-    // The swap waits for the frame to be drawn, so each frame's time is complete.
-    std::vector<double> times;
-    const auto start = std::chrono::steady_clock::now();
-    auto last = start;
-    for (int i = 0; i < frames; i++) {
-        frame();
-        const auto now = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(now - last).count());
-        last = now;
-    }
-    glFinish();
-    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+    const zvbench::FrameTiming timing = zvbench::timeFrames(frames, frame);
     for (auto& image : images) screen.removeChild(image.get());
-    std::sort(times.begin(), times.end());
-    return {spent.count() / frames, times[times.size() / 2]};
+    return timing;
 }
 
 } // namespace
@@ -115,7 +97,7 @@ int main(int argc, char** argv) {
 
     for (int count : {1000, 10000}) {
         const int n = std::max(1, count > 1000 ? frames / 4 : frames);
-        const Timing t = run(renderer, gl, count, n);
+        const zvbench::FrameTiming t = run(renderer, gl, count, n);
         std::printf("%5d ScreenImages (32x32, one texture): %.3f ms/frame (median %.3f) over %d "
                     "frames\n", count, t.mean, t.median, n);
     }
