@@ -516,4 +516,51 @@ TEST_F(GLRenderer, ADrawLeavesNoClientArrayOnForTheNext) {
     EXPECT_EQ(zvtest::imagePixel(*image, 40, 8), blue);
 }
 
+// Colours and small arrays are not sent again when unchanged; a draw must still show the
+// colour last asked for and each mesh its own vertices.
+TEST_F(GLRenderer, UnchangedColoursAndStagedArraysStillDrawWhatWasAsked) {
+    start2D();
+    // Red, then a draw from a colour array (which leaves GL's colour undefined), then red
+    // again: the last quad is red, not the array's last green.
+    std::unique_ptr<Mesh> first(zvtest::quadMesh(0, 0, 8, 8));
+    renderer->setVertexColor(1, 0, 0, 1);
+    drawMesh(first.get());
+    std::unique_ptr<Mesh> painted(zvtest::quadMesh(10, 0, 18, 8));
+    for (Zivuvuri::Vertex* v : painted->polygons[0]->vertices)
+        v->vertexColor = Color(0.0, 1.0, 0.0, 1.0);
+    renderer->pushDataArrayForMesh(painted.get(), RenderDataArray::COLOR_DATA_ARRAY);
+    drawMesh(painted.get());
+    std::unique_ptr<Mesh> again(zvtest::quadMesh(20, 0, 28, 8));
+    renderer->setVertexColor(1, 0, 0, 1);
+    drawMesh(again.get());
+
+    // Small meshes share one staging block, a large one is drawn where it is: alternating
+    // them, each draws its own vertices.
+    std::unique_ptr<Mesh> large(new Mesh(Mesh::MESH_QUADS));
+    for (int i = 0; i < 100; i++) {  // 400 vertices: a 10-pixel-high strip of thin quads
+        auto* quad = new Polygon();
+        const double x0 = 30 + i * 0.3, x1 = x0 + 0.3;
+        quad->addVertex(x0, 10, 0);
+        quad->addVertex(x1, 10, 0);
+        quad->addVertex(x1, 20, 0);
+        quad->addVertex(x0, 20, 0);
+        large->addPolygon(quad);
+    }
+    std::unique_ptr<Mesh> smallA(zvtest::quadMesh(0, 10, 8, 20));
+    std::unique_ptr<Mesh> smallB(zvtest::quadMesh(10, 10, 18, 20));
+    renderer->setVertexColor(0, 0, 1, 1);
+    drawMesh(smallA.get());
+    drawMesh(large.get());
+    drawMesh(smallB.get());
+    drawMesh(large.get());
+
+    auto image = capture();
+    struct { int x, y; RGB expected; } cases[] = {
+        {4, 4, red}, {14, 4, green}, {24, 4, red},
+        {4, 14, blue}, {14, 14, blue}, {45, 14, blue}, {58, 14, blue}, {62, 14, black}, {24, 14, black},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zvtest::imagePixel(*image, c.x, c.y), c.expected) << c.x << ", " << c.y;
+}
+
 } // namespace
