@@ -34,16 +34,8 @@ Win32Core::Win32Core(ZivuvuriViewBase* view, int xRes, int yRes, bool fullScreen
     core = this;
 
     initKeymap();
-    nextDeviceID = 0;
-    detectGamepads();
-
-    lastMouseX = -1;
-    lastMouseY = -1;
-
-    eventMutex = new CoreMutex();
-    eventMutex->handle = zvwin::CreateMutexW(nullptr, 0, nullptr);
-
-    this->fullScreen = fullScreen;
+    initGamepad();
+    eventMutex = createMutex();
 
     renderer = new OpenGLRenderer();
     services->setRenderer(renderer);
