@@ -248,13 +248,10 @@ void Win32Core::detectGamepads() {
         s.povXAxis = hasPov ? next++ : -1;
         s.povYAxis = hasPov ? next++ : -1;
         const int axes[6] = {s.xAxis, s.yAxis, s.zAxis, s.rAxis, s.uAxis, s.vAxis};
-        const UINT ranges[6][2] = {{caps.wXmin, caps.wXmax}, {caps.wYmin, caps.wYmax},
-                                   {caps.wZmin, caps.wZmax}, {caps.wRmin, caps.wRmax},
-                                   {caps.wUmin, caps.wUmax}, {caps.wVmin, caps.wVmax}};
         for (int a = 0; a < 6; ++a) {
             if (axes[a] < 0) continue;
-            s.axisRanges[axes[a]][0] = ranges[a][0];
-            s.axisRanges[axes[a]][1] = ranges[a][1];
+            s.axisRanges[axes[a]][0] = caps.*JOYSTICK_AXIS_RANGES[a][0];
+            s.axisRanges[axes[a]][1] = caps.*JOYSTICK_AXIS_RANGES[a][1];
         }
 
         gamepads.push_back(entry);
@@ -286,11 +283,10 @@ void Win32Core::Gamepad_processEvents() {
         if (result == JOYERR_NOERROR) {
             const JOYINFOEX& old = entry->pollState.lastReading;
             const GamepadPollState& s = entry->pollState;
-            const DWORD oldPos[6] = {old.dwXpos, old.dwYpos, old.dwZpos, old.dwRpos, old.dwUpos, old.dwVpos};
-            const DWORD newPos[6] = {info.dwXpos, info.dwYpos, info.dwZpos, info.dwRpos, info.dwUpos, info.dwVpos};
             const int axes[6] = {s.xAxis, s.yAxis, s.zAxis, s.rAxis, s.uAxis, s.vAxis};
             for (int a = 0; a < 6; ++a) {
-                if (newPos[a] != oldPos[a]) handleAxisChange(entry, axes[a], newPos[a]);
+                const DWORD position = info.*JOYSTICK_AXIS_POSITIONS[a];
+                if (position != old.*JOYSTICK_AXIS_POSITIONS[a]) handleAxisChange(entry, axes[a], position);
             }
             if (info.dwPOV != old.dwPOV) handlePOVChange(entry, old.dwPOV, info.dwPOV);
             if (info.dwButtons != old.dwButtons) handleButtonChange(entry, old.dwButtons, info.dwButtons);

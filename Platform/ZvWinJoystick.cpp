@@ -37,9 +37,7 @@ MMRESULT slotState(UINT id, JoystickDevice** device) {
 class FakeJoystick : public JoystickDevice {
 public:
     FakeJoystick(int axes, int buttons, bool hat) : caps_(MakeJoystickCaps("Fake joystick", axes, buttons, hat)) {
-        DWORD* positions[] = {&reading_.dwXpos, &reading_.dwYpos, &reading_.dwZpos,
-                              &reading_.dwRpos, &reading_.dwUpos, &reading_.dwVpos};
-        for (DWORD* p : positions) *p = 32768;
+        for (DWORD JOYINFOEX::*position : JOYSTICK_AXIS_POSITIONS) reading_.*position = 32768;
     }
     bool attached() const override { return attached_; }
     JOYCAPSW caps() const override { return caps_; }
@@ -102,8 +100,7 @@ JOYCAPSW MakeJoystickCaps(const char* name, int axes, int buttons, bool hat) {
     caps.wMaxButtons = JOYSTICK_MAX_BUTTONS;
     caps.wNumAxes = plainAxes;
     caps.wMaxAxes = JOYSTICK_MAX_AXES;
-    UINT* ranges[] = {&caps.wXmax, &caps.wYmax, &caps.wZmax, &caps.wRmax, &caps.wUmax, &caps.wVmax};
-    for (UINT* r : ranges) *r = 65535; // minimums stay 0
+    for (const auto& range : JOYSTICK_AXIS_RANGES) caps.*range[1] = 65535; // minimums stay 0
     const UINT flags[] = {JOYCAPS_HASZ, JOYCAPS_HASR, JOYCAPS_HASU, JOYCAPS_HASV};
     for (UINT i = 0; i < 4; ++i) {
         if (plainAxes > i + 2) caps.wCaps |= flags[i];
@@ -159,13 +156,11 @@ void UnplugJoystick(int slot) {
 void SetJoystickAxis(int slot, int axis, DWORD position) {
     FakeJoystick* f = fake(slot);
     if (!f) return;
-    DWORD* positions[] = {&f->reading_.dwXpos, &f->reading_.dwYpos, &f->reading_.dwZpos,
-                          &f->reading_.dwRpos, &f->reading_.dwUpos, &f->reading_.dwVpos};
     if (axis < 0 || axis >= 6) {
         Log("zvwin: joystick axis %d does not exist (0 to 5)\n", axis);
         return;
     }
-    *positions[axis] = position;
+    f->reading_.*JOYSTICK_AXIS_POSITIONS[axis] = position;
 }
 
 void SetJoystickButtons(int slot, DWORD buttons) {

@@ -72,6 +72,16 @@ struct JOYCAPSW {
 };
 static_assert(sizeof(JOYCAPSW) == 728, "the capabilities keep their platform size");
 
+// The plain axes by index (x, y, z, r, u, v): each one's position in a reading and its
+// minimum and maximum in the capabilities.
+inline constexpr DWORD JOYINFOEX::*const JOYSTICK_AXIS_POSITIONS[JOYSTICK_MAX_AXES] = {
+    &JOYINFOEX::dwXpos, &JOYINFOEX::dwYpos, &JOYINFOEX::dwZpos,
+    &JOYINFOEX::dwRpos, &JOYINFOEX::dwUpos, &JOYINFOEX::dwVpos};
+inline constexpr UINT JOYCAPSW::*const JOYSTICK_AXIS_RANGES[JOYSTICK_MAX_AXES][2] = {
+    {&JOYCAPSW::wXmin, &JOYCAPSW::wXmax}, {&JOYCAPSW::wYmin, &JOYCAPSW::wYmax},
+    {&JOYCAPSW::wZmin, &JOYCAPSW::wZmax}, {&JOYCAPSW::wRmin, &JOYCAPSW::wRmax},
+    {&JOYCAPSW::wUmin, &JOYCAPSW::wUmax}, {&JOYCAPSW::wVmin, &JOYCAPSW::wVmax}};
+
 // The number of slots (16), whether or not anything is plugged in.
 UINT joyGetNumDevs();
 // Reads slot id: JOYERR_NOERROR with the reading, JOYERR_UNPLUGGED for a device that went away,

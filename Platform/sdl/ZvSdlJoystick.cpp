@@ -31,12 +31,11 @@ public:
     }
 
     MMRESULT read(JOYINFOEX& info) override {
-        DWORD* positions[] = {&info.dwXpos, &info.dwYpos, &info.dwZpos,
-                              &info.dwRpos, &info.dwUpos, &info.dwVpos};
         const int axes = SDL_JoystickNumAxes(joystick_);
         for (int i = 0; i < 6; ++i) {
             // -32768..32767 becomes 0..65535, centre 32768.
-            *positions[i] = i < axes ? static_cast<DWORD>(SDL_JoystickGetAxis(joystick_, i) + 32768) : 32768;
+            info.*JOYSTICK_AXIS_POSITIONS[i] =
+                i < axes ? static_cast<DWORD>(SDL_JoystickGetAxis(joystick_, i) + 32768) : 32768;
         }
         info.dwButtons = 0;
         info.dwButtonNumber = 0;
