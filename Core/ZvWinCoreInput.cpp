@@ -88,13 +88,6 @@ void povDirection(unsigned int pov, int& x, int& y) {
     y = (pov < 9000 || pov > 27000) ? -1 : ((pov > 9000 && pov < 27000) ? 1 : 0);
 }
 
-JOYINFOEX freshReading() {
-    JOYINFOEX info;
-    info.dwSize = sizeof(JOYINFOEX);
-    info.dwFlags = JOY_RETURNALL;
-    return info;
-}
-
 } // namespace
 
 // ---- Key map -----------------------------------------------------------------------------
@@ -223,7 +216,7 @@ void Win32Core::detectGamepads() {
         for (const GamepadDeviceEntry* entry : gamepads) known = known || entry->pollState.joystickID == id;
         if (known) continue;
 
-        JOYINFOEX info = freshReading();
+        JOYINFOEX info; // sized, asking for every field
         if (joyGetPosEx(id, &info) != JOYERR_NOERROR) continue;
         JOYCAPSW caps;
         if (joyGetDevCapsW(id, &caps, sizeof(JOYCAPSW)) != JOYERR_NOERROR) continue;
@@ -271,7 +264,7 @@ void Win32Core::Gamepad_processEvents() {
     size_t i = 0;
     while (i < gamepads.size()) {
         GamepadDeviceEntry* entry = gamepads[i];
-        JOYINFOEX info = freshReading();
+        JOYINFOEX info;
         const MMRESULT result = joyGetPosEx(entry->pollState.joystickID, &info);
         if (result == JOYERR_UNPLUGGED) {
             const unsigned int deviceID = entry->deviceID;
