@@ -89,7 +89,9 @@ void ClearQueue();
 void DestroyAllWindows();
 void DeleteAllContexts();
 void ReleaseContextsOf(WindowState& window);
-void ReportClientSize(WindowState& window, bool send);
+// Tells the procedure the window's size (sent, or posted as WM_SIZE) unless a side is below 1
+// or it is the size last told; returns whether it told.
+bool ReportClientSize(WindowState& window, bool send);
 } // namespace detail
 
 } // namespace zvwin

@@ -104,9 +104,7 @@ bool DeliverSize(HWND window, int width, int height) {
     if (!w || width < 1 || height < 1) return false;
     w->width = width;
     w->height = height;
-    if (width == w->reportedWidth && height == w->reportedHeight) return false;
-    detail::ReportClientSize(*w, false);
-    return true;
+    return detail::ReportClientSize(*w, false);
 }
 
 void DeliverClose(HWND window) {

@@ -103,9 +103,9 @@ std::vector<HWND> AllWindows() {
 
 namespace detail {
 
-void ReportClientSize(WindowState& w, bool send) {
-    if (w.width < 1 || w.height < 1) return; // a zero side would make an aspect of 0 or infinity
-    if (w.width == w.reportedWidth && w.height == w.reportedHeight) return;
+bool ReportClientSize(WindowState& w, bool send) {
+    if (w.width < 1 || w.height < 1) return false; // a zero side would make an aspect of 0 or infinity
+    if (w.width == w.reportedWidth && w.height == w.reportedHeight) return false;
     w.reportedWidth = w.width;
     w.reportedHeight = w.height;
     const LPARAM size = MAKELPARAM(w.width, w.height);
@@ -114,6 +114,7 @@ void ReportClientSize(WindowState& w, bool send) {
     } else {
         EnqueueMessage(MakeMessage(w.handle, WM_SIZE, SIZE_RESTORED, size), false);
     }
+    return true;
 }
 
 void DestroyAllWindows() {
