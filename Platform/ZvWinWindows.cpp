@@ -20,7 +20,6 @@ struct Registry {
     std::map<std::uintptr_t, std::unique_ptr<WindowState>> windows;
     std::uintptr_t nextWindow = 1;
     std::set<HWND> destroying; // main thread only
-    bool cursorShown = true;
 };
 
 Registry& registry() {
@@ -287,10 +286,8 @@ HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
 }
 
 int ShowCursor(BOOL show) {
-    Registry& r = registry();
-    r.cursorShown = show != 0;
-    CurrentBackend().showCursor(r.cursorShown);
-    return r.cursorShown ? 0 : -1;
+    CurrentBackend().showCursor(show != 0);
+    return show ? 0 : -1;
 }
 
 BOOL EnumDisplaySettingsW(LPCWSTR device, DWORD modeNumber, DEVMODEW* mode) {
