@@ -30,6 +30,7 @@
 #include "Support/ArchiveSupport.h"
 #include "Support/FontSupport.h"
 #include "Support/InputRecorder.h"
+#include "Support/MessageLoop.h"
 #include "Support/PngSupport.h"
 #include "Support/TestSupport.h"
 
@@ -124,11 +125,7 @@ protected:
     // One turn of the program's loop: every pending message taken, translated and
     // dispatched, then one frame. Returns the frame's result.
     bool turn() {
-        zvwin::MSG m;
-        while (zvwin::PeekMessageW(&m, nullptr, 0, 0, zvwin::PM_REMOVE)) {
-            zvwin::TranslateMessage(&m);
-            zvwin::DispatchMessageW(&m);
-        }
+        zvtest::DispatchMessages();
         return winCore->Update();
     }
     // The next frame as the renderer captured it at the end of its scenes.

@@ -10,6 +10,7 @@
 #include "ZvWinTest.h"
 
 #include "Support/InputRecorder.h"
+#include "Support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -42,11 +43,7 @@ protected:
     // Turns of the game's loop, one message each (taken, translated, dispatched), until the
     // queue is empty; then one frame of the core.
     bool frame() {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
+        zvtest::DispatchMessages();
         return winCore->Update();
     }
 
@@ -219,11 +216,7 @@ TEST_F(WinCoreInput, SystemKeysAndMessagesBeforeTheCoreAreNotInput) {
     winCore.reset();
     keyDown('A', u'a');
     DeliverMouseButton(view->hwnd, 0, true, 1, 1);
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
+    zvtest::DispatchMessages();
     recorder.seen.clear();
     makeCore();
     frame();

@@ -15,6 +15,7 @@
 
 #include "Support/CallHandler.h"
 #include "Support/FrameRecordingRenderer.h"
+#include "Support/MessageLoop.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -74,15 +75,6 @@ protected:
         winCore->record(&renderer);
         renderer.Resize(width ? width : 1280, height ? height : 1024);
     }
-    // Turns of the game's loop, one message each, until the queue is empty.
-    void pump() {
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-    }
-
     zvtest::FrameRecordingRenderer renderer; // outlives the core's hub
     std::unique_ptr<ZivuvuriView> view;
     std::unique_ptr<RecordedCore> winCore;
@@ -199,7 +191,7 @@ TEST_F(WinCoreFrame, ShutdownInAListenerEndsTheLoopAfterThatFrame) {
     KeyStroke f4;
     f4.vk = VK_F4;
     DeliverKeyDown(view->hwnd, f4);
-    pump();
+    zvtest::DispatchMessages();
     renderer.log.clear();
     EXPECT_FALSE(winCore->Update());
     EXPECT_EQ(renderer.log.front(), "BeginRender"); // the frame still completed

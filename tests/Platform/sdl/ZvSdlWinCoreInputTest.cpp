@@ -10,6 +10,7 @@
 #include "ZvWin.h"
 
 #include "Support/InputRecorder.h"
+#include "Support/MessageLoop.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -41,11 +42,7 @@ protected:
     }
 
     void frame() {
-        zvwin::MSG m;
-        while (zvwin::PeekMessageW(&m, nullptr, 0, 0, zvwin::PM_REMOVE)) {
-            zvwin::TranslateMessage(&m);
-            zvwin::DispatchMessageW(&m);
-        }
+        zvtest::DispatchMessages();
         winCore->Update();
     }
 
