@@ -4,10 +4,11 @@
 #include "ZvSdlBackend.h"
 #include "ZvWinTest.h"
 
+#include "SdlEventPush.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <vector>
 
 using namespace zvwin;
@@ -55,23 +56,9 @@ protected:
     }
 
     void pushKey(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod, Uint8 repeat = 0) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.windowID = id;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.repeat = repeat;
-        e.key.keysym.scancode = scancode;
-        e.key.keysym.sym = sym;
-        e.key.keysym.mod = mod;
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        ASSERT_EQ(zvtest::sdl::PushKey(id, type, scancode, sym, mod, repeat), 1);
     }
-    void pushText(const char* text) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        e.text.windowID = id;
-        std::strncpy(e.text.text, text, sizeof e.text.text - 1);
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
-    }
+    void pushText(const char* text) { ASSERT_EQ(zvtest::sdl::PushText(id, text), 1); }
     void pushWindowEvent(Uint8 event, int data1 = 0, int data2 = 0) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
@@ -182,33 +169,9 @@ TEST_F(SdlEvents, TextWithoutAKeyDownIsDropped) {
 }
 
 TEST_F(SdlEvents, MouseMovesCoalesceButtonsMapAndWheelCountsNotches) {
-    auto motion = [&](int x, int y) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.windowID = id;
-        e.motion.x = x;
-        e.motion.y = y;
-        SDL_PushEvent(&e);
-    };
-    auto press = [&](Uint32 type, Uint8 button) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.windowID = id;
-        e.button.button = button;
-        e.button.x = 30;
-        e.button.y = 40;
-        SDL_PushEvent(&e);
-    };
-    auto wheel = [&](int y, Uint32 direction) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEWHEEL;
-        e.wheel.windowID = id;
-        e.wheel.y = y;
-        e.wheel.direction = direction;
-        e.wheel.mouseX = 5;
-        e.wheel.mouseY = 6;
-        SDL_PushEvent(&e);
-    };
+    auto motion = [&](int x, int y) { zvtest::sdl::PushMotion(id, x, y); };
+    auto press = [&](Uint32 type, Uint8 button) { zvtest::sdl::PushButton(id, type, button, 30, 40); };
+    auto wheel = [&](int y, Uint32 direction) { zvtest::sdl::PushWheel(id, y, direction, 5, 6); };
     motion(10, 20);
     motion(30, 40);
     press(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT);

@@ -12,10 +12,11 @@
 #include "Support/InputRecorder.h"
 #include "Support/MessageLoop.h"
 
+#include "SdlEventPush.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <memory>
 
 using namespace Zivuvuri;
@@ -47,20 +48,10 @@ protected:
     }
 
     void pushKey(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod, const char* text = nullptr) {
-        SDL_Event e{};
-        e.type = type;
-        e.key.windowID = id;
-        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.key.keysym.scancode = scancode;
-        e.key.keysym.sym = sym;
-        e.key.keysym.mod = mod;
-        ASSERT_EQ(SDL_PushEvent(&e), 1);
-        if (!text) return;
-        SDL_Event t{};
-        t.type = SDL_TEXTINPUT;
-        t.text.windowID = id;
-        std::strncpy(t.text.text, text, sizeof t.text.text - 1);
-        ASSERT_EQ(SDL_PushEvent(&t), 1);
+        ASSERT_EQ(zvtest::sdl::PushKey(id, type, scancode, sym, mod), 1);
+        if (text) {
+            ASSERT_EQ(zvtest::sdl::PushText(id, text), 1);
+        }
     }
 
     std::unique_ptr<ZivuvuriView> view;
@@ -126,24 +117,9 @@ TEST_F(SdlWinCoreInput, SystemKeysGiveNoInput) {
 }
 
 TEST_F(SdlWinCoreInput, MouseArrivesAtWindowPositions) {
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = id;
-    e.motion.x = 10;
-    e.motion.y = 20;
-    SDL_PushEvent(&e);
-    SDL_Event b{};
-    b.type = SDL_MOUSEBUTTONDOWN;
-    b.button.windowID = id;
-    b.button.button = SDL_BUTTON_RIGHT;
-    b.button.x = 10;
-    b.button.y = 20;
-    SDL_PushEvent(&b);
-    SDL_Event w{};
-    w.type = SDL_MOUSEWHEEL;
-    w.wheel.windowID = id;
-    w.wheel.y = -1; // towards the user
-    SDL_PushEvent(&w);
+    zvtest::sdl::PushMotion(id, 10, 20);
+    zvtest::sdl::PushButton(id, SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 10, 20);
+    zvtest::sdl::PushWheel(id, -1); // towards the user
     frame();
     ASSERT_EQ(recorder.codes(), (std::vector<int>{2, 0, 8}));
     EXPECT_EQ(recorder.seen[0].event.mousePosition.x, 10);
