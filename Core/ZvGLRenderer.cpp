@@ -543,63 +543,7 @@ RenderDataArray* OpenGLRenderer::createRenderDataArray(int arrayType) {
 
 RenderDataArray* OpenGLRenderer::createRenderDataArrayForMesh(Mesh* mesh, int arrayType) {
     RenderDataArray* array = createRenderDataArray(arrayType);
-    if (!mesh || array->size == 0) return array;
-
-    size_t vertices = 0;
-    for (Polygon* polygon : mesh->polygons) {
-        if (!polygon) continue;
-        for (Vertex* v : polygon->vertices)
-            if (v) vertices++;
-    }
-    if (vertices == 0) return array;
-
-    float* data = static_cast<float*>(std::malloc(vertices * array->size * sizeof(float)));
-    if (!data) {
-        Logger::log("Error allocating render array memory\n");
-        return array;
-    }
-    float* out = data;
-    for (Polygon* polygon : mesh->polygons) {
-        if (!polygon) continue;
-        const Vector3 faceNormal = polygon->getFaceNormal();
-        for (Vertex* v : polygon->vertices) {
-            if (!v) continue;
-            switch (arrayType) {
-            case RenderDataArray::VERTEX_DATA_ARRAY:
-                *out++ = static_cast<float>(v->x);
-                *out++ = static_cast<float>(v->y);
-                *out++ = static_cast<float>(v->z);
-                break;
-            case RenderDataArray::COLOR_DATA_ARRAY:
-                *out++ = static_cast<float>(v->vertexColor.r);
-                *out++ = static_cast<float>(v->vertexColor.g);
-                *out++ = static_cast<float>(v->vertexColor.b);
-                *out++ = static_cast<float>(v->vertexColor.a);
-                break;
-            case RenderDataArray::NORMAL_DATA_ARRAY: {
-                const Vector3& n = polygon->useVertexNormals ? v->normal : faceNormal;
-                *out++ = static_cast<float>(n.x);
-                *out++ = static_cast<float>(n.y);
-                *out++ = static_cast<float>(n.z);
-                break;
-            }
-            case RenderDataArray::TEXCOORD_DATA_ARRAY:
-                *out++ = static_cast<float>(v->texCoord.x);
-                *out++ = static_cast<float>(v->texCoord.y);
-                break;
-            case RenderDataArray::TANGENT_DATA_ARRAY:
-                *out++ = static_cast<float>(v->tangent.x);
-                *out++ = static_cast<float>(v->tangent.y);
-                *out++ = static_cast<float>(v->tangent.z);
-                break;
-            }
-        }
-    }
-    std::free(array->arrayPtr);
-    array->arrayPtr = data;
-    // Every array carries its length, not only the position array: the draw must never
-    // read more vertices from an attribute than it holds.
-    array->count = static_cast<int>(vertices);
+    if (mesh) array->fillFromMesh(*mesh);
     return array;
 }
 

@@ -1,9 +1,11 @@
 // The renderer's shared state: viewport and camera setters, light lists and their sort,
-// render-array pushing, billboards and the ray/triangle test.
+// render arrays filled from meshes and pushed, billboards and the ray/triangle test.
 #include "ZvRenderer.h"
 
 #include "ZvLogger.h"
 #include "ZvMesh.h"
+#include "ZvPolygon.h"
+#include "ZvVertex.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +27,67 @@ int RenderDataArray::sizeForType(int arrayType) {
 
 RenderDataArray::~RenderDataArray() {
     std::free(arrayPtr);
+}
+
+void RenderDataArray::fillFromMesh(const Mesh& mesh) {
+    const int floats = sizeForType(arrayType);
+    if (floats == 0) return;
+
+    size_t vertices = 0;
+    for (const Polygon* polygon : mesh.polygons) {
+        if (!polygon) continue;
+        for (const Vertex* v : polygon->vertices)
+            if (v) vertices++;
+    }
+    if (vertices == 0) return;
+
+    float* data = static_cast<float*>(std::malloc(vertices * floats * sizeof(float)));
+    if (!data) {
+        Logger::log("Error allocating render array memory\n");
+        return;
+    }
+    float* out = data;
+    for (const Polygon* polygon : mesh.polygons) {
+        if (!polygon) continue;
+        const Vector3 faceNormal = polygon->getFaceNormal();
+        for (const Vertex* v : polygon->vertices) {
+            if (!v) continue;
+            switch (arrayType) {
+            case VERTEX_DATA_ARRAY:
+                *out++ = static_cast<float>(v->x);
+                *out++ = static_cast<float>(v->y);
+                *out++ = static_cast<float>(v->z);
+                break;
+            case COLOR_DATA_ARRAY:
+                *out++ = static_cast<float>(v->vertexColor.r);
+                *out++ = static_cast<float>(v->vertexColor.g);
+                *out++ = static_cast<float>(v->vertexColor.b);
+                *out++ = static_cast<float>(v->vertexColor.a);
+                break;
+            case NORMAL_DATA_ARRAY: {
+                const Vector3& n = polygon->useVertexNormals ? v->normal : faceNormal;
+                *out++ = static_cast<float>(n.x);
+                *out++ = static_cast<float>(n.y);
+                *out++ = static_cast<float>(n.z);
+                break;
+            }
+            case TEXCOORD_DATA_ARRAY:
+                *out++ = static_cast<float>(v->texCoord.x);
+                *out++ = static_cast<float>(v->texCoord.y);
+                break;
+            case TANGENT_DATA_ARRAY:
+                *out++ = static_cast<float>(v->tangent.x);
+                *out++ = static_cast<float>(v->tangent.y);
+                *out++ = static_cast<float>(v->tangent.z);
+                break;
+            }
+        }
+    }
+    std::free(arrayPtr);
+    arrayPtr = data;
+    // Every array carries its length, not only the position array: a draw must never read
+    // more vertices from an attribute than it holds.
+    count = static_cast<int>(vertices);
 }
 
 namespace {

@@ -41,6 +41,14 @@ public:
     // Floats per vertex of a type: 3, 4, 3, 2, 3 for types 0 to 4; 0 for any other.
     static int sizeForType(int arrayType);
 
+    // Replaces the floats with the attribute of type arrayType (sizeForType floats a vertex)
+    // of every vertex of the mesh, polygon by polygon, null polygons and vertices skipped;
+    // normals are the polygon's face normal where its useVertexNormals is false. `count`
+    // becomes the number of vertices. A type without a size, or a mesh without vertices,
+    // changes nothing; a block that cannot be allocated logs "Error allocating render array
+    // memory\n" and changes nothing. Client arrays and vertex buffers are both filled here.
+    void fillFromMesh(const Mesh& mesh);
+
     RenderDataArray() = default;
     ~RenderDataArray();
 
@@ -50,7 +58,7 @@ public:
     int arrayType = 0;
     int size = 0;                // floats per vertex
     float* arrayPtr = nullptr;   // owned; from the C allocator (malloc/realloc)
-    int count = 0;               // vertices; only position arrays carry it
+    int count = 0;               // vertices
 };
 
 // The record of one light for one frame, copied member by member.

@@ -1,7 +1,7 @@
 // NullRenderer: a Renderer that draws nothing, for tests without a graphics context. It keeps
 // a modelview matrix (translate3D, multModelviewMatrix, setModelviewMatrix, loadIdentity act
-// on it as OpenGL would), builds render arrays on the CPU the way the OpenGL renderer fills
-// them, and counts the calls tests look at. Header-only so any test group can use it.
+// on it as OpenGL would), builds render arrays on the CPU as the OpenGL renderer does, and
+// counts the calls tests look at. Header-only so any test group can use it.
 #pragma once
 
 #include "ZvMesh.h"
@@ -10,7 +10,6 @@
 #include "ZvVertex.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace zvtest {
@@ -83,44 +82,12 @@ public:
         return a;
     }
 
+    // Filled by the same code as the OpenGL renderer's arrays.
     Zivuvuri::RenderDataArray* createRenderDataArrayForMesh(Zivuvuri::Mesh* mesh,
                                                             int arrayType) override {
-        using Zivuvuri::RenderDataArray;
         createArrayCalls++;
-        RenderDataArray* a = createRenderDataArray(arrayType);
-        std::vector<float> data;
-        for (Zivuvuri::Polygon* p : mesh->polygons) {
-            for (Zivuvuri::Vertex* v : p->vertices) {
-                switch (arrayType) {
-                case RenderDataArray::VERTEX_DATA_ARRAY:
-                    data.insert(data.end(), {float(v->x), float(v->y), float(v->z)});
-                    a->count++;
-                    break;
-                case RenderDataArray::COLOR_DATA_ARRAY:
-                    data.insert(data.end(), {float(v->vertexColor.r), float(v->vertexColor.g),
-                                             float(v->vertexColor.b), float(v->vertexColor.a)});
-                    break;
-                case RenderDataArray::NORMAL_DATA_ARRAY: {
-                    Vector3 n = p->useVertexNormals ? v->normal : p->getFaceNormal();
-                    data.insert(data.end(), {float(n.x), float(n.y), float(n.z)});
-                    break;
-                }
-                case RenderDataArray::TEXCOORD_DATA_ARRAY:
-                    data.insert(data.end(), {float(v->texCoord.x), float(v->texCoord.y)});
-                    break;
-                case RenderDataArray::TANGENT_DATA_ARRAY:
-                    data.insert(data.end(), {float(v->tangent.x), float(v->tangent.y),
-                                             float(v->tangent.z)});
-                    break;
-                default:
-                    return a;
-                }
-            }
-        }
-        float* block = static_cast<float*>(std::malloc(data.size() * sizeof(float) + 1));
-        if (!data.empty()) std::memcpy(block, data.data(), data.size() * sizeof(float));
-        std::free(a->arrayPtr);
-        a->arrayPtr = block;
+        Zivuvuri::RenderDataArray* a = createRenderDataArray(arrayType);
+        if (mesh) a->fillFromMesh(*mesh);
         return a;
     }
 
