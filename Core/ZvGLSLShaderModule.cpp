@@ -401,7 +401,8 @@ bool GLSLShaderModule::applyShaderMaterial(Renderer* renderer, Material* materia
     GLSLShaderBinding* drawBinding = dynamic_cast<GLSLShaderBinding*>(binding);
 
     renderer->sortLights();
-    const Matrix4 view = renderer->getCameraMatrix().inverse();
+    // The sort has just inverted the camera matrix; its result is the view matrix.
+    const Matrix4& view = renderer->sorter.viewMatrix;
 
     // Light positions and directions below are given in camera space.
     glMatrixMode(GL_MODELVIEW);
