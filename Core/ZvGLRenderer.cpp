@@ -4,6 +4,7 @@
 #include "ZvGLRenderer.h"
 
 #include "ZvCubemap.h"
+#include "ZvGLSLShader.h"
 #include "ZvGLVertexBuffer.h"
 #include "ZvImage.h"
 #include "ZvLogger.h"
@@ -28,12 +29,8 @@ namespace Zivuvuri {
 
 namespace {
 
-// The tangent reaches GLSL programs as "vTangent", bound to this attribute.
-constexpr GLuint TangentAttribute = 6;
-
-// Shader types: fixed function, or made by a shader module.
-constexpr int FixedFunctionShader = 0;
-constexpr int ModuleShader = 1;
+// Where programs read "vTangent" from; the tangent array goes there.
+constexpr GLuint TangentAttribute = GLSLShader::TangentAttribute;
 
 // The primitive of a mesh type in a render mode; drawArrays and drawVertexBuffer share it.
 GLenum primitiveFor(int meshType, int renderMode) {
@@ -482,13 +479,13 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
     glMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
     known.colorKnown = false;  // colour tracking, were anyone to switch it on, ties the two
 
-    if (shader->getType() == FixedFunctionShader) {
+    if (shader->getType() == Shader::FIXED_SHADER) {
         FixedShaderBinding* binding =
             dynamic_cast<FixedShaderBinding*>(material->getShaderBinding(shaderIndex));
         setTexture(binding ? binding->getDiffuseTexture() : nullptr);
         return;
     }
-    if (shader->getType() != ModuleShader) return;
+    if (shader->getType() != Shader::MODULE_SHADER) return;
 
     currentMaterial = material;
     bool applied = false;

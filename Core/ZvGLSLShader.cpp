@@ -58,7 +58,7 @@ unsigned int GLSLShader::buildProgram() {
     GLuint program = glCreateProgram();
     glAttachShader(program, fragmentProgram->shaderID);
     glAttachShader(program, vertexProgram->shaderID);
-    glBindAttribLocation(program, 6, "vTangent");
+    glBindAttribLocation(program, TangentAttribute, "vTangent");
     glLinkProgram(program);
 
     GLint status = GL_FALSE;

@@ -45,6 +45,10 @@ public:
 
 class GLSLShader : public Shader {
 public:
+    // The generic vertex attribute every program reads its "vTangent" from; the renderer
+    // passes tangents there.
+    static constexpr unsigned int TangentAttribute = 6;
+
     // Shader type 1 over the two programs (borrowed, not null): builds and links the GL
     // program. Whether the link succeeded is in isLinked() and, when not, its log in
     // getLinkLog(); the module reports it.
@@ -73,7 +77,7 @@ public:
 
 private:
     // A new program object with both shader objects attached and "vTangent" bound to
-    // attribute 6, linked; sets linked and linkLog.
+    // TangentAttribute, linked; sets linked and linkLog.
     unsigned int buildProgram();
 
     bool linked = false;
