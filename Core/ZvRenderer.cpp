@@ -152,12 +152,7 @@ void Renderer::pushDataArrayForMesh(Mesh* mesh, int arrayType) {
 }
 
 void Renderer::billboardMatrix() {
-    Matrix4 m = getModelviewMatrix();
-    m.m[0] = 1;
-    m.m[5] = 1;
-    m.m[10] = 1;
-    m.m[1] = m.m[2] = m.m[4] = m.m[6] = m.m[8] = m.m[9] = 0;
-    setModelviewMatrix(m);
+    billboardMatrixWithScale(Vector3(1, 1, 1));
 }
 
 void Renderer::billboardMatrixWithScale(Vector3 scale) {
