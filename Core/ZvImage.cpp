@@ -37,6 +37,21 @@ bool allocateZeroed(size_t bytes, char** out) {
     return *out != nullptr;
 }
 
+// A new zeroed copy of count pixels of `fromSize` bytes as pixels of `toSize` bytes (3 or 4):
+// red, green and blue copied, an alpha of 255 added or the alpha dropped. False when the
+// buffer cannot be had.
+bool repackPixels(const char* pixels, unsigned int w, unsigned int h, int fromSize, int toSize,
+                  char** out) {
+    size_t bytes = 0;
+    if (!bufferBytes(w, h, toSize, &bytes) || !allocateZeroed(bytes, out)) return false;
+    const size_t count = static_cast<size_t>(w) * h;
+    for (size_t i = 0; i < count; i++) {
+        std::memcpy(*out + i * toSize, pixels + i * fromSize, 3);
+        if (toSize == 4) (*out)[i * 4 + 3] = static_cast<char>(0xff);
+    }
+    return true;
+}
+
 unsigned char clampByte(Number v) {
     // NaN fails both tests and lands on 0, so no out-of-range conversion can happen.
     if (!(v > 0)) return 0;
@@ -236,16 +251,10 @@ void Image::setPixelType(int type) {
     if (newSize != pixelSize && pixels) {
         // Keep the buffer in step with the pixel size: every 4-byte operation and every
         // texture upload trusts width x height x pixelSize.
-        size_t bytes = 0;
         char* fresh = nullptr;
-        if (!bufferBytes(width, height, newSize, &bytes) || !allocateZeroed(bytes, &fresh)) {
+        if (!repackPixels(pixels, width, height, pixelSize, newSize, &fresh)) {
             Logger::log("Error allocating image memory\n");
             return;
-        }
-        size_t count = static_cast<size_t>(width) * height;
-        for (size_t i = 0; i < count; i++) {
-            std::memcpy(fresh + i * newSize, pixels + i * pixelSize, 3);
-            if (newSize == 4) fresh[i * 4 + 3] = static_cast<char>(0xff);
         }
         adopt(fresh, width, height);
     }
@@ -294,15 +303,9 @@ bool Image::savePNG(const String& fileName) {
     std::unique_ptr<unsigned char, FreeDeleter> widened;
     const unsigned char* rgba = reinterpret_cast<const unsigned char*>(pixels);
     if (pixelSize != 4) {
-        size_t bytes = 0;
         char* buffer = nullptr;
-        if (!bufferBytes(width, height, 4, &bytes) || !allocateZeroed(bytes, &buffer)) return false;
+        if (!repackPixels(pixels, width, height, pixelSize, 4, &buffer)) return false;
         widened.reset(reinterpret_cast<unsigned char*>(buffer));
-        size_t count = static_cast<size_t>(width) * height;
-        for (size_t i = 0; i < count; i++) {
-            std::memcpy(widened.get() + i * 4, pixels + i * pixelSize, 3);
-            widened.get()[i * 4 + 3] = 0xff;
-        }
         rgba = widened.get();
     }
 
