@@ -103,7 +103,7 @@ void Texture::setImageData(Image* image) {
         Logger::log("Error: the image is not the size of the texture\n");
         return;
     }
-    int newSize = image->getType() == 1 ? 4 : 3;
+    const int newSize = pixelSizeForType(image->getType());
     size_t bytes = 0;
     copyBytes(width, height, newSize, &bytes);  // cannot overflow: the image holds as many
     char* fresh = static_cast<char*>(std::malloc(bytes));
