@@ -240,7 +240,7 @@ bool Mesh::readRecord(OSFILE* file, const String& source) {
 
     meshType = type;
     for (std::unique_ptr<Polygon>& p : faces) addPolygon(p.release());
-    for (Polygon* p : polygons) p->calculateTangent();
+    calculateTangents();
     setAttributesDirty();
     return true;
 }
@@ -487,7 +487,7 @@ void Mesh::translateVertices(Number dx, Number dy, Number dz) {
 
 void Mesh::finishPrimitive() {
     calculateNormals(true, 90);
-    for (Polygon* p : polygons) p->calculateTangent();
+    calculateTangents();
     setAttributesDirty();
 }
 
