@@ -177,30 +177,23 @@ void OpenGLTexture::recreateFromImageData() {
 
     TightUnpack unpack;
     const GLsizei w = static_cast<GLsizei>(width), h = static_cast<GLsizei>(height);
-    if (filteringMode == Renderer::TEX_FILTERING_LINEAR) {
-        if (anisotropy > 0 && GLEW_EXT_texture_filter_anisotropic) {
-            // Below 1 the driver refuses the value; above its maximum it would clamp anyway.
-            GLfloat maximum = 1;
-            glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
-            GLfloat amount = std::min(std::max(static_cast<GLfloat>(anisotropy), 1.0f), maximum);
-            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, amount);
-        }
-        if (createMipmaps) {
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-            if (textureData)
-                gluBuild2DMipmaps(GL_TEXTURE_2D, pixelType, w, h, pixelType, GL_UNSIGNED_BYTE, textureData);
-        } else {
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            if (textureData)
-                glTexImage2D(GL_TEXTURE_2D, 0, pixelType, w, h, 0, pixelType, GL_UNSIGNED_BYTE, textureData);
-        }
-    } else {
-        // Nearest filtering samples level 0 only, whatever createMipmaps says.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        if (textureData)
+    const bool linear = filteringMode == Renderer::TEX_FILTERING_LINEAR;
+    // Nearest filtering samples level 0 only, whatever createMipmaps says.
+    const bool mipmaps = linear && createMipmaps;
+    if (linear && anisotropy > 0 && GLEW_EXT_texture_filter_anisotropic) {
+        // Below 1 the driver refuses the value; above its maximum it would clamp anyway.
+        GLfloat maximum = 1;
+        glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maximum);
+        GLfloat amount = std::min(std::max(static_cast<GLfloat>(anisotropy), 1.0f), maximum);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, amount);
+    }
+    const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : filter);
+    if (textureData) {
+        if (mipmaps)
+            gluBuild2DMipmaps(GL_TEXTURE_2D, pixelType, w, h, pixelType, GL_UNSIGNED_BYTE, textureData);
+        else
             glTexImage2D(GL_TEXTURE_2D, 0, pixelType, w, h, 0, pixelType, GL_UNSIGNED_BYTE, textureData);
     }
     glTextureLoaded = true;
