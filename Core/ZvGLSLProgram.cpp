@@ -3,6 +3,7 @@
 
 #include "ZvGlobals.h"
 #include "ZvLogger.h"
+#include "ZvShader.h"
 #include "ZvVector3.h"
 
 #include <GL/glew.h>
@@ -10,6 +11,11 @@
 #include <cstdlib>
 
 namespace Zivuvuri {
+
+// Values are freed by their kind code with LocalShaderParam::freeValue.
+static_assert(int(GLSLProgramParam::PARAM_NUMBER) == int(LocalShaderParam::PARAM_NUMBER) &&
+                  int(GLSLProgramParam::PARAM_NUMBER3) == int(LocalShaderParam::PARAM_NUMBER3),
+              "parameter kind codes differ");
 
 void* GLSLProgramParam::createParamData(int* paramType, const String& type, const String& value) {
     if (type == "Number") {
@@ -33,17 +39,12 @@ void* GLSLProgramParam::createParamData(int* paramType, const String& type, cons
     return nullptr;
 }
 
-void GLSLProgramParam::freeParamData(int paramType, void* data) {
-    if (paramType == PARAM_NUMBER) delete static_cast<Number*>(data);
-    else if (paramType == PARAM_NUMBER3) delete static_cast<Vector3*>(data);
-}
-
 GLSLProgram::GLSLProgram(int type) : Resource(RESOURCE_PROGRAM), type(type) {}
 
 GLSLProgram::~GLSLProgram() {
     // A shader object is made only where GL 2.0 is present, so a non-zero id can be deleted.
     if (shaderID) glDeleteShader(shaderID);
-    for (GLSLProgramParam& p : params) GLSLProgramParam::freeParamData(p.paramType, p.defaultData);
+    for (GLSLProgramParam& p : params) LocalShaderParam::freeValue(p.paramType, p.defaultData);
 }
 
 void GLSLProgram::addParam(const String& name, bool isAuto, int autoID, int paramType,

@@ -19,10 +19,9 @@ public:
     // A new value from the texts: "Number" gives a Number (atof of the value), "Number3" a
     // Vector3 of the three space-separated numbers (any other count logs "Error: A Number3
     // must have 3 values (%d provided)!\n" and gives (0, 0, 0)), any other type no value
-    // (null). *paramType receives the code. The caller owns the value.
+    // (null). *paramType receives the code. The caller owns the value and frees it with
+    // LocalShaderParam::freeValue.
     static void* createParamData(int* paramType, const String& type, const String& value);
-    // Frees a value made by createParamData.
-    static void freeParamData(int paramType, void* data);
 
     String name;             // the uniform's name in the program
     bool isAuto = false;     // the engine supplies the value

@@ -14,13 +14,6 @@ T* at(const std::vector<T*>& list, unsigned int index) {
     return index < list.size() ? list[index] : nullptr;
 }
 
-void freeValue(LocalShaderParam* param) {
-    if (!param->ownsData) return;
-    if (param->type == LocalShaderParam::PARAM_NUMBER) delete static_cast<Number*>(param->data);
-    else if (param->type == LocalShaderParam::PARAM_NUMBER3) delete static_cast<Vector3*>(param->data);
-    param->data = nullptr;
-}
-
 } // namespace
 
 // ---- Shader ----------------------------------------------------------------------------
@@ -32,6 +25,11 @@ Shader::~Shader() {}
 void Shader::reload() {}
 
 // ---- LocalShaderParam ------------------------------------------------------------------
+
+void LocalShaderParam::freeValue(int type, void* data) {
+    if (type == PARAM_NUMBER) delete static_cast<Number*>(data);
+    else if (type == PARAM_NUMBER3) delete static_cast<Vector3*>(data);
+}
 
 void LocalShaderParam::setNumber(Number x) {
     if (!data || type == PARAM_NONE) return;
@@ -54,7 +52,7 @@ ShaderBinding::ShaderBinding(Shader* shader) : shader(shader) {}
 
 ShaderBinding::~ShaderBinding() {
     for (LocalShaderParam* p : localParams) {
-        freeValue(p);
+        if (p->ownsData) LocalShaderParam::freeValue(p->type, p->data);
         delete p;
     }
     for (RenderTargetBinding* b : renderTargetBindings) delete b;

@@ -59,6 +59,10 @@ public:
         PARAM_NUMBER3 = 2    // data points to a Vector3
     };
 
+    // Frees a value of that kind made with new: a Number or a Vector3; other kinds own
+    // nothing. Program parameter defaults, which use the same codes, are freed here too.
+    static void freeValue(int type, void* data);
+
     // Copies x into the value (the x of a Vector3 value); nothing without a value.
     void setNumber(Number x);
     // Copies v into a Vector3 value or one of unknown kind; a single Number value is not
