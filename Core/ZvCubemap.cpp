@@ -33,15 +33,14 @@ OpenGLCubemap::OpenGLCubemap(Texture* t0, Texture* t1, Texture* t2, Texture* t3,
     textureID = name;
     glBindTexture(GL_TEXTURE_CUBE_MAP, name);
 
-    GLint saved = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &saved);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    for (int i = 0; i < 6; i++) {
-        GLenum format = faces[i]->getPixelSize() == 4 ? GL_RGBA : GL_RGB;
-        glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i, 0, GL_RGBA, size, size, 0, format,
-                     GL_UNSIGNED_BYTE, faces[i]->getTextureData());
+    {
+        TightUnpack unpack;
+        for (int i = 0; i < 6; i++) {
+            GLenum format = faces[i]->getPixelSize() == 4 ? GL_RGBA : GL_RGB;
+            glTexImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X + i, 0, GL_RGBA, size, size, 0, format,
+                         GL_UNSIGNED_BYTE, faces[i]->getTextureData());
+        }
     }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, saved);
 
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);

@@ -28,20 +28,6 @@ bool copyBytes(unsigned int w, unsigned int h, int pixelSize, size_t* bytes) {
     return !__builtin_mul_overflow(n, static_cast<size_t>(pixelSize), bytes);
 }
 
-// Tightly packed rows for every upload, whatever the width: 3-byte rows are rarely a multiple
-// of 4, and the default alignment of 4 makes the driver skew the rows and read past the copy.
-class TightUnpack {
-public:
-    TightUnpack() {
-        glGetIntegerv(GL_UNPACK_ALIGNMENT, &saved);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    }
-    ~TightUnpack() { glPixelStorei(GL_UNPACK_ALIGNMENT, saved); }
-
-private:
-    GLint saved = 4;
-};
-
 // Users of each framebuffer name. The colour and depth textures of one render target share
 // a framebuffer; it is deleted with the last of them, so destroying one texture never pulls
 // the target from under the other (nor, once the driver reuses the name, from a newer one).
@@ -72,6 +58,15 @@ Number rendererAnisotropy() {
 }
 
 } // namespace
+
+TightUnpack::TightUnpack() {
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    saved = alignment;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+}
+
+TightUnpack::~TightUnpack() { glPixelStorei(GL_UNPACK_ALIGNMENT, saved); }
 
 // ---- Texture ---------------------------------------------------------------------------
 

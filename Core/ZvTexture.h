@@ -1,7 +1,8 @@
 // Texture, the GPU copy of an image plus the CPU copy it is rebuilt from (a Resource of type
 // 0), and OpenGLTexture, its OpenGL form: one texture object and, for render targets, the
-// framebuffer that draws into it. Owns the CPU copy and the GL objects; made only through the
-// renderer. GL headers stay in the source; every call runs on the main thread, context current.
+// framebuffer that draws into it; TightUnpack, the scope of a tightly packed pixel upload.
+// Owns the CPU copy and the GL objects; made only through the renderer. GL headers stay in
+// the source; every call runs on the main thread, context current.
 #pragma once
 
 #include "ZvGlobals.h"
@@ -68,6 +69,20 @@ protected:
     char* textureData = nullptr;  // owned (C allocator); the CPU copy
     Number scrollOffsetX = 0;
     Number scrollOffsetY = 0;
+};
+
+// While one lives, pixel uploads read tightly packed rows (unpack alignment 1): 3-byte rows
+// are rarely a multiple of 4, and the default alignment of 4 makes the driver skew the rows
+// and read past the pixels. The alignment found is restored when it goes.
+class TightUnpack {
+public:
+    TightUnpack();
+    ~TightUnpack();
+    TightUnpack(const TightUnpack&) = delete;
+    TightUnpack& operator=(const TightUnpack&) = delete;
+
+private:
+    int saved = 4;
 };
 
 class OpenGLTexture : public Texture {
