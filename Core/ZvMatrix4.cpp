@@ -7,22 +7,40 @@ namespace Zivuvuri {
 
 namespace {
 
-// Determinant of the 3x3 block of `a` (row stride `stride`) left after removing row `skipR`
-// and column `skipC`.
-Number minor3(const Number* a, int stride, int size, int skipR, int skipC) {
+// Determinant of what is left of the leading size x size block of the 4x4 `a` (size 3 or 4)
+// after removing row `skipR` and column `skipC`.
+Number minor3(const Number* a, int size, int skipR, int skipC) {
     Number b[9];
     int n = 0;
     for (int r = 0; r < size; r++) {
         if (r == skipR) continue;
         for (int c = 0; c < size; c++) {
             if (c == skipC) continue;
-            b[n++] = a[r * stride + c];
+            b[n++] = a[4 * r + c];
         }
     }
     if (size == 3) return b[0] * b[3] - b[1] * b[2];  // a 2x2 minor of a 3x3 block
     return b[0] * (b[4] * b[8] - b[5] * b[7])
          - b[1] * (b[3] * b[8] - b[5] * b[6])
          + b[2] * (b[3] * b[7] - b[4] * b[6]);
+}
+
+// Writes the inverse of the leading size x size block of the 4x4 `a` (3 or 4: the adjugate
+// over the determinant, expanded along the first row) into the same block of `out`. No
+// guard, so a singular block divides by zero.
+void invertBlock(const Number* a, int size, Number* out) {
+    Number cof[16];
+    for (int r = 0; r < size; r++) {
+        for (int c = 0; c < size; c++) {
+            Number sign = ((r + c) & 1) ? -1.0 : 1.0;
+            cof[size * r + c] = sign * minor3(a, size, r, c);
+        }
+    }
+    Number det = a[0] * cof[0];
+    for (int c = 1; c < size; c++) det += a[c] * cof[c];
+    for (int r = 0; r < size; r++) {
+        for (int c = 0; c < size; c++) out[4 * r + c] = cof[size * c + r] / det;
+    }
 }
 
 constexpr Number kDegreesPerRadian = 57.2957795;
@@ -47,19 +65,8 @@ Matrix4 Matrix4::operator*(const Matrix4& n) const {
 }
 
 Matrix4 Matrix4::inverse() const {
-    Number cof[16];
-    for (int r = 0; r < 4; r++) {
-        for (int c = 0; c < 4; c++) {
-            Number sign = ((r + c) & 1) ? -1.0 : 1.0;
-            cof[4 * r + c] = sign * minor3(m, 4, 4, r, c);
-        }
-    }
-    // Expanded along the first row; no guard, so a singular matrix divides by zero.
-    Number det = m[0] * cof[0] + m[1] * cof[1] + m[2] * cof[2] + m[3] * cof[3];
     Matrix4 inv;
-    for (int r = 0; r < 4; r++) {
-        for (int c = 0; c < 4; c++) inv.m[4 * r + c] = cof[4 * c + r] / det;
-    }
+    invertBlock(m, 4, inv.m);
     return inv;
 }
 
@@ -67,18 +74,8 @@ Matrix4 Matrix4::inverseAffine() const {
     // The translation is read from the last column (3, 7, 11), as for column vectors; on the
     // engine's row-vector matrices those are 0, so only rotation and scale are inverted.
     // Scripts rely on this exact result, so it is kept.
-    Number cof[9];
-    for (int r = 0; r < 3; r++) {
-        for (int c = 0; c < 3; c++) {
-            Number sign = ((r + c) & 1) ? -1.0 : 1.0;
-            cof[3 * r + c] = sign * minor3(m, 4, 3, r, c);
-        }
-    }
-    Number det = m[0] * cof[0] + m[1] * cof[1] + m[2] * cof[2];
     Matrix4 inv;
-    for (int r = 0; r < 3; r++) {
-        for (int c = 0; c < 3; c++) inv.m[4 * r + c] = cof[3 * c + r] / det;
-    }
+    invertBlock(m, 3, inv.m);
     const Number t[3] = {m[3], m[7], m[11]};
     for (int r = 0; r < 3; r++) {
         Number sum = 0;
