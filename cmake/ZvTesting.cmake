@@ -18,6 +18,8 @@ function(zv_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${T_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # Fixture archives are zipped at test time by this CMake (Support/ArchiveSupport.h).
+  target_compile_definitions(${name} PRIVATE ZV_CMAKE_COMMAND="${CMAKE_COMMAND}")
   set(env ${ZV_TEST_ENV})
   if(T_DISPLAY)
     # Drivers, fontconfig and the X libraries keep process-lifetime allocations: leak checks

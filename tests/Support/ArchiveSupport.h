@@ -18,10 +18,6 @@
 #include <fstream>
 #include <sys/stat.h>
 
-#ifndef ZV_CMAKE_COMMAND
-#define ZV_CMAKE_COMMAND "cmake"
-#endif
-
 namespace zvtest {
 
 // Writes `bytes` to `path`, creating the folders on the way.
