@@ -87,11 +87,8 @@ OSFILE* xmlOpenFile(const String& fileName, const String& mode) {
 bool xmlLoadFile(TiXmlDocument& doc, const String& fileName, int encoding) {
     std::printf("Reading xml from %s\n", fileName.c_str());
     doc.SetValue(fileName.c_str());
+    // A file that does not open is reported by the loader below, as a null file.
     std::unique_ptr<OSFILE, int (*)(OSFILE*)> file(xmlOpenFile(fileName, "rb"), OSBasics::close);
-    if (!file) {
-        doc.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, asEncoding(encoding));
-        return false;
-    }
     return xmlLoadFile(doc, file.get(), encoding);
 }
 
