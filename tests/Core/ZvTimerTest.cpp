@@ -4,29 +4,18 @@
 #include "ZvTimer.h"
 #include "ZvTimerManager.h"
 
+#include "Support/CallHandler.h"
 #include "Support/FrameDriver.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
 using namespace Zivuvuri;
 
 namespace {
 
-// Counts a timer's firings; optionally runs something inside the handler.
-class Counter : public EventHandler {
-public:
-    void handleEvent(Event* event) override {
-        ++fired;
-        lastCode = event->getEventCode();
-        if (onFire) onFire();
-    }
-    int fired = 0;
-    int lastCode = -1;
-    std::function<void()> onFire;
-};
+using Counter = zvtest::EventCounter;  // a timer's firings
 
 class TimerTest : public ::testing::Test {
 protected:
@@ -36,10 +25,10 @@ protected:
         timer.addEventListener(&counter, Timer::EVENT_TRIGGER);
         std::vector<bool> fired;
         for (unsigned int t : ticks) {
-            const int before = counter.fired;
+            const int before = counter.count;
             driver.core.setTicks(t);
             driver.frame();
-            fired.push_back(counter.fired > before);
+            fired.push_back(counter.count > before);
         }
         timer.removeEventListener(&counter, Timer::EVENT_TRIGGER);
         return fired;
@@ -111,7 +100,7 @@ TEST_F(TimerTest, TheManagerReadsTheTicksOnceAndReachesTimersAddedDuringThePass)
     Timer a(true, 0);
     a.addEventListener(&first, 0);
     Timer* added = nullptr;
-    first.onFire = [&] {
+    first.onEvent = [&] {
         if (!added) added = new Timer(true, 0);
     };
     driver.frame();          // starts a
@@ -120,8 +109,8 @@ TEST_F(TimerTest, TheManagerReadsTheTicksOnceAndReachesTimersAddedDuringThePass)
     Counter second;
     added->addEventListener(&second, 0);
     driver.frameAfter(5);
-    EXPECT_EQ(first.fired, 2);
-    EXPECT_EQ(second.fired, 1);
+    EXPECT_EQ(first.count, 2);
+    EXPECT_EQ(second.count, 1);
     EXPECT_EQ(first.lastCode, 0);
     delete added;
 }
@@ -130,15 +119,15 @@ TEST_F(TimerTest, ATimerDeletedByItsOwnHandlerLeavesTheOthersRunning) {
     Timer* doomed = new Timer(true, 0);
     Timer survivor(true, 0);
     Counter killer, watcher;
-    killer.onFire = [&] { delete doomed; };
+    killer.onEvent = [&] { delete doomed; };
     doomed->addEventListener(&killer, 0);
     survivor.addEventListener(&watcher, 0);
     driver.frame();
     driver.frameAfter(5);    // doomed fires, deletes itself
     driver.frameAfter(5);
     driver.frameAfter(5);
-    EXPECT_EQ(killer.fired, 1);
-    EXPECT_GE(watcher.fired, 2);
+    EXPECT_EQ(killer.count, 1);
+    EXPECT_GE(watcher.count, 2);
 }
 
 TEST_F(TimerTest, NothingHappensWhileTheHubHasNoCore) {
@@ -147,7 +136,7 @@ TEST_F(TimerTest, NothingHappensWhileTheHubHasNoCore) {
     Counter counter;
     timer.addEventListener(&counter, 0);
     for (int i = 0; i < 3; ++i) driver.frameAfter(10);
-    EXPECT_EQ(counter.fired, 0);
+    EXPECT_EQ(counter.count, 0);
     CoreServices::getInstance()->setCore(&driver.core);
 }
 

@@ -6,30 +6,20 @@
 #include "ZvTween.h"
 #include "ZvTweenManager.h"
 
+#include "Support/CallHandler.h"
 #include "Support/FrameDriver.h"
 #include "Support/MathSupport.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <vector>
 
 using namespace Zivuvuri;
 
 namespace {
 
-class Completion : public EventHandler {
-public:
-    void handleEvent(Event* event) override {
-        ++count;
-        code = event->getEventCode();
-        if (onComplete) onComplete();
-    }
-    int count = 0;
-    int code = -1;
-    std::function<void()> onComplete;
-};
+using Completion = zvtest::EventCounter;  // a tween's completion events
 
 // Reaches the protected step state to evaluate an ease at a chosen time.
 class ProbeTween : public Tween {
@@ -68,7 +58,7 @@ TEST_F(TweenTest, EachStepWritesTheValueForTheTimeBeforeIt) {
     EXPECT_EQ(values[69], 10);           // a finished tween keeps writing its end value
     EXPECT_TRUE(tween.isComplete());
     EXPECT_EQ(done.count, 1);
-    EXPECT_EQ(done.code, 0);
+    EXPECT_EQ(done.lastCode, 0);
 }
 
 TEST_F(TweenTest, EaseCodesMatchTheirCurves) {
@@ -217,7 +207,7 @@ TEST_F(TweenTest, ATweenMayBeDeletedInItsOwnCompletionHandler) {
     Tween* doomed = new Tween(&a, 0, 0, 1, 0.01, false);
     Tween* other = new Tween(&b, 0, 0, 1, 0.01, false);
     Completion killer, otherDone;
-    killer.onComplete = [&] {
+    killer.onEvent = [&] {
         delete doomed;
         delete other; // and another one the manager still lists
         other = nullptr;
