@@ -36,6 +36,12 @@ Number hueOf(Number r, Number g, Number b) {
     return h;
 }
 
+Number saturationOf(Number r, Number g, Number b) {
+    Number mx = std::max(r, std::max(g, b));
+    Number mn = std::min(r, std::min(g, b));
+    return mx == 0 ? 0 : (mx - mn) / mx;
+}
+
 } // namespace
 
 void Color::setColorRGB(int r, int g, int b) {
@@ -99,21 +105,18 @@ void Color::setColorHSV(Number h, Number s, Number v) {
 
 void Color::RGBtoHSV(const Number& r, const Number& g, const Number& b,
                      Number& h, Number& s, Number& v) {
-    Number mx = std::max(r, std::max(g, b));
-    Number mn = std::min(r, std::min(g, b));
+    // All three are worked out before any is written: the outputs may alias the inputs.
     Number hue = hueOf(r, g, b);
-    v = mx;
-    s = mx == 0 ? 0 : (mx - mn) / mx;
+    Number saturation = saturationOf(r, g, b);
+    Number value = std::max(r, std::max(g, b));
+    v = value;
+    s = saturation;
     h = hue;
 }
 
 Number Color::getHue() const { return hueOf(r, g, b); }
 
-Number Color::getSaturation() const {
-    Number mx = std::max(r, std::max(g, b));
-    Number mn = std::min(r, std::min(g, b));
-    return mx == 0 ? 0 : (mx - mn) / mx;
-}
+Number Color::getSaturation() const { return saturationOf(r, g, b); }
 
 Number Color::getValue() const { return std::max(r, std::max(g, b)); }
 
