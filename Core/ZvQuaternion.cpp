@@ -161,12 +161,7 @@ void Quaternion::setFromMatrix(const Matrix4& m) {
 }
 
 void Quaternion::createFromAxisAngle(Number ax, Number ay, Number az, Number degrees) {
-    Number h = degrees / 180 * 3.14159265 * 0.5;
-    Number s = std::sin(h);
-    w = std::cos(h);
-    x = ax * s;
-    y = ay * s;
-    z = az * s;
+    FromAngleAxis(degrees / 180 * 3.14159265, Vector3(ax, ay, az));
 }
 
 void Quaternion::FromAngleAxis(Number radians, const Vector3& axis) {
