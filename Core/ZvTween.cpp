@@ -56,8 +56,7 @@ Tween::~Tween() {
 void Tween::handleEvent(Event* event) {
     if (elapsedTime >= duration) {
         if (repeat) {
-            elapsedTime = 0;
-            completed = false;
+            Reset();
             updateCustomTween();
         } else {
             *target = endValue;
