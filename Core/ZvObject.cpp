@@ -52,6 +52,13 @@ int textToInt(const char* text) {
     return scanInt(text, v) ? v : 0;
 }
 
+// The exact texts "true" and "false" make a boolean entry; any other text leaves it as it is.
+void classifyBool(ObjectEntry* entry) {
+    if (entry->stringVal != "true" && entry->stringVal != "false") return;
+    entry->type = ObjectEntry::BOOL_ENTRY;
+    entry->boolVal = entry->stringVal == "true";
+}
+
 void classifyAttribute(ObjectEntry* child) {
     const char* value = child->stringVal.c_str();
     int i = 0;
@@ -66,9 +73,8 @@ void classifyAttribute(ObjectEntry* child) {
             child->intVal = i;
             child->NumberVal = i;
         }
-    } else if (child->stringVal == "true" || child->stringVal == "false") {
-        child->type = ObjectEntry::BOOL_ENTRY;
-        child->boolVal = child->stringVal == "true";
+    } else {
+        classifyBool(child);
     }
 }
 
@@ -92,10 +98,7 @@ void fillFromElement(ObjectEntry* entry, const TiXmlElement* element) {
         entry->type = ObjectEntry::STRING_ENTRY;
         entry->intVal = textToInt(text);
         entry->NumberVal = std::atof(text);
-        if (entry->stringVal == "true" || entry->stringVal == "false") {
-            entry->type = ObjectEntry::BOOL_ENTRY;
-            entry->boolVal = entry->stringVal == "true";
-        }
+        classifyBool(entry);
         return;
     }
 
