@@ -12,6 +12,7 @@
 #include "ZvRenderer.h"
 #include "ZvResourceManager.h"
 #include "ZvTexture.h"
+#include "ZvXmlFile.h"
 
 #include "ZvWinGL.h"
 
@@ -36,11 +37,6 @@ enum {
     SPOT_MATRIX_FIRST = 42,  // 42 + n texture matrix, n 0..3
     SPOT_MATRIX_LAST = 45
 };
-
-String attribute(const TiXmlElement* element, const char* name) {
-    const char* value = element->Attribute(name);
-    return String(value ? value : "");
-}
 
 void toFloats(const Matrix4& m, GLfloat out[16]) {
     for (int i = 0; i < 16; i++) out[i] = static_cast<GLfloat>(m.m[i]);
@@ -260,16 +256,16 @@ void GLSLShaderModule::reloadPrograms() {
 
 void GLSLShaderModule::addParamToProgram(GLSLProgram* program, TiXmlElement* param) {
     if (!program || !param) return;
-    const String type = attribute(param, "type");
+    const String type = xmlAttribute(param, "type");
     if (type == "auto") {
-        const int id = autoParamID(attribute(param, "id"));
-        program->addParam(attribute(param, "name"), id >= 0, id >= 0 ? id : 0,
+        const int id = autoParamID(xmlAttribute(param, "id"));
+        program->addParam(xmlAttribute(param, "name"), id >= 0, id >= 0 ? id : 0,
                           GLSLProgramParam::PARAM_NONE, nullptr);
         return;
     }
     int paramType = GLSLProgramParam::PARAM_NONE;
-    void* data = GLSLProgramParam::createParamData(&paramType, type, attribute(param, "default"));
-    program->addParam(attribute(param, "name"), false, 0, paramType, data);
+    void* data = GLSLProgramParam::createParamData(&paramType, type, xmlAttribute(param, "default"));
+    program->addParam(xmlAttribute(param, "name"), false, 0, paramType, data);
 }
 
 Shader* GLSLShaderModule::createShader(TiXmlNode* node) {
@@ -285,7 +281,7 @@ Shader* GLSLShaderModule::createShader(TiXmlNode* node) {
         const bool vp = child->ValueStr() == "vp";
         if (!vp && child->ValueStr() != "fp") continue;
         GLSLProgram* program = dynamic_cast<GLSLProgram*>(
-            rm->getResource(Resource::RESOURCE_PROGRAM, attribute(child, "source")));
+            rm->getResource(Resource::RESOURCE_PROGRAM, xmlAttribute(child, "source")));
         if (program) {
             for (TiXmlElement* params = child->FirstChildElement("params"); params;
                  params = params->NextSiblingElement("params")) {
@@ -299,7 +295,7 @@ Shader* GLSLShaderModule::createShader(TiXmlNode* node) {
     }
     if (!vertexProgram || !fragmentProgram) return nullptr;
 
-    const String name = attribute(element, "name");
+    const String name = xmlAttribute(element, "name");
     GLSLShader* shader = new GLSLShader(vertexProgram, fragmentProgram);
     if (!shader->isLinked()) {
         // Refused rather than registered: a material naming it gets no pass and draws with

@@ -12,6 +12,7 @@
 #include "ZvResourceManager.h"
 #include "ZvShader.h"
 #include "ZvTexture.h"
+#include "ZvXmlFile.h"
 
 #include <tinyxml.h>
 
@@ -44,12 +45,6 @@ Renderer* rendererForTexture(int width, int height) {
     Renderer* r = renderer();
     if (!r) Logger::log("Error: no renderer to create a texture\n");
     return r;
-}
-
-// A missing attribute reads as the empty string.
-String attribute(const TiXmlElement* element, const char* name) {
-    const char* value = element->Attribute(name);
-    return String(value ? value : "");
 }
 
 String text(const TiXmlElement* element) {
@@ -92,7 +87,7 @@ ShaderRenderTarget* readRenderTarget(const TiXmlElement* element, bool floatingP
     const int yRes = r ? r->getYRes() : 0;
 
     ShaderRenderTarget* target = new ShaderRenderTarget();
-    target->id = attribute(element, "id");
+    target->id = xmlAttribute(element, "id");
     Number width = xRes;
     Number height = yRes;
     const char* widthText = element->Attribute("width");
@@ -100,7 +95,7 @@ ShaderRenderTarget* readRenderTarget(const TiXmlElement* element, bool floatingP
     if (widthText && heightText) {
         width = std::atof(widthText);
         height = std::atof(heightText);
-        if (attribute(element, "sizeMode") == "normalized") {
+        if (xmlAttribute(element, "sizeMode") == "normalized") {
             width = std::min(width, Number(1)) * xRes;
             height = std::min(height, Number(1)) * yRes;
         }
@@ -132,9 +127,9 @@ ShaderRenderTarget* readRenderTarget(const TiXmlElement* element, bool floatingP
 void readTargetTexture(const TiXmlElement* element, ShaderBinding* binding,
                        const std::vector<ShaderRenderTarget*>& targets, const String& material) {
     RenderTargetBinding* b = new RenderTargetBinding();
-    b->id = attribute(element, "id");
-    b->name = attribute(element, "name");
-    b->mode = attribute(element, "mode") == "in" ? RenderTargetBinding::MODE_IN
+    b->id = xmlAttribute(element, "id");
+    b->name = xmlAttribute(element, "name");
+    b->mode = xmlAttribute(element, "mode") == "in" ? RenderTargetBinding::MODE_IN
                                                   : RenderTargetBinding::MODE_OUT;
     binding->addRenderTargetBinding(b);
     bool matched = false;
@@ -161,7 +156,7 @@ void readPassChildren(const TiXmlElement* shaderElement, ShaderBinding* binding,
         if (named(child, "params")) {
             for (const TiXmlElement* p = child->FirstChildElement("param"); p;
                  p = p->NextSiblingElement("param")) {
-                binding->addParam(attribute(p, "type"), attribute(p, "name"), attribute(p, "value"));
+                binding->addParam(xmlAttribute(p, "type"), xmlAttribute(p, "name"), xmlAttribute(p, "value"));
             }
         } else if (named(child, "targettextures")) {
             for (const TiXmlElement* t = child->FirstChildElement("targettexture"); t;
@@ -172,10 +167,10 @@ void readPassChildren(const TiXmlElement* shaderElement, ShaderBinding* binding,
             for (const TiXmlElement* t = child->FirstChildElement(); t; t = t->NextSiblingElement()) {
                 if (named(t, "texture")) {
                     Resource* found = rm ? rm->getResource(Resource::RESOURCE_TEXTURE, text(t)) : nullptr;
-                    binding->addTexture(attribute(t, "name"), static_cast<Texture*>(found));
+                    binding->addTexture(xmlAttribute(t, "name"), static_cast<Texture*>(found));
                 } else if (named(t, "cubemap")) {
                     Resource* found = rm ? rm->getResource(Resource::RESOURCE_CUBEMAP, text(t)) : nullptr;
-                    binding->addCubemap(attribute(t, "name"), static_cast<Cubemap*>(found));
+                    binding->addCubemap(xmlAttribute(t, "name"), static_cast<Cubemap*>(found));
                 }
             }
         }
@@ -293,8 +288,8 @@ Shader* MaterialManager::createShaderFromXMLNode(TiXmlNode* node) {
     }
     if (!shader) return nullptr;
 
-    int areaLights = std::atoi(attribute(element, "numAreaLights").c_str());
-    int spotLights = std::atoi(attribute(element, "numSpotLights").c_str());
+    int areaLights = std::atoi(xmlAttribute(element, "numAreaLights").c_str());
+    int spotLights = std::atoi(xmlAttribute(element, "numSpotLights").c_str());
     // Each light is a fixed-function light of its own, and there are only so many.
     if (areaLights < 0 || spotLights < 0 || areaLights > Shader::MaxLights ||
         spotLights > Shader::MaxLights - areaLights) {
@@ -324,7 +319,7 @@ Cubemap* MaterialManager::cubemapFromXMLNode(TiXmlNode* node) {
     ResourceManager* rm = resources();
     Renderer* r = renderer();
     if (!rm || !r) {
-        Logger::log("Error: no renderer to create cubemap %s\n", attribute(element, "name").c_str());
+        Logger::log("Error: no renderer to create cubemap %s\n", xmlAttribute(element, "name").c_str());
         return nullptr;
     }
     Texture* faces[6];
@@ -333,12 +328,12 @@ Cubemap* MaterialManager::cubemapFromXMLNode(TiXmlNode* node) {
         // Only when not even "default.png" is registered; the renderer needs all six faces.
         if (!faces[i]) {
             Logger::log("Error: cubemap %s has no texture for %s\n",
-                        attribute(element, "name").c_str(), names[i].c_str());
+                        xmlAttribute(element, "name").c_str(), names[i].c_str());
             return nullptr;
         }
     }
     Cubemap* cubemap = r->createCubemap(faces[0], faces[1], faces[2], faces[3], faces[4], faces[5]);
-    if (cubemap) cubemap->setResourceName(attribute(element, "name"));
+    if (cubemap) cubemap->setResourceName(xmlAttribute(element, "name"));
     return cubemap;
 }
 
@@ -351,19 +346,19 @@ Shader* MaterialManager::setShaderFromXMLNode(TiXmlNode* node) {
     }
     ResourceManager* rm = resources();
     if (!rm) return nullptr;
-    return static_cast<Shader*>(rm->getResource(Resource::RESOURCE_SHADER, attribute(element, "name")));
+    return static_cast<Shader*>(rm->getResource(Resource::RESOURCE_SHADER, xmlAttribute(element, "name")));
 }
 
 Material* MaterialManager::materialFromXMLNode(TiXmlNode* node) {
     TiXmlElement* element = node ? node->ToElement() : nullptr;
     if (!element) return nullptr;
-    Material* material = new Material(attribute(element, "name"));
+    Material* material = new Material(xmlAttribute(element, "name"));
 
     // First every render target, so passes written before their targets still find them.
     std::vector<ShaderRenderTarget*> targets;
     for (const TiXmlElement* child = element->FirstChildElement("rendertargets"); child;
          child = child->NextSiblingElement("rendertargets")) {
-        if (attribute(child, "type") == "rgba_fp16") material->fp16RenderTargets = true;
+        if (xmlAttribute(child, "type") == "rgba_fp16") material->fp16RenderTargets = true;
         for (const TiXmlElement* t = child->FirstChildElement("rendertarget"); t;
              t = t->NextSiblingElement("rendertarget")) {
             targets.push_back(readRenderTarget(t, material->fp16RenderTargets));

@@ -156,4 +156,9 @@ bool xmlSaveFile(const TiXmlDocument& doc) {
     return xmlSaveFile(doc, String(doc.Value()));
 }
 
+String xmlAttribute(const TiXmlElement* element, const char* name) {
+    const char* value = element->Attribute(name);
+    return String(value ? value : "");
+}
+
 } // namespace Zivuvuri

@@ -7,6 +7,7 @@
 
 class OSFILE;
 class TiXmlDocument;
+class TiXmlElement;
 
 namespace Zivuvuri {
 
@@ -32,5 +33,8 @@ bool xmlLoadFile(TiXmlDocument& doc, OSFILE* file, int encoding = 0);
 // false when anything fails, and the old file is then untouched.
 bool xmlSaveFile(const TiXmlDocument& doc, const String& fileName);
 bool xmlSaveFile(const TiXmlDocument& doc);
+
+// The element's attribute of that name; a missing attribute reads as the empty string.
+String xmlAttribute(const TiXmlElement* element, const char* name);
 
 } // namespace Zivuvuri
