@@ -350,6 +350,21 @@ String Entity::getEntityProp(const String& name) const {
 
 // --- Render pass ---
 
+void Entity::applyRenderFlags(Renderer* r) {
+    if (hasMask) {
+        r->enableDepthWrite(false);
+        r->enableDepthTest(true);
+    } else {
+        r->enableDepthWrite(depthWrite);
+        r->enableDepthTest(depthTest);
+    }
+    r->enableAlphaTest(alphaTest);
+    const Color combined = getCombinedColor();
+    r->setVertexColor(combined.r, combined.g, combined.b, combined.a);
+    r->setBlendingMode(blendingMode);
+    r->enableBackfaceCulling(backfaceCulled);
+}
+
 // Depth test, alpha test, blending, culling and the vertex colour are not restored
 // afterwards: every entity sets its own before drawing. A masked entity whose depthWrite is
 // set leaves depth writes off after its pass; that is how the mask keeps working for the
@@ -388,21 +403,7 @@ void Entity::transformAndRender() {
         if (billboardRoll) r->multModelviewMatrix(getConcatenatedRollMatrix());
     }
 
-    if (hasMask) {
-        r->enableDepthWrite(false);
-        r->enableDepthTest(true);
-    } else {
-        r->enableDepthWrite(depthWrite);
-        r->enableDepthTest(depthTest);
-    }
-
-    r->enableAlphaTest(alphaTest);
-
-    Color combined = getCombinedColor();
-    r->setVertexColor(combined.r, combined.g, combined.b, combined.a);
-
-    r->setBlendingMode(blendingMode);
-    r->enableBackfaceCulling(backfaceCulled);
+    applyRenderFlags(r);
 
     int previousMode = r->getRenderMode();
     r->setRenderMode(renderWireframe ? Renderer::RENDER_MODE_WIREFRAME

@@ -215,6 +215,13 @@ public:
     Entity* maskEntity = nullptr;      // borrowed; the depth mask while hasMask
     Renderer* renderer = nullptr;      // borrowed; without one nothing is drawn
 
+protected:
+    // Sets on `r` (not null) the state the render pass sets from the flags just before
+    // Render: depth writes and test (a masked entity draws only where its mask is), alpha
+    // test, the combined colour, blending and culling. A derived kind that draws something of
+    // its own first calls it to set the state back before drawing itself.
+    void applyRenderFlags(Renderer* r);
+
 private:
     // What setMask does to the mask entity itself.
     static void prepareMask(Entity* mask);

@@ -126,18 +126,7 @@ void ScreenLabel::Render() {
         renderer->popMatrix();
 
         renderer->setCurrentModelMatrix(model);
-        if (hasMask) {
-            renderer->enableDepthWrite(false);
-            renderer->enableDepthTest(true);
-        } else {
-            renderer->enableDepthWrite(depthWrite);
-            renderer->enableDepthTest(depthTest);
-        }
-        renderer->enableAlphaTest(alphaTest);
-        const Color combined = getCombinedColor();
-        renderer->setVertexColor(combined.r, combined.g, combined.b, combined.a);
-        renderer->setBlendingMode(blendingMode);
-        renderer->enableBackfaceCulling(backfaceCulled);
+        applyRenderFlags(renderer);
     }
     ScreenShape::Render();
 }
