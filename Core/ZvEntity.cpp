@@ -414,7 +414,7 @@ void Entity::transformAndRender() {
     // `visible` is read again: Render may have changed it.
     if (visible || !visibilityAffectsChildren) {
         adjustMatrixForChildren();
-        for (size_t i = 0; i < children.size(); ++i) children[i]->transformAndRender();
+        renderChildren();
     }
 
     r->setRenderMode(previousMode);
