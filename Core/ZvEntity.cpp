@@ -229,10 +229,13 @@ Matrix4 Entity::getConcatenatedRollMatrix() const {
     return m;
 }
 
+Vector3 Entity::worldPosition() const {
+    return parentEntity ? parentEntity->getConcatenatedMatrix() * position : position;
+}
+
 Matrix4 Entity::getLookAtMatrix(const Vector3& target, const Vector3& up) {
     rebuildTransformMatrix();
-    Vector3 p = parentEntity ? parentEntity->getConcatenatedMatrix() * position : position;
-    Vector3 f = p - target;
+    Vector3 f = worldPosition() - target;
     f.Normalize();
     Vector3 r = f.crossProduct(up);
     r.Normalize();
@@ -253,10 +256,7 @@ void Entity::lookAt(const Vector3& target, const Vector3& up) {
 
 void Entity::lookAtEntity(Entity* entity, const Vector3& up) {
     if (!entity) return;
-    Vector3 target = entity->parentEntity
-                         ? entity->parentEntity->getConcatenatedMatrix() * entity->position
-                         : entity->position;
-    lookAt(target, up);
+    lookAt(entity->worldPosition(), up);
 }
 
 // --- Combined values ---

@@ -223,6 +223,9 @@ protected:
     void applyRenderFlags(Renderer* r);
 
 private:
+    // The position placed by the parent's world matrix (the position itself at a root); the
+    // entity's own matrix is not applied.
+    Vector3 worldPosition() const;
     // What setMask does to the mask entity itself.
     static void prepareMask(Entity* mask);
 };
