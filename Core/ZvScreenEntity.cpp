@@ -193,6 +193,18 @@ void ScreenEntity::dispatchInput(int code, Vector2 point, int timestamp, int mou
     dispatchEvent(event, code);
 }
 
+// By index with the length read again each step, since listeners may add or remove children.
+template <typename Route>
+void ScreenEntity::routeForwards(Route route) {
+    Alive alive(this);
+    for (size_t i = 0; i < children.size(); ++i) {
+        auto* child = dynamic_cast<ScreenEntity*>(children[i]);
+        if (!child) continue;
+        route(child);
+        if (alive.gone()) return;
+    }
+}
+
 // Backwards by index with the length read again each step, since listeners may remove
 // children. The blocking test looks at the bare point (x, y), whatever adjustment the route
 // itself hit-tested the child with.
@@ -291,12 +303,9 @@ bool ScreenEntity::_onMouseUp(Number x, Number y, int mouseButton, int timestamp
 
     Vector2 s;
     if (positionMode == POSITION_MODE_TOP_LEFT) s.set(width * 0.5, height * 0.5);
-    for (size_t i = 0; i < children.size(); ++i) {
-        auto* child = dynamic_cast<ScreenEntity*>(children[i]);
-        if (!child) continue;
+    routeForwards([&](ScreenEntity* child) {
         child->_onMouseUp(x + s.x, y + s.y, mouseButton, timestamp);
-        if (alive.gone()) return result;
-    }
+    });
     return result;
 }
 
@@ -342,12 +351,7 @@ void ScreenEntity::_onMouseMove(Number x, Number y, int timestamp) {
 
     if (!enabled) return;
 
-    for (size_t i = 0; i < children.size(); ++i) {
-        auto* child = dynamic_cast<ScreenEntity*>(children[i]);
-        if (!child) continue;
-        child->_onMouseMove(x, y, timestamp);
-        if (alive.gone()) return;
-    }
+    routeForwards([&](ScreenEntity* child) { child->_onMouseMove(x, y, timestamp); });
 }
 
 void ScreenEntity::_onMouseWheelUp(Number x, Number y, int timestamp) {
@@ -396,12 +400,7 @@ void ScreenEntity::routeKey(bool down, KeyCode key, char16_t charCode) {
     else
         onKeyUp(key, charCode);
     if (alive.gone()) return;
-    for (size_t i = 0; i < children.size(); ++i) {
-        auto* child = dynamic_cast<ScreenEntity*>(children[i]);
-        if (!child) continue;
-        child->routeKey(down, key, charCode);
-        if (alive.gone()) return;
-    }
+    routeForwards([&](ScreenEntity* child) { child->routeKey(down, key, charCode); });
 }
 
 } // namespace Zivuvuri

@@ -146,6 +146,10 @@ private:
     };
     class Alive;
 
+    // Runs route(child) for each screen-entity child from the first to the last, stopping
+    // when this entity is destroyed on the way.
+    template <typename Route>
+    void routeForwards(Route route);
     // Runs route(child) for each screen-entity child from the last to the first, stopping
     // after a hit blocking child or when this entity is destroyed on the way.
     template <typename Route>
