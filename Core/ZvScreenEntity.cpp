@@ -146,16 +146,17 @@ void ScreenEntity::focusNextChild() {
 
 // --- Hit testing ---
 
-bool isPointInsidePolygon2D(Polygon* polygon, const Vector2& point) {
-    if (!polygon) return false;
-    size_t n = polygon->vertices.size();
+namespace {
+
+// The angle-sum test over n vertices, vertexAt(i) giving the i-th (x and y only).
+template <typename VertexAt>
+bool containsByAngles(size_t n, VertexAt vertexAt, const Vector2& point) {
     if (n == 0) return false;
     Number sum = 0;
     for (size_t i = 0; i < n; ++i) {
-        const Vertex* v1 = polygon->vertices[i];
-        const Vertex* v2 = polygon->vertices[(i + 1) % n];
-        Number d = std::atan2(v2->y - point.y, v2->x - point.x) -
-                   std::atan2(v1->y - point.y, v1->x - point.x);
+        const Vector2 v1 = vertexAt(i), v2 = vertexAt((i + 1) % n);
+        Number d = std::atan2(v2.y - point.y, v2.x - point.x) -
+                   std::atan2(v1.y - point.y, v1.x - point.x);
         // Both atan2 results lie in [-pi, pi], so each loop runs at most once.
         while (d > 3.14159265) d -= 6.2831853;
         while (d < -3.14159265) d += 6.2831853;
@@ -164,17 +165,28 @@ bool isPointInsidePolygon2D(Polygon* polygon, const Vector2& point) {
     return std::fabs(sum) >= 3.14159265;
 }
 
+} // namespace
+
+bool isPointInsidePolygon2D(Polygon* polygon, const Vector2& point) {
+    if (!polygon) return false;
+    const std::vector<Vertex*>& v = polygon->vertices;
+    return containsByAngles(
+        v.size(), [&](size_t i) { return Vector2(v[i]->x, v[i]->y); }, point);
+}
+
+// Runs for every entity a mouse move or press reaches, so the corners stay on the stack
+// rather than becoming a Polygon of heap vertices each time.
 bool ScreenEntity::hitTest(Number x, Number y) {
     Matrix4 m = getConcatenatedMatrix();
     Number hw = hitWidth / 2, hh = hitHeight / 2;
     const Vector3 corners[4] = {Vector3(-hw, -hh, 0), Vector3(hw, -hh, 0), Vector3(hw, hh, 0),
                                 Vector3(-hw, hh, 0)};
-    Polygon poly;
-    for (const Vector3& c : corners) {
-        Vector3 p = m * c;
-        poly.addVertex(p.x, p.y, p.z);
+    Vector2 placed[4];
+    for (int i = 0; i < 4; ++i) {
+        const Vector3 p = m * corners[i];
+        placed[i].set(p.x, p.y);
     }
-    return isPointInsidePolygon2D(&poly, Vector2(x, y));
+    return containsByAngles(4, [&](size_t i) { return placed[i]; }, Vector2(x, y));
 }
 
 // --- Routing ---
