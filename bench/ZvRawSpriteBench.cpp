@@ -7,6 +7,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build-release/bench/bench_raw_sprites [frames]
 #include "FrameTiming.h"
+#include "Movers.h"
 #include "Support/GLTestContext.h"
 
 #include <GL/glew.h>
@@ -16,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <random>
 #include <vector>
 
 namespace {
@@ -25,30 +25,7 @@ constexpr int Width = 800;
 constexpr int Height = 600;
 constexpr int Size = 32;
 
-struct Mover {
-    double x, y, dx, dy;  // pixels, pixels a frame
-};
-
-// The sprites start and move exactly as the screen benchmark's do.
-std::vector<Mover> makeMovers(int count) {
-    std::mt19937 random(12345);
-    std::uniform_real_distribution<double> px(0, Width - Size), py(0, Height - Size), v(-3, 3);
-    std::vector<Mover> movers;
-    for (int i = 0; i < count; i++) {
-        const double x = px(random), y = py(random), dx = v(random), dy = v(random);
-        movers.push_back({x, y, dx, dy});
-    }
-    return movers;
-}
-
-void move(std::vector<Mover>& movers) {
-    for (Mover& m : movers) {
-        m.x += m.dx;
-        m.y += m.dy;
-        if (m.x < 0 || m.x > Width - Size) m.dx = -m.dx;
-        if (m.y < 0 || m.y > Height - Size) m.dy = -m.dy;
-    }
-}
+using zvbench::Mover;
 
 zvbench::FrameTiming time(zvtest::GLTestContext& gl, int frames,
                          const std::function<void()>& frame) {
@@ -194,9 +171,9 @@ int main(int argc, char** argv) {
              }},
         };
         for (const Mode& mode : modes) {
-            std::vector<Mover> movers = makeMovers(count);
+            std::vector<Mover> movers = zvbench::makeMovers(count, Width, Height, Size);
             const zvbench::FrameTiming t = time(gl, n, [&] {
-                move(movers);
+                zvbench::move(movers, Width, Height, Size);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 glLoadIdentity();
                 mode.draw(movers);

@@ -15,6 +15,7 @@
 #include "ZvTexture.h"
 
 #include "FrameTiming.h"
+#include "Movers.h"
 #include "Support/GLTestContext.h"
 #include "Support/TestCore.h"
 
@@ -24,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <random>
 #include <vector>
 
 using namespace Zivuvuri;
@@ -33,34 +33,22 @@ namespace {
 
 constexpr int Width = 800;
 constexpr int Height = 600;
-
-struct Mover {
-    ScreenImage* image;
-    double x, y, dx, dy;  // pixels, pixels a frame
-};
+constexpr int Size = 32;  // the sprites' side in pixels
 
 // Frame times over `frames` frames of `count` sprites, after a few warm-up frames.
 zvbench::FrameTiming run(OpenGLRenderer& renderer, zvtest::GLTestContext& gl, int count,
                          int frames) {
-    std::mt19937 random(12345);
-    std::uniform_real_distribution<double> px(0, Width - 32), py(0, Height - 32), v(-3, 3);
-    std::vector<Mover> movers;
+    std::vector<zvbench::Mover> movers = zvbench::makeMovers(count, Width, Height, Size);
     std::vector<std::unique_ptr<ScreenImage>> images;
     Screen screen;
     for (int i = 0; i < count; i++) {
         images.push_back(std::make_unique<ScreenImage>(String("bench-sprite.png")));
-        movers.push_back({images.back().get(), px(random), py(random), v(random), v(random)});
         screen.addChild(images.back().get());
     }
     ScreenManager* manager = CoreServices::getInstance()->getScreenManager();
     auto frame = [&] {
-        for (Mover& m : movers) {
-            m.x += m.dx;
-            m.y += m.dy;
-            if (m.x < 0 || m.x > Width - 32) m.dx = -m.dx;
-            if (m.y < 0 || m.y > Height - 32) m.dy = -m.dy;
-            m.image->setPosition(m.x, m.y);
-        }
+        zvbench::move(movers, Width, Height, Size);
+        for (size_t i = 0; i < movers.size(); i++) images[i]->setPosition(movers[i].x, movers[i].y);
         renderer.BeginRender();
         manager->Update();
         renderer.EndRender();
