@@ -24,8 +24,8 @@ using zvtest::TextRaster;
 
 namespace {
 
-const std::string SansPath = zvtest::dejaVuPath("DejaVuSans.ttf");
-const std::string MonoPath = zvtest::dejaVuPath("DejaVuSansMono.ttf");
+using zvtest::MonoPath;
+using zvtest::SansPath;
 
 // One font of each kind for the whole group, and the same files opened by the test itself.
 class LabelTest : public ::testing::Test {

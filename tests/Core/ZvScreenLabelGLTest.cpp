@@ -22,8 +22,8 @@ using zvtest::TextRaster;
 
 namespace {
 
-const std::string SansPath = zvtest::dejaVuPath("DejaVuSans.ttf");
-const std::string MonoPath = zvtest::dejaVuPath("DejaVuSansMono.ttf");
+using zvtest::MonoPath;
+using zvtest::SansPath;
 
 // 8-bit blending on llvmpipe rounds each step; a pixel may be this far from the exact value.
 constexpr int Tolerance = 3;

@@ -36,8 +36,8 @@ using zvtest::DrawRecorder;
 
 namespace {
 
-const std::string SansPath = zvtest::dejaVuPath("DejaVuSans.ttf");
-const std::string MonoPath = zvtest::dejaVuPath("DejaVuSansMono.ttf");
+using zvtest::MonoPath;
+using zvtest::SansPath;
 
 class ScreenLabelTest : public ::testing::Test {
 protected:

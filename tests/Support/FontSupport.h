@@ -18,6 +18,9 @@ namespace zvtest {
 
 // The installed DejaVu font file of that name ("DejaVuSans.ttf", "DejaVuSansMono.ttf").
 inline std::string dejaVuPath(const std::string& file) { return "/usr/share/fonts/truetype/dejavu/" + file; }
+// The two faces the label tests draw with.
+inline const std::string SansPath = dejaVuPath("DejaVuSans.ttf");
+inline const std::string MonoPath = dejaVuPath("DejaVuSansMono.ttf");
 
 inline std::string fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
