@@ -25,15 +25,17 @@ void removeAll(std::vector<T*>& list, T* item) {
 
 SceneRenderTexture::SceneRenderTexture(Scene* targetScene, Camera* targetCamera, int renderWidth,
                                        int renderHeight) {
-    CoreServices* services = CoreServices::getInstance();
-    Renderer* renderer = services->getRenderer();
-    if (renderer) renderer->createRenderTextures(&targetTexture, &depthTexture, renderWidth,
-                                                 renderHeight, false);
     this->targetScene = targetScene;
     this->targetCamera = targetCamera;
-    if (renderer) renderer->createRenderTextures(&filterColorBufferTexture, &filterZBufferTexture,
-                                                 renderWidth, renderHeight, true);
-    if (!renderer) Logger::log("SceneRenderTexture: no renderer to make its textures\n");
+    CoreServices* services = CoreServices::getInstance();
+    if (Renderer* renderer = services->getRenderer()) {
+        renderer->createRenderTextures(&targetTexture, &depthTexture, renderWidth, renderHeight,
+                                       false);
+        renderer->createRenderTextures(&filterColorBufferTexture, &filterZBufferTexture,
+                                       renderWidth, renderHeight, true);
+    } else {
+        Logger::log("SceneRenderTexture: no renderer to make its textures\n");
+    }
     services->getSceneManager()->registerRenderTexture(this);
 }
 
