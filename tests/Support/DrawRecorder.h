@@ -5,11 +5,12 @@
 // Header-only; needs zivuvuri_core.
 #pragma once
 
+#include "Support/CallLine.h"
 #include "Support/TextureRenderer.h"
 
 #include "ZvEntity.h"
 
-#include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -32,12 +33,10 @@ public:
         log.push_back(texture ? "setTexture" : "setTexture(null)");
         TextureRenderer::setTexture(texture);
     }
-    void setLineSize(Number size) override { note("setLineSize(%g)", size); }
-    void setLineSmooth(bool flag) override { note("setLineSmooth(%g)", flag ? 1.0 : 0.0); }
+    void setLineSize(Number size) override { note("setLineSize", {size}); }
+    void setLineSmooth(bool flag) override { note("setLineSmooth", {flag ? 1.0 : 0.0}); }
     void setVertexColor(Number r, Number g, Number b, Number a) override {
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "setVertexColor(%g,%g,%g,%g)", r, g, b, a);
-        log.push_back(buf);
+        note("setVertexColor", {r, g, b, a});
     }
     void drawArrays(int drawType) override {
         Draw d{drawType, renderMode, currentTexture, std::vector<std::vector<float>>(5), {}};
@@ -50,7 +49,7 @@ public:
             d.pushOrder.push_back(a->arrayType);
         }
         draws.push_back(d);
-        note("drawArrays(%g)", drawType);
+        note("drawArrays", {double(drawType)});
         TextureRenderer::drawArrays(drawType);
     }
     // Draws the entity as a screen would, through this renderer: matrices, then the pass.
@@ -60,9 +59,7 @@ public:
         e.transformAndRender();
     }
     void setOrthoMode(Number x, Number y) override {
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "setOrthoMode(%g,%g)", x, y);
-        log.push_back(buf);
+        note("setOrthoMode", {x, y});
         TextureRenderer::setOrthoMode(x, y);
     }
 
@@ -71,9 +68,7 @@ public:
         TextureRenderer::loadIdentity();
     }
     void translate2D(Number x, Number y) override {
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "translate2D(%g,%g)", x, y);
-        log.push_back(buf);
+        note("translate2D", {x, y});
         TextureRenderer::translate2D(x, y);
     }
     void multModelviewMatrix(Matrix4 m) override {
@@ -87,16 +82,12 @@ public:
     void unbindFramebuffers() override { log.push_back("unbindFramebuffers"); }
     void applyMaterial(Zivuvuri::Material* material, Zivuvuri::ShaderBinding* binding,
                        unsigned int pass) override {
-        note("applyMaterial(%g)", pass);
+        note("applyMaterial", {double(pass)});
         appliedBindings.push_back(binding);
         (void)material;
     }
     void clearShader() override { log.push_back("clearShader"); }
-    void drawScreenQuad(Number w, Number h) override {
-        char buf[96];
-        std::snprintf(buf, sizeof buf, "drawScreenQuad(%g,%g)", w, h);
-        log.push_back(buf);
-    }
+    void drawScreenQuad(Number w, Number h) override { note("drawScreenQuad", {w, h}); }
 
     std::vector<Zivuvuri::Texture*> boundTargets;           // bindFrameBufferTexture calls
     std::vector<Zivuvuri::ShaderBinding*> appliedBindings;  // applyMaterial calls
@@ -104,10 +95,8 @@ public:
     std::vector<std::string> log;
 
 private:
-    void note(const char* format, double value) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, format, value);
-        log.push_back(buf);
+    void note(const char* name, std::initializer_list<double> args) {
+        log.push_back(callLine(name, args));
     }
 };
 

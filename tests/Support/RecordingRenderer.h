@@ -5,9 +5,9 @@
 // Render/Update ran among the renderer calls. Header-only; needs zivuvuri_core.
 #pragma once
 
+#include "Support/CallLine.h"
 #include "Support/NullRenderer.h"
 
-#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -21,20 +21,7 @@ public:
 
     // "name(a,b,...)" with each number as %g.
     void note(const char* name, std::initializer_list<double> args = {}) {
-        std::string line = name;
-        if (args.size() > 0) {
-            line += "(";
-            bool first = true;
-            for (double a : args) {
-                char buf[32];
-                std::snprintf(buf, sizeof buf, "%g", a);
-                if (!first) line += ",";
-                line += buf;
-                first = false;
-            }
-            line += ")";
-        }
-        log.push_back(line);
+        log.push_back(callLine(name, args));
     }
 
     void drawToColorBuffer(bool flag) override { note("drawToColorBuffer", {double(flag)}); }
