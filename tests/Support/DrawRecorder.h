@@ -40,11 +40,12 @@ public:
     }
     void drawArrays(int drawType) override {
         Draw d{drawType, renderMode, currentTexture, std::vector<std::vector<float>>(5), {}};
+        // Every array is copied for as many vertices as the last vertex array pushed holds.
+        int vertices = 0;
+        for (Zivuvuri::RenderDataArray* p : pushed)
+            if (p->arrayType == 0) vertices = p->count;
         for (Zivuvuri::RenderDataArray* a : pushed) {
             if (a->arrayType < 0 || a->arrayType > 4) continue;
-            int vertices = 0;
-            for (Zivuvuri::RenderDataArray* p : pushed)
-                if (p->arrayType == 0) vertices = p->count;
             d.arrays[a->arrayType].assign(a->arrayPtr, a->arrayPtr + vertices * a->size);
             d.pushOrder.push_back(a->arrayType);
         }
