@@ -143,6 +143,10 @@ public:
     // lies at the origin; returns the amount subtracted. Sets flag 0.
     Vector3 recenterMesh();
 
+    // Sets flags 0 to 4 (position, colour, normal, texture coordinate, tangent): for a change
+    // that gives every vertex array a new length.
+    void setAttributesDirty();
+
     bool renderArrayDirty[RENDER_ARRAY_SLOTS];         // set by whoever changes an attribute
     RenderDataArray* renderArrays[RENDER_ARRAY_SLOTS]; // owned; null until the first push
     bool useVertexColors = false;   // drawing pushes the colour array only when set
@@ -156,8 +160,6 @@ private:
     bool encodeRecord(std::vector<unsigned char>& out) const;
     // Reads one record; `source` names it in the log line ("record" or "file <name>").
     bool readRecord(OSFILE* file, const String& source);
-    // Sets flags 0 to 4 (position, colour, normal, texture coordinate, tangent).
-    void setAttributesDirty();
     // The builders' common ending: smooth normals, tangents, flags 0 to 4.
     void finishPrimitive();
     // Adds the offset to x, y and z of every vertex (restPosition stays).

@@ -123,9 +123,7 @@ void ScreenShape::addShapePoint(Number x, Number y) {
     if (!customShapePoly) return;
     customShapePoly->addVertex(x, y, 0, 0, 0);
     // Every array gains a vertex: rebuilding only some would leave them of unequal length.
-    for (int type = RenderDataArray::VERTEX_DATA_ARRAY;
-         type <= RenderDataArray::TANGENT_DATA_ARRAY; type++)
-        mesh->renderArrayDirty[type] = true;
+    mesh->setAttributesDirty();
 }
 
 void ScreenShape::setShapeSize(Number newWidth, Number newHeight) {
