@@ -13,8 +13,10 @@ pkg_check_modules(ZV_OPENAL   REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(ZV_GLEW     REQUIRED IMPORTED_TARGET glew)
 pkg_check_modules(ZV_GL       REQUIRED IMPORTED_TARGET gl glu)
 pkg_check_modules(ZV_SDL2     REQUIRED IMPORTED_TARGET sdl2)
+# The encoder makes Ogg fixtures in the tests only.
+pkg_check_modules(ZV_VORBISENC REQUIRED IMPORTED_TARGET vorbisenc)
 
-foreach(dep LUA PHYSFS FREETYPE PNG ZLIB VORBIS TINYXML OPENAL GLEW GL SDL2)
+foreach(dep LUA PHYSFS FREETYPE PNG ZLIB VORBIS TINYXML OPENAL GLEW GL SDL2 VORBISENC)
   string(TOLOWER ${dep} name)
   add_library(zv::${name} ALIAS PkgConfig::ZV_${dep})
 endforeach()

@@ -1,0 +1,199 @@
+// ScreenSound and ScreenSoundListener over OpenAL Soft's null backend, with the services
+// hub's sound manager: where Update puts the source and the listener (read back from
+// OpenAL), from the world matrix as it stands, what it leaves alone, and the sound's
+// lifetime.
+#include "ZvCoreServices.h"
+#include "ZvScreenSound.h"
+#include "ZvSound.h"
+
+#include "Support/SoundSupport.h"
+#include "Support/TestSupport.h"
+#include "Support/WavSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <AL/al.h>
+
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+
+using namespace Zivuvuri;
+using namespace zvtest;
+
+namespace {
+
+using Orientation = std::array<ALfloat, 6>;
+
+Vec3f listener3(ALenum param) {
+    Vec3f v{-99, -99, -99};
+    alGetListenerfv(param, v.data());
+    return v;
+}
+
+Orientation listenerOrientation() {
+    Orientation v{-99, -99, -99, -99, -99, -99};
+    alGetListenerfv(AL_ORIENTATION, v.data());
+    return v;
+}
+
+Vec3f single(double x, double y, double z) { return {ALfloat(x), ALfloat(y), ALfloat(z)}; }
+
+// Each test has a fresh services hub (and so the null device's context), made and deleted
+// quietly, and a tone file.
+class ScreenSounds : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CapturedFd err(2);
+        CoreServices::getInstance();
+        dir.write("tone.wav", canonicalWav(1, 22050, 16, sampleBytes(2000)));
+        tone = dir.file("tone.wav");
+    }
+    void TearDown() override {
+        CapturedFd err(2);
+        CapturedFd out(1);
+        delete CoreServices::getInstance();
+    }
+
+    std::unique_ptr<ScreenSound> makeSound(Number ref = 1, Number max = 100) {
+        CapturedFd err(2);
+        return std::make_unique<ScreenSound>(String(tone), ref, max);
+    }
+
+    TempDir dir;
+    std::string tone;
+};
+
+TEST_F(ScreenSounds, ANewSoundIsPositionalSilentAndCarriesItsDistances) {
+    auto entity = makeSound(2.5, 40);
+    Sound* sound = entity->getSound();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(entity->getSound(), sound);
+    const unsigned int s = SoundPeek::sourceOf(*sound);
+    EXPECT_TRUE(SoundPeek::positionalOf(*sound));
+    EXPECT_EQ(sourceInt(s, AL_SOURCE_RELATIVE), AL_FALSE);
+    EXPECT_EQ(sourceFloat(s, AL_REFERENCE_DISTANCE), 2.5f);
+    EXPECT_EQ(sourceFloat(s, AL_MAX_DISTANCE), 40.0f);
+    EXPECT_EQ(bufferInfo(SoundPeek::bufferOf(*sound)), (BufferInfo{2000, 16, 1, 22050}));
+    EXPECT_FALSE(sound->isPlaying());
+}
+
+TEST_F(ScreenSounds, UpdatePlacesTheSourceAtTheWorldTransform) {
+    const struct {
+        Vector3 position;
+        Number yaw;
+        Vec3f expectedPosition;
+    } cases[] = {
+        {{0, 0, 0}, 0, {0, 0, 0}},
+        {{300, 200, 0}, 0, {300, 200, 0}},
+        {{-10, 0, -50}, 0, {-10, 0, -50}},
+        {{1.5, 2.25, 0}, 90, {1.5f, 2.25f, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.position.x << ", " << c.position.y << " yaw " << c.yaw);
+        auto entity = makeSound();
+        entity->setPosition(c.position);
+        entity->setYaw(c.yaw);
+        entity->updateEntityMatrix();
+        entity->Update();
+        const unsigned int s = SoundPeek::sourceOf(*entity->getSound());
+        EXPECT_EQ(sourceVector(s, AL_POSITION), c.expectedPosition);
+        // The facing is -z turned by the world matrix: (0, 0, -1) unturned, along x at 90.
+        const Matrix4 m = entity->getConcatenatedMatrix();
+        const Vec3f facing = sourceVector(s, AL_DIRECTION);
+        EXPECT_EQ(facing, single(-m.m[8], -m.m[9], -m.m[10]));
+        if (c.yaw == 0) {
+            EXPECT_EQ(facing, (Vec3f{0, 0, -1}));
+        } else {
+            EXPECT_NEAR(std::fabs(facing[0]), 1.0, 1e-6);
+        }
+        // Update sets no velocity.
+        EXPECT_EQ(sourceVector(s, AL_VELOCITY), (Vec3f{0, 0, 0}));
+    }
+}
+
+// Update reads the world matrix as it stands: a move shows once the matrices are rebuilt.
+TEST_F(ScreenSounds, AChildFollowsItsParentOnceMatricesAreRebuilt) {
+    ScreenEntity parent;
+    auto entity = makeSound();
+    parent.addChild(entity.get());
+    parent.setPosition(100, 50);
+    entity->setPosition(10, 20);
+    parent.updateEntityMatrix();
+    parent.doUpdates();
+    const unsigned int s = SoundPeek::sourceOf(*entity->getSound());
+    EXPECT_EQ(sourceVector(s, AL_POSITION), (Vec3f{110, 70, 0}));
+
+    entity->getSound()->setSoundVelocity(Vector3(1, 2, 3));
+    parent.setPosition(200, 50);
+    entity->Update();
+    EXPECT_EQ(sourceVector(s, AL_POSITION), (Vec3f{110, 70, 0})) << "a dirty matrix was rebuilt by Update";
+    parent.updateEntityMatrix();
+    entity->Update();
+    EXPECT_EQ(sourceVector(s, AL_POSITION), (Vec3f{210, 70, 0}));
+    EXPECT_EQ(sourceVector(s, AL_VELOCITY), (Vec3f{1, 2, 3})) << "Update touched the velocity";
+    parent.removeChild(entity.get());
+}
+
+TEST_F(ScreenSounds, ListenerUpdateMovesAndTurnsTheHubsListener) {
+    ScreenSoundListener listener;
+    listener.setPosition(Vector3(5, -6, 7));
+    listener.setYaw(90);
+    listener.updateEntityMatrix();
+    listener.Update();
+    const Matrix4 m = listener.getConcatenatedMatrix();
+    EXPECT_EQ(listener3(AL_POSITION), (Vec3f{5, -6, 7}));
+    const Orientation o = listenerOrientation();
+    EXPECT_EQ(o, (Orientation{ALfloat(-m.m[8]), ALfloat(-m.m[9]), ALfloat(-m.m[10]), 0, 1, 0}));
+    EXPECT_NEAR(std::fabs(o[0]), 1.0, 1e-6) << "a 90 degree yaw faces along x";
+}
+
+// OpenAL has one listener: the entity updated last decides where it is.
+TEST_F(ScreenSounds, TheLaterOfTwoListenersWins) {
+    ScreenSoundListener a, b;
+    a.setPosition(Vector3(1, 2, 3));
+    b.setPosition(Vector3(-4, 5, -6));
+    b.setYaw(180);
+    a.updateEntityMatrix();
+    b.updateEntityMatrix();
+    a.Update();
+    b.Update();
+    EXPECT_EQ(listener3(AL_POSITION), (Vec3f{-4, 5, -6}));
+    EXPECT_NEAR(listenerOrientation()[2], 1.0, 1e-6);
+    a.Update();
+    EXPECT_EQ(listener3(AL_POSITION), (Vec3f{1, 2, 3}));
+    EXPECT_EQ(listenerOrientation(), (Orientation{0, 0, -1, 0, 1, 0}));
+}
+
+TEST_F(ScreenSounds, DestroyingTheEntityDeletesItsSoundOnce) {
+    auto entity = makeSound();
+    const unsigned int source = SoundPeek::sourceOf(*entity->getSound());
+    const unsigned int buffer = SoundPeek::bufferOf(*entity->getSound());
+    entity->getSound()->Play(true);
+    CapturedFd err(2);
+    entity.reset();
+    EXPECT_EQ(err.text(), "destroying sound...\n");
+    EXPECT_FALSE(alIsSource(source));
+    EXPECT_FALSE(alIsBuffer(buffer));
+}
+
+TEST_F(ScreenSounds, AFileThatDoesNotLoadLeavesAWorkingEntity) {
+    const std::string missing = dir.file("missing.wav");
+    std::unique_ptr<ScreenSound> entity;
+    {
+        CapturedFd err(2);
+        entity = std::make_unique<ScreenSound>(String(missing), 1, 100);
+        EXPECT_EQ(err.text(), "SOUND ERROR: LoadWav: Could not load wav from " + missing + "\n");
+    }
+    entity->setPosition(3, 4);
+    entity->updateEntityMatrix();
+    entity->Update();
+    EXPECT_EQ(sourceVector(SoundPeek::sourceOf(*entity->getSound()), AL_POSITION), (Vec3f{3, 4, 0}));
+    entity->getSound()->Play(false);
+    EXPECT_FALSE(entity->getSound()->isPlaying());
+    CapturedFd err(2);
+    entity.reset();
+}
+
+} // namespace

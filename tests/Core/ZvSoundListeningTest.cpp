@@ -1,0 +1,280 @@
+// What sounds sound like, heard through OpenAL Soft's wave backend in child processes: the
+// level, pitch and length of a tone at the listener, positional tones in screen units left,
+// right and ahead of the listener (linear clamped model, reference 1, maximum 100), a
+// listener entity turned around, the global volume, raw bytes freed at once, looping until
+// stopped, and the writer's own files read back by the engine's loader.
+#include "ZvCoreServices.h"
+#include "ZvScreenSound.h"
+#include "ZvSound.h"
+#include "ZvSoundManager.h"
+
+#include "Support/SoundSupport.h"
+#include "Support/TestSupport.h"
+#include "Support/WavSupport.h"
+#include "Support/WaveListening.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Zivuvuri;
+using namespace zvtest;
+
+namespace {
+
+constexpr double kToneSeconds = 0.2;
+constexpr size_t kToneFrames = 8820;      // 0.2 s at 44.1 kHz
+constexpr size_t kFrameSlack = 1024;      // the writer's block
+constexpr double kLevelAtListener = 0.2978;  // a half-scale mono tone, centred on two channels
+constexpr double kSilent = 0.001;
+
+const std::string& toneWav() {
+    static const std::string file = canonicalWav(1, 44100, 16, toneBytes(kToneSeconds, 440, 0.5));
+    return file;
+}
+
+// The tone as a file in a folder that lives as long as the test.
+std::string writeTone(const TempDir& dir) {
+    dir.write("tone.wav", toneWav());
+    return dir.file("tone.wav");
+}
+
+void expectLevel(double measured, double expected, const char* what) {
+    if (expected == 0)
+        EXPECT_LT(measured, kSilent) << what;
+    else
+        EXPECT_NEAR(measured, expected, expected * 0.01) << what;
+}
+
+void expectOneTone(const Levels& l, double peak, const char* channel) {
+    SCOPED_TRACE(channel);
+    expectLevel(l.peak, peak, "peak");
+    EXPECT_NEAR(l.hz, 440, 4.4);
+    EXPECT_NEAR(double(l.loudFrames()), double(kToneFrames), double(kFrameSlack));
+}
+
+// Everything quiet while the services hub is made and deleted.
+CoreServices* quietHub() {
+    CapturedFd err(2);
+    return CoreServices::getInstance();
+}
+void deleteQuietHub() {
+    CapturedFd err(2);
+    CapturedFd out(1);
+    delete CoreServices::getInstance();
+}
+
+// --- The parents: each child gets its own recording ---
+
+TEST(SoundListening, Int16Recordings) {
+    WaveOutput output(true);
+    EXPECT_TRUE(output.runChild("SoundListeningInt16.*").passed());
+}
+
+TEST(SoundListening, FloatRecording) {
+    WaveOutput output(false);
+    EXPECT_TRUE(output.runChild("SoundListeningFloat.*").passed());
+}
+
+#define LISTENING_CHILD_ONLY() \
+    if (!inTestChild()) GTEST_SKIP() << "runs in a listening child"
+
+// --- 16-bit recordings ---
+
+TEST(SoundListeningInt16, ToneAtTheListenerAndTheWritersOwnFile) {
+    LISTENING_CHILD_ONLY();
+    TempDir dir;
+    const std::string tone = writeTone(dir);
+    RecordedWav w = record([&] {
+        CapturedFd err(2);
+        SoundManager manager;
+        Sound sound{String(tone)};
+        playToEnd(sound);
+    });
+    ASSERT_TRUE(w.ok);
+    EXPECT_EQ(w.formatTag, 0xFFFEu);
+    EXPECT_EQ(w.fmtSize, 40u);
+    EXPECT_EQ(w.channels, 2u);
+    EXPECT_EQ(w.rate, 44100u);
+    EXPECT_EQ(w.bits, 16u);
+    expectOneTone(levelsOf(w.channel[0], w.rate), kLevelAtListener, "left");
+    expectOneTone(levelsOf(w.channel[1], w.rate), kLevelAtListener, "right");
+
+    // The writer's extensible PCM file loads as it is, without a line. Opening a device
+    // starts a new recording, so the loader reads a copy.
+    std::rename(waveFile().c_str(), dir.file("kept.wav").c_str());
+    CapturedFd managerLog(2);
+    SoundManager manager;
+    managerLog.text();
+    std::string log;
+    auto sound = loggedWhile(&log, [&] { return std::make_unique<Sound>(String(dir.file("kept.wav"))); });
+    EXPECT_EQ(log, "");
+    EXPECT_EQ(bufferInfo(SoundPeek::bufferOf(*sound)), (BufferInfo{int(w.frames() * 4), 16, 2, 44100}));
+    EXPECT_EQ(sound->getSampleLength(), int(w.frames() * 2));
+    CapturedFd quiet(2);
+    sound.reset();
+}
+
+// ScreenSounds placed in screen units, heard from a listener at the origin facing -z.
+TEST(SoundListeningInt16, PositionalTonesFollowTheLinearClampedModel) {
+    LISTENING_CHILD_ONLY();
+    TempDir dir;
+    const std::string tone = writeTone(dir);
+    const struct {
+        Vector3 position;
+        double left, right;
+    } cases[] = {
+        {{-10, 0, 0}, 0.4545, 0},
+        {{10, 0, 0}, 0, 0.4545},
+        {{0, 0, -10}, 0.909 * kLevelAtListener, 0.909 * kLevelAtListener},
+        {{0, 0, -50}, 0.505 * kLevelAtListener, 0.505 * kLevelAtListener},
+        {{0, 0, -200}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "at " << c.position.x << ", " << c.position.y << ", " << c.position.z);
+        RecordedWav w = record([&] {
+            CapturedFd err(2);
+            SoundManager manager;
+            ScreenSound entity(String(tone), 1, 100);
+            entity.setPosition(c.position);
+            entity.updateEntityMatrix();
+            entity.Update();
+            playToEnd(*entity.getSound());
+        });
+        ASSERT_TRUE(w.ok);
+        expectLevel(levelsOf(w.channel[0], w.rate).peak, c.left, "left");
+        expectLevel(levelsOf(w.channel[1], w.rate).peak, c.right, "right");
+    }
+}
+
+// A listener entity turned about y faces +z, so what was on its left is on its right.
+TEST(SoundListeningInt16, ListenerEntityTurnedAroundSwapsSides) {
+    LISTENING_CHILD_ONLY();
+    TempDir dir;
+    const std::string tone = writeTone(dir);
+    RecordedWav w = record([&] {
+        quietHub();
+        {
+            CapturedFd err(2);
+            ScreenSoundListener listener;
+            listener.setYaw(180);
+            listener.updateEntityMatrix();
+            listener.Update();
+            ScreenSound entity(String(tone), 1, 100);
+            entity.setPosition(-10, 0);
+            entity.updateEntityMatrix();
+            entity.Update();
+            playToEnd(*entity.getSound());
+        }
+        deleteQuietHub();
+    });
+    ASSERT_TRUE(w.ok);
+    expectLevel(levelsOf(w.channel[0], w.rate).peak, 0, "left");
+    expectLevel(levelsOf(w.channel[1], w.rate).peak, 0.4545, "right");
+}
+
+// Volume 0 silences the first play; volume 1 brings the second back.
+TEST(SoundListeningInt16, GlobalVolumeZeroIsSilentAndOneRestores) {
+    LISTENING_CHILD_ONLY();
+    TempDir dir;
+    const std::string tone = writeTone(dir);
+    size_t silentUntil = 0;
+    RecordedWav w = record([&] {
+        CapturedFd err(2);
+        SoundManager manager;
+        Sound sound{String(tone)};
+        manager.setGlobalVolume(0);
+        playToEnd(sound);
+        // Roughly where the recording stands now; the second tone starts after it.
+        silentUntil = size_t(readRecordedWav(waveFile()).frames());
+        manager.setGlobalVolume(1);
+        playToEnd(sound);
+    });
+    ASSERT_TRUE(w.ok);
+    for (int c = 0; c < 2; ++c) {
+        Levels l = levelsOf(w.channel[c], w.rate);
+        expectOneTone(l, kLevelAtListener, c ? "right" : "left");
+        EXPECT_GE(l.firstLoud + kFrameSlack, silentUntil) << "the tone played at volume 0 was heard";
+    }
+}
+
+TEST(SoundListeningInt16, RawBytesFreedAtOnceStillSound) {
+    LISTENING_CHILD_ONLY();
+    RecordedWav w = record([&] {
+        CapturedFd err(2);
+        SoundManager manager;
+        std::string samples = toneBytes(kToneSeconds, 440, 0.5);
+        auto bytes = std::make_unique<char[]>(samples.size());
+        std::copy(samples.begin(), samples.end(), bytes.get());
+        Sound sound(bytes.get(), int(samples.size()), 1, 44100, 16);
+        std::fill(bytes.get(), bytes.get() + samples.size(), 0);
+        bytes.reset();
+        playToEnd(sound);
+    });
+    ASSERT_TRUE(w.ok);
+    expectOneTone(levelsOf(w.channel[0], w.rate), kLevelAtListener, "left");
+    expectOneTone(levelsOf(w.channel[1], w.rate), kLevelAtListener, "right");
+}
+
+// Looping runs well past three lengths and ends only at Stop, leaving silence after it.
+TEST(SoundListeningInt16, LoopOutlastsThreeLengthsUntilStop) {
+    LISTENING_CHILD_ONLY();
+    TempDir dir;
+    const std::string tone = writeTone(dir);
+    const double playSeconds = 3.5 * kToneSeconds;
+    RecordedWav w = record([&] {
+        CapturedFd err(2);
+        SoundManager manager;
+        Sound sound{String(tone)};
+        sound.Play(true);
+        for (double t = 0; t < playSeconds; t += 0.05) {
+            letPlay(0.05);
+            EXPECT_TRUE(sound.isPlaying()) << "stopped by itself after " << t << " s";
+        }
+        sound.Stop();
+        EXPECT_FALSE(sound.isPlaying());
+        letPlay(0.15);
+    });
+    ASSERT_TRUE(w.ok);
+    Levels l = levelsOf(w.channel[0], w.rate);
+    EXPECT_GT(l.loudFrames(), 3 * kToneFrames);
+    EXPECT_LT(l.loudFrames(), size_t((playSeconds + 0.1) * 44100));
+    EXPECT_LT(l.lastLoud + size_t(0.1 * 44100), w.frames()) << "no silence after Stop";
+    expectLevel(l.peak, kLevelAtListener, "peak");
+}
+
+// --- The writer's default recording: 32-bit float ---
+
+TEST(SoundListeningFloat, TheWritersFloatFileIsRefusedAsNotPcm) {
+    LISTENING_CHILD_ONLY();
+    TempDir dir;
+    const std::string tone = writeTone(dir);
+    RecordedWav w = record([&] {
+        CapturedFd err(2);
+        SoundManager manager;
+        Sound sound{String(tone)};
+        playToEnd(sound);
+    });
+    EXPECT_EQ(w.formatTag, 0xFFFEu);
+    EXPECT_EQ(w.bits, 32u);
+    EXPECT_GT(w.dataSize, 0u);
+
+    const std::string kept = dir.file("float.wav");
+    std::rename(waveFile().c_str(), kept.c_str());
+    CapturedFd managerLog(2);
+    SoundManager manager;
+    managerLog.text();
+    std::string log;
+    auto sound = loggedWhile(&log, [&] { return std::make_unique<Sound>(String(kept)); });
+    EXPECT_EQ(log, "SOUND ERROR: LoadWav: Wrong wav file format. This file is not a .wav file (audio format is "
+                   "not PCM): " + kept + "\n");
+    EXPECT_EQ(bufferInfo(SoundPeek::bufferOf(*sound)).size, 0);
+    EXPECT_EQ(sound->getSampleLength(), 0);
+    CapturedFd quiet(2);
+    sound.reset();
+}
+
+} // namespace
