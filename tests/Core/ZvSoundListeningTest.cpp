@@ -56,6 +56,24 @@ void expectOneTone(const Levels& l, double peak, const char* channel) {
     EXPECT_NEAR(double(l.loudFrames()), double(kToneFrames), double(kFrameSlack));
 }
 
+// The tone file played once at the listener, as recorded.
+RecordedWav recordToneAtListener(const std::string& tone) {
+    return record([&] {
+        CapturedFd err(2);
+        SoundManager manager;
+        Sound sound{String(tone)};
+        playToEnd(sound);
+    });
+}
+
+// Opening a device starts a new recording: the last one is moved to `path` first. Returns
+// the new device's manager, made quietly.
+std::unique_ptr<SoundManager> keepRecordingAs(const std::string& path) {
+    std::rename(waveFile().c_str(), path.c_str());
+    CapturedFd err(2);
+    return std::make_unique<SoundManager>();
+}
+
 // Everything quiet while the services hub is made and deleted.
 CoreServices* quietHub() {
     CapturedFd err(2);
@@ -87,13 +105,7 @@ TEST(SoundListening, FloatRecording) {
 TEST(SoundListeningInt16, ToneAtTheListenerAndTheWritersOwnFile) {
     LISTENING_CHILD_ONLY();
     TempDir dir;
-    const std::string tone = writeTone(dir);
-    RecordedWav w = record([&] {
-        CapturedFd err(2);
-        SoundManager manager;
-        Sound sound{String(tone)};
-        playToEnd(sound);
-    });
+    RecordedWav w = recordToneAtListener(writeTone(dir));
     ASSERT_TRUE(w.ok);
     EXPECT_EQ(w.formatTag, 0xFFFEu);
     EXPECT_EQ(w.fmtSize, 40u);
@@ -103,12 +115,8 @@ TEST(SoundListeningInt16, ToneAtTheListenerAndTheWritersOwnFile) {
     expectOneTone(levelsOf(w.channel[0], w.rate), kLevelAtListener, "left");
     expectOneTone(levelsOf(w.channel[1], w.rate), kLevelAtListener, "right");
 
-    // The writer's extensible PCM file loads as it is, without a line. Opening a device
-    // starts a new recording, so the loader reads a copy.
-    std::rename(waveFile().c_str(), dir.file("kept.wav").c_str());
-    CapturedFd managerLog(2);
-    SoundManager manager;
-    managerLog.text();
+    // The writer's extensible PCM file loads as it is, without a line.
+    auto manager = keepRecordingAs(dir.file("kept.wav"));
     std::string log;
     auto sound = loggedWhile(&log, [&] { return std::make_unique<Sound>(String(dir.file("kept.wav"))); });
     EXPECT_EQ(log, "");
@@ -251,22 +259,13 @@ TEST(SoundListeningInt16, LoopOutlastsThreeLengthsUntilStop) {
 TEST(SoundListeningFloat, TheWritersFloatFileIsRefusedAsNotPcm) {
     LISTENING_CHILD_ONLY();
     TempDir dir;
-    const std::string tone = writeTone(dir);
-    RecordedWav w = record([&] {
-        CapturedFd err(2);
-        SoundManager manager;
-        Sound sound{String(tone)};
-        playToEnd(sound);
-    });
+    RecordedWav w = recordToneAtListener(writeTone(dir));
     EXPECT_EQ(w.formatTag, 0xFFFEu);
     EXPECT_EQ(w.bits, 32u);
     EXPECT_GT(w.dataSize, 0u);
 
     const std::string kept = dir.file("float.wav");
-    std::rename(waveFile().c_str(), kept.c_str());
-    CapturedFd managerLog(2);
-    SoundManager manager;
-    managerLog.text();
+    auto manager = keepRecordingAs(kept);
     std::string log;
     auto sound = loggedWhile(&log, [&] { return std::make_unique<Sound>(String(kept)); });
     EXPECT_EQ(log, "SOUND ERROR: LoadWav: Wrong wav file format. This file is not a .wav file (audio format is "

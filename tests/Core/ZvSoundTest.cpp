@@ -123,6 +123,13 @@ std::vector<LoadCase> oggCases() {
 
 class SoundFiles : public SoundManagerFixture {
 protected:
+    // A small sound from raw bytes (400 bytes of 16-bit mono at 8 kHz), made quietly.
+    std::unique_ptr<Sound> rawSound() {
+        CapturedFd err(2);
+        return std::make_unique<Sound>(raw.data(), 400, 1, 8000, 16);
+    }
+    const std::string raw = sampleBytes(400);
+
     // What OpenAL says of a buffer that holds nothing.
     BufferInfo emptyInfo() {
         ALuint b = 0;
@@ -336,9 +343,7 @@ TEST_F(SoundFiles, DestructionDeletesSourceAndBufferEvenWhilePlaying) {
 // A new sound sits at the listener; only a positional one takes world vectors, and switching
 // back puts all three at zero again. The distances apply either way.
 TEST_F(SoundFiles, PositionalSwitch) {
-    const std::string data = sampleBytes(400);
-    std::string log;
-    auto sound = loggedWhile(&log, [&] { return std::make_unique<Sound>(data.data(), 400, 1, 8000, 16); });
+    auto sound = rawSound();
     const unsigned int s = SoundPeek::sourceOf(*sound);
     const Vec3f zero{0, 0, 0};
     auto expectState = [&](bool relative, Vec3f position, Vec3f velocity, Vec3f direction, const char* step) {
@@ -423,9 +428,7 @@ TEST_F(SoundFiles, PlayStopLoopAndOffsets) {
 }
 
 TEST_F(SoundFiles, GenSourceSetsUpAFreshSource) {
-    const std::string data = sampleBytes(400);
-    std::string log;
-    auto sound = loggedWhile(&log, [&] { return std::make_unique<Sound>(data.data(), 400, 1, 8000, 16); });
+    auto sound = rawSound();
     const unsigned int own = SoundPeek::sourceOf(*sound);
     const unsigned int buffer = SoundPeek::bufferOf(*sound);
 
@@ -451,9 +454,7 @@ TEST_F(SoundFiles, GenSourceSetsUpAFreshSource) {
 
 // Each OpenAL error has its text after the operation; no error, no line.
 TEST_F(SoundFiles, ErrorTextsAndChecks) {
-    const std::string data = sampleBytes(400);
-    std::string log;
-    auto sound = loggedWhile(&log, [&] { return std::make_unique<Sound>(data.data(), 400, 1, 8000, 16); });
+    auto sound = rawSound();
     const unsigned int s = SoundPeek::sourceOf(*sound);
     const unsigned int buffer = SoundPeek::bufferOf(*sound);
     const struct {
@@ -488,14 +489,13 @@ TEST_F(SoundFiles, ErrorTextsAndChecks) {
 
 // OpenAL Soft gives a context 256 sources; a sound past that says so and keeps working.
 TEST_F(SoundFiles, ASoundPastTheSourceLimitIsLoggedAndHarmless) {
-    const std::string data = sampleBytes(400);
     std::vector<std::unique_ptr<Sound>> sounds;
     std::string log;
     for (int i = 0; i < 256; ++i) {
-        sounds.push_back(loggedWhile(&log, [&] { return std::make_unique<Sound>(data.data(), 400, 1, 8000, 16); }));
+        sounds.push_back(loggedWhile(&log, [&] { return std::make_unique<Sound>(raw.data(), 400, 1, 8000, 16); }));
         ASSERT_EQ(log, "") << "sound " << i;
     }
-    auto extra = loggedWhile(&log, [&] { return std::make_unique<Sound>(data.data(), 400, 1, 8000, 16); });
+    auto extra = loggedWhile(&log, [&] { return std::make_unique<Sound>(raw.data(), 400, 1, 8000, 16); });
     EXPECT_EQ(log.rfind("SOUND ERROR: Generating sources: AL error: the requested operation resulted in OpenAL "
                         "running out of memory\n",
                         0),
