@@ -28,4 +28,10 @@ target_include_directories(zv_chipmunk INTERFACE ${ZV_CHIPMUNK_INCLUDE}/chipmunk
 target_link_libraries(zv_chipmunk INTERFACE ${ZV_CHIPMUNK_LIBRARY})
 add_library(zv::chipmunk ALIAS zv_chipmunk)
 
+# The X11 tools (tools/): the root window's pixels and XTest input.
+pkg_check_modules(ZV_X11  REQUIRED IMPORTED_TARGET x11)
+pkg_check_modules(ZV_XTST REQUIRED IMPORTED_TARGET xtst)
+add_library(zv::x11 ALIAS PkgConfig::ZV_X11)
+add_library(zv::xtst ALIAS PkgConfig::ZV_XTST)
+
 find_program(ZV_XVFB_RUN xvfb-run REQUIRED)

@@ -10,6 +10,8 @@ packages=(
   libvorbis-dev libogg-dev libtinyxml-dev libchipmunk-dev libopenal-dev
   libglew-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libsdl2-dev
   xvfb xauth fonts-dejavu-core zip
+  # The X11 screenshot and XTest input tools (tools/)
+  libx11-dev libxtst-dev
 )
 
 missing=()
