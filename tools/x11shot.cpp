@@ -53,7 +53,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "x11shot: the root window cannot be read\n");
         return 1;
     }
-    std::unique_ptr<XImage, int (*)(XImage*)> destroy(grab, XDestroyImage);
+    // XDestroyImage is a macro over the image's own destructor.
+    auto destroyImage = [](XImage* i) { XDestroyImage(i); };
+    std::unique_ptr<XImage, decltype(destroyImage)> destroy(grab, destroyImage);
 
     const Channel red(grab->red_mask), green(grab->green_mask), blue(grab->blue_mask);
     const unsigned width = static_cast<unsigned>(grab->width);

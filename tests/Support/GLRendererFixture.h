@@ -4,7 +4,8 @@
 // with its own renderScreenToImage. Plus small mesh builders and a pixel reader that counts
 // rows from the top, as window coordinates do. Header-only; needs zivuvuri_core, zv_test_gl.
 //
-//   class MyTest : public zvtest::GLRendererFixture {};
+//   class MyTest : public zvtest::GLRendererFixture {};        // 64 x 48
+//   class BigTest : public zvtest::GLRendererFixtureOf<1280, 1024> {};
 //   TEST_F(MyTest, X) { renderer->setOrthoMode(0, 0); ...; EXPECT_EQ(screenPixel(3, 4), red); }
 #pragma once
 
@@ -61,10 +62,12 @@ inline Zivuvuri::Mesh* quadMesh(double x0, double y0, double x1, double y1, doub
     return mesh;
 }
 
-class GLRendererFixture : public ::testing::Test {
+// The fixture at any window size; GLRendererFixture below is the usual small one.
+template <int Width, int Height>
+class GLRendererFixtureOf : public ::testing::Test {
 protected:
-    static constexpr int W = 64;
-    static constexpr int H = 48;
+    static constexpr int W = Width;
+    static constexpr int H = Height;
 
     void SetUp() override {
         ASSERT_TRUE(gl.ok());
@@ -101,5 +104,7 @@ protected:
     std::unique_ptr<TestCore> core;
     std::unique_ptr<Zivuvuri::OpenGLRenderer> renderer;
 };
+
+class GLRendererFixture : public GLRendererFixtureOf<64, 48> {};
 
 } // namespace zvtest
