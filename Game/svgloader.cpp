@@ -27,6 +27,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -66,6 +67,13 @@ bool leadingNumber(const char* text, double* value) {
     double v = std::strtod(text, &end);
     if (end == text) return false;
     *value = v;
+    return true;
+}
+
+// The four attributes as leading numbers; false when any is missing or has none.
+bool numbers(const TiXmlElement* element, std::array<const char*, 4> names, double values[4]) {
+    for (size_t i = 0; i < names.size(); ++i)
+        if (!leadingNumber(element->Attribute(names[i]), &values[i])) return false;
     return true;
 }
 
@@ -249,15 +257,19 @@ bool svgloader::loadXml(TiXmlElement* element, svgtransform parent) {
         Renderer* renderer = CoreServices::getInstance()->getRenderer();
         if (read && renderer) renderer->setClearColor(c);
     } else if (name == "rect") {
-        entity = makeRect(element, t);
+        double v[4];
+        if (numbers(element, {"x", "y", "width", "height"}, v))
+            entity = makeShape(element, t, SVG_RECT, t.apply(cpv(v[0], v[1])),
+                               cpvmult(cpv(v[2], v[3]), t.raw_scale()));
     } else if (name == "path") {
-        double n;
-        const bool arc = S(element->Attribute("sodipodi:type")) == "arc" &&
-                         leadingNumber(element->Attribute("sodipodi:cx"), &n) &&
-                         leadingNumber(element->Attribute("sodipodi:cy"), &n) &&
-                         leadingNumber(element->Attribute("sodipodi:rx"), &n) &&
-                         leadingNumber(element->Attribute("sodipodi:ry"), &n);
-        entity = arc ? makeArc(element, t) : makePolygon(element, t);
+        // An arc lacking one of its numbers is read as a path.
+        double v[4];
+        if (S(element->Attribute("sodipodi:type")) == "arc" &&
+            numbers(element, {"sodipodi:cx", "sodipodi:cy", "sodipodi:rx", "sodipodi:ry"}, v))
+            entity = makeShape(element, t, SVG_ARC, t.apply(cpv(v[0], v[1])),
+                               cpvmult(cpv(v[2], v[3]), 2 * t.raw_scale()));
+        else
+            entity = makePolygon(element, t);
     } else {
         entity = makeLabel(element, t);
     }
@@ -266,44 +278,20 @@ bool svgloader::loadXml(TiXmlElement* element, svgtransform parent) {
     return true;
 }
 
-ScreenEntity* svgloader::makeRect(TiXmlElement* element, const svgtransform& t) {
-    double x, y, w, h;
-    if (!leadingNumber(element->Attribute("x"), &x) || !leadingNumber(element->Attribute("y"), &y) ||
-        !leadingNumber(element->Attribute("width"), &w) ||
-        !leadingNumber(element->Attribute("height"), &h))
-        return nullptr;
-    cpVect corner = t.apply(cpv(x, y));
-    cpVect size = cpvmult(cpv(w, h), t.raw_scale());
-    cpVect centre = cpvadd(corner, cpvmult(size, 0.5));
-    if (!finiteVec(corner) || !finiteVec(size) || !finiteVec(centre)) {
-        logSkip(element, "rect skipped: a coordinate or size is not finite");
+ScreenEntity* svgloader::makeShape(TiXmlElement* element, const svgtransform& t, svgtype type,
+                                   cpVect place, cpVect size) {
+    const bool rect = type == SVG_RECT;
+    cpVect centre = rect ? cpvadd(place, cpvmult(size, 0.5)) : place;
+    if (!finiteVec(place) || !finiteVec(size) || !finiteVec(centre)) {
+        logSkip(element, "%s skipped: a coordinate or size is not finite", rect ? "rect" : "arc");
         return nullptr;
     }
     if (!roomForEntity(element)) return nullptr;
 
-    auto* shape = new ScreenShape(ScreenShape::SHAPE_TYPE_RECTANGLE, size.x, size.y, 0, 0);
+    auto* shape = new ScreenShape(rect ? ScreenShape::SHAPE_TYPE_RECTANGLE : ScreenShape::SHAPE_TYPE_ELLIPSE,
+                                  size.x, size.y, 0, 0);
     shape->setPosition(centre.x, centre.y, 0);
-    addChild(shape, element, SVG_RECT, t);
-    return shape;
-}
-
-ScreenEntity* svgloader::makeArc(TiXmlElement* element, const svgtransform& t) {
-    double cx = 0, cy = 0, rx = 0, ry = 0;
-    leadingNumber(element->Attribute("sodipodi:cx"), &cx);
-    leadingNumber(element->Attribute("sodipodi:cy"), &cy);
-    leadingNumber(element->Attribute("sodipodi:rx"), &rx);
-    leadingNumber(element->Attribute("sodipodi:ry"), &ry);
-    cpVect centre = t.apply(cpv(cx, cy));
-    cpVect size = cpvmult(cpv(rx, ry), 2 * t.raw_scale());
-    if (!finiteVec(centre) || !finiteVec(size)) {
-        logSkip(element, "arc skipped: a coordinate or radius is not finite");
-        return nullptr;
-    }
-    if (!roomForEntity(element)) return nullptr;
-
-    auto* shape = new ScreenShape(ScreenShape::SHAPE_TYPE_ELLIPSE, size.x, size.y, 0, 0);
-    shape->setPosition(centre.x, centre.y, 0);
-    addChild(shape, element, SVG_ARC, t);
+    addChild(shape, element, type, t);
     return shape;
 }
 

@@ -135,8 +135,9 @@ private:
     void logSkip(const TiXmlElement* element, const char* format, ...)
         __attribute__((format(printf, 3, 4)));
     // The element's entity under the transform, or null when it makes none (skipped).
-    Zivuvuri::ScreenEntity* makeRect(TiXmlElement* element, const svgtransform& t);
-    Zivuvuri::ScreenEntity* makeArc(TiXmlElement* element, const svgtransform& t);
+    // A rectangle whose top-left corner is `place`, or an ellipse centred on it.
+    Zivuvuri::ScreenEntity* makeShape(TiXmlElement* element, const svgtransform& t, svgtype type,
+                                      cpVect place, cpVect size);
     Zivuvuri::ScreenEntity* makePolygon(TiXmlElement* element, const svgtransform& t);
     Zivuvuri::ScreenEntity* makeLabel(TiXmlElement* element, const svgtransform& t);
     // False (logged once) when the drawing already made MaxEntities entities.
