@@ -684,7 +684,8 @@ TEST_F(SvgLoaderNoFontTest, ATextWithoutAnyFontIsSkipped) {
     EXPECT_EQ(withoutPath(log.text(), path()), "SVG drawing {path} line 2: text skipped: no font\n");
 }
 
-// A drawing with every element kind and attribute the loader reads.
+// A drawing with every element kind and attribute the loader reads. Its texts are short:
+// damage that scales a label up makes an image as wide as the text.
 const char* const RichDrawing = R"~(<?xml version="1.0" encoding="UTF-8"?>
 <!-- made for the loader's damage tests -->
 <svg xmlns="http://www.w3.org/2000/svg" xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd"
@@ -699,12 +700,12 @@ const char* const RichDrawing = R"~(<?xml version="1.0" encoding="UTF-8"?>
       <path d="m 100,100 20,0 0,20 z" style="fill:#0000ff;fill-opacity:1"/>
       <path d="M 200,200 L 240,200 L 240,240 L 200,240 C 1,2 3,4 5,6 z"/>
     </g>
-    <text x="20" y="300" style="font-size:18px;fill:#ffff00">Lobby<tspan x="20" y="320"> door</tspan>&#32;!</text>
+    <text x="20" y="300" style="font-size:9px;fill:#ffff00">L<tspan x="20" y="320">o</tspan>&#32;!</text>
     <a href="#x"><rect x="1" y="1" width="1" height="1"/></a>
     <circle cx="5" cy="5" r="3"/>
   </g>
   <rect x="300" y="10" width="20" height="20" transform="translate(5,5)"/>
-  <text x="400" y="500">second</text>
+  <text x="400" y="500">2</text>
 </svg>
 )~";
 
