@@ -108,10 +108,11 @@ public:
     // False for null (a node that is not an element); true otherwise, also when it is
     // skipped. A number that is not finite (a coordinate, size, point, transform or text
     // size), a text size outside MinTextSize .. MaxTextSize, a path of more than
-    // MaxPathPoints points, a text without a font, or more than MaxEntities entities skip
-    // the element (a group with its children) and log "SVG drawing %s line %d: %s\n".
-    // Elements lacking a required number, paths of two points or fewer and elements of any
-    // other kind are skipped silently.
+    // MaxPathPoints points, a text without a font, and every entity past MaxEntities skip
+    // the element with the line "SVG drawing %s line %d: %s\n" (the limit's line once); a
+    // transform that is not finite skips a group with its children. Elements lacking a
+    // required number, paths of two points or fewer and elements of any other kind (with
+    // everything inside them) are skipped silently.
     virtual bool loadXml(TiXmlElement* element, svgtransform parent);
     // loadGroup on the root.
     virtual bool loadRootXml(TiXmlElement* root, svgtransform transform);
@@ -134,8 +135,9 @@ protected:
 private:
     void logSkip(const TiXmlElement* element, const char* format, ...)
         __attribute__((format(printf, 3, 4)));
-    // The element's entity under the transform, or null when it makes none (skipped).
-    // A rectangle whose top-left corner is `place`, or an ellipse centred on it.
+    // The element's entity under the transform, or null when it makes none (skipped): a
+    // rectangle whose top-left corner is `place`, or an ellipse centred on it; a polygon; a
+    // label.
     Zivuvuri::ScreenEntity* makeShape(TiXmlElement* element, const svgtransform& t, svgtype type,
                                       cpVect place, cpVect size);
     Zivuvuri::ScreenEntity* makePolygon(TiXmlElement* element, const svgtransform& t);
