@@ -8,10 +8,10 @@
 #include "ZvSceneManager.h"
 #include "ZvTexture.h"
 
-#include "Support/FrameRecordingRenderer.h"
+#include "Support/SceneLogging.h"
+#include "Support/SceneRecordingRenderer.h"
 #include "Support/TestCore.h"
 #include "Support/TestSupport.h"
-#include "Support/TextureRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -25,50 +25,11 @@ using zvtest::CapturedFd;
 
 namespace {
 
-// Frame calls in the log, and render textures as CPU-only textures.
-class SceneRenderer : public zvtest::FrameRecordingRenderer {
-public:
-    SceneRenderer() { Resize(640, 480); log.clear(); }
-    ~SceneRenderer() override {
-        while (!live->empty()) delete live->back();
-    }
-    void createRenderTextures(Texture** color, Texture** depth, int width, int height,
-                              bool floatingPoint) override {
-        note("createRenderTextures", {double(width), double(height), double(floatingPoint)});
-        if (color) *color = new zvtest::FakeTexture(live, width, height, nullptr, true, false, 1);
-        if (depth) *depth = new zvtest::FakeTexture(live, width, height, nullptr, true, false, 1);
-    }
-    void destroyTexture(Texture* texture) override {
-        destroyed.push_back(texture);
-        delete texture;
-    }
-    std::vector<Texture*> destroyed;
-
-private:
-    std::shared_ptr<std::vector<zvtest::FakeTexture*>> live =
-        std::make_shared<std::vector<zvtest::FakeTexture*>>();
-};
+using SceneRenderer = zvtest::SceneRecordingRenderer;
 
 int scenesDeleted = 0;
 
-// A scene that writes "update <name>" and "render <name> <camera>" into the renderer's log.
-class LoggedScene : public Scene {
-public:
-    LoggedScene(zvtest::RecordingRenderer* renderer, std::string name, bool virtualScene = false)
-        : Scene(virtualScene), renderer(renderer), name(std::move(name)) {}
-    ~LoggedScene() override { ++scenesDeleted; }
-    void Update() override {
-        renderer->log.push_back("update " + name);
-        if (onUpdate) onUpdate();
-    }
-    void Render(Camera* camera) override {
-        std::string which = !camera ? "null" : camera == getDefaultCamera() ? "own" : "other";
-        renderer->log.push_back("render " + name + " " + which);
-    }
-    zvtest::RecordingRenderer* renderer;
-    std::string name;
-    std::function<void()> onUpdate;
-};
+using zvtest::LoggedScene;
 
 class SceneManagerTest : public ::testing::Test {
 protected:
@@ -155,11 +116,11 @@ TEST_F(SceneManagerTest, RenderToTexturePassDrawsEachTargetAndRestoresTheViewpor
     manager->UpdateVirtual();
     // The virtual scene is updated once per target; the real one only in the window pass.
     const std::vector<std::string> expected = {
-        "viewport(64,32)",   "loadIdentity", "update mirror", "bindFrameBufferTexture",
+        "viewport(64,32)",   "loadIdentity", "update mirror", "bindFrameBufferTexture t1",
         "render mirror own", "unbindFramebuffers", "clearScreen", "loadIdentity",
-        "viewport(256,128)", "loadIdentity", "update mirror", "bindFrameBufferTexture",
+        "viewport(256,128)", "loadIdentity", "update mirror", "bindFrameBufferTexture t5",
         "render mirror other", "unbindFramebuffers", "clearScreen", "loadIdentity",
-        "viewport(16,16)",   "loadIdentity", "bindFrameBufferTexture", "render world own",
+        "viewport(16,16)",   "loadIdentity", "bindFrameBufferTexture t9", "render world own",
         "unbindFramebuffers", "clearScreen", "loadIdentity",
         "viewport(640,480)"};
     EXPECT_EQ(renderer.log, expected);
@@ -207,8 +168,8 @@ TEST(SceneManager, TheHubTakesItsRemainingScenesDown) {
     scenesDeleted = 0;
     {
         zvtest::TestCore core; // deletes the hub with it
-        new LoggedScene(&renderer, "a");
-        LoggedScene* twice = new LoggedScene(&renderer, "b");
+        new LoggedScene(&renderer, "a", false, &scenesDeleted);
+        LoggedScene* twice = new LoggedScene(&renderer, "b", false, &scenesDeleted);
         CoreServices::getInstance()->getSceneManager()->addScene(twice); // listed twice
         CapturedFd err(2);
         CapturedFd out(1);
