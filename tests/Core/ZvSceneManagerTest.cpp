@@ -4,8 +4,10 @@
 // the renderer's log.
 #include "ZvCamera.h"
 #include "ZvCoreServices.h"
+#include "ZvMaterial.h"
 #include "ZvScene.h"
 #include "ZvSceneManager.h"
+#include "ZvShader.h"
 #include "ZvTexture.h"
 
 #include "Support/SceneLogging.h"
@@ -30,6 +32,12 @@ using SceneRenderer = zvtest::SceneRecordingRenderer;
 int scenesDeleted = 0;
 
 using zvtest::LoggedScene;
+
+// A shader whose bindings hold nothing, for one-pass filter materials.
+struct PlainShader : Shader {
+    PlainShader() : Shader(MODULE_SHADER) {}
+    ShaderBinding* createBinding() override { return new ShaderBinding(this); }
+};
 
 class SceneManagerTest : public ::testing::Test {
 protected:
@@ -161,6 +169,104 @@ TEST_F(SceneManagerTest, RenderTextureOwnsFourTexturesAndATargetWithoutOneIsSkip
     renderer.log.clear();
     manager->UpdateVirtual();
     EXPECT_EQ(renderer.log, std::vector<std::string>{"viewport(640,480)"});
+}
+
+TEST_F(SceneManagerTest, ATargetOfNoAreaMakesNoTexturesAndDrawsNothing) {
+    LoggedScene scene(&renderer, "s", true);
+    struct Size {
+        int width, height;
+    };
+    for (Size size : {Size{0, 8}, Size{8, 0}, Size{-4, -4}}) {
+        renderer.log.clear();
+        CapturedFd err(2);
+        auto* target = new SceneRenderTexture(&scene, scene.getDefaultCamera(), size.width,
+                                              size.height);
+        EXPECT_EQ(err.text(), "SceneRenderTexture: no textures for a size of " +
+                                  std::to_string(size.width) + " x " +
+                                  std::to_string(size.height) + "\n");
+        EXPECT_TRUE(renderer.log.empty());
+        EXPECT_EQ(target->getTargetTexture(), nullptr);
+        manager->UpdateVirtual();
+        EXPECT_EQ(renderer.log, std::vector<std::string>{"viewport(640,480)"});
+        delete target;
+        EXPECT_TRUE(renderer.destroyed.empty());
+    }
+}
+
+TEST_F(SceneManagerTest, DeletedScenesAndCamerasLeaveTheRenderTexturesThatDrewThem) {
+    LoggedScene world(&renderer, "world");
+    auto* mirror = new LoggedScene(&renderer, "mirror", true);
+    auto* extra = new Camera(&world);
+    auto* elsewhere = new LoggedScene(&renderer, "elsewhere");
+    // A filtered camera whose parent is another scene: the filter draws that scene.
+    PlainShader shader;
+    Material filter("filter");
+    filter.addShader(&shader, new ShaderBinding(&shader));
+    Camera view(elsewhere);
+    view.createPostFilter(&filter);
+
+    SceneRenderTexture ofMirror(mirror, mirror->getDefaultCamera(), 16, 16);
+    SceneRenderTexture throughExtra(&world, extra, 16, 16);
+    SceneRenderTexture throughView(&world, &view, 16, 16);
+    {
+        CapturedFd err(2);
+        delete mirror; // and its default camera with it
+        delete extra;
+        delete elsewhere;
+    }
+    EXPECT_EQ(ofMirror.getTargetScene(), nullptr);
+    EXPECT_EQ(ofMirror.getTargetCamera(), nullptr);
+    EXPECT_EQ(throughExtra.getTargetScene(), &world);
+    EXPECT_EQ(throughExtra.getTargetCamera(), nullptr);
+    EXPECT_EQ(view.getParentScene(), nullptr);
+
+    renderer.log.clear();
+    manager->UpdateVirtual();
+    // Only the filtered camera's target is visited, and its filter has no scene to draw.
+    EXPECT_EQ(renderer.log,
+              (std::vector<std::string>{"viewport(16,16)", "loadIdentity", "clearScreen",
+                                        "loadIdentity", "viewport(640,480)"}));
+}
+
+TEST_F(SceneManagerTest, FilteredCamerasDrawThroughTheirFilterInBothPasses) {
+    PlainShader shader;
+    Material filter("filter");
+    filter.addShader(&shader, new ShaderBinding(&shader));
+    LoggedScene world(&renderer, "world");
+    LoggedScene mirror(&renderer, "mirror", true);
+    world.getDefaultCamera()->createPostFilter(&filter);
+    renderer.name(world.getDefaultCamera()->getSceneColorTexture(), "sceneColour");
+    // The mirror's target draws through the world's camera: the filter draws the world.
+    SceneRenderTexture target(&mirror, world.getDefaultCamera(), 32, 32);
+    renderer.name(target.getTargetTexture(), "target");
+    renderer.name(target.getFilterColorBufferTexture(), "filterColour");
+
+    renderer.log.clear();
+    manager->UpdateVirtual();
+    EXPECT_EQ(renderer.log,
+              (std::vector<std::string>{
+                  "viewport(32,32)", "loadIdentity", "update mirror", "viewport(32,32)",
+                  "bindFrameBufferTexture filterColour", "render world own", "unbindFramebuffers",
+                  "applyMaterial(0)", "viewport(32,32)", "bindFrameBufferTexture target",
+                  "clearScreen", "loadIdentity", "drawScreenQuad(32,32)", "unbindFramebuffers",
+                  "clearShader", "loadIdentity", "clearScreen", "loadIdentity",
+                  "viewport(640,480)"}));
+
+    renderer.log.clear();
+    manager->Update();
+    EXPECT_EQ(renderer.log,
+              (std::vector<std::string>{
+                  "loadIdentity", "update world", "viewport(640,480)",
+                  "bindFrameBufferTexture sceneColour", "render world own", "unbindFramebuffers",
+                  "applyMaterial(0)", "viewport(640,480)", "clearScreen", "loadIdentity",
+                  "drawScreenQuad(640,480)", "clearShader", "loadIdentity"}));
+
+    // Without the filter the scene draws itself again.
+    world.getDefaultCamera()->removePostFilter();
+    renderer.log.clear();
+    manager->Update();
+    EXPECT_EQ(renderer.log,
+              (std::vector<std::string>{"loadIdentity", "update world", "render world null"}));
 }
 
 TEST(SceneManager, TheHubTakesItsRemainingScenesDown) {
