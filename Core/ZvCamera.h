@@ -56,7 +56,8 @@ public:
     void buildFrustrumPlanes();
     // False once the sphere lies wholly outside a plane (a x + b y + c z + d <= -radius, in
     // plane order); true otherwise, also when a value is not a number. Meaningful only after
-    // buildFrustrumPlanes; the planes of a new camera are all zero (nothing outside).
+    // buildFrustrumPlanes; the planes of a new camera are all zero, which puts every sphere of
+    // positive radius inside.
     bool isSphereInFrustrum(Vector3 center, Number radius) const;
     // The sphere test with the entity's own position (relative to its parent, not its world
     // position) and its bounding radius. False for null.
@@ -88,8 +89,11 @@ public:
     void drawFilter(Texture* target, Number width, Number height, Texture* colorBuffer,
                     Texture* depthBuffer);
 
-    // Read-only views for scripts and tests.
-    const Number* getFrustumPlane(int index) const { return frustumPlanes[index]; }
+    // Read-only views: plane `index` in PLANE_* order as {a, b, c, d} (null outside 0 ... 5),
+    // the filter's bindings, the scene textures.
+    const Number* getFrustumPlane(int index) const {
+        return index >= 0 && index < 6 ? frustumPlanes[index] : nullptr;
+    }
     const std::vector<ShaderBinding*>& getFilterBindings() const { return localShaderOptions; }
     Texture* getSceneColorTexture() const { return sceneColorTexture; }
     Texture* getSceneDepthTexture() const { return sceneDepthTexture; }
