@@ -1,14 +1,35 @@
-// Scene: construction with its default camera, registration with the scene manager.
+// Scene: construction with its default camera and registration, the entity lists and their
+// lookups, and the two drawing passes.
 #include "ZvScene.h"
 
 #include "ZvCamera.h"
 #include "ZvCoreServices.h"
 #include "ZvLogger.h"
+#include "ZvRenderer.h"
+#include "ZvSceneEntity.h"
 #include "ZvSceneManager.h"
+
+#include <algorithm>
 
 namespace Zivuvuri {
 
-Scene::Scene() : Scene(false) {}
+namespace {
+
+Renderer* hubRenderer() {
+    return CoreServices::getInstance()->getRenderer();
+}
+
+template <typename T>
+T* elementAt(const std::vector<T*>& list, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
+    return list[static_cast<size_t>(index)];
+}
+
+} // namespace
+
+Scene::Scene() : Scene(false) {
+    ambientColor.setColor(0, 0, 0, 1);
+}
 
 Scene::Scene(bool virtualScene) : virtualScene(virtualScene) {
     defaultCamera = new Camera(this);
@@ -18,12 +39,154 @@ Scene::Scene(bool virtualScene) : virtualScene(virtualScene) {
 
 Scene::~Scene() {
     Logger::log("Cleaning scene...\n");
-    CoreServices::getInstance()->getSceneManager()->removeScene(this);
-    if (ownsCamera && defaultCamera) delete defaultCamera;
+    bool cameraDeleted = false;
+    if (ownsChildren) {
+        // The first entity leaves the live list (every occurrence) before it is deleted, so
+        // one added twice is deleted once, and an entity whose destructor takes others out
+        // of the scene leaves nothing dangling behind.
+        while (!entities.empty()) {
+            SceneEntity* entity = entities.front();
+            entities.erase(std::remove(entities.begin(), entities.end(), entity), entities.end());
+            if (entity == defaultCamera) cameraDeleted = true;
+            delete entity;
+        }
+    }
+    SceneManager* manager = CoreServices::getInstance()->getSceneManager();
+    manager->removeScene(this);
+    // Scripts delete scenes that render textures still draw.
+    manager->forgetTargetScene(this);
+    if (ownsCamera && defaultCamera && !cameraDeleted) delete defaultCamera;
 }
+
+// ---- Lists -----------------------------------------------------------------------------------
+
+void Scene::addEntity(SceneEntity* entity) {
+    if (!entity) return;
+    entity->setRenderer(hubRenderer());
+    entities.push_back(entity);
+}
+
+void Scene::removeEntity(SceneEntity* entity) {
+    auto it = std::find(entities.begin(), entities.end(), entity);
+    if (it != entities.end()) entities.erase(it);
+}
+
+SceneEntity* Scene::getEntity(int index) const {
+    return elementAt(entities, index);
+}
+
+SceneLight* Scene::getLight(int index) const {
+    return elementAt(lights, index);
+}
+
+SceneMesh* Scene::getStaticGeometry(int index) const {
+    return elementAt(staticGeometry, index);
+}
+
+SceneLight* Scene::getNearestLight(Vector3) const {
+    return lights.empty() ? nullptr : lights.front();
+}
+
+SceneEntity* Scene::getCustomEntityByType(const String& type) const {
+    for (SceneEntity* entity : customEntities) {
+        if (entity->custEntityType == type) return entity;
+    }
+    return nullptr;
+}
+
+std::vector<SceneEntity*> Scene::getCustomEntitiesByType(const String& type) const {
+    std::vector<SceneEntity*> found;
+    for (SceneEntity* entity : customEntities) {
+        if (entity->custEntityType == type) found.push_back(entity);
+    }
+    return found;
+}
+
+SceneEntity* Scene::getEntityAtScreenPosition(Number x, Number y) const {
+    for (SceneEntity* entity : entities) {
+        if (entity->testMouseCollision(x, y)) return entity;
+    }
+    return nullptr;
+}
+
+// ---- Switches --------------------------------------------------------------------------------
+
+void Scene::enableLighting(bool flag) {
+    if (Renderer* renderer = hubRenderer()) renderer->enableLighting(flag);
+}
+
+void Scene::setFogProperties(int mode, Color color, Number density, Number startDepth,
+                             Number endDepth) {
+    fogMode = mode;
+    fogColor = color;
+    fogDensity = density;
+    fogStartDepth = startDepth;
+    fogEndDepth = endDepth;
+}
+
+// ---- Frame -----------------------------------------------------------------------------------
 
 void Scene::Update() {}
 
-void Scene::Render(Camera*) {}
+void Scene::loadCollisionChild(SceneEntity*, bool, int) {}
+
+void Scene::addLightsToRenderer(Renderer*) {}
+
+void Scene::drawCulled(Camera* camera, SceneEntity* entity) {
+    // Not a number, zero and negative radii all mean "no bounds": drawn without a test.
+    const Number radius = entity->getBBoxRadius();
+    if (radius > 0 && !camera->isSphereInFrustrum(entity->getPosition(), radius)) return;
+    entity->transformAndRender();
+}
+
+void Scene::Render(Camera* camera) {
+    if (!camera) camera = activeCamera;
+    Renderer* renderer = hubRenderer();
+    if (!camera || !renderer) return;
+
+    // By index, the length read again each time: an entity's Update may add or remove one.
+    for (size_t i = 0; i < entities.size(); i++) {
+        entities[i]->doUpdates();
+        entities[i]->updateEntityMatrix();
+    }
+    camera->rebuildTransformMatrix();
+
+    if (useClearColor) renderer->setClearColor(clearColor.r, clearColor.g, clearColor.b);
+    renderer->setAmbientColor(ambientColor.r, ambientColor.g, ambientColor.b);
+    renderer->clearLights();
+    addLightsToRenderer(renderer);
+
+    camera->doCameraTransform();
+    camera->buildFrustrumPlanes();
+    const bool ortho = camera->getOrthoMode();
+    if (ortho) renderer->_setOrthoMode();
+
+    renderer->enableFog(fogEnabled);
+    renderer->setFogProperties(fogMode, fogColor, fogEnabled ? fogDensity : 0, fogStartDepth,
+                               fogEndDepth);
+
+    for (size_t i = 0; i < entities.size(); i++) drawCulled(camera, entities[i]);
+
+    if (ortho) renderer->setPerspectiveMode();
+}
+
+void Scene::RenderDepthOnly(Camera* camera) {
+    Renderer* renderer = hubRenderer();
+    if (!camera || !renderer) return;
+
+    renderer->cullFrontFaces(true);
+    camera->rebuildTransformMatrix();
+    camera->doCameraTransform();
+    camera->buildFrustrumPlanes();
+    renderer->setTexture(nullptr);
+    renderer->enableShaders(false);
+
+    for (size_t i = 0; i < entities.size(); i++) {
+        if (entities[i]->castShadows) drawCulled(camera, entities[i]);
+    }
+
+    renderer->enableShaders(true);
+    renderer->cullFrontFaces(false);
+}
 
 } // namespace Zivuvuri

@@ -1,34 +1,72 @@
-// Scene: a 3D world that the scene manager updates and draws once per frame through its active
-// camera. This holds what the scene manager works with: the enabled and virtual switches, the
-// default and active cameras, registration with the manager for the scene's whole life, and
-// the frame virtuals. Entities, lights, fog and the drawing itself are not part of it yet:
-// Render draws nothing. Owns its default camera while ownsCamera is set.
+// Scene: a 3D world. An ordered list of scene entities (the update and draw order) that it
+// updates and draws through a camera, the lights it hands to the renderer first, fog and
+// colour settings, and the static-geometry and custom-entity lists of scene files. A scene
+// that is not virtual is registered with the scene manager for its whole life; a virtual one
+// is drawn only into render textures. Owns its default camera while ownsCamera is set and the
+// entities of its entity list while ownsChildren is set; never lights, static geometry or
+// custom entities on their own account. Draws only through the services hub's renderer.
 #pragma once
 
+#include "ZvColor.h"
 #include "ZvEventDispatcher.h"
+#include "ZvGlobals.h"
+#include "ZvString.h"
+#include "ZvVector3.h"
+
+#include <vector>
 
 namespace Zivuvuri {
 
 class Camera;
+class Renderer;
+class SceneEntity;
+class SceneLight;
+class SceneMesh;
 
 class Scene : public EventDispatcher {
 public:
-    // Not virtual: registered with the scene manager.
+    // Not virtual: registered with the scene manager; black ambient light.
     Scene();
-    // A virtual scene is drawn only into render textures and is not registered.
+    // A virtual scene is not registered. The ambient light stays the Color default, white.
+    // Both constructors make the default camera (parent scene: this) the active camera
+    // before registering.
     explicit Scene(bool virtualScene);
-    // Logs "Cleaning scene...\n", leaves the scene manager (every scene asks, virtual or not)
-    // and deletes the default camera when it owns it.
+    // Logs "Cleaning scene...\n"; with ownsChildren deletes every entity of the entity list
+    // once, however often it was added; leaves the scene manager (every scene asks, virtual
+    // or not); clears itself from every render texture that draws it; deletes the default
+    // camera with ownsCamera (unless the entity list already took it).
     ~Scene() override;
 
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // Called by the scene manager before the scene draws; does nothing here.
-    virtual void Update();
-    // Draws the scene through `camera`, or through the active camera when null; with neither
-    // there is nothing to draw through. Draws nothing here.
-    virtual void Render(Camera* camera);
+    // --- Entities and lights ---
+
+    // Gives the entity and its subtree the hub's renderer and appends it: no duplicate test,
+    // so one added twice is updated and drawn twice. Null is ignored.
+    void addEntity(SceneEntity* entity);
+    // Takes the first occurrence out of the entity list, deleting nothing and leaving the
+    // other lists alone; an absent entity changes nothing.
+    virtual void removeEntity(SceneEntity* entity);
+    // Adding and removing lights (both lists) comes with SceneLight.
+
+    int getNumEntities() const { return static_cast<int>(entities.size()); }
+    int getNumLights() const { return static_cast<int>(lights.size()); }
+    int getNumStaticGeometry() const { return static_cast<int>(staticGeometry.size()); }
+    // The element at `index`, null outside 0 ... count - 1 (scripts pass any index).
+    SceneEntity* getEntity(int index) const;
+    SceneLight* getLight(int index) const;
+    SceneMesh* getStaticGeometry(int index) const;
+    // The first light, wherever `position` is; null without lights.
+    SceneLight* getNearestLight(Vector3 position) const;
+    // The first custom entity whose custEntityType is `type`, byte for byte, or null; and
+    // every such entity in list order.
+    SceneEntity* getCustomEntityByType(const String& type) const;
+    std::vector<SceneEntity*> getCustomEntitiesByType(const String& type) const;
+    // The first entity in draw order whose testMouseCollision(x, y) says yes, or null.
+    SceneEntity* getEntityAtScreenPosition(Number x, Number y) const;
+
+    // --- Cameras and switches ---
 
     Camera* getDefaultCamera() const { return defaultCamera; }
     // The camera Render uses when it is given none; borrowed, may be null.
@@ -39,14 +77,72 @@ public:
     bool isVirtual() const { return virtualScene; }
     void setEnabled(bool flag) { enabled = flag; }
     bool isEnabled() const { return enabled; }
+    // Straight to the renderer's enableLighting; Render does not apply it again.
+    void enableLighting(bool flag);
+    // Stored; applied by every Render.
+    void enableFog(bool flag) { fogEnabled = flag; }
+    // Fog mode (0 linear, 1 exponential, 2 squared exponential), colour, density and the
+    // linear mode's start and end depths; stored, applied by every Render.
+    void setFogProperties(int fogMode, Color color, Number density, Number startDepth,
+                          Number endDepth);
 
-    bool enabled = true;   // the scene manager draws only enabled scenes
-    bool ownsCamera = true; // the destructor deletes defaultCamera
+    // --- Frame ---
+
+    // Called by the scene manager before the scene draws; does nothing here.
+    virtual void Update();
+    // Draws the scene through `camera`, or the active camera when null; with neither, does
+    // nothing. In order: every entity's updates and matrices, the camera's matrix, the clear
+    // colour (only with useClearColor: it applies to the renderer's next clear), the ambient
+    // colour, the frame's lights, the camera's view and frustum, the unit orthographic mode
+    // for an ortho camera, fog (density 0 while off), every entity drawn unless its bounding
+    // radius is positive and its own position (relative to its parent) with that radius lies
+    // outside the frustum, and perspective again for an ortho camera.
+    // As the renderer behaves: its orthographic switch loads the identity modelview, and
+    // ending a material turns fog off for the entities drawn after it.
+    virtual void Render(Camera* camera);
+    // The depth of the shadow-casting entities through `camera` (null: nothing): front faces
+    // culled, the camera's matrix, view and frustum, no texture and no shaders, the casters
+    // culled as in Render, then shaders and back-face culling again. No updates, lights, fog,
+    // clear colour or orthographic mode.
+    virtual void RenderDepthOnly(Camera* camera);
+    // A hook for derived scenes, called by the scene file's reader for meshes marked for
+    // collision; nothing here.
+    virtual void loadCollisionChild(SceneEntity* entity, bool autoCollide, int type);
+    // Does nothing.
+    void generateLightmaps(Number lightMapRes, Number lightMapQuality, int numRadPasses) {}
+
+    // --- Fields scripts read and write by name ---
+
+    Color clearColor{Number(0.13f), Number(0.13f), Number(0.13f), 1.0};
+    bool useClearColor = false;
+    Color ambientColor;                // Scene(): black; Scene(bool): white
+    Color fogColor;                    // white
+    bool enabled = true;               // the scene manager draws only enabled scenes
+    bool ownsChildren = false;         // the destructor deletes the entity list's entities
+    bool ownsCamera = true;            // the destructor deletes defaultCamera
+    bool hasLightmaps = false;
 
 protected:
+    // Step 7 of Render, between clearing the renderer's lights and the camera transform:
+    // hands every enabled light of `lights` to the renderer, running its shadow pass first.
+    // No kind of light exists yet, so it has nothing to hand over.
+    void addLightsToRenderer(Renderer* renderer);
+    // Draws the entity unless its positive bounding radius puts its own position outside
+    // the camera's frustum (step 13 of Render, and the casters of RenderDepthOnly).
+    static void drawCulled(Camera* camera, SceneEntity* entity);
+
+    std::vector<SceneLight*> lights;            // borrowed; also in entities
+    std::vector<SceneMesh*> staticGeometry;     // borrowed; also in entities
+    std::vector<SceneEntity*> customEntities;   // borrowed; never drawn
     bool virtualScene;
-    Camera* defaultCamera = nullptr; // owned while ownsCamera is set; its parent scene is this
-    Camera* activeCamera = nullptr;  // borrowed; defaultCamera at construction
+    Camera* defaultCamera = nullptr;   // owned while ownsCamera; its parent scene is this
+    Camera* activeCamera = nullptr;    // borrowed; defaultCamera at construction
+    std::vector<SceneEntity*> entities;         // owned while ownsChildren; the draw order
+    bool fogEnabled = false;
+    int fogMode = 0;
+    Number fogDensity = 0;
+    Number fogStartDepth = 0;
+    Number fogEndDepth = 0;
 };
 
 } // namespace Zivuvuri

@@ -28,7 +28,11 @@ SceneRenderTexture::SceneRenderTexture(Scene* targetScene, Camera* targetCamera,
     this->targetScene = targetScene;
     this->targetCamera = targetCamera;
     CoreServices* services = CoreServices::getInstance();
-    if (Renderer* renderer = services->getRenderer()) {
+    if (renderWidth <= 0 || renderHeight <= 0) {
+        // A render target of no area: nothing to draw into, and GL refuses negative sizes.
+        Logger::log("SceneRenderTexture: no textures for a size of %d x %d\n", renderWidth,
+                    renderHeight);
+    } else if (Renderer* renderer = services->getRenderer()) {
         renderer->createRenderTextures(&targetTexture, &depthTexture, renderWidth, renderHeight,
                                        false);
         renderer->createRenderTextures(&filterColorBufferTexture, &filterZBufferTexture,
@@ -80,6 +84,20 @@ void SceneManager::registerRenderTexture(SceneRenderTexture* renderTexture) {
 
 void SceneManager::unregisterRenderTexture(SceneRenderTexture* renderTexture) {
     removeAll(renderTextures, renderTexture);
+}
+
+void SceneManager::forgetTargetScene(Scene* scene) {
+    for (SceneRenderTexture* renderTexture : renderTextures) {
+        if (renderTexture->getTargetScene() == scene) renderTexture->clearTargetScene();
+        Camera* camera = renderTexture->getTargetCamera();
+        if (camera && camera->getParentScene() == scene) camera->setParentScene(nullptr);
+    }
+}
+
+void SceneManager::forgetTargetCamera(Camera* camera) {
+    for (SceneRenderTexture* renderTexture : renderTextures) {
+        if (renderTexture->getTargetCamera() == camera) renderTexture->clearTargetCamera();
+    }
 }
 
 void SceneManager::Update() {

@@ -16,8 +16,9 @@ class SceneRenderTexture {
 public:
     // Has the hub's renderer make the target colour and depth textures (renderWidth by
     // renderHeight, 8-bit) and the filter's colour and depth buffers (the same size, floating
-    // point), then registers with the scene manager. The scene and camera are borrowed and
-    // must outlive the render texture: nothing watches for their deletion.
+    // point), then registers with the scene manager. A side of 0 or less makes no textures
+    // (logged), so the render texture draws nothing. The scene and camera are borrowed;
+    // deleting either takes it out of the render texture, which then draws nothing.
     SceneRenderTexture(Scene* targetScene, Camera* targetCamera, int renderWidth,
                        int renderHeight);
     // Unregisters, then has the renderer destroy the target, depth, filter colour and filter
@@ -34,6 +35,10 @@ public:
     Camera* getTargetCamera() const { return targetCamera; }
     // Does nothing.
     void drawScreen() {}
+
+    // Called by the scene manager when the scene or camera is deleted.
+    void clearTargetScene() { targetScene = nullptr; }
+    void clearTargetCamera() { targetCamera = nullptr; }
 
 protected:
     Texture* filterColorBufferTexture = nullptr; // owned; null when the renderer made none
@@ -79,6 +84,12 @@ public:
     void UpdateVirtual();
     // Does nothing.
     void updateRenderTextures(Scene* scene) {}
+    // Called by the Scene and Camera destructors: every render texture drawing that scene,
+    // or through that camera, loses it (and is skipped from then on). A camera of a render
+    // texture whose parent scene is the deleted one loses its parent scene too, so its
+    // post-filter draws nothing rather than a freed scene.
+    void forgetTargetScene(Scene* scene);
+    void forgetTargetCamera(Camera* camera);
 
     const std::vector<Scene*>& getScenes() const { return scenes; }
     const std::vector<SceneRenderTexture*>& getRenderTextures() const { return renderTextures; }

@@ -202,10 +202,12 @@ TEST(CoreServicesFrame, TimersTweensScrollingThenTheScenesInOrder) {
     core.advanceTicks(20);
     renderer.log.clear();
     hub->Update(16);
+    // The scene's drawing shows as its camera's view transform.
     EXPECT_EQ(renderer.log, (std::vector<std::string>{
                                 "timer, scroll 0.032", "tween complete", "setPerspectiveMode",
                                 "viewport(640,480)", "clearScreen", "loadIdentity",
-                                "scene, scroll 0.048", "setOrthoMode(640,480)", "screen"}));
+                                "scene, scroll 0.048", "multModelviewMatrix",
+                                "setOrthoMode(640,480)", "screen"}));
     EXPECT_EQ(value, 1);
 
     // Without a renderer the hub's own drawing steps are left out; the screen still draws

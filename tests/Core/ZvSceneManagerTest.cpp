@@ -4,14 +4,16 @@
 // the renderer's log.
 #include "ZvCamera.h"
 #include "ZvCoreServices.h"
+#include "ZvMaterial.h"
 #include "ZvScene.h"
 #include "ZvSceneManager.h"
+#include "ZvShader.h"
 #include "ZvTexture.h"
 
-#include "Support/FrameRecordingRenderer.h"
+#include "Support/SceneLogging.h"
+#include "Support/SceneRecordingRenderer.h"
 #include "Support/TestCore.h"
 #include "Support/TestSupport.h"
-#include "Support/TextureRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -25,49 +27,16 @@ using zvtest::CapturedFd;
 
 namespace {
 
-// Frame calls in the log, and render textures as CPU-only textures.
-class SceneRenderer : public zvtest::FrameRecordingRenderer {
-public:
-    SceneRenderer() { Resize(640, 480); log.clear(); }
-    ~SceneRenderer() override {
-        while (!live->empty()) delete live->back();
-    }
-    void createRenderTextures(Texture** color, Texture** depth, int width, int height,
-                              bool floatingPoint) override {
-        note("createRenderTextures", {double(width), double(height), double(floatingPoint)});
-        if (color) *color = new zvtest::FakeTexture(live, width, height, nullptr, true, false, 1);
-        if (depth) *depth = new zvtest::FakeTexture(live, width, height, nullptr, true, false, 1);
-    }
-    void destroyTexture(Texture* texture) override {
-        destroyed.push_back(texture);
-        delete texture;
-    }
-    std::vector<Texture*> destroyed;
-
-private:
-    std::shared_ptr<std::vector<zvtest::FakeTexture*>> live =
-        std::make_shared<std::vector<zvtest::FakeTexture*>>();
-};
+using SceneRenderer = zvtest::SceneRecordingRenderer;
 
 int scenesDeleted = 0;
 
-// A scene that writes "update <name>" and "render <name> <camera>" into the renderer's log.
-class LoggedScene : public Scene {
-public:
-    LoggedScene(zvtest::RecordingRenderer* renderer, std::string name, bool virtualScene = false)
-        : Scene(virtualScene), renderer(renderer), name(std::move(name)) {}
-    ~LoggedScene() override { ++scenesDeleted; }
-    void Update() override {
-        renderer->log.push_back("update " + name);
-        if (onUpdate) onUpdate();
-    }
-    void Render(Camera* camera) override {
-        std::string which = !camera ? "null" : camera == getDefaultCamera() ? "own" : "other";
-        renderer->log.push_back("render " + name + " " + which);
-    }
-    zvtest::RecordingRenderer* renderer;
-    std::string name;
-    std::function<void()> onUpdate;
+using zvtest::LoggedScene;
+
+// A shader whose bindings hold nothing, for one-pass filter materials.
+struct PlainShader : Shader {
+    PlainShader() : Shader(MODULE_SHADER) {}
+    ShaderBinding* createBinding() override { return new ShaderBinding(this); }
 };
 
 class SceneManagerTest : public ::testing::Test {
@@ -155,11 +124,11 @@ TEST_F(SceneManagerTest, RenderToTexturePassDrawsEachTargetAndRestoresTheViewpor
     manager->UpdateVirtual();
     // The virtual scene is updated once per target; the real one only in the window pass.
     const std::vector<std::string> expected = {
-        "viewport(64,32)",   "loadIdentity", "update mirror", "bindFrameBufferTexture",
+        "viewport(64,32)",   "loadIdentity", "update mirror", "bindFrameBufferTexture t1",
         "render mirror own", "unbindFramebuffers", "clearScreen", "loadIdentity",
-        "viewport(256,128)", "loadIdentity", "update mirror", "bindFrameBufferTexture",
+        "viewport(256,128)", "loadIdentity", "update mirror", "bindFrameBufferTexture t5",
         "render mirror other", "unbindFramebuffers", "clearScreen", "loadIdentity",
-        "viewport(16,16)",   "loadIdentity", "bindFrameBufferTexture", "render world own",
+        "viewport(16,16)",   "loadIdentity", "bindFrameBufferTexture t9", "render world own",
         "unbindFramebuffers", "clearScreen", "loadIdentity",
         "viewport(640,480)"};
     EXPECT_EQ(renderer.log, expected);
@@ -202,13 +171,111 @@ TEST_F(SceneManagerTest, RenderTextureOwnsFourTexturesAndATargetWithoutOneIsSkip
     EXPECT_EQ(renderer.log, std::vector<std::string>{"viewport(640,480)"});
 }
 
+TEST_F(SceneManagerTest, ATargetOfNoAreaMakesNoTexturesAndDrawsNothing) {
+    LoggedScene scene(&renderer, "s", true);
+    struct Size {
+        int width, height;
+    };
+    for (Size size : {Size{0, 8}, Size{8, 0}, Size{-4, -4}}) {
+        renderer.log.clear();
+        CapturedFd err(2);
+        auto* target = new SceneRenderTexture(&scene, scene.getDefaultCamera(), size.width,
+                                              size.height);
+        EXPECT_EQ(err.text(), "SceneRenderTexture: no textures for a size of " +
+                                  std::to_string(size.width) + " x " +
+                                  std::to_string(size.height) + "\n");
+        EXPECT_TRUE(renderer.log.empty());
+        EXPECT_EQ(target->getTargetTexture(), nullptr);
+        manager->UpdateVirtual();
+        EXPECT_EQ(renderer.log, std::vector<std::string>{"viewport(640,480)"});
+        delete target;
+        EXPECT_TRUE(renderer.destroyed.empty());
+    }
+}
+
+TEST_F(SceneManagerTest, DeletedScenesAndCamerasLeaveTheRenderTexturesThatDrewThem) {
+    LoggedScene world(&renderer, "world");
+    auto* mirror = new LoggedScene(&renderer, "mirror", true);
+    auto* extra = new Camera(&world);
+    auto* elsewhere = new LoggedScene(&renderer, "elsewhere");
+    // A filtered camera whose parent is another scene: the filter draws that scene.
+    PlainShader shader;
+    Material filter("filter");
+    filter.addShader(&shader, new ShaderBinding(&shader));
+    Camera view(elsewhere);
+    view.createPostFilter(&filter);
+
+    SceneRenderTexture ofMirror(mirror, mirror->getDefaultCamera(), 16, 16);
+    SceneRenderTexture throughExtra(&world, extra, 16, 16);
+    SceneRenderTexture throughView(&world, &view, 16, 16);
+    {
+        CapturedFd err(2);
+        delete mirror; // and its default camera with it
+        delete extra;
+        delete elsewhere;
+    }
+    EXPECT_EQ(ofMirror.getTargetScene(), nullptr);
+    EXPECT_EQ(ofMirror.getTargetCamera(), nullptr);
+    EXPECT_EQ(throughExtra.getTargetScene(), &world);
+    EXPECT_EQ(throughExtra.getTargetCamera(), nullptr);
+    EXPECT_EQ(view.getParentScene(), nullptr);
+
+    renderer.log.clear();
+    manager->UpdateVirtual();
+    // Only the filtered camera's target is visited, and its filter has no scene to draw.
+    EXPECT_EQ(renderer.log,
+              (std::vector<std::string>{"viewport(16,16)", "loadIdentity", "clearScreen",
+                                        "loadIdentity", "viewport(640,480)"}));
+}
+
+TEST_F(SceneManagerTest, FilteredCamerasDrawThroughTheirFilterInBothPasses) {
+    PlainShader shader;
+    Material filter("filter");
+    filter.addShader(&shader, new ShaderBinding(&shader));
+    LoggedScene world(&renderer, "world");
+    LoggedScene mirror(&renderer, "mirror", true);
+    world.getDefaultCamera()->createPostFilter(&filter);
+    renderer.name(world.getDefaultCamera()->getSceneColorTexture(), "sceneColour");
+    // The mirror's target draws through the world's camera: the filter draws the world.
+    SceneRenderTexture target(&mirror, world.getDefaultCamera(), 32, 32);
+    renderer.name(target.getTargetTexture(), "target");
+    renderer.name(target.getFilterColorBufferTexture(), "filterColour");
+
+    renderer.log.clear();
+    manager->UpdateVirtual();
+    EXPECT_EQ(renderer.log,
+              (std::vector<std::string>{
+                  "viewport(32,32)", "loadIdentity", "update mirror", "viewport(32,32)",
+                  "bindFrameBufferTexture filterColour", "render world own", "unbindFramebuffers",
+                  "applyMaterial(0)", "viewport(32,32)", "bindFrameBufferTexture target",
+                  "clearScreen", "loadIdentity", "drawScreenQuad(32,32)", "unbindFramebuffers",
+                  "clearShader", "loadIdentity", "clearScreen", "loadIdentity",
+                  "viewport(640,480)"}));
+
+    renderer.log.clear();
+    manager->Update();
+    EXPECT_EQ(renderer.log,
+              (std::vector<std::string>{
+                  "loadIdentity", "update world", "viewport(640,480)",
+                  "bindFrameBufferTexture sceneColour", "render world own", "unbindFramebuffers",
+                  "applyMaterial(0)", "viewport(640,480)", "clearScreen", "loadIdentity",
+                  "drawScreenQuad(640,480)", "clearShader", "loadIdentity"}));
+
+    // Without the filter the scene draws itself again.
+    world.getDefaultCamera()->removePostFilter();
+    renderer.log.clear();
+    manager->Update();
+    EXPECT_EQ(renderer.log,
+              (std::vector<std::string>{"loadIdentity", "update world", "render world null"}));
+}
+
 TEST(SceneManager, TheHubTakesItsRemainingScenesDown) {
     SceneRenderer renderer;
     scenesDeleted = 0;
     {
         zvtest::TestCore core; // deletes the hub with it
-        new LoggedScene(&renderer, "a");
-        LoggedScene* twice = new LoggedScene(&renderer, "b");
+        new LoggedScene(&renderer, "a", false, &scenesDeleted);
+        LoggedScene* twice = new LoggedScene(&renderer, "b", false, &scenesDeleted);
         CoreServices::getInstance()->getSceneManager()->addScene(twice); // listed twice
         CapturedFd err(2);
         CapturedFd out(1);

@@ -8,20 +8,16 @@
 #include "ZvScreenShape.h"
 #include "ZvScreenSprite.h"
 
-#include "ZvGLSLShaderModule.h"
 #include "ZvImage.h"
 #include "ZvInputEvent.h"
-#include "ZvMaterial.h"
 #include "ZvMaterialManager.h"
-#include "ZvResourceManager.h"
-#include "ZvShader.h"
 #include "ZvTexture.h"
 
+#include "Support/FilterMaterials.h"
 #include "Support/GLRendererFixture.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
-#include <tinyxml.h>
 
 #include <cstdint>
 #include <initializer_list>
@@ -269,43 +265,8 @@ TEST_F(ScreenRender, TheClickGoesToWhatIsDrawnOnTopOfEachScreen) {
 
 // A one-pass filter whose program turns the screen's picture into its negative.
 TEST_F(ScreenRender, AFilterMaterialDrawsTheScreenThroughItsProgram) {
-    zvtest::TempDir dir;
-    dir.write("invert.vert",
-              "#version 120\nvoid main() { gl_TexCoord[0] = gl_MultiTexCoord0; "
-              "gl_Position = gl_Vertex; }\n");
-    dir.write("invert.frag",
-              "#version 120\nuniform sampler2D screenColorBuffer;\nvoid main() {\n"
-              "  vec4 c = texture2D(screenColorBuffer, gl_TexCoord[0].st);\n"
-              "  gl_FragColor = vec4(1.0 - c.rgb, 1.0);\n}\n");
-    std::unique_ptr<GLSLShaderModule> module;
-    ResourceManager* rm = CoreServices::getInstance()->getResourceManager();
-    MaterialManager* mm = CoreServices::getInstance()->getMaterialManager();
-    {
-        zvtest::CapturedFd out(1), err(2);
-        module = std::make_unique<GLSLShaderModule>();
-        CoreServices::getInstance()->installModule(module.get());
-        rm->addArchive(dir.path());
-        for (const char* name : {"invert.vert", "invert.frag"}) {
-            const String file(name);
-            Resource* program = module->createProgramFromFile(
-                file.contents.substr(file.contents.rfind('.') + 1), file);
-            ASSERT_NE(program, nullptr) << name;
-            program->setResourceName(name);
-            program->setResourcePath(name);
-            rm->addResource(program);
-        }
-        TiXmlDocument shaderDoc, materialDoc;
-        shaderDoc.Parse("<shader type='glsl' name='invert'><vp source='invert.vert'/>"
-                        "<fp source='invert.frag'/></shader>");
-        Shader* shader = mm->createShaderFromXMLNode(shaderDoc.RootElement());
-        ASSERT_NE(shader, nullptr);
-        shader->setResourceName("invert");
-        rm->addResource(shader);
-        materialDoc.Parse("<material name='negative'><shader name='invert'/></material>");
-        Material* material = mm->materialFromXMLNode(materialDoc.RootElement());
-        material->setResourceName("negative");
-        rm->addResource(material);
-    }
+    zvtest::FilterMaterials filters;
+    ASSERT_NE(filters.add("negative", zvtest::FilterMaterials::invertFragment), nullptr);
 
     ScreenShape rect(ScreenShape::SHAPE_TYPE_RECTANGLE, 20, 20);
     rect.setPosition(16, 16);
