@@ -1,9 +1,11 @@
 // What sounds sound like, heard through OpenAL Soft's wave backend in child processes: the
-// level, pitch and length of a tone at the listener, positional tones in screen units left,
-// right and ahead of the listener (linear clamped model, reference 1, maximum 100), a
-// listener entity turned around, the global volume, raw bytes freed at once, looping until
-// stopped, and the writer's own files read back by the engine's loader.
+// level, pitch and length of a tone at the listener, positional tones from screen and scene
+// sound entities left, right and ahead of the listener (linear clamped model, reference 1,
+// maximum 100), a listener entity of either kind turned around, the global volume, raw bytes
+// freed at once, looping until stopped, and the writer's own files read back by the engine's
+// loader.
 #include "ZvCoreServices.h"
+#include "ZvSceneSound.h"
 #include "ZvScreenSound.h"
 #include "ZvSound.h"
 #include "ZvSoundManager.h"
@@ -17,6 +19,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +88,41 @@ void deleteQuietHub() {
     delete CoreServices::getInstance();
 }
 
+// The tone played once by a sound entity of one kind (ScreenSound or SceneSound) at
+// `position`, reference 1, maximum 100; with `listenerYaw`, heard by a listener entity of the
+// same kind at the origin turned that far, else by the device's own listener.
+struct EntityKind {
+    const char* name;
+    RecordedWav (*playFrom)(const std::string& tone, const Vector3& position, std::optional<Number> listenerYaw);
+};
+
+template <class SoundEntity, class Listener>
+RecordedWav playFromEntity(const std::string& tone, const Vector3& position, std::optional<Number> listenerYaw) {
+    return record([&] {
+        quietHub();
+        {
+            CapturedFd err(2);
+            if (listenerYaw) {
+                Listener listener;
+                listener.setYaw(*listenerYaw);
+                listener.updateEntityMatrix();
+                listener.Update();
+            }
+            SoundEntity entity(String(tone), 1, 100);
+            entity.setPosition(position);
+            entity.updateEntityMatrix();
+            entity.Update();
+            playToEnd(*entity.getSound());
+        }
+        deleteQuietHub();
+    });
+}
+
+const EntityKind kEntityKinds[] = {
+    {"screen", &playFromEntity<ScreenSound, ScreenSoundListener>},
+    {"scene", &playFromEntity<SceneSound, SceneSoundListener>},
+};
+
 // --- The parents: each child gets its own recording ---
 
 TEST(SoundListening, Int16Recordings) {
@@ -126,7 +164,7 @@ TEST(SoundListeningInt16, ToneAtTheListenerAndTheWritersOwnFile) {
     sound.reset();
 }
 
-// ScreenSounds placed in screen units, heard from a listener at the origin facing -z.
+// Sound entities of both kinds, heard from a listener at the origin facing -z.
 TEST(SoundListeningInt16, PositionalTonesFollowTheLinearClampedModel) {
     LISTENING_CHILD_ONLY();
     TempDir dir;
@@ -141,20 +179,15 @@ TEST(SoundListeningInt16, PositionalTonesFollowTheLinearClampedModel) {
         {{0, 0, -50}, 0.505 * kLevelAtListener, 0.505 * kLevelAtListener},
         {{0, 0, -200}, 0, 0},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "at " << c.position.x << ", " << c.position.y << ", " << c.position.z);
-        RecordedWav w = record([&] {
-            CapturedFd err(2);
-            SoundManager manager;
-            ScreenSound entity(String(tone), 1, 100);
-            entity.setPosition(c.position);
-            entity.updateEntityMatrix();
-            entity.Update();
-            playToEnd(*entity.getSound());
-        });
-        ASSERT_TRUE(w.ok);
-        expectLevel(levelsOf(w.channel[0], w.rate).peak, c.left, "left");
-        expectLevel(levelsOf(w.channel[1], w.rate).peak, c.right, "right");
+    for (const EntityKind& kind : kEntityKinds) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << kind.name << " sound at " << c.position.x << ", " << c.position.y
+                                            << ", " << c.position.z);
+            RecordedWav w = kind.playFrom(tone, c.position, std::nullopt);
+            ASSERT_TRUE(w.ok);
+            expectLevel(levelsOf(w.channel[0], w.rate).peak, c.left, "left");
+            expectLevel(levelsOf(w.channel[1], w.rate).peak, c.right, "right");
+        }
     }
 }
 
@@ -163,25 +196,13 @@ TEST(SoundListeningInt16, ListenerEntityTurnedAroundSwapsSides) {
     LISTENING_CHILD_ONLY();
     TempDir dir;
     const std::string tone = writeTone(dir);
-    RecordedWav w = record([&] {
-        quietHub();
-        {
-            CapturedFd err(2);
-            ScreenSoundListener listener;
-            listener.setYaw(180);
-            listener.updateEntityMatrix();
-            listener.Update();
-            ScreenSound entity(String(tone), 1, 100);
-            entity.setPosition(-10, 0);
-            entity.updateEntityMatrix();
-            entity.Update();
-            playToEnd(*entity.getSound());
-        }
-        deleteQuietHub();
-    });
-    ASSERT_TRUE(w.ok);
-    expectLevel(levelsOf(w.channel[0], w.rate).peak, 0, "left");
-    expectLevel(levelsOf(w.channel[1], w.rate).peak, 0.4545, "right");
+    for (const EntityKind& kind : kEntityKinds) {
+        SCOPED_TRACE(kind.name);
+        RecordedWav w = kind.playFrom(tone, Vector3(-10, 0, 0), 180);
+        ASSERT_TRUE(w.ok);
+        expectLevel(levelsOf(w.channel[0], w.rate).peak, 0, "left");
+        expectLevel(levelsOf(w.channel[1], w.rate).peak, 0.4545, "right");
+    }
 }
 
 // Volume 0 silences the first play; volume 1 brings the second back.

@@ -1,8 +1,10 @@
-// ScreenSound and ScreenSoundListener over OpenAL Soft's null backend, with the services
-// hub's sound manager: where Update puts the source and the listener (read back from
-// OpenAL), from the world matrix as it stands, what it leaves alone, and the sound's
-// lifetime.
+// The sound entities and listener entities of both kinds, 2D (ScreenSound,
+// ScreenSoundListener) and 3D (SceneSound, SceneSoundListener), over OpenAL Soft's null
+// backend with the services hub's sound manager: where Update puts the source and the
+// listener (read back from OpenAL), from the world matrix as it stands, what it leaves alone,
+// and the sound's lifetime. Every case runs for both kinds.
 #include "ZvCoreServices.h"
+#include "ZvSceneSound.h"
 #include "ZvScreenSound.h"
 #include "ZvSound.h"
 
@@ -40,9 +42,23 @@ Orientation listenerOrientation() {
 
 Vec3f single(double x, double y, double z) { return {ALfloat(x), ALfloat(y), ALfloat(z)}; }
 
+// The entity kinds of one tree: the sound entity, the listener entity, and a plain entity of
+// the same base to parent them.
+struct ScreenKind {
+    using SoundEntity = ScreenSound;
+    using Listener = ScreenSoundListener;
+    using Plain = ScreenEntity;
+};
+struct SceneKind {
+    using SoundEntity = SceneSound;
+    using Listener = SceneSoundListener;
+    using Plain = SceneEntity;
+};
+
 // Each test has a fresh services hub (and so the null device's context), made and deleted
 // quietly, and a tone file.
-class ScreenSounds : public ::testing::Test {
+template <class Kind>
+class SoundEntities : public ::testing::Test {
 protected:
     void SetUp() override {
         CapturedFd err(2);
@@ -56,17 +72,24 @@ protected:
         delete CoreServices::getInstance();
     }
 
-    std::unique_ptr<ScreenSound> makeSound(Number ref = 1, Number max = 100) {
+    using SoundEntity = typename Kind::SoundEntity;
+    using Listener = typename Kind::Listener;
+    using Plain = typename Kind::Plain;
+
+    std::unique_ptr<SoundEntity> makeSound(Number ref = 1, Number max = 100) {
         CapturedFd err(2);
-        return std::make_unique<ScreenSound>(String(tone), ref, max);
+        return std::make_unique<SoundEntity>(String(tone), ref, max);
     }
 
     TempDir dir;
     std::string tone;
 };
 
-TEST_F(ScreenSounds, ANewSoundIsPositionalSilentAndCarriesItsDistances) {
-    auto entity = makeSound(2.5, 40);
+using Kinds = ::testing::Types<ScreenKind, SceneKind>;
+TYPED_TEST_SUITE(SoundEntities, Kinds);
+
+TYPED_TEST(SoundEntities, ANewSoundIsPositionalSilentAndCarriesItsDistances) {
+    auto entity = this->makeSound(2.5, 40);
     Sound* sound = entity->getSound();
     ASSERT_NE(sound, nullptr);
     EXPECT_EQ(entity->getSound(), sound);
@@ -79,7 +102,7 @@ TEST_F(ScreenSounds, ANewSoundIsPositionalSilentAndCarriesItsDistances) {
     EXPECT_FALSE(sound->isPlaying());
 }
 
-TEST_F(ScreenSounds, UpdatePlacesTheSourceAtTheWorldTransform) {
+TYPED_TEST(SoundEntities, UpdatePlacesTheSourceAtTheWorldTransform) {
     const struct {
         Vector3 position;
         Number yaw;
@@ -92,7 +115,7 @@ TEST_F(ScreenSounds, UpdatePlacesTheSourceAtTheWorldTransform) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.position.x << ", " << c.position.y << " yaw " << c.yaw);
-        auto entity = makeSound();
+        auto entity = this->makeSound();
         entity->setPosition(c.position);
         entity->setYaw(c.yaw);
         entity->updateEntityMatrix();
@@ -114,30 +137,31 @@ TEST_F(ScreenSounds, UpdatePlacesTheSourceAtTheWorldTransform) {
 }
 
 // Update reads the world matrix as it stands: a move shows once the matrices are rebuilt.
-TEST_F(ScreenSounds, AChildFollowsItsParentOnceMatricesAreRebuilt) {
-    ScreenEntity parent;
-    auto entity = makeSound();
+TYPED_TEST(SoundEntities, AChildFollowsItsParentOnceMatricesAreRebuilt) {
+    typename TestFixture::Plain parent;
+    auto entity = this->makeSound();
     parent.addChild(entity.get());
-    parent.setPosition(100, 50);
-    entity->setPosition(10, 20);
+    parent.setPosition(Vector3(100, 50, 0));
+    entity->setPosition(Vector3(10, 20, 0));
     parent.updateEntityMatrix();
     parent.doUpdates();
     const unsigned int s = SoundPeek::sourceOf(*entity->getSound());
     EXPECT_EQ(sourceVector(s, AL_POSITION), (Vec3f{110, 70, 0}));
 
     entity->getSound()->setSoundVelocity(Vector3(1, 2, 3));
-    parent.setPosition(200, 50);
+    parent.setPosition(Vector3(200, 50, 0));
+    entity->setPosition(Vector3(30, 20, 0));
     entity->Update();
     EXPECT_EQ(sourceVector(s, AL_POSITION), (Vec3f{110, 70, 0})) << "a dirty matrix was rebuilt by Update";
     parent.updateEntityMatrix();
     entity->Update();
-    EXPECT_EQ(sourceVector(s, AL_POSITION), (Vec3f{210, 70, 0}));
+    EXPECT_EQ(sourceVector(s, AL_POSITION), (Vec3f{230, 70, 0}));
     EXPECT_EQ(sourceVector(s, AL_VELOCITY), (Vec3f{1, 2, 3})) << "Update touched the velocity";
     parent.removeChild(entity.get());
 }
 
-TEST_F(ScreenSounds, ListenerUpdateMovesAndTurnsTheHubsListener) {
-    ScreenSoundListener listener;
+TYPED_TEST(SoundEntities, ListenerUpdateMovesAndTurnsTheHubsListener) {
+    typename TestFixture::Listener listener;
     listener.setPosition(Vector3(5, -6, 7));
     listener.setYaw(90);
     listener.updateEntityMatrix();
@@ -150,8 +174,8 @@ TEST_F(ScreenSounds, ListenerUpdateMovesAndTurnsTheHubsListener) {
 }
 
 // OpenAL has one listener: the entity updated last decides where it is.
-TEST_F(ScreenSounds, TheLaterOfTwoListenersWins) {
-    ScreenSoundListener a, b;
+TYPED_TEST(SoundEntities, TheLaterOfTwoListenersWins) {
+    typename TestFixture::Listener a, b;
     a.setPosition(Vector3(1, 2, 3));
     b.setPosition(Vector3(-4, 5, -6));
     b.setYaw(180);
@@ -166,8 +190,8 @@ TEST_F(ScreenSounds, TheLaterOfTwoListenersWins) {
     EXPECT_EQ(listenerOrientation(), (Orientation{0, 0, -1, 0, 1, 0}));
 }
 
-TEST_F(ScreenSounds, DestroyingTheEntityDeletesItsSoundOnce) {
-    auto entity = makeSound();
+TYPED_TEST(SoundEntities, DestroyingTheEntityDeletesItsSoundOnce) {
+    auto entity = this->makeSound();
     const unsigned int source = SoundPeek::sourceOf(*entity->getSound());
     const unsigned int buffer = SoundPeek::bufferOf(*entity->getSound());
     entity->getSound()->Play(true);
@@ -178,15 +202,15 @@ TEST_F(ScreenSounds, DestroyingTheEntityDeletesItsSoundOnce) {
     EXPECT_FALSE(alIsBuffer(buffer));
 }
 
-TEST_F(ScreenSounds, AFileThatDoesNotLoadLeavesAWorkingEntity) {
-    const std::string missing = dir.file("missing.wav");
-    std::unique_ptr<ScreenSound> entity;
+TYPED_TEST(SoundEntities, AFileThatDoesNotLoadLeavesAWorkingEntity) {
+    const std::string missing = this->dir.file("missing.wav");
+    std::unique_ptr<typename TestFixture::SoundEntity> entity;
     {
         CapturedFd err(2);
-        entity = std::make_unique<ScreenSound>(String(missing), 1, 100);
+        entity = std::make_unique<typename TestFixture::SoundEntity>(String(missing), 1, 100);
         EXPECT_EQ(err.text(), "SOUND ERROR: LoadWav: Could not load wav from " + missing + "\n");
     }
-    entity->setPosition(3, 4);
+    entity->setPosition(Vector3(3, 4, 0));
     entity->updateEntityMatrix();
     entity->Update();
     EXPECT_EQ(sourceVector(SoundPeek::sourceOf(*entity->getSound()), AL_POSITION), (Vec3f{3, 4, 0}));
