@@ -1,0 +1,12 @@
+// The rows of "Vuzaruve" that no row template fits, written by hand. Each is listed in
+// ZivuvuriRows.h as ZV_CUSTOM(<Lua name>) at its place in the registration table.
+#pragma once
+
+struct lua_State;
+
+namespace Zivuvuri {
+
+// "EventHandler": makes a LuaEventHandler of the call's last argument.
+int Vuzaruve_EventHandler(lua_State* L);
+
+} // namespace Zivuvuri

@@ -1,0 +1,61 @@
+// zvtest::LuaState: an interpreter with the standard libraries and "Vuzaruve" open, and small
+// helpers to run chunks in it. Header-only; needs zivuvuri_bindings.
+#pragma once
+
+#include "ZivuvuriLUA.h"
+#include "ZvLuaRuntime.h"
+
+#include <lua.hpp>
+
+#include <string>
+
+namespace zvtest {
+
+class LuaState {
+public:
+    LuaState() : L(luaL_newstate()) {
+        luaL_openlibs(L);
+        lua_pop(L, luaopen_Zivuvuri(L));
+    }
+    ~LuaState() { lua_close(L); }
+    LuaState(const LuaState&) = delete;
+    LuaState& operator=(const LuaState&) = delete;
+
+    // Runs a chunk under protection: "" when it succeeds, else the error's text.
+    std::string run(const std::string& code) {
+        const int top = lua_gettop(L);
+        std::string error;
+        if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, 0, 0) != 0)
+            error = Zivuvuri::lua::describe(L, -1);
+        lua_settop(L, top);
+        return error;
+    }
+    // The value of a Lua expression as tostring writes it, or "error: <text>".
+    std::string eval(const std::string& expression) {
+        const int top = lua_gettop(L);
+        std::string result;
+        if (luaL_loadstring(L, ("return tostring(" + expression + ")").c_str()) != 0 ||
+            lua_pcall(L, 0, 1, 0) != 0)
+            result = "error: " + Zivuvuri::lua::describe(L, -1);
+        else
+            result = Zivuvuri::lua::describe(L, -1);
+        lua_settop(L, top);
+        return result;
+    }
+    // Sets the global `name` to a light userdata.
+    void setPointer(const std::string& name, const void* p) {
+        lua_pushlightuserdata(L, const_cast<void*>(p));
+        lua_setglobal(L, name.c_str());
+    }
+    // The light userdata held by the global `name` (null for anything else).
+    void* pointer(const std::string& name) {
+        lua_getglobal(L, name.c_str());
+        void* p = lua_type(L, -1) == LUA_TLIGHTUSERDATA ? lua_touserdata(L, -1) : nullptr;
+        lua_pop(L, 1);
+        return p;
+    }
+
+    lua_State* L;
+};
+
+} // namespace zvtest
