@@ -61,6 +61,24 @@ void CoreServices::getScreenInfo(int* width, int* height, int* refreshRate) {
     if (refreshRate) *refreshRate = static_cast<int>(mode.dmDisplayFrequency);
 }
 
+namespace {
+
+// The codes the screen manager hears from the hub, in registration order.
+constexpr int screenCodes[] = {
+    InputEvent::INPUT_EVENT_MOUSE_DOWN, InputEvent::INPUT_EVENT_MOUSE_MOVE,
+    InputEvent::INPUT_EVENT_MOUSE_UP,   InputEvent::INPUT_EVENT_WHEEL_UP,
+    InputEvent::INPUT_EVENT_WHEEL_DOWN, InputEvent::INPUT_EVENT_KEY_DOWN,
+    InputEvent::INPUT_EVENT_KEY_UP};
+
+// The codes the hub listens to on the core's input, in registration order.
+constexpr int inputCodes[] = {
+    InputEvent::INPUT_EVENT_MOUSE_DOWN, InputEvent::INPUT_EVENT_MOUSE_MOVE,
+    InputEvent::INPUT_EVENT_MOUSE_UP,   InputEvent::INPUT_EVENT_WHEEL_DOWN,
+    InputEvent::INPUT_EVENT_WHEEL_UP,   InputEvent::INPUT_EVENT_KEY_DOWN,
+    InputEvent::INPUT_EVENT_KEY_UP};
+
+} // namespace
+
 CoreServices::CoreServices() {
     // The resource manager first: it starts the virtual file system everything else reads.
     resourceManager = new ResourceManager();
@@ -68,7 +86,7 @@ CoreServices::CoreServices() {
     materialManager = new MaterialManager();
     // The screens get the hub's copies of mouse and key input.
     screenManager = new ScreenManager();
-    for (int code : {0, 2, 1, 7, 8, 13, 14}) addEventListener(screenManager, code);
+    for (int code : screenCodes) addEventListener(screenManager, code);
     sceneManager = new SceneManager();
     timerManager = new TimerManager();
     tweenManager = new TweenManager();
@@ -91,16 +109,6 @@ CoreServices::~CoreServices() {
     if (overrideInstance == this) overrideInstance = nullptr;
 }
 
-namespace {
-
-// The codes the hub listens to on the core's input, in registration order.
-constexpr int inputCodes[] = {
-    InputEvent::INPUT_EVENT_MOUSE_DOWN, InputEvent::INPUT_EVENT_MOUSE_MOVE,
-    InputEvent::INPUT_EVENT_MOUSE_UP,   InputEvent::INPUT_EVENT_WHEEL_DOWN,
-    InputEvent::INPUT_EVENT_WHEEL_UP,   InputEvent::INPUT_EVENT_KEY_DOWN,
-    InputEvent::INPUT_EVENT_KEY_UP};
-
-} // namespace
 
 void CoreServices::setCore(Core* core) {
     // Registering again would deliver every event twice: whatever registration the hub holds,

@@ -401,7 +401,7 @@ Texture* OpenGLRenderer::createTexture(unsigned int width, unsigned int height,
     // Building the texture binds it on the active unit, behind setTexture's back.
     currentTexture = nullptr;
     return new OpenGLTexture(width, height, textureData, clamp, createMipmaps,
-                             textureFilteringMode, type);
+                             textureFilteringMode, anisotropyAmount, type);
 }
 
 Cubemap* OpenGLRenderer::createCubemap(Texture* t0, Texture* t1, Texture* t2, Texture* t3,

@@ -37,7 +37,7 @@ public:
 
     Cubemap* createCubemap(Texture* t0, Texture* t1, Texture* t2, Texture* t3, Texture* t4,
                            Texture* t5) override;
-    // A new OpenGLTexture filtered by the current textureFilteringMode.
+    // A new OpenGLTexture filtered by the current textureFilteringMode and anisotropy amount.
     Texture* createTexture(unsigned int width, unsigned int height, char* textureData,
                            bool clamp, bool createMipmaps, int type) override;
     void destroyTexture(Texture* texture) override;

@@ -212,6 +212,13 @@ Texture* MaterialManager::createNewTexture(int width, int height, bool clamp, bo
 
 Texture* MaterialManager::createTextureFromFile(const String& fileName, bool clamp,
                                                 bool createMipmaps) {
+    bool made;
+    return createTextureFromFile(fileName, clamp, createMipmaps, made);
+}
+
+Texture* MaterialManager::createTextureFromFile(const String& fileName, bool clamp,
+                                                bool createMipmaps, bool& made) {
+    made = false;
     if (Texture* shared = getTextureByResourcePath(fileName)) return shared;
 
     Image image(fileName);
@@ -223,6 +230,7 @@ Texture* MaterialManager::createTextureFromFile(const String& fileName, bool cla
                                      static_cast<int>(image.getHeight()), image.getPixels(),
                                      clamp, createMipmaps, Image::IMAGE_RGBA);
     if (!texture) return nullptr;
+    made = true;
     // Stored as the bare file name, so a later request by that name finds it again.
     const size_t slash = fileName.rfind("/");
     texture->setResourcePath(slash == String::npos ? fileName : fileName.substr(slash + 1));

@@ -43,6 +43,9 @@ public:
     // image, using default texture.\n" and gives the texture whose path is "default.png"
     // (null when there is none).
     Texture* createTextureFromFile(const String& fileName, bool clamp, bool createMipmaps);
+    // The same, and `made` tells whether this call made the texture (false for a shared one,
+    // the default texture or none).
+    Texture* createTextureFromFile(const String& fileName, bool clamp, bool createMipmaps, bool& made);
     // The first managed texture with that resource path (exact bytes), else null.
     Texture* getTextureByResourcePath(const String& path) const;
     // Removes a managed texture from the list and has the renderer destroy it; a texture

@@ -150,14 +150,12 @@ void ResourceManager::parseTextures(const String& folderPath, bool recursive) {
     forEachFile(folderPath, recursive, [&](const OSFileEntry& entry) {
         if (entry.extension != "png") return;
         Logger::log("Adding texture %s\n", entry.nameWithoutExtension.c_str());
-        const size_t before = materials->textures.size();
-        Texture* texture = materials->createTextureFromFile(entry.fullPath, false, true);
+        bool made = false;
+        Texture* texture = materials->createTextureFromFile(entry.fullPath, false, true, made);
         // Only a texture made from this file now is registered. What else can come back (the
         // shared "default.png" fallback of a file that did not load, or a texture shared under
         // the same name) is registered already or not at all, and must not get a second owner
         // nor lose its own name.
-        const bool made = texture && materials->textures.size() > before &&
-                          materials->textures.back() == texture;
         if (!made) return;
         texture->setResourceName(entry.name);
         resources.push_back(texture);

@@ -2,7 +2,6 @@
 // with its wrapping, filtering, anisotropy and mipmaps; render targets' shared framebuffers.
 #include "ZvTexture.h"
 
-#include "ZvCoreServices.h"
 #include "ZvImage.h"
 #include "ZvLogger.h"
 #include "ZvRenderer.h"
@@ -50,11 +49,6 @@ void releaseFramebuffer(unsigned int id) {
         GLuint name = id;
         glDeleteFramebuffersEXT(1, &name);
     }
-}
-
-Number rendererAnisotropy() {
-    Renderer* renderer = CoreServices::getInstance()->getRenderer();
-    return renderer ? renderer->getAnisotropyAmount() : 0;
 }
 
 } // namespace
@@ -116,8 +110,9 @@ void Texture::setImageData(Image* image) {
 // ---- OpenGLTexture ---------------------------------------------------------------------
 
 OpenGLTexture::OpenGLTexture(unsigned int width, unsigned int height, char* data, bool clamp,
-                             bool createMipmaps, int filteringMode, int type)
-    : Texture(width, height, data, clamp, createMipmaps, type), filteringMode(filteringMode) {
+                             bool createMipmaps, int filteringMode, Number anisotropy, int type)
+    : Texture(width, height, data, clamp, createMipmaps, type), filteringMode(filteringMode),
+      anisotropy(anisotropy) {
     pixelType = pixelSize == 4 ? GL_RGBA : GL_RGB;
     recreateFromImageData();
 }
@@ -153,7 +148,6 @@ void OpenGLTexture::setTextureData(char* data) {
 }
 
 void OpenGLTexture::recreateFromImageData() {
-    Number anisotropy = rendererAnisotropy();
     // setImageData may have changed the pixel size; the upload format follows it.
     pixelType = pixelSize == 4 ? GL_RGBA : GL_RGB;
 

@@ -91,9 +91,10 @@ public:
     static constexpr unsigned int NoFrameBuffer = 999999;
 
     // As Texture, then builds the GL texture (recreateFromImageData). filteringMode 0 is
-    // nearest, 1 linear (the renderer's mode at creation).
+    // nearest, 1 linear, and anisotropy the amount asked for when filtering linearly (0 for
+    // none): both the renderer's at creation, kept for every rebuild.
     OpenGLTexture(unsigned int width, unsigned int height, char* textureData, bool clamp,
-                  bool createMipmaps, int filteringMode, int type);
+                  bool createMipmaps, int filteringMode, Number anisotropy, int type);
     // A render target: a zeroed RGBA CPU copy, clamp and mipmaps on, and no GL object until
     // the renderer hands over its names with setGLInfo.
     OpenGLTexture(unsigned int width, unsigned int height);
@@ -107,11 +108,12 @@ public:
     unsigned int getTextureID() const { return textureID; }
     unsigned int getFrameBufferID() const { return frameBufferID; }
     int getFilteringMode() const { return filteringMode; }
+    Number getAnisotropy() const { return anisotropy; }
 
     // Rebuilds the GL object from the CPU copy; `data` is not read.
     void setTextureData(char* data) override;
     // Deletes the old GL texture and builds a new one from the CPU copy: wrapping GL_CLAMP or
-    // GL_REPEAT; nearest filtering at level 0 only, or linear with the renderer's anisotropy
+    // GL_REPEAT; nearest filtering at level 0 only, or linear with the texture's anisotropy
     // and, with createMipmaps, a full mipmap chain.
     void recreateFromImageData() override;
 
@@ -119,6 +121,7 @@ protected:
     bool glTextureLoaded = false;     // a texture object made here exists
     unsigned int pixelType;           // GL_RGB or GL_RGBA, in step with pixelSize
     int filteringMode = 0;
+    Number anisotropy = 0;
     unsigned int textureID = 0;       // owned GL texture name; 0 for none
     unsigned int frameBufferID = NoFrameBuffer;  // shared GL framebuffer name
 };

@@ -5,7 +5,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 fail=0
-sources() { git ls-files -co --exclude-standard -- "$@" | grep -E '\.(h|cpp)$' || true; }
+# Every check reads the file list: a failure to list (outside a checkout, say) must fail the
+# check, not pass it with nothing looked at.
+if ! all_files=$(git ls-files -co --exclude-standard -- Core Bindings Game Platform tests bench); then
+  echo "check-layering: cannot list the source files"
+  exit 1
+fi
+sources() {
+  local dirs
+  dirs=$(printf '%s|' "$@")
+  grep -E "^(${dirs%|})/" <<<"$all_files" | grep -E '\.(h|cpp)$' || true
+}
 
 sdl=$(sources Core Bindings Game Platform tests bench | grep -v '^Platform/sdl/' | grep -v '^tests/Platform/sdl' |
       xargs -r grep -l -E '#include *[<"]SDL' || true)
@@ -22,5 +32,20 @@ if [[ -n "$gl" ]]; then echo "OpenGL used outside the renderer family:"; echo "$
 xml=$(sources Core Bindings Game Platform | grep -v '^Core/ZvXmlFile\.cpp$' |
       xargs -r grep -l -E '(\.|->)(LoadFile|SaveFile) *\(' || true)
 if [[ -n "$xml" ]]; then echo "TinyXML file functions used outside Core/ZvXmlFile.cpp:"; echo "$xml"; fail=1; fi
+
+# Lua belongs to the script library and the game: only they (and their tests) include its
+# headers or raise its errors, which jump over C++ frames.
+lua=$(sources Core Platform bench | xargs -r grep -l -E '#include *[<"](lua\.h|lua\.hpp|lauxlib\.h|lualib\.h|luaconf\.h)' || true)
+if [[ -n "$lua" ]]; then echo "Lua headers used outside Bindings, Game and tests:"; echo "$lua"; fail=1; fi
+luaerr=$(sources Core Platform bench | xargs -r grep -l -E '\bluaL?_error *\(' || true)
+if [[ -n "$luaerr" ]]; then echo "lua_error or luaL_error outside Bindings, Game and tests:"; echo "$luaerr"; fail=1; fi
+
+# The Win32-shaped platform headers stay with the code that already speaks to the platform and
+# with the game's entry point; everything else goes through the engine's classes.
+zvwin_headers=$(sources Platform | grep '\.h$' | xargs -r -n1 basename | paste -sd'|' -)
+zvwin_users='^(Platform/.*|tests/.*|Core/ZivuvuriView\.(h|cpp)|Core/ZvCoreServices\.cpp|Core/ZvGLSLShaderModule\.cpp|Core/ZvWinCore\.(h|cpp)|Core/ZvWinCoreInput\.cpp|Game/winmain\.cpp|Game/ZivuvuriTemplateApp\.cpp)$'
+zvwin=$(sources Core Bindings Game bench | grep -v -E "$zvwin_users" |
+        xargs -r grep -l -E "#include *[<\"](${zvwin_headers//./\\.})[>\"]" || true)
+if [[ -n "$zvwin" ]]; then echo "Platform headers used outside their present users and the game's entry point:"; echo "$zvwin"; fail=1; fi
 
 exit $fail

@@ -362,6 +362,24 @@ TEST_F(GLRenderer, TextureCacheIsForgottenWhenATextureIsMadeBehindIt) {
     renderer->destroyTexture(nullptr);
 }
 
+TEST_F(GLRenderer, ATextureTakesTheFilteringAndAnisotropyOfItsMaking) {
+    renderer->setTextureFilteringMode(Renderer::TEX_FILTERING_LINEAR);
+    renderer->setAnisotropyAmount(4);
+    std::vector<char> pixels(16, 0);
+    std::unique_ptr<Texture> t(renderer->createTexture(2, 2, pixels.data(), true, false, 1));
+    auto* gl = static_cast<Zivuvuri::OpenGLTexture*>(t.get());
+    EXPECT_EQ(gl->getFilteringMode(), Renderer::TEX_FILTERING_LINEAR);
+    EXPECT_EQ(gl->getAnisotropy(), 4);
+    // A rebuild keeps what the texture was made with, whatever the renderer says now.
+    renderer->setAnisotropyAmount(0);
+    t->recreateFromImageData();
+    glBindTexture(GL_TEXTURE_2D, gl->getTextureID());
+    GLfloat amount = 0;
+    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &amount);
+    EXPECT_EQ(amount, 4);
+    renderer->destroyTexture(t.release());
+}
+
 TEST_F(GLRenderer, DrawArraysNeverReadsPastAShorterArray) {
     // Any texture coordinate shows this texture, so whatever a draw reads past the end of a
     // coordinate array would still paint.

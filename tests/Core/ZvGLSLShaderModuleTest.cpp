@@ -167,7 +167,7 @@ protected:
     }
     std::unique_ptr<OpenGLTexture> texture() {
         std::vector<char> pixels(4 * 4 * 4, char(0x7f));
-        return std::make_unique<OpenGLTexture>(4, 4, pixels.data(), true, false, 0, 1);
+        return std::make_unique<OpenGLTexture>(4, 4, pixels.data(), true, false, 0, 0, 1);
     }
 
     zvtest::GLTestContext gl{64, 64};

@@ -166,6 +166,31 @@ TEST_F(MaterialManagerTest, AFileThatDoesNotLoadGivesTheDefaultTexture) {
     mm->deleteTexture(fallback);
 }
 
+TEST_F(MaterialManagerTest, TheMadeFlagSaysWhetherThisCallMadeTheTexture) {
+    zvtest::TempDir dir;
+    dir.write("wall.png", png2x2(200));
+    dir.write("default.png", png2x2(9));
+    {
+        CapturedFd err(2);
+        rm->addArchive(dir.path());
+    }
+    bool made = true;
+    EXPECT_EQ(mm->createTextureFromFile("missing.png", false, true, made), nullptr);
+    EXPECT_FALSE(made); // nothing at all
+    Texture* wall = mm->createTextureFromFile("wall.png", false, true, made);
+    EXPECT_TRUE(made);
+    EXPECT_EQ(mm->createTextureFromFile("wall.png", false, true, made), wall);
+    EXPECT_FALSE(made); // shared
+    Texture* fallback = mm->createTextureFromFile("default.png", false, true, made);
+    EXPECT_TRUE(made);
+    {
+        CapturedFd err(2);
+        EXPECT_EQ(mm->createTextureFromFile("missing.png", false, true, made), fallback);
+    }
+    EXPECT_FALSE(made); // the default texture stands in
+    for (Texture* t : {wall, fallback}) mm->deleteTexture(t);
+}
+
 TEST_F(MaterialManagerTest, MadeDeletedScrolledAndRebuilt) {
     Texture* white = mm->createNewTexture(2, 1, true, false, Image::IMAGE_RGB);
     ASSERT_NE(white, nullptr);

@@ -1,13 +1,11 @@
 // OpenGLTexture and OpenGLCubemap on Mesa under Xvfb: parameters read back from GL for every
 // filtering, mipmap, wrap and anisotropy choice, pixels read back with glGetTexImage and drawn
 // the right way up, rebuilds, render targets sharing one framebuffer, and six cube faces.
-#include "ZvCoreServices.h"
 #include "ZvCubemap.h"
 #include "ZvImage.h"
 #include "ZvTexture.h"
 
 #include "Support/GLTestContext.h"
-#include "Support/NullRenderer.h"
 #include "Support/PngSupport.h"
 #include "Support/TestSupport.h"
 
@@ -18,7 +16,6 @@
 #include <vector>
 
 using Zivuvuri::Color;
-using Zivuvuri::CoreServices;
 using Zivuvuri::Image;
 using Zivuvuri::OpenGLCubemap;
 using Zivuvuri::OpenGLTexture;
@@ -27,21 +24,13 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A context and a renderer in the services hub for the anisotropy the textures read.
+// A current context; textures are made without any hub or renderer, which they never ask.
 class GLTexture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(gl.ok());
-        zvtest::CapturedFd out(1), err(2);  // the hub's creation line
-        CoreServices::getInstance()->setRenderer(&renderer);
-    }
-    void TearDown() override {
-        CoreServices::getInstance()->setRenderer(nullptr);
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    }
+    void SetUp() override { ASSERT_TRUE(gl.ok()); }
+    void TearDown() override { EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)); }
 
     zvtest::GLTestContext gl{64, 64};
-    zvtest::NullRenderer renderer;
 };
 
 GLint texParameter(GLenum target, GLenum name) {
@@ -65,9 +54,9 @@ Bytes readBack(GLenum target, GLenum format, size_t bytes) {
 }
 
 std::unique_ptr<OpenGLTexture> rgba(unsigned w, unsigned h, const Bytes& pixels, bool clamp = true,
-                                    bool mipmaps = false, int mode = 0) {
+                                    bool mipmaps = false, int mode = 0, double anisotropy = 0) {
     return std::make_unique<OpenGLTexture>(w, h, reinterpret_cast<char*>(const_cast<std::uint8_t*>(pixels.data())),
-                                           clamp, mipmaps, mode, 1);
+                                           clamp, mipmaps, mode, anisotropy, 1);
 }
 
 // The bound 2D texture over the whole viewport, texture coordinate (0, 0) at the bottom left.
@@ -108,8 +97,7 @@ TEST_F(GLTexture, ParametersFollowFilteringMipmapsWrapAndAnisotropy) {
                 for (double anisotropy : {0.0, 4.0, 0.5, 1000.0}) {
                     SCOPED_TRACE(::testing::Message() << "mode " << mode << " mipmaps " << mipmaps << " clamp "
                                                       << clamp << " anisotropy " << anisotropy);
-                    renderer.setAnisotropyAmount(anisotropy);
-                    auto tex = rgba(4, 4, pixels, clamp, mipmaps, mode);
+                    auto tex = rgba(4, 4, pixels, clamp, mipmaps, mode, anisotropy);
                     EXPECT_EQ(tex->getFrameBufferID(), 999999u);
                     glBindTexture(GL_TEXTURE_2D, tex->getTextureID());
                     // GL_CLAMP itself, not clamp-to-edge.
@@ -150,7 +138,7 @@ TEST_F(GLTexture, FourColoursReadBackAndDrawTheRightWayUp) {
     Image image(tmp.file("four.png"));
     ASSERT_TRUE(image.isLoaded());
 
-    OpenGLTexture tex(2, 2, image.getPixels(), true, false, 0, image.getType());
+    OpenGLTexture tex(2, 2, image.getPixels(), true, false, 0, 0, image.getType());
     glBindTexture(GL_TEXTURE_2D, tex.getTextureID());
     const Bytes bottomFirst = {0, 0, 255, 255, 255, 255, 255, 255, 255, 0, 0, 255, 0, 255, 0, 255};
     EXPECT_EQ(readBack(GL_TEXTURE_2D, GL_RGBA, 16), bottomFirst);
@@ -170,7 +158,7 @@ TEST_F(GLTexture, RgbRowsOfAnyWidthUploadUnshifted) {
     for (int i = 1; i <= 18; i++) pixels.push_back(std::uint8_t(i));
     for (int mode : {0, 1}) {
         SCOPED_TRACE(mode);
-        OpenGLTexture tex(3, 2, reinterpret_cast<char*>(pixels.data()), false, false, mode, 0);
+        OpenGLTexture tex(3, 2, reinterpret_cast<char*>(pixels.data()), false, false, mode, 0, 0);
         EXPECT_EQ(Bytes(tex.getTextureData(), tex.getTextureData() + 18), pixels);
         glBindTexture(GL_TEXTURE_2D, tex.getTextureID());
         EXPECT_EQ(readBack(GL_TEXTURE_2D, GL_RGB, 18), pixels);
