@@ -9,6 +9,10 @@ set(ZV_TEST_ENV
   "ALSOFT_DRIVERS=null"
   "LIBGL_ALWAYS_SOFTWARE=1"
   "LC_ALL=C"
+  # The interpreter's stock loaders would search the working folder and the system's module
+  # folders before the game's content.
+  "LUA_PATH="
+  "LUA_CPATH="
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
   "ZV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")

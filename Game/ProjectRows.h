@@ -1,0 +1,18 @@
+// The rows of the script library "Project", one line per wrapper, in registration order (the
+// classes automaton, EntityArray, VectorArray, project_bridge, NumberArray, SceneEcho,
+// StringArray, freetype_automaton, type_automaton). Expanded twice by ZvLuaRowExpand.h (into
+// the Project_<name> functions and into projectLib); no guard. The row forms are those of
+// Bindings/ZivuvuriRows.h, for example:
+//   ZV_GET(automaton, done)                  automaton_get_done
+//   ZV_SET(automaton, done)                  automaton_set_done
+//   ZV_CTOR(SceneEcho, (Entity*))            SceneEcho
+//   ZV_METHOD(automaton, tick)               automaton_tick (virtual: the object's own override)
+//   ZV_METHOD(project_bridge, Slerp, false)  optional last argument with its default
+//   ZV_STATIC(type_automaton, singleton)     type_automaton_singleton
+//   ZV_DTOR(automaton)                       delete_automaton
+// A bridge row checks its object (any light userdata serves: the members ignore it).
+
+// ---- project_bridge ----
+ZV_CTOR(project_bridge, ())
+ZV_METHOD(project_bridge, Quit)
+ZV_DTOR(project_bridge)

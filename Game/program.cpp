@@ -1,0 +1,139 @@
+// Rooms: loading a room file list, the room's scripts, its ticks, F4 and its death.
+#include "program.h"
+
+#include "ZivuvuriTemplateApp.h"
+#include "terminal.h"
+
+#include "ZvCore.h"
+#include "ZvCoreInput.h"
+#include "ZvInputEvent.h"
+#include "ZvScene.h"
+#include "ZvScreen.h"
+
+#include <physfs.h>
+
+using Zivuvuri::InputEvent;
+
+room_auto* room_auto::_singleton = nullptr;
+
+namespace {
+
+bool isFolder(const std::string& path) {
+    PHYSFS_Stat stat;
+    return PHYSFS_isInit() && PHYSFS_stat(path.c_str(), &stat) && stat.filetype == PHYSFS_FILETYPE_DIRECTORY;
+}
+
+bool isSeparator(char c) { return c == '\n' || c == '\r' || c == ','; }
+
+// Whether a "screen" or "scene" request, without white space at its ends, is exactly the class.
+bool names(std::string request, const char* className) {
+    strip_whitespace(request);
+    return request == className;
+}
+
+} // namespace
+
+room_auto::room_auto(std::string filelist, bool noLoad) : filelist(std::move(filelist)), no_load(noLoad) {}
+
+room_auto::~room_auto() {
+    clear_stored_functions();
+    // A room deleted without dying (a script can) must not stay a listener of the input.
+    if (cor && cor->getInput()) cor->getInput()->removeAllHandlersForListener(static_cast<Zivuvuri::EventHandler*>(this));
+    if (_singleton == this) _singleton = nullptr;
+}
+
+room_auto* room_auto::singleton() { return _singleton; }
+
+void room_auto::insert() {
+    automaton::insert();
+    cor->getInput()->addEventListener(this, InputEvent::INPUT_EVENT_KEY_DOWN);
+    if (no_load) return;
+
+    Zivuvuri::Object overlay;
+    size_t start = std::string::npos;
+    for (size_t i = 0; i <= filelist.size(); ++i) {
+        if (i == filelist.size() || isSeparator(filelist[i])) {
+            if (start != std::string::npos) loadFromFile(overlay, filelist.substr(start, i - start));
+            start = std::string::npos;
+        } else if (start == std::string::npos) {
+            start = i;
+        }
+    }
+    Clear(overlay);
+
+    _singleton = this;
+    if (!load_scripts.empty()) {
+        for (size_t i = 0; i < load_scripts.size(); ++i) terminal_auto::singleton()->execute(load_scripts[i]);
+        load_scripts.clear();
+    }
+}
+
+void room_auto::loadFromFile(Zivuvuri::Object& overlay, const std::string& path) {
+    if (endsWith(path, ".xml")) {
+        overlay.loadFromXML(path);
+    } else if (endsWith(path, ".svg")) {
+        screen_has_class("Screen");
+        // The drawing itself loads onto that screen through the room loader, which the game
+        // does not have yet: the entry gets its screen and nothing more.
+    } else if (isFolder(path)) {
+        loadFromTree(overlay, path);
+        loadFromOverlay(overlay);
+    }
+}
+
+void room_auto::loadFromOverlay(Zivuvuri::Object& overlay) {
+    Zivuvuri::ObjectEntry& root = overlay.root;
+    if (Zivuvuri::ObjectEntry* e = root["onLoad"]) load_scripts.push_back(e->stringVal.contents);
+    if (Zivuvuri::ObjectEntry* e = root["onUpdate"])
+        update_functions.push_back(terminal_auto::singleton()->compile(e->stringVal.contents));
+    if (Zivuvuri::ObjectEntry* e = root["onClose"]) close_scripts.push_back(e->stringVal.contents);
+    if (Zivuvuri::ObjectEntry* e = root["screen"]) screen_has_class(e->stringVal.contents);
+    if (Zivuvuri::ObjectEntry* e = root["scene"]) scene_has_class(e->stringVal.contents);
+}
+
+void room_auto::screen_has_class(std::string name) {
+    if (screen || !names(name, "Screen")) return;
+    screen = new Zivuvuri::Screen();
+    owned.push_back(screen);
+}
+
+void room_auto::scene_has_class(std::string name) {
+    if (scene || !names(name, "Scene")) return;
+    scene = new Zivuvuri::Scene();
+    owned.push_back(scene);
+}
+
+void room_auto::tick() {
+    if (done) return;
+    automaton::tick();
+    terminal_auto::singleton()->inject_global("ticks", frame);
+    for (size_t i = 0; i < update_functions.size(); ++i)
+        if (storedfunc* chunk = update_functions[i]) chunk->execute();
+}
+
+void room_auto::handleEvent(Zivuvuri::Event* event) {
+    if (done) return;
+    if (event->getDispatcher() != cor->getInput() || event->getEventCode() != InputEvent::INPUT_EVENT_KEY_DOWN)
+        return;
+    auto* key = dynamic_cast<InputEvent*>(event);
+    if (key && key->keyCode() == Zivuvuri::KEY_F4) Quit();
+}
+
+void room_auto::die() {
+    if (done || dying) return;
+    dying = true;
+    for (size_t i = 0; i < close_scripts.size(); ++i) terminal_auto::singleton()->execute(close_scripts[i]);
+    automaton::die();
+    // Deleted by automaton::die: nothing may reach them through the room any more.
+    screen = nullptr;
+    scene = nullptr;
+    cor->getInput()->removeAllHandlers();
+    terminal_auto::singleton()->setup_events();
+}
+
+void room_auto::clear_stored_functions() {
+    for (auto& entry : collide_functions) delete entry.second;
+    collide_functions.clear();
+    for (storedfunc* chunk : update_functions) delete chunk;
+    update_functions.clear();
+}

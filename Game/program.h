@@ -1,0 +1,79 @@
+// room_auto: one level of the game, an automaton built from a room file list (entries
+// separated by newline, carriage return or comma, taken verbatim, empty ones skipped):
+// ".xml" entries are overlay documents, ".svg" entries drawings on the room's screen, other
+// entries folders of the virtual file system read as overlay trees holding the room's
+// scripts and its "screen" and "scene" requests. Inserting a room loads it, makes it the
+// current room and runs its onLoad chunks; every tick runs its onUpdate chunks; F4 quits;
+// dying runs its onClose chunks, deletes its screen and scene and silences the core's input.
+#pragma once
+
+#include "automaton.h"
+#include "filehelpers.h"
+
+#include "ZvObject.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace Zivuvuri {
+class Entity;
+class Scene;
+class Screen;
+} // namespace Zivuvuri
+
+class storedfunc;
+
+class room_auto : public automaton {
+public:
+    room_auto(std::string filelist, bool noLoad);
+    // Deletes the room's stored chunks. Stops being the current room when it is, so nothing
+    // reaches a deleted room through singleton(), and stops listening to the core's input.
+    ~room_auto() override;
+
+    // F4 (key down 285 from the core's input) quits, unless the room is done.
+    void handleEvent(Zivuvuri::Event* event) override;
+    // Unless done: automaton::tick, the global "ticks" set to the room's own frame, then every
+    // stored onUpdate chunk in order (the count read again before each; null ones skipped).
+    void tick() override;
+    // Unless done (or already dying: a closing chunk may kill the room again): the onClose
+    // chunks, automaton::die (the screen and scene go now), every listener of the core's
+    // input removed, and the terminal's setup_events.
+    void die() override;
+    // automaton::insert, listening to the core's input for key down; unless no_load: every
+    // entry of the file list loaded in order into one overlay, the room made current, then its
+    // onLoad chunks run once.
+    void insert() override;
+
+    // The current room (the last one that finished loading), or null.
+    static room_auto* singleton();
+
+    // One entry of the file list, by its ending (".xml", ".svg", else a folder).
+    void loadFromFile(Zivuvuri::Object& overlay, const std::string& path);
+    // The room entries "onLoad", "onUpdate", "onClose", "screen" and "scene" of an overlay.
+    void loadFromOverlay(Zivuvuri::Object& overlay);
+    // The screen (or scene) on request: made when the room has none and the text, without
+    // white space at its ends, is exactly "Screen" (or "Scene"); then owned by the room.
+    void screen_has_class(std::string name);
+    void scene_has_class(std::string name);
+    // Deletes every stored chunk of the room.
+    void clear_stored_functions();
+
+    Zivuvuri::Screen* screen = nullptr; // also in `owned`
+    Zivuvuri::Scene* scene = nullptr;   // also in `owned`
+    std::string filelist;
+    bool no_load;
+    Zivuvuri::Entity* collide_a = nullptr; // borrowed; set while a collision chunk runs
+    Zivuvuri::Entity* collide_b = nullptr;
+    std::unordered_map<std::string, Zivuvuri::Entity*, text_hash> id_entities;
+    std::unordered_map<const Zivuvuri::Entity*, std::string, pointer_hash> entity_ids;
+    std::unordered_map<const Zivuvuri::Entity*, storedfunc*, pointer_hash> collide_functions; // owned
+    std::vector<std::string> load_scripts;
+    std::vector<std::string> close_scripts;
+    std::vector<storedfunc*> update_functions; // owned; null for a chunk that did not compile
+
+private:
+    bool dying = false; // inside die: a closing chunk that kills the room again returns at once
+
+    static room_auto* _singleton;
+};
