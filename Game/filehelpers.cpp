@@ -9,16 +9,16 @@ namespace {
 
 constexpr PHYSFS_uint64 BlockSize = 1024;
 
-bool isFolder(const std::string& path) {
-    PHYSFS_Stat stat;
-    return PHYSFS_isInit() && PHYSFS_stat(path.c_str(), &stat) && stat.filetype == PHYSFS_FILETYPE_DIRECTORY;
-}
-
 PHYSFS_File* openRead(const std::string& path) {
     return PHYSFS_isInit() ? PHYSFS_openRead(path.c_str()) : nullptr;
 }
 
 } // namespace
+
+bool is_folder(const std::string& path) {
+    PHYSFS_Stat stat;
+    return PHYSFS_isInit() && PHYSFS_stat(path.c_str(), &stat) && stat.filetype == PHYSFS_FILETYPE_DIRECTORY;
+}
 
 std::string filedump(const std::string& path) {
     std::string result;
@@ -62,7 +62,7 @@ void loadFromTree(Zivuvuri::ObjectEntry& entry, const std::string& path) {
     std::string name = path;
     getBaseName(name);
     entry.name = name;
-    if (isFolder(path)) {
+    if (is_folder(path)) {
         entry.type = Zivuvuri::ObjectEntry::CONTAINER_ENTRY;
         char** names = PHYSFS_enumerateFiles(path.c_str());
         if (!names) return;

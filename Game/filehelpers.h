@@ -14,6 +14,9 @@
 // the virtual file system is not running), without a message.
 std::string filedump(const std::string& path);
 
+// Whether the virtual file system holds the path as a folder (false before it starts).
+bool is_folder(const std::string& path);
+
 // True for blank, tab, newline and carriage return only.
 bool is_whitespace(char c);
 // Removes white space from both ends, in place.

@@ -10,18 +10,11 @@
 #include "ZvScene.h"
 #include "ZvScreen.h"
 
-#include <physfs.h>
-
 using Zivuvuri::InputEvent;
 
 room_auto* room_auto::_singleton = nullptr;
 
 namespace {
-
-bool isFolder(const std::string& path) {
-    PHYSFS_Stat stat;
-    return PHYSFS_isInit() && PHYSFS_stat(path.c_str(), &stat) && stat.filetype == PHYSFS_FILETYPE_DIRECTORY;
-}
 
 bool isSeparator(char c) { return c == '\n' || c == '\r' || c == ','; }
 
@@ -75,7 +68,7 @@ void room_auto::loadFromFile(Zivuvuri::Object& overlay, const std::string& path)
         screen_has_class("Screen");
         // The drawing itself loads onto that screen through the room loader, which the game
         // does not have yet: the entry gets its screen and nothing more.
-    } else if (isFolder(path)) {
+    } else if (is_folder(path)) {
         loadFromTree(overlay, path);
         loadFromOverlay(overlay);
     }

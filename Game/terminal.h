@@ -80,7 +80,8 @@ public:
     // Writes "Error compiling: <status>" or "Error running: <status>" as one line, unflushed.
     void print_errorcode(int code, bool compiling);
 
-    // Nothing to do for the terminal's script bridge and rooms (see the bridge and rooms).
+    // Called by the script bridge's clear and by a dying room; the terminal has nothing to
+    // reset or set up.
     void reset() {}
     void setup_events() {}
 
