@@ -12,7 +12,23 @@
 //   ZV_DTOR(automaton)                       delete_automaton
 // A bridge row checks its object (any light userdata serves: the members ignore it).
 
+// ---- automaton ----
+
+// ---- EntityArray ----
+
+// ---- VectorArray ----
+
 // ---- project_bridge ----
 ZV_CTOR(project_bridge, ())
 ZV_METHOD(project_bridge, Quit)
 ZV_DTOR(project_bridge)
+
+// ---- NumberArray ----
+
+// ---- SceneEcho ----
+
+// ---- StringArray ----
+
+// ---- freetype_automaton ----
+
+// ---- type_automaton ----
