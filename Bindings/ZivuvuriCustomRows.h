@@ -8,5 +8,7 @@ namespace Zivuvuri {
 
 // "EventHandler": makes a LuaEventHandler of the call's last argument.
 int Vuzaruve_EventHandler(lua_State* L);
+// "Logger_log" (static): writes the text that argument 2 points to, as it stands.
+int Vuzaruve_Logger_log(lua_State* L);
 
 } // namespace Zivuvuri

@@ -9,6 +9,7 @@
 // The classes the rows name: every portable engine header (the Windows and OpenGL
 // implementations are reached through Core and Renderer).
 #include "OSBasics.h"
+#include "ZivuvuriView.h"
 #include "ZvBezierCurve.h"
 #include "ZvCamera.h"
 #include "ZvColor.h"

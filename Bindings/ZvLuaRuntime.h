@@ -286,18 +286,25 @@ int call(lua_State* L, int first, const std::tuple<D...>& defaults, Invoke&& inv
 // ---- Row kinds ------------------------------------------------------------------------------
 
 // Method: the object at 1 (checked as light userdata, cast to the row's class), the member's
-// arguments from 2; a virtual member runs the object's own override.
+// arguments from 2; a virtual member runs the object's own override. A method row may bind a
+// static member (a library's row that the engine made static): the object is checked all the
+// same and not used.
 template <typename Class, auto M, typename Shape, typename... D>
 int method(lua_State* L, const std::tuple<D...>& defaults) {
     using F = Fn<decltype(M)>;
-    static_assert(F::member, "a method row needs a non-static member; static members use ZV_STATIC");
     using S = ShapeOf<decltype(M), Shape>;
     static_assert(Fits<typename F::Signature, S>::value, "the row's shape does not fit the member");
     luaL_checktype(L, 1, LUA_TLIGHTUSERDATA);
-    Class* self = toObject<Class>(L, 1);
-    return call<typename F::Result, typename ShapeParts<S>::Result>(
-        L, 2, defaults, [self](auto&... a) -> decltype(auto) { return (self->*M)(a...); },
-        typename ShapeParts<S>::Params{});
+    if constexpr (!F::member) {
+        return call<typename F::Result, typename ShapeParts<S>::Result>(
+            L, 2, defaults, [](auto&... a) -> decltype(auto) { return M(a...); },
+            typename ShapeParts<S>::Params{});
+    } else {
+        Class* self = toObject<Class>(L, 1);
+        return call<typename F::Result, typename ShapeParts<S>::Result>(
+            L, 2, defaults, [self](auto&... a) -> decltype(auto) { return (self->*M)(a...); },
+            typename ShapeParts<S>::Params{});
+    }
 }
 
 // Static member: index 1 is neither checked nor read; the arguments start at 2.

@@ -1,6 +1,8 @@
 // EventDispatcher delivery and removal.
 #include "ZvEventDispatcher.h"
 
+#include "ZvLogger.h"
+
 namespace Zivuvuri {
 
 EventDispatcher::EventDispatcher(const EventDispatcher& other)
@@ -19,6 +21,10 @@ EventDispatcher::~EventDispatcher() {
 }
 
 void EventDispatcher::addEventListener(EventHandler* handler, int eventCode) {
+    if (!handler) {
+        Logger::log("EventDispatcher: refused a null listener\n");
+        return;
+    }
     handlerEntries.push_back(EventEntry{handler, eventCode});
 }
 

@@ -22,7 +22,8 @@ public:
     EventDispatcher& operator=(const EventDispatcher& other);
     ~EventDispatcher() override;
 
-    // Appends; registering twice means being called twice.
+    // Appends; registering twice means being called twice. A null handler is refused with the
+    // log line "EventDispatcher: refused a null listener\n" (a delivery would call through it).
     void addEventListener(EventHandler* handler, int eventCode);
     // Removes every entry with this handler and code, keeping the others' order.
     void removeEventListener(EventHandler* handler, int eventCode);

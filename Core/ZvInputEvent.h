@@ -38,7 +38,8 @@ public:
     InputEvent(KeyCode key, char16_t charCode, int timestamp);
 
     KeyCode getKey() const { return key; }
-    KeyCode keyCode() const { return key; }
+    // The key as a plain integer (scripts compare it with numbers).
+    int keyCode() const { return key; }
     Vector2 getMousePosition() const { return mousePosition; }
     int getMouseButton() const { return mouseButton; }
 

@@ -168,6 +168,12 @@ ObjectEntry* ObjectEntry::addChild(const String& childName, int value) {
     return addChild(entry);
 }
 
+ObjectEntry* ObjectEntry::addChild(const String& childName) {
+    ObjectEntry* entry = new ObjectEntry;
+    entry->name = childName;
+    return addChild(entry);
+}
+
 ObjectEntry* ObjectEntry::operator[](const String& childName) {
     for (ObjectEntry* child : children)
         if (child && child->name == childName) return child;

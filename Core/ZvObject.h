@@ -29,6 +29,8 @@ public:
     ObjectEntry* addChild(const String& name, const String& value);
     // A new integer entry (type 1) with that intVal, appended; `length` updated.
     ObjectEntry* addChild(const String& name, int value);
+    // A new container (type 5) of that name, appended; `length` updated.
+    ObjectEntry* addChild(const String& name);
 
     // The first child with exactly that name, or null.
     ObjectEntry* operator[](const String& name);

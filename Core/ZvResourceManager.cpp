@@ -108,6 +108,10 @@ void ResourceManager::addResource(Resource* resource) {
 }
 
 void ResourceManager::addShaderModule(ZivuvuriShaderModule* module) {
+    if (!module) {
+        Logger::log("ResourceManager: refused a null shader module\n");
+        return;
+    }
     shaderModules.push_back(module);
 }
 

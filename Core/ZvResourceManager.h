@@ -30,7 +30,8 @@ public:
 
     // The manager takes ownership; null is ignored.
     void addResource(Resource* resource);
-    // Borrowed: modules are never deleted here.
+    // Borrowed: modules are never deleted here. Null is refused with the log line
+    // "ResourceManager: refused a null shader module\n" (every folder load asks each module).
     void addShaderModule(ZivuvuriShaderModule* module);
 
     // Logs "requested %s\n". The first resource of that type and name; a texture (type 0)

@@ -2,6 +2,7 @@
 #include "ZvString.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 
 namespace Zivuvuri {
@@ -22,8 +23,8 @@ String::String(const wchar_t* text) {
     if (text) wstrToUtf8(contents, std::wstring(text));
 }
 
-const char* String::getDataWithEncoding(int encoding) const {
-    return encoding == ENCODING_UTF8 ? contents.c_str() : nullptr;
+char* String::getDataWithEncoding(int encoding) const {
+    return encoding == ENCODING_UTF8 ? const_cast<char*>(contents.c_str()) : nullptr;
 }
 
 size_t String::getDataSizeWithEncoding(int encoding) const {
@@ -88,10 +89,14 @@ String formatted(const char* format, T value) {
 
 } // namespace
 
-// The process never leaves the "C" numeric locale (nothing calls setlocale with ""), so
-// snprintf writes a decimal point whatever the user's environment says.
+// printf's "%.2f" follows the numeric locale, and scripts can set one (os.setlocale):
+// std::to_chars writes the same digits and never reads the locale.
 String String::NumberToString(Number value) {
-    return formatted("%.2f", value);
+    char text[320]; // "%.2f" of the largest double takes 312 bytes
+    const std::to_chars_result r =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+    if (r.ec != std::errc()) return String();
+    return String(text, static_cast<size_t>(r.ptr - text));
 }
 
 String String::IntToString(int value) {

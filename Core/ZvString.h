@@ -36,7 +36,9 @@ public:
     const std::string& getSTLString() const { return contents; }
 
     // Encoding 0: the NUL-terminated bytes / their count / replace with NUL-terminated data.
-    const char* getDataWithEncoding(int encoding) const;
+    // The bytes are the string's own buffer: writing through them (up to the count) changes
+    // the text in place, and any change of the String may move them.
+    char* getDataWithEncoding(int encoding) const;
     size_t getDataSizeWithEncoding(int encoding) const;
     void setDataWithEncoding(char* data, int encoding);
 
@@ -55,7 +57,8 @@ public:
     String operator+(const char* text) const;  // null counts as empty
     String operator+(const String& other) const { return String(contents + other.contents); }
 
-    // printf "%.2f" and "%d", always in the C numeric locale.
+    // printf "%.2f" and "%d" in the C numeric locale, whatever locale is set (scripts can set
+    // one): stored documents always hold a decimal point.
     static String NumberToString(Number value);
     static String IntToString(int value);
 

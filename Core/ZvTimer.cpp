@@ -10,8 +10,10 @@ Timer::Timer(bool triggerMode, int interval) : interval(interval), triggerMode(t
     CoreServices::getInstance()->getTimerManager()->addTimer(this);
 }
 
+// Through its own link, not the hub: the timer may be listed by a manager the script made, or
+// by none once its manager is gone (and asking for the hub here would build a new one).
 Timer::~Timer() {
-    CoreServices::getInstance()->getTimerManager()->removeTimer(this);
+    if (manager) manager->removeTimer(this);
 }
 
 void Timer::Update(unsigned int ticks) {

@@ -9,13 +9,15 @@
 
 namespace Zivuvuri {
 
+class TimerManager;
+
 class Timer : public EventDispatcher {
 public:
     static constexpr int EVENT_TRIGGER = 0;
 
     // Not started, not paused; appends itself to CoreServices::getTimerManager().
     Timer(bool triggerMode, int interval);
-    // Leaves the timer manager. Safe inside its own trigger handler.
+    // Leaves the timer manager that lists it, if any. Safe inside its own trigger handler.
     ~Timer() override;
 
     Timer(const Timer&) = delete;
@@ -49,6 +51,8 @@ protected:
     unsigned int tickCount = 0;   // tick count of the latest update
 
 private:
+    friend class TimerManager;
+
     // Restarts the measure at the latest update's tick count; before any update has measured,
     // that returns the timer to not started.
     void restartFromLatest();
@@ -57,6 +61,7 @@ private:
     // count wraps) does not look like a timer that never started.
     bool started = false;  // an update has started it
     bool measured = false; // an update after the start has set tickCount
+    TimerManager* manager = nullptr; // borrowed: the one manager listing this timer, or null
 };
 
 } // namespace Zivuvuri

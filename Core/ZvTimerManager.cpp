@@ -5,17 +5,36 @@
 #include "ZvCoreServices.h"
 #include "ZvTimer.h"
 
+#include "ZvLogger.h"
+
 #include <algorithm>
 
 namespace Zivuvuri {
 
+TimerManager::~TimerManager() {
+    for (Timer* timer : timers) timer->manager = nullptr;
+}
+
+// Scripts reach this directly: a second listing (here or in another manager) would outlive
+// the timer, whose destructor leaves only the one manager it knows.
 void TimerManager::addTimer(Timer* timer) {
+    if (!timer) {
+        Logger::log("TimerManager: refused a null timer\n");
+        return;
+    }
+    if (timer->manager) {
+        Logger::log("TimerManager: refused a timer already listed by a timer manager\n");
+        return;
+    }
     timers.push_back(timer);
+    timer->manager = this;
 }
 
 void TimerManager::removeTimer(Timer* timer) {
     auto it = std::find(timers.begin(), timers.end(), timer);
-    if (it != timers.end()) timers.erase(it);
+    if (it == timers.end()) return;
+    timers.erase(it);
+    timer->manager = nullptr;
 }
 
 // By position, re-reading the length at every step: timers created by a handler during the

@@ -1,6 +1,7 @@
 // TimerManager: the ordered list of live timers, each handed the core's tick count once per
 // frame. It owns none of them: whoever creates a timer deletes it, and a timer adds and removes
-// itself.
+// itself. A timer is listed once, by one manager at most, and each side unlinks the other when
+// it goes, so no list ever keeps a deleted timer and no timer a deleted manager.
 #pragma once
 
 #include <vector>
@@ -12,11 +13,17 @@ class Timer;
 class TimerManager {
 public:
     TimerManager() = default;
-    virtual ~TimerManager() = default;
+    // The timers it still lists stay alive, listed nowhere.
+    virtual ~TimerManager();
+    TimerManager(const TimerManager&) = delete;
+    TimerManager& operator=(const TimerManager&) = delete;
 
-    // Appends (a timer is added once, by its constructor).
+    // Appends (a timer's constructor adds it to the hub's manager). A null timer, or one
+    // already listed here or by another manager, is refused with the log line
+    // "TimerManager: refused a null timer\n" or "TimerManager: refused a timer already listed
+    // by a timer manager\n" (remove it there first).
     void addTimer(Timer* timer);
-    // Takes it out, keeping the order of the rest; nothing for a timer not listed.
+    // Takes it out, keeping the order of the rest; nothing for a timer not listed here.
     void removeTimer(Timer* timer);
     // Reads the tick count once from the hub's core and updates every timer in list order,
     // timers added during the pass included. Nothing while the hub has no core.

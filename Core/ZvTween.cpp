@@ -48,7 +48,8 @@ Tween::Tween(Number* target, int easeType, Number startValue, Number endValue, N
 Tween::~Tween() {
     timer->removeEventListener(this, Timer::EVENT_TRIGGER);
     delete timer;
-    CoreServices::getInstance()->getTweenManager()->removeTween(this);
+    // Through its own link, as a timer does (see ~Timer).
+    if (manager) manager->removeTween(this);
 }
 
 // Each step writes the value for the time reached before it, so the first step writes the

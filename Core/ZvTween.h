@@ -15,6 +15,7 @@ namespace Zivuvuri {
 class BezierCurve;
 class QuaternionCurve;
 class Timer;
+class TweenManager;
 
 class Tween : public EventDispatcher {
 public:
@@ -37,8 +38,9 @@ public:
     // step comes with the second timer-manager update. A null target is logged and the tween
     // animates a value of its own.
     Tween(Number* target, int easeType, Number startValue, Number endValue, Number time,
-          bool repeat);
-    // Deletes its timer and leaves the tween manager. Safe inside its own completion handler.
+          bool repeat = false);
+    // Deletes its timer and leaves the tween manager that lists it, if any. Safe inside its own
+    // completion handler.
     ~Tween() override;
 
     Tween(const Tween&) = delete;
@@ -77,7 +79,10 @@ protected:
     Timer* timer = nullptr;    // owned
 
 private:
+    friend class TweenManager;
+
     Number ownTarget = 0;      // animated in place of a null target
+    TweenManager* manager = nullptr; // borrowed: the one manager listing this tween, or null
 };
 
 // A rotation along a QuaternionCurve built from four Bezier curves (their points' y values
@@ -88,7 +93,7 @@ class QuaternionTween : public Tween {
 public:
     QuaternionTween(Quaternion* target, BezierCurve* wCurve, BezierCurve* xCurve,
                     BezierCurve* yCurve, BezierCurve* zCurve, int easeType, Number time,
-                    bool repeat);
+                    bool repeat = false);
     ~QuaternionTween() override;
     // The target becomes the curve's rotation at the progress, by the shortest path.
     void updateCustomTween() override;
@@ -104,7 +109,8 @@ protected:
 // the last step's point.
 class BezierPathTween : public Tween {
 public:
-    BezierPathTween(Vector3* target, BezierCurve* curve, int easeType, Number time, bool repeat);
+    BezierPathTween(Vector3* target, BezierCurve* curve, int easeType, Number time,
+                    bool repeat = false);
     ~BezierPathTween() override;
     // The target becomes the curve's point at the progress.
     void updateCustomTween() override;

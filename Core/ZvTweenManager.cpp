@@ -1,19 +1,36 @@
 // TweenManager: completion reporting, one tween per frame.
 #include "ZvTweenManager.h"
 
+#include "ZvLogger.h"
 #include "ZvTween.h"
 
 #include <algorithm>
 
 namespace Zivuvuri {
 
+TweenManager::~TweenManager() {
+    for (Tween* tween : tweens) tween->manager = nullptr;
+}
+
+// Scripts reach this directly: a second listing would outlive the tween (see addTimer).
 void TweenManager::addTween(Tween* tween) {
+    if (!tween) {
+        Logger::log("TweenManager: refused a null tween\n");
+        return;
+    }
+    if (tween->manager) {
+        Logger::log("TweenManager: refused a tween already listed by a tween manager\n");
+        return;
+    }
     tweens.push_back(tween);
+    tween->manager = this;
 }
 
 void TweenManager::removeTween(Tween* tween) {
     auto it = std::find(tweens.begin(), tweens.end(), tween);
-    if (it != tweens.end()) tweens.erase(it);
+    if (it == tweens.end()) return;
+    tweens.erase(it);
+    tween->manager = nullptr;
 }
 
 void TweenManager::Update() {

@@ -1,5 +1,6 @@
 // TweenManager: the ordered list of tweens whose completion is still to be reported. It owns
-// none of them: whoever creates a tween deletes it, and a tween adds and removes itself.
+// none of them: whoever creates a tween deletes it, and a tween adds and removes itself. As with
+// timers, a tween is listed once, by one manager at most, and each side unlinks the other.
 #pragma once
 
 #include <vector>
@@ -11,10 +12,17 @@ class Tween;
 class TweenManager {
 public:
     TweenManager() = default;
-    virtual ~TweenManager() = default;
+    // The tweens it still lists stay alive, listed nowhere.
+    virtual ~TweenManager();
+    TweenManager(const TweenManager&) = delete;
+    TweenManager& operator=(const TweenManager&) = delete;
 
+    // Appends (a tween's constructor adds it to the hub's manager). A null tween, or one
+    // already listed here or by another manager, is refused with the log line
+    // "TweenManager: refused a null tween\n" or "TweenManager: refused a tween already listed
+    // by a tween manager\n".
     void addTween(Tween* tween);
-    // Takes it out; nothing for a tween not listed.
+    // Takes it out; nothing for a tween not listed here.
     void removeTween(Tween* tween);
     // Handles the first completed tween in list order, if any: a repeating one is reset, any
     // other leaves the list and dispatches its completion event. At most one per call, so
