@@ -5,6 +5,7 @@
 #include "ZivuvuriLUA.h"
 #include "ZvLuaRuntime.h"
 
+#include <gtest/gtest.h>
 #include <lua.hpp>
 
 #include <string>
@@ -57,5 +58,17 @@ public:
 
     lua_State* L;
 };
+
+// Success when `error` is the interpreter's argument error for argument `position`. Lua 5.1
+// names a light userdata "userdata", as it does a full one, so only the position is matched.
+inline ::testing::AssertionResult argumentError(const std::string& error, int position) {
+    const std::string expected = "bad argument #" + std::to_string(position);
+    if (error.find(expected) != std::string::npos) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected \"" << expected << "\", got \"" << error << "\"";
+}
+
+// Frees a heap cell or copy that a row handed out and that no delete_ row frees (a tick
+// count, a key code): binding tests run under LeakSanitizer.
+template <typename T> void freeCell(void* cell) { delete static_cast<T*>(cell); }
 
 } // namespace zvtest
