@@ -159,7 +159,13 @@ void CoreServices::installModule(ZivuvuriModule* module) {
     if (!module) return;
     modules.push_back(module);
     if (module->getType() != ZivuvuriModule::TYPE_SHADER) return;
-    ZivuvuriShaderModule* shaderModule = static_cast<ZivuvuriShaderModule*>(module);
+    // The type code alone does not make a shader module: the managers call its shader
+    // operations at every folder load and material.
+    ZivuvuriShaderModule* shaderModule = dynamic_cast<ZivuvuriShaderModule*>(module);
+    if (!shaderModule) {
+        Logger::log("CoreServices: a module of type 0 that is no shader module is only listed\n");
+        return;
+    }
     resourceManager->addShaderModule(shaderModule);
     materialManager->addShaderModule(shaderModule);
     if (renderer) renderer->addShaderModule(shaderModule);

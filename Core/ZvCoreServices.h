@@ -82,7 +82,9 @@ public:
 
     // Lists the module (borrowed, never deleted); a shader module (type 0) also goes to the
     // resource manager, the material manager and the renderer (when there is one yet), in
-    // that order. Other modules are only listed. Null is ignored.
+    // that order. Other modules are only listed, and so is a module of type 0 that is no
+    // ZivuvuriShaderModule (a script can make a bare one), with the log line "CoreServices:
+    // a module of type 0 that is no shader module is only listed\n". Null is ignored.
     void installModule(ZivuvuriModule* module);
     const std::vector<ZivuvuriModule*>& getModules() const { return modules; }
 
