@@ -69,9 +69,11 @@ protected:
 } // namespace
 
 TEST_F(TimerTweenRows, TheDispatcherRowsServeEveryListenerPastOneThatRaises) {
+    lua.setPointer("none", nullptr);
     CapturedFd err(2);
     ASSERT_EQ(run(R"(
         d = V.EventDispatcher()
+        V.EventDispatcher_addEventListener(d, none, 1)             -- refused: nothing to call
         V.EventDispatcher_addEventListener(d, listener('bad', true), 1)
         V.EventDispatcher_addEventListener(d, listener('good'), 1)
         V.EventDispatcher_dispatchEvent(d, V.Event(), 1)           -- the row frees the event
@@ -84,7 +86,9 @@ TEST_F(TimerTweenRows, TheDispatcherRowsServeEveryListenerPastOneThatRaises) {
     EXPECT_EQ(eval("inside"), "true"); // nothing unwinds to the script's own protected call
     // The dispatcher's deliveries all ended: it can deliver and be deleted again.
     EXPECT_EQ(run("V.EventDispatcher_dispatchEventNoDelete(d, e, 1); V.delete_EventDispatcher(d); V.delete_Event(e)"), "");
-    EXPECT_EQ(reportedErrors(err.text(), "bad fails"), 5);
+    const std::string log = err.text();
+    EXPECT_EQ(reportedErrors(log, "bad fails"), 5);
+    EXPECT_EQ(countOf(log, "EventDispatcher: refused a null listener\n"), 1) << log;
 }
 
 TEST_F(TimerTweenRows, TimerTweenAndHubUpdatesServeEveryListenerPastOneThatRaises) {
