@@ -1,7 +1,8 @@
 // zvtest::RowTest: a GoogleTest fixture for the rows of "Vuzaruve": an interpreter with the
 // library as the global V and a null light userdata as `null`, cells the script can pass where
 // a row reads a value through a pointer (32-bit sizes, longs and key codes; Numbers a row
-// writes), and exact numeric results. Header-only; needs zivuvuri_bindings.
+// writes), exact numeric results, and Lua listeners that note what they hear. Header-only;
+// needs zivuvuri_bindings.
 #pragma once
 
 #include "ZvGlobals.h"
@@ -45,6 +46,28 @@ protected:
         lua.setPointer(name, c);
         return c;
     }
+    // Defines, in Lua: listener(name, fails, also), a new handler that calls also(event) when
+    // given, notes its name in `heard` and then raises "<name> fails" when `fails` is set;
+    // heardText(), the names heard so far (emptying the list); dropListeners(), which deletes
+    // every handler listener() made (remove them from their dispatchers first).
+    void defineListeners() {
+        run(R"(
+            heard = {}
+            handlers = {}
+            function listener(name, fails, also)
+                local h = V.EventHandler({__handleEvent = function(self, e)
+                    if also then also(e) end
+                    heard[#heard + 1] = name
+                    if fails then error(name .. ' fails') end
+                end})
+                handlers[#handlers + 1] = h
+                return h
+            end
+            function heardText() local t = table.concat(heard, ' '); heard = {}; return t end
+            function dropListeners() for _, h in ipairs(handlers) do V.delete_EventHandler(h) end handlers = {} end
+        )");
+    }
+
     // A Number the script can hand to a row that writes through a Number*.
     Zivuvuri::Number* numberCell(const std::string& name, Zivuvuri::Number value = 0) {
         Zivuvuri::Number* c = &numbers.emplace_back(value);

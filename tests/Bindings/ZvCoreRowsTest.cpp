@@ -36,7 +36,7 @@ using zvtest::TempDir;
 namespace {
 
 // A Windows core over the null backend (no GL context) with its view; in Lua `core`, `hub`,
-// `input` (the core's), `heard` and listener(name, fails), as in the timer rows.
+// `input` (the core's) and the fixture's listeners.
 class CoreRows : public zvtest::RowTest {
 protected:
     CoreRows() {
@@ -49,30 +49,13 @@ protected:
         }
         lua.setPointer("core", static_cast<Core*>(winCore.get()));
         lua.setPointer("hub", CoreServices::getInstance());
-        run(R"(
-            input = V.Core_getInput(core)
-            heard = {}
-            handlers = {}
-            function listener(name, fails)
-                local h = V.EventHandler({__handleEvent = function(self, e)
-                    heard[#heard + 1] = name
-                    lastEvent = V.CoreInput_createEvent(nil, e)
-                    if name == 'key' then
-                        lastKey = V.InputEvent_keyCode(lastEvent)
-                        keyDown = V.CoreInput_getKeyState(input, V.InputEvent_get_key(lastEvent))
-                    end
-                    if fails then error(name .. ' fails') end
-                end})
-                handlers[#handlers + 1] = h
-                return h
-            end
-            function heardText() local t = table.concat(heard, ' '); heard = {}; return t end
-        )");
+        run("input = V.Core_getInput(core)");
+        defineListeners();
     }
     // The core (and the input the listeners are registered with) goes before the handlers.
     ~CoreRows() override {
         winCore.reset();
-        lua.run("for _, h in ipairs(handlers) do V.delete_EventHandler(h) end");
+        lua.run("dropListeners()");
         if (view && zvwin::IsWindow(view->hwnd)) zvwin::DestroyWindow(view->hwnd);
     }
 
@@ -93,9 +76,15 @@ std::string png(unsigned width, unsigned height, unsigned char red) {
 } // namespace
 
 TEST_F(CoreRows, TheCoresFrameDeliversQueuedInputPastAListenerThatRaises) {
-    ASSERT_EQ(run("V.EventDispatcher_addEventListener(input, listener('key!', true), 13); "
-                  "V.EventDispatcher_addEventListener(input, listener('key'), 13)"),
-              "");
+    ASSERT_EQ(run(R"(
+        function readKey(e)
+            local ie = V.CoreInput_createEvent(nil, e)
+            lastKey = V.InputEvent_keyCode(ie)
+            keyDown = V.CoreInput_getKeyState(input, V.InputEvent_get_key(ie))
+        end
+        V.EventDispatcher_addEventListener(input, listener('key!', true), 13)
+        V.EventDispatcher_addEventListener(input, listener('key', false, readKey), 13)
+    )"), "");
     zvwin::KeyStroke a;
     a.vk = 'A';
     a.character = u'a';

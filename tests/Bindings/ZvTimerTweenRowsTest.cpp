@@ -26,28 +26,13 @@ int countOf(const std::string& text, const std::string& what) {
 }
 
 // A frame driver (test core, hub) and, in Lua: `hub`, the hub's managers `timers` and
-// `tweens`, `heard` (the names of the listeners that ran, in order) and listener(name, fails),
-// a new handler that notes its name and then raises when `fails` is set.
+// `tweens`, and the fixture's listeners.
 class TimerTweenRows : public zvtest::RowTest {
 protected:
     TimerTweenRows() {
         lua.setPointer("hub", CoreServices::getInstance());
-        run(R"(
-            timers = V.CoreServices_getTimerManager(hub)
-            tweens = V.CoreServices_getTweenManager(hub)
-            heard = {}
-            handlers = {}
-            function listener(name, fails)
-                local h = V.EventHandler({__handleEvent = function(self, e)
-                    heard[#heard + 1] = name
-                    if fails then error(name .. ' fails') end
-                end})
-                handlers[#handlers + 1] = h
-                return h
-            end
-            function heardText() local t = table.concat(heard, ' '); heard = {}; return t end
-            function dropListeners() for _, h in ipairs(handlers) do V.delete_EventHandler(h) end handlers = {} end
-        )");
+        run("timers = V.CoreServices_getTimerManager(hub); tweens = V.CoreServices_getTweenManager(hub)");
+        defineListeners();
     }
     ~TimerTweenRows() override { lua.run("dropListeners()"); }
 
