@@ -135,7 +135,7 @@ ZV_METHOD(Core, lockMutex)
 ZV_METHOD(Core, unlockMutex)
 ZV_METHOD(Core, createMutex)
 ZV_METHOD(Core, copyStringToClipboard)
-ZV_METHOD_AS(Core, getClipboardString, (), (HeapCell<String>()))
+ZV_METHOD_AS(Core, getClipboardString, (), (HeapCell<String>())) // a String copy, not a Lua string
 ZV_METHOD(Core, getServices)
 ZV_METHOD(Core, getFPS)
 ZV_METHOD(Core, Shutdown)
@@ -149,17 +149,17 @@ ZV_METHOD(Core, createFolder)
 ZV_METHOD(Core, copyDiskItem)
 ZV_METHOD(Core, moveDiskItem)
 ZV_METHOD(Core, removeDiskItem)
-ZV_METHOD_AS(Core, openFolderPicker, (), (HeapCell<String>()))
+ZV_METHOD_AS(Core, openFolderPicker, (), (HeapCell<String>()))   // a String copy, not a Lua string
 ZV_METHOD(Core, setVideoModeIndex)
 ZV_METHOD(Core, setVideoMode)
 ZV_METHOD(Core, resizeTo)
 ZV_METHOD(Core, doSleep)
 ZV_METHOD(Core, getElapsed)
-ZV_METHOD_AS(Core, getTicks, (), (HeapCell<unsigned int>()))
+ZV_METHOD_AS(Core, getTicks, (), (HeapCell<unsigned int>())) // a new 4-byte cell, no delete_ row
 ZV_METHOD(Core, getTicksFloat)
 ZV_METHOD(Core, setUserPointer)
 ZV_METHOD(Core, getUserPointer)
-ZV_METHOD_AS(Core, getDefaultWorkingDirectory, (), (LuaString()))
+ZV_METHOD_AS(Core, getDefaultWorkingDirectory, (), (LuaString())) // by reference, yet a Lua string
 ZV_METHOD_AS(Core, getUserHomeDirectory, (), (LuaString()))
 ZV_DTOR(Core)
 
@@ -205,7 +205,7 @@ ZV_METHOD(CoreServices, getResourceManager)
 ZV_METHOD(CoreServices, getSoundManager)
 ZV_METHOD(CoreServices, getFontManager)
 ZV_METHOD(CoreServices, getConfig)
-ZV_METHOD(CoreServices, getScreenInfo)
+ZV_METHOD(CoreServices, getScreenInfo) // a static member bound as a method: the object is checked
 ZV_DTOR(CoreServices)
 
 // ---- Cubemap ----
@@ -311,7 +311,7 @@ ZV_DTOR(InputEvent)
 
 // ---- Logger ----
 ZV_CTOR(Logger, ())
-ZV_CUSTOM(Logger_log)
+ZV_CUSTOM(Logger_log) // the text as "%s", never as a format
 ZV_STATIC(Logger, logw)
 ZV_DTOR(Logger)
 
@@ -549,7 +549,7 @@ ZV_METHOD(Texture, getScrollOffsetY)
 ZV_METHOD(Texture, setImageData)
 ZV_METHOD(Texture, updateScroll)
 ZV_METHOD(Texture, setResourcePath)
-ZV_METHOD_AS(Texture, getResourcePath, (), (HeapCell<String>()))
+ZV_METHOD_AS(Texture, getResourcePath, (), (HeapCell<String>())) // by value, yet a String copy
 ZV_METHOD(Texture, getTextureData)
 ZV_METHOD(Texture, getWidth)
 ZV_METHOD(Texture, getHeight)
