@@ -33,10 +33,11 @@ xml=$(sources Core Bindings Game Platform | grep -v '^Core/ZvXmlFile\.cpp$' |
       xargs -r grep -l -E '(\.|->)(LoadFile|SaveFile) *\(' || true)
 if [[ -n "$xml" ]]; then echo "TinyXML file functions used outside Core/ZvXmlFile.cpp:"; echo "$xml"; fail=1; fi
 
-# Lua belongs to the script library and the game: only they (and their tests) include its
-# headers or raise its errors, which jump over C++ frames.
-lua=$(sources Core Platform bench | xargs -r grep -l -E '#include *[<"](lua\.h|lua\.hpp|lauxlib\.h|lualib\.h|luaconf\.h)' || true)
-if [[ -n "$lua" ]]; then echo "Lua headers used outside Bindings, Game and tests:"; echo "$lua"; fail=1; fi
+# Lua belongs to the script library and the game: only they (and their tests, and the bench
+# that times the library's rows) include its headers or raise its errors, which jump over C++
+# frames.
+lua=$(sources Core Platform bench | grep -v '^bench/ZvBindingBench\.cpp$' | xargs -r grep -l -E '#include *[<"](lua\.h|lua\.hpp|lauxlib\.h|lualib\.h|luaconf\.h)' || true)
+if [[ -n "$lua" ]]; then echo "Lua headers used outside Bindings, Game, tests and the binding bench:"; echo "$lua"; fail=1; fi
 luaerr=$(sources Core Platform bench | xargs -r grep -l -E '\bluaL?_error *\(' || true)
 if [[ -n "$luaerr" ]]; then echo "lua_error or luaL_error outside Bindings, Game and tests:"; echo "$luaerr"; fail=1; fi
 
