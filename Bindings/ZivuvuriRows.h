@@ -32,6 +32,36 @@
 // The row's class is the class the script's object is cast to; a member it inherits is reached
 // through it (write the row's class, not the declaring base).
 
+// ---- OSFILE ----
+
+// ---- OSFileEntry ----
+
+// ---- OSBasics ----
+
+// ---- BezierCurve ----
+
+// ---- Bone ----
+
+// ---- Camera ----
+
+// ---- Color ----
+
+// ---- Config ----
+
+// ---- ZivuvuriViewBase ----
+
+// ---- Core ----
+
+// ---- CoreInput ----
+
+// ---- CoreServices ----
+
+// ---- Cubemap ----
+
+// ---- Data ----
+
+// ---- Entity ----
+
 // ---- Event ----
 ZV_CTOR(Event, ())
 ZV_METHOD(Event, getEventCode)
@@ -56,6 +86,126 @@ ZV_DTOR(EventDispatcher)
 ZV_CUSTOM(EventHandler)
 ZV_DTOR(EventHandler)
 
+// ---- FixedShader ----
+
+// ---- FixedShaderBinding ----
+
+// ---- Font ----
+
+// ---- FontManager ----
+
+// ---- Image ----
+
+// ---- InputEvent ----
+
+// ---- Label ----
+
+// ---- Logger ----
+
+// ---- Material ----
+
+// ---- MaterialManager ----
+
+// ---- Matrix4 ----
+
+// ---- VertexBuffer ----
+
+// ---- Mesh ----
+
+// ---- ZivuvuriModule ----
+
+// ---- ObjectEntry ----
+
+// ---- Particle ----
+
+// ---- ScreenParticleEmitter ----
+
+// ---- SceneParticleEmitter ----
+
+// ---- Perlin ----
+
+// ---- Polygon ----
+
+// ---- Quaternion ----
+
+// ---- QuaternionCurve ----
+
+// ---- Rectangle ----
+
+// ---- Renderer ----
+
+// ---- Resource ----
+
+// ---- ResourceManager ----
+
+// ---- Scene ----
+
+// ---- SceneEntity ----
+
+// ---- SceneLabel ----
+
+// ---- SceneLight ----
+
+// ---- SceneLine ----
+
+// ---- SceneManager ----
+
+// ---- SceneMesh ----
+
+// ---- ScenePrimitive ----
+
+// ---- SceneRenderTexture ----
+
+// ---- SceneSound ----
+
+// ---- SceneSoundListener ----
+
+// ---- Screen ----
+
+// ---- ScreenCurve ----
+
+// ---- ScreenEntity ----
+
+// ---- ScreenEvent ----
+
+// ---- ScreenImage ----
+
+// ---- ScreenLabel ----
+
+// ---- ScreenLine ----
+
+// ---- ScreenManager ----
+
+// ---- ScreenMesh ----
+
+// ---- ScreenShape ----
+
+// ---- ScreenSoundListener ----
+
+// ---- ScreenSound ----
+
+// ---- ScreenSprite ----
+
+// ---- LocalShaderParam ----
+
+// ---- Shader ----
+
+// ---- ShaderBinding ----
+
+// ---- SkeletonAnimation ----
+
+// ---- Skeleton ----
+
+// ---- BoneTrack ----
+
+// ---- Sound ----
+
+// ---- SoundManager ----
+
+// ---- String ----
+
+// ---- Texture ----
+
 // ---- Timer ----
 ZV_CTOR(Timer, (bool, int))
 ZV_METHOD(Timer, Pause)
@@ -67,3 +217,19 @@ ZV_METHOD(Timer, hasElapsed)
 ZV_METHOD(Timer, getElapsedf)
 ZV_METHOD(Timer, setTimerInterval)
 ZV_DTOR(Timer)
+
+// ---- TimerManager ----
+
+// ---- QuaternionTween ----
+
+// ---- Tween ----
+
+// ---- BezierPathTween ----
+
+// ---- TweenManager ----
+
+// ---- Vector2 ----
+
+// ---- Vector3 ----
+
+// ---- Vertex ----
