@@ -37,12 +37,6 @@ protected:
     Probe* probe = nullptr;
 };
 
-::testing::AssertionResult argumentError(const std::string& error, int position) {
-    const std::string expected = "bad argument #" + std::to_string(position);
-    if (error.find(expected) != std::string::npos) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "expected \"" << expected << "\", got \"" << error << "\"";
-}
-
 } // namespace
 
 TEST(RuntimeIntegers, RoundHalfToEvenIn32BitsWithoutUndefinedCasts) {

@@ -1,10 +1,12 @@
 // zvtest::LuaState: an interpreter with the standard libraries and "Vuzaruve" open, and small
-// helpers to run chunks in it. Header-only; needs zivuvuri_bindings.
+// helpers to run chunks in it, free the cells rows hand out, and match argument errors.
+// Header-only; needs zivuvuri_bindings.
 #pragma once
 
 #include "ZivuvuriLUA.h"
 #include "ZvLuaRuntime.h"
 
+#include <gtest/gtest.h>
 #include <lua.hpp>
 
 #include <string>
@@ -55,7 +57,21 @@ public:
         return p;
     }
 
+    // Deletes, as a T, the heap object a row handed out that the global `name` holds: a cell
+    // without a delete_ row of its own (a key, a tick count, a library handle), or a copy a
+    // test frees on the C++ side.
+    template <typename T> void deleteHeld(const std::string& name) { delete static_cast<T*>(pointer(name)); }
+
     lua_State* L;
 };
+
+// Whether a chunk's error is the interpreter's argument error for that position. The text
+// after it is not matched: Lua 5.1 names a light userdata "userdata", also when a full one
+// was given.
+inline ::testing::AssertionResult argumentError(const std::string& error, int position) {
+    const std::string expected = "bad argument #" + std::to_string(position);
+    if (error.find(expected) != std::string::npos) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "expected \"" << expected << "\", got \"" << error << "\"";
+}
 
 } // namespace zvtest
