@@ -279,6 +279,10 @@ void MaterialManager::reloadProgramsAndTextures() {
 }
 
 void MaterialManager::addShaderModule(ZivuvuriShaderModule* module) {
+    if (!module) {
+        Logger::log("Error: a null shader module is not added\n");
+        return;
+    }
     shaderModules.push_back(module);
 }
 

@@ -223,6 +223,10 @@ void Renderer::sortLights() {
 }
 
 void Renderer::addShaderModule(ZivuvuriShaderModule* module) {
+    if (!module) {
+        Logger::log("Error: a null shader module is not added\n");
+        return;
+    }
     shaderModules.push_back(module);
 }
 
