@@ -20,9 +20,10 @@
 
 #include "Support/DrawRecorder.h"
 #include "Support/FontSupport.h"
+#include "Bindings/RowFixture.h"
+
 #include "Support/LuaSupport.h"
 #include "Support/MathSupport.h"
-#include "Support/TestCore.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,22 +38,13 @@ using zvtest::vecNear;
 
 namespace {
 
-class EntityRows : public ::testing::Test {
+class EntityRows : public zvtest::RowFixture<zvtest::DrawRecorder> {
 protected:
     void SetUp() override {
-        CoreServices::getInstance()->setRenderer(&renderer);
+        RowFixture::SetUp();
+        if (HasFatalFailure()) return;
         CoreServices::getInstance()->getFontManager()->registerFont("sans", zvtest::SansPath);
-        ASSERT_EQ(lua.run("V = Vuzaruve"), "");
     }
-    void TearDown() override { CoreServices::getInstance()->setRenderer(nullptr); }
-
-    std::string run(const std::string& code) { return lua.run(code); }
-    std::string eval(const std::string& expression) { return lua.eval(expression); }
-    template <typename T> T* held(const std::string& name) { return static_cast<T*>(lua.pointer(name)); }
-
-    zvtest::DrawRecorder renderer;  // outlives the hub, which the core deletes
-    zvtest::TestCore core;
-    zvtest::LuaState lua;
 };
 
 template <typename T> Entity* entityOf(void* p) { return static_cast<T*>(p); }
@@ -201,7 +193,6 @@ TEST_F(EntityRows, NullResultsAreNilAndPointersComeBackAsGiven) {
 
 TEST_F(EntityRows, BadInputRaisesTheArgumentErrorBeforeAnyCall) {
     ASSERT_EQ(run("e = V.Entity(); V.Entity_setPosition(e, 1, 2, 3)"), "");
-    lua.setPointer("null", nullptr);
     struct Case {
         const char* call;
         int position;
@@ -221,8 +212,9 @@ TEST_F(EntityRows, BadInputRaisesTheArgumentErrorBeforeAnyCall) {
         {"V.delete_Entity(nil)", 1},
     };
     for (const Case& c : cases) EXPECT_TRUE(argumentError(run(c.call), c.position)) << c.call;
-    EXPECT_TRUE(vecNear(held<Entity>("e")->getPosition(), Vector3(1, 2, 3), 0));  // nothing reached the entity
-    EXPECT_EQ(run("V.delete_Entity(null)"), "");                    // null is ignored
+    // Nothing reached the entity.
+    EXPECT_TRUE(vecNear(held<Entity>("e")->getPosition(), Vector3(1, 2, 3), 0));
+    EXPECT_EQ(run("V.delete_Entity(none)"), "");  // null is ignored
     EXPECT_EQ(run("V.delete_Entity(e)"), "");
 }
 
@@ -341,7 +333,6 @@ TEST_F(EntityRows, BothPositionMatrixRowsGiveTheScreenEntitysMatrix) {
     lua.deleteHeld<Matrix4>("a");
     lua.deleteHeld<Matrix4>("b");
     // Entity_Render on a shape draws the shape.
-    lua.setPointer("r", static_cast<Renderer*>(&renderer));
     ASSERT_EQ(run("sh = V.ScreenShape(1, 20, 10); V.Entity_setRenderer(sh, r); V.Entity_Render(sh)"), "");
     ASSERT_EQ(renderer.draws.size(), 1u);
     EXPECT_EQ(renderer.draws[0].type, Mesh::MESH_QUADS);

@@ -14,10 +14,11 @@
 #include "ZvShader.h"
 #include "ZvVertex.h"
 
+#include "Bindings/RowFixture.h"
+
 #include "Support/LuaSupport.h"
 #include "Support/MathSupport.h"
 #include "Support/PngSupport.h"
-#include "Support/TestCore.h"
 #include "Support/TestSupport.h"
 #include "Support/TextureRenderer.h"
 
@@ -32,22 +33,8 @@ using zvtest::vecNear;
 
 namespace {
 
-class MaterialRows : public ::testing::Test {
+class MaterialRows : public zvtest::RowFixture<zvtest::TextureRenderer> {
 protected:
-    void SetUp() override {
-        CoreServices::getInstance()->setRenderer(&renderer);
-        lua.setPointer("none", nullptr);
-        ASSERT_EQ(lua.run("V = Vuzaruve"), "");
-    }
-    void TearDown() override { CoreServices::getInstance()->setRenderer(nullptr); }
-
-    std::string run(const std::string& code) { return lua.run(code); }
-    std::string eval(const std::string& expression) { return lua.eval(expression); }
-    template <typename T> T* held(const std::string& name) { return static_cast<T*>(lua.pointer(name)); }
-
-    zvtest::TextureRenderer renderer;  // outlives the hub, which the core deletes
-    zvtest::TestCore core;
-    zvtest::LuaState lua;
     zvtest::TempDir dir;
 };
 
@@ -280,7 +267,8 @@ TEST_F(MaterialRows, CopiesAndAddressesOfGeometry) {
     lua.deleteHeld<Rectangle>("r2");
     Vertex* a = held<Vertex>("a");
     ASSERT_EQ(run("n = V.Vertex_get_normal(a); t = V.Vertex_get_texCoord(a); "
-                  "V.Vertex_setTexCoord(a, 0.25, 0.75); V.Vertex_setNormal(a, 0, 0, 1); uv = V.Vertex_getTexCoord(a)"), "");
+                  "V.Vertex_setTexCoord(a, 0.25, 0.75); V.Vertex_setNormal(a, 0, 0, 1); "
+                  "uv = V.Vertex_getTexCoord(a)"), "");
     EXPECT_EQ(lua.pointer("n"), &a->normal);
     EXPECT_EQ(eval("rawequal(n, V.Vertex_get_normal(a))"), "true");
     EXPECT_EQ(lua.pointer("t"), &a->texCoord);

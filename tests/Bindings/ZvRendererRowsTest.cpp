@@ -7,9 +7,10 @@
 #include "ZvTexture.h"
 #include "ZvVector2.h"
 
+#include "Bindings/RowFixture.h"
+
 #include "Support/LuaSupport.h"
 #include "Support/MathSupport.h"
-#include "Support/TestCore.h"
 #include "Support/TestSupport.h"
 #include "Support/TextureRenderer.h"
 
@@ -41,24 +42,7 @@ public:
     int resized = 0;
 };
 
-class RendererRows : public ::testing::Test {
-protected:
-    void SetUp() override {
-        CoreServices::getInstance()->setRenderer(&renderer);
-        lua.setPointer("r", static_cast<Renderer*>(&renderer));
-        lua.setPointer("none", nullptr);
-        ASSERT_EQ(lua.run("V = Vuzaruve"), "");
-    }
-    void TearDown() override { CoreServices::getInstance()->setRenderer(nullptr); }
-
-    std::string run(const std::string& code) { return lua.run(code); }
-    std::string eval(const std::string& expression) { return lua.eval(expression); }
-    template <typename T> T* held(const std::string& name) { return static_cast<T*>(lua.pointer(name)); }
-
-    Calls renderer;  // outlives the hub, which the core deletes
-    zvtest::TestCore core;
-    zvtest::LuaState lua;
-};
+using RendererRows = zvtest::RowFixture<Calls>;
 
 } // namespace
 
@@ -108,13 +92,15 @@ TEST_F(RendererRows, LightCountsFollowAddLightAndClearLights) {
     lua.setPointer("pos", &position);
     lua.setPointer("dir", &direction);
     lua.setPointer("white", &white);
-    const std::string light = "V.Renderer_addLight(r, 0, pos, dir, %, white, white, 1, 0, 0, 1, 40, 0, false, none, none)";
+    const std::string light =
+        "V.Renderer_addLight(r, 0, pos, dir, %, white, white, 1, 0, 0, 1, 40, 0, false, none, none)";
     auto addLight = [&](const char* type) {
         std::string call = light;
         call.replace(call.find('%'), 1, type);
         return run(call);
     };
-    const char* counts = "V.Renderer_getNumLights(r) .. V.Renderer_getNumAreaLights(r) .. V.Renderer_getNumSpotLights(r)";
+    const char* counts =
+        "V.Renderer_getNumLights(r) .. V.Renderer_getNumAreaLights(r) .. V.Renderer_getNumSpotLights(r)";
     EXPECT_EQ(eval(counts), "000");
     ASSERT_EQ(addLight("0"), "");
     EXPECT_EQ(eval(counts), "110");

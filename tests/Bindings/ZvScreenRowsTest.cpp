@@ -10,20 +10,27 @@
 #include "ZvInputEvent.h"
 #include "ZvLabel.h"
 #include "ZvMaterial.h"
+#include "ZvMesh.h"
+#include "ZvPolygon.h"
 #include "ZvResourceManager.h"
 #include "ZvScreen.h"
 #include "ZvScreenEntity.h"
+#include "ZvScreenImage.h"
 #include "ZvScreenLabel.h"
+#include "ZvScreenLine.h"
 #include "ZvScreenManager.h"
 #include "ZvScreenShape.h"
 #include "ZvScreenSprite.h"
 #include "ZvShader.h"
+#include "ZvVertex.h"
 
 #include "Support/CallHandler.h"
 #include "Support/DrawRecorder.h"
 #include "Support/FontSupport.h"
+#include "Bindings/RowFixture.h"
+
 #include "Support/LuaSupport.h"
-#include "Support/TestCore.h"
+#include "Support/PngSupport.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -38,25 +45,17 @@ using zvtest::argumentError;
 
 namespace {
 
-class ScreenRows : public ::testing::Test {
+class ScreenRows : public zvtest::RowFixture<zvtest::DrawRecorder> {
 protected:
     void SetUp() override {
-        CoreServices::getInstance()->setRenderer(&renderer);
+        RowFixture::SetUp();
+        if (HasFatalFailure()) return;
         fonts()->registerFont("sans", zvtest::SansPath);
         fonts()->registerFont("7", zvtest::MonoPath);
         fonts()->registerFont("mono", zvtest::MonoPath);
-        ASSERT_EQ(lua.run("V = Vuzaruve"), "");
     }
-    void TearDown() override { CoreServices::getInstance()->setRenderer(nullptr); }
 
     static FontManager* fonts() { return CoreServices::getInstance()->getFontManager(); }
-    std::string run(const std::string& code) { return lua.run(code); }
-    std::string eval(const std::string& expression) { return lua.eval(expression); }
-    template <typename T> T* held(const std::string& name) { return static_cast<T*>(lua.pointer(name)); }
-
-    zvtest::DrawRecorder renderer;  // outlives the hub, which the core deletes
-    zvtest::TestCore core;
-    zvtest::LuaState lua;
 };
 
 // Whether a label was drawn with 1-bit ink: every alpha is 0 or 255.
@@ -185,6 +184,46 @@ TEST_F(ScreenRows, MembersThatLiveInTheRows) {
     EXPECT_TRUE(argumentError(run("V.Screen_cmpZindex(root, e)"), 3));
     // The screen does not own e: it leaves the screen before either goes.
     EXPECT_EQ(run("V.Screen_removeChild(s, e); V.delete_ScreenEntity(e); V.delete_Screen(s)"), "");
+}
+
+TEST_F(ScreenRows, TheFormsOfOverloadedMembersTheRowsBind) {
+    zvtest::TempDir dir;
+    zvtest::PngFixture png;
+    png.width = 6;
+    png.height = 3;
+    png.rows.assign(6 * 3 * 4, 255);
+    dir.write("six.png", zvtest::writePng(png));
+    Mesh saved(Mesh::MESH_TRIANGLES);
+    saved.createSphere(1, 4, 4);
+    {
+        zvtest::CapturedFd err(2);
+        ASSERT_TRUE(saved.saveToFile(dir.file("ball.mesh")));
+    }
+    Vector2 a(1, 2), b(30, 40);
+    lua.setPointer("a", &a);
+    lua.setPointer("b", &b);
+    ASSERT_EQ(run("img = V.ScreenImage('" + dir.file("six.png") + "'); mesh = V.ScreenMesh('" +
+                  dir.file("ball.mesh") + "'); line = V.ScreenLine(a, b); V.ScreenLine_setLineWidth(line, 3)"), "");
+    // The image from a file name takes the file's size.
+    EXPECT_EQ(eval("V.ScreenImage_getImageWidth(img) .. 'x' .. V.ScreenImage_getImageHeight(img)"), "6x3");
+    // The mesh from a file name reads the file.
+    EXPECT_EQ(held<ScreenMesh>("mesh")->getMesh()->getPolygonCount(), saved.getPolygonCount());
+    EXPECT_EQ(eval("rawequal(V.ScreenMesh_getMesh(mesh), V.ScreenMesh_getMesh(mesh))"), "true");
+    // The line between two points, read through the pointers given.
+    Polygon* segment = held<ScreenLine>("line")->getMesh()->getPolygon(0);
+    EXPECT_EQ(segment->getVertex(0)->x, 1);
+    EXPECT_EQ(segment->getVertex(1)->y, 40);
+    EXPECT_EQ(held<ScreenLine>("line")->lineWidth, 3);
+    // Two numbers for the screen entity's position and scale; z left as it was.
+    ASSERT_EQ(run("V.Entity_setPosition(img, 1, 2, 3); V.Entity_setScale(img, 1, 1, 5); "
+                  "V.ScreenEntity_setPosition(img, 7, 8); V.ScreenEntity_setScale(img, 2, 4)"), "");
+    const ScreenImage* image = held<ScreenImage>("img");
+    EXPECT_EQ(image->position.x, 7);
+    EXPECT_EQ(image->position.z, 3);
+    EXPECT_EQ(image->scale.y, 4);
+    EXPECT_EQ(image->scale.z, 5);
+    EXPECT_TRUE(argumentError(run("V.ScreenEntity_setPosition(img, a)"), 2));  // not the Vector2 form
+    EXPECT_EQ(run("V.delete_ScreenImage(img); V.delete_ScreenMesh(mesh); V.delete_ScreenLine(line)"), "");
 }
 
 TEST_F(ScreenRows, AScreenThatOwnsItsChildrenDeletesThemWithItself) {
