@@ -4,9 +4,12 @@
 // and screen classes running the object's own override while the routing rows go straight to
 // the routing (headless: recorded draws, CPU-only textures; run under ASan and LeakSanitizer).
 #include "ZvBezierCurve.h"
+#include "ZvCamera.h"
 #include "ZvCoreServices.h"
 #include "ZvFontManager.h"
 #include "ZvMatrix4.h"
+#include "ZvSceneEntity.h"
+#include "ZvSceneSound.h"
 #include "ZvScreen.h"
 #include "ZvScreenCurve.h"
 #include "ZvScreenEntity.h"
@@ -48,14 +51,21 @@ protected:
 };
 
 template <typename T> Entity* entityOf(void* p) { return static_cast<T*>(p); }
+template <typename T, typename... A> void* made(A... a) { return static_cast<T*>(new T(a...)); }
 
-// An object of each class the Entity rows serve, made by its own constructor row.
+// An object of each class the Entity rows serve, made by its own constructor row, or in C++
+// where the class's rows are not this library's part (the scene entities).
 struct EntityKind {
     const char* name;
     const char* constructor;       // Lua expression; c, a and b are set by the test
     Entity* (*asEntity)(void*);    // the C++ conversion the rows rely on being none
+    void* (*make)() = nullptr;     // when there is no constructor row
 };
 const EntityKind entityKinds[] = {
+    {"SceneEntity", nullptr, entityOf<SceneEntity>, [] { return made<SceneEntity>(); }},
+    {"Camera", nullptr, entityOf<Camera>, [] { return made<Camera>(static_cast<Scene*>(nullptr)); }},
+    {"SceneSound", nullptr, entityOf<SceneSound>, [] { return made<SceneSound>(String("no such.wav"), 1.0, 50.0); }},
+    {"SceneSoundListener", nullptr, entityOf<SceneSoundListener>, [] { return made<SceneSoundListener>(); }},
     {"Entity", "V.Entity()", entityOf<Entity>},
     {"ScreenEntity", "V.ScreenEntity()", entityOf<ScreenEntity>},
     {"ScreenMesh", "V.ScreenMesh('no such mesh')", entityOf<ScreenMesh>},
@@ -80,7 +90,8 @@ TEST_F(EntityRows, EntityRowsServeEveryEntityClassThroughItsOwnAddress) {
     zvtest::CapturedFd err(2);  // the missing files' lines
     for (const EntityKind& kind : entityKinds) {
         SCOPED_TRACE(kind.name);
-        ASSERT_EQ(run(std::string("e = ") + kind.constructor), "");
+        if (kind.constructor) ASSERT_EQ(run(std::string("e = ") + kind.constructor), "");
+        else lua.setPointer("e", kind.make());
         void* p = lua.pointer("e");
         Entity* entity = kind.asEntity(p);
         // The rows cast the light userdata to Entity* unchanged: Entity must lie at offset 0.
