@@ -10,6 +10,7 @@
 // implementations are reached through Core and Renderer).
 #include "OSBasics.h"
 #include "ZivuvuriView.h"
+
 #include "ZvBezierCurve.h"
 #include "ZvCamera.h"
 #include "ZvColor.h"

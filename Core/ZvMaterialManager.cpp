@@ -279,6 +279,10 @@ void MaterialManager::reloadProgramsAndTextures() {
 }
 
 void MaterialManager::addShaderModule(ZivuvuriShaderModule* module) {
+    if (!module) {
+        Logger::log("MaterialManager: refused a null shader module\n");
+        return;
+    }
     shaderModules.push_back(module);
 }
 

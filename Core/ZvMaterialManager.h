@@ -62,7 +62,8 @@ public:
     void reloadPrograms();
     void reloadProgramsAndTextures();
 
-    // Appends the module (borrowed).
+    // Appends the module (borrowed). Null is refused with "MaterialManager: refused a null
+    // shader module\n": every reload and material reader calls each module listed.
     void addShaderModule(ZivuvuriShaderModule* module);
 
     // The readers of material-file elements. Each result is new and belongs to the caller

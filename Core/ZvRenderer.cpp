@@ -223,6 +223,10 @@ void Renderer::sortLights() {
 }
 
 void Renderer::addShaderModule(ZivuvuriShaderModule* module) {
+    if (!module) {
+        Logger::log("Renderer: refused a null shader module\n");
+        return;
+    }
     shaderModules.push_back(module);
 }
 

@@ -177,7 +177,8 @@ public:
     // camera matrices. `lights` keeps call order. Equal lights end up in no fixed order.
     void sortLights();
 
-    // Appends the module (not owned); nothing removes one.
+    // Appends the module (not owned); nothing removes one. Null is refused with "Renderer:
+    // refused a null shader module\n": applying a material asks each module listed.
     void addShaderModule(ZivuvuriShaderModule* module);
 
     // One-sided ray/triangle test: only a triangle wound clockwise as seen from the ray's

@@ -17,6 +17,7 @@ ScreenManager::~ScreenManager() {
 
 void ScreenManager::addScreen(Screen* screen) {
     if (!screen) return;
+    if (screen->manager && screen->manager != this) screen->manager->removeScreen(screen);
     screen->setRenderer(CoreServices::getInstance()->getRenderer());
     screen->manager = this;
     screens.push_back(screen);

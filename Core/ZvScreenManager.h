@@ -22,7 +22,9 @@ public:
     ScreenManager(const ScreenManager&) = delete;
     ScreenManager& operator=(const ScreenManager&) = delete;
 
-    // Hands the screen the services hub's renderer and appends it. Null is ignored.
+    // Hands the screen the services hub's renderer and appends it. Null is ignored. A screen
+    // is listed by one manager, which it leaves when destroyed: one listed by another
+    // manager is taken out of that one first, so no list keeps a screen that was deleted.
     void addScreen(Screen* screen);
     // Takes every occurrence of the screen out of the list.
     void removeScreen(Screen* screen);

@@ -101,6 +101,12 @@ void ShaderBinding::addLocalParamVector3(const String& name, Vector3 v) {
 
 void ShaderBinding::addRenderTargetBinding(RenderTargetBinding* binding) {
     if (!binding) return;
+    if (binding->owner) {
+        Logger::log("Error: render target binding [%s] already belongs to a shader binding\n",
+                    binding->id.c_str());
+        return;
+    }
+    binding->owner = this;
     renderTargetBindings.push_back(binding);
     if (binding->mode != RenderTargetBinding::MODE_IN) {
         outTargetBindings.push_back(binding);

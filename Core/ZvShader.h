@@ -90,6 +90,8 @@ public:
     Texture* texture = nullptr;  // borrowed
     Number width = 0;          // pixels
     Number height = 0;
+    // The one binding that took the record over and deletes it; null until one does.
+    ShaderBinding* owner = nullptr;
 };
 
 class ShaderBinding {
@@ -125,7 +127,9 @@ public:
     // The binding takes the record over. Appended to renderTargetBindings, then to
     // inTargetBindings (mode 0; prints "Adding in target binding [%s] [%s]\n" with its id and
     // name) or outTargetBindings (any other mode; prints "Adding out target binding [%s]\n"),
-    // both on standard output. Null is ignored.
+    // both on standard output. Null is ignored. A record has one owner: one that a binding
+    // (this one or another) already holds is refused with "Error: render target binding
+    // [%s] already belongs to a shader binding\n", as two owners would delete it twice.
     void addRenderTargetBinding(RenderTargetBinding* binding);
     unsigned int getNumRenderTargetBindings() const {
         return static_cast<unsigned int>(renderTargetBindings.size());

@@ -148,6 +148,13 @@ void OpenGLTexture::setTextureData(char* data) {
 }
 
 void OpenGLTexture::recreateFromImageData() {
+    // The upload binds on the active unit behind the renderer's back, and the renderer binds
+    // only when asked for another texture than the one it last bound: the binding found is
+    // put back at the end, so a texture rebuilt mid-frame never takes the place of the one
+    // being drawn with. A binding of this texture's old name moves to the new one.
+    GLint boundBefore = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundBefore);
+    const GLuint oldName = glTextureLoaded ? textureID : 0;
     // setImageData may have changed the pixel size; the upload format follows it.
     pixelType = pixelSize == 4 ? GL_RGBA : GL_RGB;
 
@@ -186,6 +193,8 @@ void OpenGLTexture::recreateFromImageData() {
             glTexImage2D(GL_TEXTURE_2D, 0, pixelType, w, h, 0, pixelType, GL_UNSIGNED_BYTE, textureData);
     }
     glTextureLoaded = true;
+    const GLuint before = static_cast<GLuint>(boundBefore);
+    glBindTexture(GL_TEXTURE_2D, oldName != 0 && before == oldName ? name : before);
 }
 
 } // namespace Zivuvuri

@@ -1,5 +1,6 @@
 // zvtest::LuaState: an interpreter with the standard libraries and "Vuzaruve" open, and small
-// helpers to run chunks in it. Header-only; needs zivuvuri_bindings.
+// helpers to run chunks in it, free the cells rows hand out, and match argument errors.
+// Header-only; needs zivuvuri_bindings.
 #pragma once
 
 #include "ZivuvuriLUA.h"
@@ -55,6 +56,11 @@ public:
         lua_pop(L, 1);
         return p;
     }
+
+    // Deletes, as a T, the heap object a row handed out that the global `name` holds: a cell
+    // without a delete_ row of its own (a key, a tick count, a library handle), or a copy a
+    // test frees on the C++ side.
+    template <typename T> void deleteHeld(const std::string& name) { delete static_cast<T*>(pointer(name)); }
 
     lua_State* L;
 };
