@@ -2,6 +2,7 @@
 #include "ProjectLUA.h"
 
 #include "bridge.h"
+#include "dos.h"
 
 #include "ZvCoreServices.h"
 #include "ZvLuaRuntime.h"

@@ -13,6 +13,7 @@
 // A bridge row checks its object (any light userdata serves: the members ignore it).
 
 // ---- automaton ----
+ZV_METHOD(automaton, die)
 
 // ---- EntityArray ----
 
@@ -30,5 +31,16 @@ ZV_DTOR(project_bridge)
 // ---- StringArray ----
 
 // ---- freetype_automaton ----
+ZV_GET(freetype_automaton, x)
+ZV_GET(freetype_automaton, y)
+ZV_GET(freetype_automaton, cursor)
+ZV_SET(freetype_automaton, y)
+ZV_CTOR(freetype_automaton, ())
 
 // ---- type_automaton ----
+ZV_METHOD_SIG(type_automaton, set_centered,
+              (void (type_automaton::*)(int, int, int, const String&, bool, bool)), true, false)
+ZV_METHOD(type_automaton, scroll)
+ZV_METHOD(type_automaton, rscroll)
+ZV_METHOD(type_automaton, insert)
+ZV_STATIC(type_automaton, singleton)

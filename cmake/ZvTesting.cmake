@@ -1,8 +1,9 @@
-# zv_add_test(<name> SOURCES <files...> [LIBS <targets...>] [DISPLAY])
+# zv_add_test(<name> SOURCES <files...> [LIBS <targets...>] [DISPLAY [SCREEN <w>x<h>]])
 #
 # One GoogleTest executable is one ctest entry. DISPLAY tests draw: each run gets a private
-# Xvfb server (Mesa's llvmpipe) at 1280x1024. Every test starts with OpenAL Soft's null
-# backend; tests that listen point ALSOFT_CONF at a wave-backend config of their own.
+# Xvfb server (Mesa's llvmpipe) at 1280x1024, or at the SCREEN size given. Every test starts
+# with OpenAL Soft's null backend; tests that listen point ALSOFT_CONF at a wave-backend config
+# of their own.
 find_package(GTest REQUIRED)
 
 set(ZV_TEST_ENV
@@ -18,7 +19,10 @@ set(ZV_TEST_ENV
   "ZV_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data")
 
 function(zv_add_test name)
-  cmake_parse_arguments(T "DISPLAY" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY" "SCREEN" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_SCREEN)
+    set(T_SCREEN 1280x1024)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main ${T_LIBS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
@@ -30,7 +34,7 @@ function(zv_add_test name)
     # belong to the headless tests.
     list(APPEND env "ASAN_OPTIONS=detect_leaks=0")
     add_test(NAME ${name}
-             COMMAND ${ZV_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp" $<TARGET_FILE:${name}>)
+             COMMAND ${ZV_XVFB_RUN} -a -s "-screen 0 ${T_SCREEN}x24 -nolisten tcp" $<TARGET_FILE:${name}>)
   else()
     list(APPEND env "ASAN_OPTIONS=detect_leaks=1")
     add_test(NAME ${name} COMMAND ${name})
