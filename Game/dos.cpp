@@ -147,7 +147,7 @@ void freetype_automaton::handleEvent(Zivuvuri::Event* event) {
     using namespace Zivuvuri;
     if (done || event->getDispatcher() != cor->getInput()) return;
     auto* input = static_cast<InputEvent*>(event);
-    const KeyCode key = input->keyCode();
+    const KeyCode key = static_cast<KeyCode>(input->keyCode());
     const bool control = key == KEY_LCTRL || key == KEY_RCTRL;
 
     if (event->getEventCode() == InputEvent::INPUT_EVENT_KEY_UP) {
