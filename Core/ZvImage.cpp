@@ -72,6 +72,15 @@ void readFromFileLayer(png_structp png, png_bytep out, png_size_t count) {
     if (count > 0 && OSBasics::read(out, count, 1, file) != 1) png_error(png, "short read");
 }
 
+// libpng's own allocations while reading. Its chunk limit (png_set_chunk_malloc_max) is
+// checked only after the buffer of a known ancillary chunk (a text, a colour profile) was
+// allocated at the length the chunk claims: a file of 200 bytes could have 2 GB allocated
+// and cleared. Refusing the allocation here turns such a chunk into an ordinary libpng error.
+png_voidp cappedMalloc(png_structp, png_alloc_size_t size) {
+    return size <= Image::MaxPNGChunkBytes ? std::malloc(size) : nullptr;
+}
+void cappedFree(png_structp, png_voidp p) { std::free(p); }
+
 struct DecodedPng {
     unsigned char* pixels = nullptr;  // malloc'd RGBA, bottom row first
     unsigned int width = 0;
@@ -81,7 +90,8 @@ struct DecodedPng {
 // Decodes the rest of a PNG whose 8 signature bytes were read. Only trivially destructible
 // locals live here, because libpng leaves through longjmp.
 bool decodePng(OSFILE* file, DecodedPng* out) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, pngError,
+                                               pngWarning, nullptr, cappedMalloc, cappedFree);
     if (!png) {
         Logger::log("Error creating png struct\n");
         return false;
@@ -109,6 +119,9 @@ bool decodePng(OSFILE* file, DecodedPng* out) {
     // Refuse absurd headers before png_read_info accepts them: a 68-byte file can claim
     // 60000 x 60000 pixels, which would otherwise be allocated below.
     png_set_user_limits(png, Image::MaxPNGDimension, Image::MaxPNGDimension);
+    png_set_chunk_malloc_max(png, Image::MaxPNGChunkBytes);
+    // Chunks libpng does not know are skipped, never kept in memory.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
     png_read_info(png, info);
 
     png_uint_32 w = 0, h = 0;

@@ -17,6 +17,9 @@ public:
 
     // PNG files wider or taller than this are refused before anything is allocated.
     static constexpr unsigned int MaxPNGDimension = 16384;
+    // The most libpng may allocate at once while reading a PNG (a chunk's data, a
+    // decompressed text or colour profile); a file whose chunk claims more fails to load.
+    static constexpr size_t MaxPNGChunkBytes = 8 * 1024 * 1024;
 
     // No pixels, size 0 x 0, RGBA; Label sets its own type and size.
     Image();
@@ -57,7 +60,8 @@ public:
     // as 8-bit RGBA, bottom row first; on success the image becomes RGBA of the file's size.
     // On failure logs one of "Error opening png file\n", "Error reading png signature\n",
     // "Error creating png struct\n", "Error creating info struct\n", "Error setting jump
-    // thingie\n" (a damaged file, a short read or a size over MaxPNGDimension) or "Error
+    // thingie\n" (a damaged file, a short read, a size over MaxPNGDimension or a chunk over
+    // MaxPNGChunkBytes) or "Error
     // allocating image memory\n", and the image is left exactly as it was.
     bool loadPNG(const String& fileName);
     bool loadImage(const String& fileName) { return loadPNG(fileName); }

@@ -157,6 +157,17 @@ std::string withHeader(std::string png, std::uint32_t w, std::uint32_t h, int de
     return png;
 }
 
+// A chunk put before the image data that claims `claimedLength` bytes while only `data`
+// follows it: the rest of the file is read as its data.
+std::string withLyingChunk(const std::string& png, const char type[4], std::uint32_t claimedLength,
+                           const std::string& data) {
+    std::string chunk;
+    for (int i = 0; i < 4; i++) chunk += char(claimedLength >> (24 - 8 * i));
+    chunk += std::string(type, 4) + data;
+    const size_t idat = zvtest::findChunk(png, "IDAT");
+    return png.substr(0, idat) + chunk + png.substr(idat);
+}
+
 struct DamagedCase {
     const char* name;
     std::string bytes;
@@ -185,6 +196,12 @@ std::vector<DamagedCase> damagedCases() {
         {"hugeDimensions", withHeader(png, 60000, 60000), jump},
         {"oneColumnTooWide", withHeader(png, Image::MaxPNGDimension + 1, 1), jump},
         {"impossibleBitDepth", withHeader(png, 16, 16, 3), jump},
+        // Known chunks that libpng reads whole: their claimed length must not be allocated.
+        {"textChunkClaimingTwoGigabytes",
+         withLyingChunk(png, "zTXt", 0x74494d45u, std::string("Comment\0\0x\x9c", 11)), jump},
+        {"profileClaimingHalfAGigabyte",
+         withLyingChunk(png, "iCCP", 512u << 20, std::string("icc\0\0x\x9c", 7)), jump},
+        {"unknownChunkClaimingAGigabyte", withLyingChunk(png, "quXx", 1u << 30, "data"), jump},
     };
 }
 
