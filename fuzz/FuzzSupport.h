@@ -1,0 +1,31 @@
+// What every fuzz target shares: a private scratch folder that is also mounted in the virtual
+// file system, the input written there as the file a parser reads, and quiet output. The
+// engine logs a line for nearly every damaged file; printed, that would be most of the run
+// time, so standard output and the engine's log go to /dev/null unless ZV_FUZZ_LOG is set
+// (handy when replaying one reproducer). Sanitizer and libFuzzer reports are never hidden.
+#pragma once
+
+#include "ZvString.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zvfuzz {
+
+// Once per process, first thing in LLVMFuzzerInitialize: starts the virtual file system,
+// makes the scratch folder (removed at exit) and mounts it, and quiets the output.
+void setUp();
+
+// Makes a folder inside the scratch folder (one level).
+void makeFolder(const std::string& name);
+
+// Writes the bytes to `name` inside the scratch folder, replacing what was there.
+void writeInput(const std::string& name, const std::uint8_t* data, std::size_t size);
+
+// The same file as the game would name it: by its virtual file system path (content from the
+// mounted archives) or by its path on the disk (files the game writes itself).
+Zivuvuri::String vfsPath(const std::string& name);
+Zivuvuri::String diskPath(const std::string& name);
+
+} // namespace zvfuzz

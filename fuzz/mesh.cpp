@@ -1,0 +1,16 @@
+// A mesh file from the mounted content, loaded as the game loads one: Mesh::loadMesh into an
+// empty triangle mesh, which is then freed.
+#include "FuzzSupport.h"
+
+#include "ZvMesh.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    zvfuzz::setUp();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    zvfuzz::writeInput("input.mesh", data, size);
+    Zivuvuri::Mesh mesh(zvfuzz::vfsPath("input.mesh"));
+    return 0;
+}

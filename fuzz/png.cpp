@@ -1,0 +1,16 @@
+// A PNG image from the mounted content, loaded through the Image file constructor as the
+// material manager does for every texture file.
+#include "FuzzSupport.h"
+
+#include "ZvImage.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    zvfuzz::setUp();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    zvfuzz::writeInput("input.png", data, size);
+    Zivuvuri::Image image(zvfuzz::vfsPath("input.png"));
+    return 0;
+}
