@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian machine, builds the sanitized test build and runs every test.
 #   ./test.sh                 everything
-#   ./test.sh -R ZvString     only the ctest entries matching a pattern (any ctest option works)
+#   ./test.sh -R ZvString     only the ctest entries matching a pattern (any ctest option works);
+#                             the fuzz smoke runs only with the whole suite
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -13,3 +14,8 @@ jobs=$(nproc)
 cmake -S . -B "$build" -DZV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
+
+# Every parser's fuzz target, briefly, from the committed seeds: a finding fails the run.
+if [[ $# -eq 0 ]]; then
+  fuzz/run.sh --smoke
+fi

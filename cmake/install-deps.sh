@@ -12,6 +12,8 @@ packages=(
   xvfb xauth fonts-dejavu-core zip
   # The X11 screenshot and XTest input tools (tools/)
   libx11-dev libxtst-dev
+  # The fuzz targets (fuzz/run.sh): clang 14 with libFuzzer and the sanitizer runtimes.
+  clang libclang-rt-14-dev
 )
 
 missing=()
