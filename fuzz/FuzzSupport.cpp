@@ -29,10 +29,7 @@ void removeScratch() {
     std::abort();
 }
 
-} // namespace
-
 void setUp() {
-    if (!scratch.empty()) return;
     if (!PHYSFS_isInit() && !PHYSFS_init(nullptr)) fail("the virtual file system does not start");
 
     // TMPDIR when set (fuzz/run.sh points it at a folder it removes afterwards), else memory
@@ -57,6 +54,10 @@ void setUp() {
     }
 }
 
+} // namespace
+
+__attribute__((weak)) void prepareTarget() {}
+
 void makeFolder(const std::string& name) {
     if (::mkdir((scratch + "/" + name).c_str(), 0700) != 0) fail("no folder in the scratch folder");
 }
@@ -76,3 +77,9 @@ Zivuvuri::String diskPath(const std::string& name) {
 }
 
 } // namespace zvfuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    zvfuzz::setUp();
+    zvfuzz::prepareTarget();
+    return 0;
+}

@@ -13,9 +13,11 @@
 
 namespace zvfuzz {
 
-// Once per process, first thing in LLVMFuzzerInitialize: starts the virtual file system,
-// makes the scratch folder (removed at exit) and mounts it, and quiets the output.
-void setUp();
+// The support defines LLVMFuzzerInitialize: once per process it starts the virtual file
+// system, makes the scratch folder (removed at exit) and mounts it, quiets the output, and
+// then calls prepareTarget. A target that needs more set-up defines prepareTarget itself;
+// otherwise it defines only LLVMFuzzerTestOneInput.
+void prepareTarget();
 
 // Makes a folder inside the scratch folder (one level).
 void makeFolder(const std::string& name);

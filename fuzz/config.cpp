@@ -4,11 +4,6 @@
 
 #include "ZvConfig.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    zvfuzz::setUp();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     zvfuzz::writeInput("input.xml", data, size);
     Zivuvuri::Config config;

@@ -62,15 +62,13 @@ void writeTexture(const char* path, Number red) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+void zvfuzz::prepareTarget() {
     // Every hub would open an audio device, which costs more than the whole parse; with no
     // audio backend at all the sound manager logs its missing device and the hub goes on.
     setenv("ALSOFT_DRIVERS", "none", 1);
-    zvfuzz::setUp();
     zvfuzz::makeFolder("folder");
     writeTexture(zvfuzz::diskPath("folder/default.png").c_str(), 1);
     writeTexture(zvfuzz::diskPath("folder/wall.png").c_str(), 0);
-    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -4,11 +4,6 @@
 
 #include "ZvMesh.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    zvfuzz::setUp();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     zvfuzz::writeInput("input.mesh", data, size);
     Zivuvuri::Mesh mesh(zvfuzz::vfsPath("input.mesh"));

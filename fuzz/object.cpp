@@ -5,11 +5,6 @@
 
 #include "ZvObject.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    zvfuzz::setUp();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     zvfuzz::writeInput("input.xml", data, size);
     Zivuvuri::Object object;

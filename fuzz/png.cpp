@@ -4,11 +4,6 @@
 
 #include "ZvImage.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    zvfuzz::setUp();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     zvfuzz::writeInput("input.png", data, size);
     Zivuvuri::Image image(zvfuzz::vfsPath("input.png"));

@@ -6,8 +6,8 @@
 #                                              from the committed seeds only and keeps nothing
 #                                              it found but findings
 # Long runs keep what they found in build-fuzz/runs/<target>/corpus and start from it next
-# time. A finding (crash, sanitizer report, leak, input over 2 s, allocation over 256 MB)
-# stops its target; its reproducer goes to build-fuzz/findings/<target>/ and the run fails,
+# time. A finding (crash, sanitizer report, leak, input over 2 s that is as slow again when
+# replayed, allocation over 256 MB) stops its target; its reproducer goes to build-fuzz/findings/<target>/ and the run fails,
 # with no further target started. Replay one with the engine's log shown:
 #   ZV_FUZZ_LOG=1 build-fuzz/fuzz/fuzz_<target> <reproducer>
 # FUZZ_JOBS sets how many targets run at a time.
@@ -39,7 +39,10 @@ trap 'rm -rf "$scratch"' EXIT
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 
-# Runs one target; its libFuzzer output goes to <log>.
+# Runs one target for $seconds; its libFuzzer output goes to <log>. A timeout whose input runs
+# in time when replayed was the machine stalling (other work on a loaded machine), not the
+# parser: it is noted in the log, its input kept under findings/<target>/stalls/, and the
+# target goes on for the rest of its time.
 run_target() {
   local name=$1 dict=$2 log=$3
   local findings=$build/findings/$name
@@ -50,26 +53,41 @@ run_target() {
     corpus=$build/runs/$name/corpus
   fi
   mkdir -p "$findings" "$corpus" "$scratch/tmp-$name"
-  local args=(-max_total_time="$seconds" -rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=2
-              -print_final_stats=1 -artifact_prefix="$findings/")
+  local fuzzer=$build/fuzz/fuzz_$name
+  local args=(-rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=2 -print_final_stats=1
+              -artifact_prefix="$findings/")
   [[ "$dict" != "-" ]] && args+=(-dict="fuzz/$dict")
-  # New inputs go to the first folder; the committed seeds are only read.
-  TMPDIR=$scratch/tmp-$name "$build/fuzz/fuzz_$name" "${args[@]}" "$corpus" "fuzz/corpus/$name" \
-    >"$log" 2>&1
+  local deadline=$((SECONDS + seconds)) left artifact
+  : >"$log"
+  while ((left = deadline - SECONDS, left > 0)); do
+    # New inputs go to the first folder; the committed seeds are only read.
+    if TMPDIR=$scratch/tmp-$name "$fuzzer" -max_total_time="$left" "${args[@]}" \
+         "$corpus" "fuzz/corpus/$name" >>"$log" 2>&1; then
+      return 0
+    fi
+    artifact=$(sed -n 's/.*Test unit written to \(.*\)$/\1/p' "$log" | tail -1)
+    [[ "$artifact" == */timeout-* ]] || return 1
+    TMPDIR=$scratch/tmp-$name "$fuzzer" -timeout=2 -runs=3 "$artifact" >/dev/null 2>&1 || return 1
+    mkdir -p "$findings/stalls"
+    mv "$artifact" "$findings/stalls/"
+    echo "zvfuzz: the timeout of $artifact did not happen again when replayed: a stall" >>"$log"
+  done
 }
 
-# "<name>: <runs> runs, <exec/s> exec/s, cov <edges> ft <features>, corpus <n> inputs" from a log.
+# "<name>: <seconds> s, <runs> runs, <exec/s> exec/s, cov <edges> ft <features>, corpus <n>"
+# from a log (runs summed over the log's parts when a stall restarted the target).
 summary() {
   local name=$1 log=$2
-  local done_line runs speed
+  local done_line runs stalls
   done_line=$(grep -E '^#[0-9]+[[:space:]]+DONE' "$log" | tail -1 || true)
-  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
+  runs=$(awk '/^stat::number_of_executed_units:/ {n += $2} END {print n + 0}' "$log")
+  stalls=$(grep -c '^zvfuzz: the timeout' "$log" || true)
   local cov ft corp
   cov=$(grep -oE 'cov: [0-9]+' <<<"$done_line" | cut -d' ' -f2)
   ft=$(grep -oE 'ft: [0-9]+' <<<"$done_line" | cut -d' ' -f2)
   corp=$(grep -oE 'corp: [0-9]+/[0-9]+[a-zA-Z]*' <<<"$done_line" | cut -d' ' -f2)
-  echo "$name: ${seconds} s, ${runs:-?} runs, ${speed:-?} exec/s, cov ${cov:-?} ft ${ft:-?}, corpus ${corp:-?}"
+  echo "$name: ${seconds} s, $runs runs, $((runs / seconds)) exec/s, cov ${cov:-?} ft ${ft:-?}," \
+       "corpus ${corp:-?}$( ((stalls)) && echo ", $stalls stall(s) replayed in time")"
 }
 
 mkdir -p "$build/runs"
