@@ -3,6 +3,8 @@
 
 #include "ZvLogger.h"
 #include "ZvLuaEventHandler.h"
+#include "ZvLuaRuntime.h"
+#include "ZvSound.h"
 
 #include <lua.hpp>
 
@@ -22,6 +24,31 @@ int Vuzaruve_Logger_log(lua_State* L) {
     luaL_checktype(L, 2, LUA_TLIGHTUSERDATA);
     if (const char* text = static_cast<const char*>(lua_topointer(L, 2))) Logger::log("%s", text);
     return 0;
+}
+
+// The only row whose required parameter follows an optional one, and whose Lua order differs
+// from the member's: the script passes (bytes, count, [channels = 1], rate cell, [bits = 16]),
+// Sound::loadBytes takes (bytes, count, rate, channels, bits). The conversions are the
+// runtime's own; the required checks come first, in Lua order (2, 3, 5), before any value is
+// read. The new buffer's id is handed out as a 4-byte cell that no row frees.
+int Vuzaruve_Sound_loadBytes(lua_State* L) {
+    using lua::Param;
+    using Bytes = Param<const char*>;
+    using Count = Param<int>;
+    using Rate = Param<lua::Cell<int>>;
+    luaL_checktype(L, 1, LUA_TLIGHTUSERDATA);
+    luaL_checktype(L, 2, Bytes::luaType);
+    luaL_checktype(L, 3, Count::luaType);
+    luaL_checktype(L, 5, Rate::luaType);
+    Sound* sound = lua::toObject<Sound>(L, 1);
+    const char* data = Bytes::read(L, 2);
+    const int size = Count::read(L, 3);
+    const int channels = Count::given(L, 4) ? Count::read(L, 4) : 1;
+    const int freq = Rate::read(L, 5);
+    const int bps = Count::given(L, 6) ? Count::read(L, 6) : 16;
+    lua::pushResult<unsigned int, lua::HeapCell<unsigned int>>(
+        L, sound->loadBytes(data, size, freq, channels, bps));
+    return 1;
 }
 
 } // namespace Zivuvuri

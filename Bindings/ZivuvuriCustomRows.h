@@ -10,5 +10,7 @@ namespace Zivuvuri {
 int Vuzaruve_EventHandler(lua_State* L);
 // "Logger_log" (static): writes the text that argument 2 points to, as it stands.
 int Vuzaruve_Logger_log(lua_State* L);
+// "Sound_loadBytes": raw samples into a new buffer, arguments in the script's order.
+int Vuzaruve_Sound_loadBytes(lua_State* L);
 
 } // namespace Zivuvuri

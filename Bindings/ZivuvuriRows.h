@@ -85,6 +85,26 @@ ZV_DTOR(BezierCurve)
 // ---- Bone ----
 
 // ---- Camera ----
+ZV_CTOR(Camera, (Scene*))
+ZV_METHOD(Camera, buildFrustrumPlanes)
+ZV_METHOD(Camera, isSphereInFrustrum)
+ZV_METHOD(Camera, canSee)
+ZV_METHOD(Camera, setOrthoMode)
+ZV_METHOD(Camera, getOrthoMode)
+ZV_METHOD(Camera, setFOV)
+ZV_METHOD(Camera, getFOV)
+ZV_METHOD(Camera, setParentScene)
+ZV_METHOD(Camera, doCameraTransform)
+ZV_METHOD(Camera, setLightDepthTexture)
+ZV_METHOD(Camera, hasFilterShader)
+ZV_METHOD(Camera, drawFilter, nullptr, 0.0, 0.0, nullptr, nullptr)
+ZV_METHOD(Camera, setExposureLevel)
+ZV_METHOD(Camera, getExposureLevel)
+ZV_METHOD(Camera, createPostFilter)
+ZV_METHOD(Camera, setPostFilter)
+ZV_METHOD(Camera, removePostFilter)
+ZV_METHOD(Camera, getScreenShaderMaterial)
+ZV_DTOR(Camera)
 
 // ---- Color ----
 ZV_GET(Color, r)
@@ -772,8 +792,55 @@ ZV_METHOD(ResourceManager, addShaderModule)
 ZV_DTOR(ResourceManager)
 
 // ---- Scene ----
+ZV_GET(Scene, clearColor)
+ZV_GET(Scene, useClearColor)
+ZV_GET(Scene, ambientColor)
+ZV_GET(Scene, fogColor)
+ZV_GET(Scene, enabled)
+ZV_GET(Scene, ownsChildren)
+ZV_GET(Scene, ownsCamera)
+ZV_SET(Scene, useClearColor)
+ZV_SET(Scene, enabled)
+ZV_SET(Scene, ownsChildren)
+ZV_SET(Scene, ownsCamera)
+ZV_CTOR(Scene, ())
+ZV_METHOD(Scene, addEntity)
+ZV_METHOD(Scene, removeEntity)
+ZV_METHOD(Scene, getDefaultCamera)
+ZV_METHOD(Scene, getActiveCamera)
+ZV_METHOD(Scene, setActiveCamera)
+ZV_METHOD(Scene, enableLighting)
+ZV_METHOD(Scene, enableFog)
+ZV_METHOD(Scene, setFogProperties)
+ZV_METHOD(Scene, Update)
+ZV_METHOD(Scene, setVirtual)
+ZV_METHOD(Scene, isVirtual)
+ZV_METHOD(Scene, isEnabled)
+ZV_METHOD(Scene, setEnabled)
+ZV_METHOD(Scene, getNumEntities)
+ZV_METHOD(Scene, getEntity)
+ZV_METHOD(Scene, getEntityAtScreenPosition)
+ZV_METHOD(Scene, Render, nullptr)
+ZV_METHOD(Scene, RenderDepthOnly)
+// Scene_readString, Scene_loadScene: with the scene file.
+ZV_METHOD(Scene, generateLightmaps)
+// Scene_addLight, Scene_removeLight: with SceneLight.
+ZV_METHOD(Scene, getNearestLight)
+// Scene_writeEntityMatrix, Scene_writeString, Scene_saveScene: with the scene file.
+ZV_METHOD(Scene, getNumStaticGeometry)
+ZV_METHOD(Scene, getStaticGeometry)
+ZV_METHOD(Scene, loadCollisionChild, false, 0)
+ZV_METHOD(Scene, getNumLights)
+ZV_METHOD(Scene, getLight)
+ZV_METHOD(Scene, getCustomEntityByType)
+ZV_DTOR(Scene)
 
 // ---- SceneEntity ----
+ZV_GET(SceneEntity, castShadows)
+ZV_SET(SceneEntity, castShadows)
+ZV_CTOR(SceneEntity, ())
+ZV_METHOD(SceneEntity, testMouseCollision)
+ZV_DTOR(SceneEntity)
 
 // ---- SceneLabel ----
 
@@ -782,16 +849,39 @@ ZV_DTOR(ResourceManager)
 // ---- SceneLine ----
 
 // ---- SceneManager ----
+ZV_CTOR(SceneManager, ())
+ZV_METHOD(SceneManager, addScene)
+ZV_METHOD(SceneManager, Update)
+ZV_METHOD(SceneManager, UpdateVirtual)
+ZV_METHOD(SceneManager, removeScene)
+ZV_METHOD(SceneManager, registerRenderTexture)
+ZV_METHOD(SceneManager, unregisterRenderTexture)
+ZV_DTOR(SceneManager)
 
 // ---- SceneMesh ----
 
 // ---- ScenePrimitive ----
 
 // ---- SceneRenderTexture ----
+ZV_CTOR(SceneRenderTexture, (Scene*, Camera*, int, int))
+ZV_METHOD(SceneRenderTexture, drawScreen)
+ZV_METHOD(SceneRenderTexture, getTargetTexture)
+ZV_METHOD(SceneRenderTexture, getFilterColorBufferTexture)
+ZV_METHOD(SceneRenderTexture, getFilterZBufferTexture)
+ZV_METHOD(SceneRenderTexture, getTargetScene)
+ZV_METHOD(SceneRenderTexture, getTargetCamera)
+ZV_DTOR(SceneRenderTexture)
 
 // ---- SceneSound ----
+ZV_CTOR(SceneSound, (const String&, Number, Number))
+ZV_METHOD(SceneSound, Update)
+ZV_METHOD(SceneSound, getSound)
+ZV_DTOR(SceneSound)
 
 // ---- SceneSoundListener ----
+ZV_CTOR(SceneSoundListener, ())
+ZV_METHOD(SceneSoundListener, Update)
+ZV_DTOR(SceneSoundListener)
 
 // ---- Screen ----
 ZV_GET(Screen, enabled)
@@ -937,8 +1027,15 @@ ZV_METHOD(ScreenShape, addShapePoint)
 ZV_DTOR(ScreenShape)
 
 // ---- ScreenSoundListener ----
+ZV_CTOR(ScreenSoundListener, ())
+ZV_METHOD(ScreenSoundListener, Update)
+ZV_DTOR(ScreenSoundListener)
 
 // ---- ScreenSound ----
+ZV_CTOR(ScreenSound, (const String&, Number, Number))
+ZV_METHOD(ScreenSound, Update)
+ZV_METHOD(ScreenSound, getSound)
+ZV_DTOR(ScreenSound)
 
 // ---- ScreenSprite ----
 ZV_CTOR(ScreenSprite, (const String&, Number, Number))
@@ -995,8 +1092,37 @@ ZV_DTOR(ShaderBinding)
 // ---- BoneTrack ----
 
 // ---- Sound ----
+ZV_CTOR(Sound, (const String&))
+ZV_METHOD(Sound, Play, false)
+ZV_METHOD(Sound, Stop)
+ZV_METHOD(Sound, setVolume)
+ZV_METHOD(Sound, setPitch)
+ZV_METHOD(Sound, isPlaying)
+ZV_METHOD(Sound, setIsPositional)
+ZV_METHOD(Sound, setSoundPosition)
+ZV_METHOD(Sound, setSoundVelocity)
+ZV_METHOD(Sound, setSoundDirection)
+ZV_METHOD(Sound, setOffset)
+ZV_METHOD(Sound, getOffset)
+ZV_METHOD(Sound, getSampleLength)
+ZV_METHOD(Sound, setPositionalProperties)
+ZV_CUSTOM(Sound_loadBytes) // Lua order (bytes, count, [channels], rate cell, [bits]), a buffer cell
+ZV_METHOD_AS(Sound, loadWAV, (), (HeapCell<unsigned int>(const String&)))  // a buffer cell, no delete_ row
+ZV_METHOD_AS(Sound, loadOGG, (), (HeapCell<unsigned int>(const String&)))
+ZV_METHOD_AS(Sound, GenSource, (unsigned int (Sound::*)(unsigned int)),
+             (HeapCell<unsigned int>(Cell<unsigned int>)))               // buffer and source cells
+ZV_METHOD(Sound, checkALError)
+ZV_METHOD(Sound, soundError)
+ZV_METHOD(Sound, soundCheck)
+ZV_DTOR(Sound)
 
 // ---- SoundManager ----
+ZV_CTOR(SoundManager, ())
+ZV_METHOD(SoundManager, setListenerPosition)
+ZV_METHOD(SoundManager, setListenerOrientation)
+ZV_METHOD(SoundManager, initAL)
+ZV_METHOD(SoundManager, setGlobalVolume)
+ZV_DTOR(SoundManager)
 
 // ---- String ----
 ZV_GET(String, contents)

@@ -1,7 +1,8 @@
 // The registration table against the committed list of every row name: each class of the
-// entity, screen and text rows, the renderer and the material, shader and mesh rows holds
-// all of its rows, in the list's order (the table's order as a whole is tested with the
-// runtime's rows).
+// entity, screen and text rows, the renderer, the material, shader and mesh rows, the scene,
+// camera and scene manager rows and the audio rows holds all of its rows, in the list's order
+// (the table's order as a whole is tested with the runtime's rows), but for the rows named
+// below whose members come with classes still being built.
 #include "ZivuvuriLUA.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +44,13 @@ TEST(VuzaruveRowOrder, EveryRowOfTheseClassesIsRegisteredInTheListsOrder) {
         "ScreenShape", "ScreenSprite", "Renderer", "FixedShader", "FixedShaderBinding", "Material",
         "MaterialManager", "VertexBuffer", "Mesh", "Polygon", "LocalShaderParam", "Shader",
         "ShaderBinding", "Vertex",
+        "Camera", "Scene", "SceneEntity", "SceneManager", "SceneRenderTexture",
+        "SceneSound", "SceneSoundListener", "ScreenSoundListener", "ScreenSound", "Sound", "SoundManager",
+    };
+    // The scene file's members and the light list's come with those classes.
+    const std::set<std::string> later = {
+        "Scene_readString", "Scene_loadScene", "Scene_addLight", "Scene_removeLight",
+        "Scene_writeEntityMatrix", "Scene_writeString", "Scene_saveScene",
     };
     const Rows listed = listedRows();
     ASSERT_EQ(listed.size(), 1219u);
@@ -55,11 +64,12 @@ TEST(VuzaruveRowOrder, EveryRowOfTheseClassesIsRegisteredInTheListsOrder) {
         ASSERT_NE(it, byName.end()) << name << " is not a row of the library";
         registered[it->second].push_back(name);
     }
-    for (const auto& [cls, name] : listed) expected[cls].push_back(name);
-    size_t rows = 0;
+    for (const auto& [cls, name] : listed)
+        if (!later.count(name)) expected[cls].push_back(name);
+    size_t checked = 0;
     for (const char* cls : classes) {
         EXPECT_EQ(registered[cls], expected[cls]) << cls;
-        rows += expected[cls].size();
+        checked += expected[cls].size();
     }
-    EXPECT_EQ(rows, 251u + 97u + 150u);
+    EXPECT_EQ(checked + later.size(), 251u + 97u + 150u + 87u + 42u);
 }
