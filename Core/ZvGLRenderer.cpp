@@ -87,6 +87,9 @@ void OpenGLRenderer::initOSSpecific() {
     vertexAttributes = GLEW_VERSION_2_0;
     framebufferObjects = GLEW_EXT_framebuffer_object;
     floatTextures = GLEW_ARB_texture_float || GLEW_VERSION_3_0;
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (largest > 0) maxTextureSize = largest;
 
     if (!multitexture) Logger::log("OpenGL: no multitexture, texture units are not selected\n");
     if (!bufferObjects) Logger::log("OpenGL: no buffer objects, vertex buffers draw nothing\n");

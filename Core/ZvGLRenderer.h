@@ -26,7 +26,8 @@ public:
     // "OpenGL: no <feature>, <what is drawn without it>\n". Until it has run, and for every
     // missing feature afterwards, the operations that need the feature do nothing: vertex
     // buffers (buffer objects), render targets (framebuffer objects), the tangent attribute
-    // (vertex attributes) and texture-unit selection (multitexture).
+    // (vertex attributes) and texture-unit selection (multitexture). Also reads the largest
+    // texture side into maxTextureSize.
     void initOSSpecific() override;
 
     // A width or height of 0 or less (a minimised window) changes nothing: the last size,

@@ -355,6 +355,9 @@ public:
     bool orthoMode = false;      // true while a 2D projection is in force
     int xRes = 0;                // window size in pixels, stored by Resize
     int yRes = 0;
+    // The largest texture side the driver takes, in pixels; the OpenGL renderer asks the
+    // driver in initOSSpecific.
+    int maxTextureSize = 16384;
 };
 
 } // namespace Zivuvuri

@@ -5,8 +5,10 @@
 #include "ZvCamera.h"
 #include "ZvCoreServices.h"
 #include "ZvLogger.h"
+#include "ZvMatrix4.h"
 #include "ZvRenderer.h"
 #include "ZvSceneEntity.h"
+#include "ZvSceneLight.h"
 #include "ZvSceneManager.h"
 
 #include <algorithm>
@@ -71,6 +73,19 @@ void Scene::removeEntity(SceneEntity* entity) {
     if (it != entities.end()) entities.erase(it);
 }
 
+void Scene::addLight(SceneLight* light) {
+    if (!light) return;
+    lights.push_back(light);
+    light->setRenderer(hubRenderer());
+    entities.push_back(light);
+}
+
+void Scene::removeLight(SceneLight* light) {
+    removeEntity(light);
+    auto it = std::find(lights.begin(), lights.end(), light);
+    if (it != lights.end()) lights.erase(it);
+}
+
 SceneEntity* Scene::getEntity(int index) const {
     return elementAt(entities, index);
 }
@@ -130,7 +145,41 @@ void Scene::Update() {}
 
 void Scene::loadCollisionChild(SceneEntity*, bool, int) {}
 
-void Scene::addLightsToRenderer(Renderer*) {}
+void Scene::addLightsToRenderer(Renderer* renderer) {
+    // Takes a point from the light's view-projection space (-1..1) into the shadow map's
+    // texture coordinates and depth (0..1).
+    Matrix4 bias;
+    bias.m[0] = bias.m[5] = bias.m[10] = 0.5;
+    bias.m[12] = bias.m[13] = bias.m[14] = 0.5;
+
+    for (size_t i = 0; i < lights.size(); i++) {
+        SceneLight* light = lights[i];
+        if (!light->enabled) continue;
+        Vector3 direction = light->getConcatenatedMatrix().rotateVector(Vector3(0, 0, -1));
+        direction.Normalize();
+
+        Matrix4 textureMatrix;
+        Matrix4* shadowMatrix = nullptr;
+        Texture* shadowMap = nullptr;
+        if (light->areShadowsEnabled() && light->getType() == SceneLight::SPOT_LIGHT) {
+            light->renderDepthMap(this);
+            textureMatrix = light->getLightViewMatrix() * bias;
+            shadowMatrix = &textureMatrix;
+            shadowMap = light->getZBufferTexture();
+        }
+
+        Vector3 position = light->getPosition();
+        if (Entity* parent = light->getParentEntity())
+            position = parent->getConcatenatedMatrix() * position;
+
+        renderer->addLight(light->getLightImportance(), position, direction, light->getType(),
+                           light->lightColor, light->specularLightColor,
+                           light->getConstantAttenuation(), light->getLinearAttenuation(),
+                           light->getQuadraticAttenuation(), light->getIntensity(),
+                           light->getSpotlightCutoff(), light->getSpotlightExponent(),
+                           light->areShadowsEnabled(), shadowMatrix, shadowMap);
+    }
+}
 
 void Scene::drawCulled(Camera* camera, SceneEntity* entity) {
     // Not a number, zero and negative radii all mean "no bounds": drawn without a test.

@@ -48,7 +48,11 @@ public:
     // Takes the first occurrence out of the entity list, deleting nothing and leaving the
     // other lists alone; an absent entity changes nothing.
     virtual void removeEntity(SceneEntity* entity);
-    // Adding and removing lights (both lists) comes with SceneLight.
+    // Appends the light to the light list, gives it the hub's renderer and appends it to the
+    // entity list (so it is updated and placed with the others). Null is ignored.
+    void addLight(SceneLight* light);
+    // removeEntity(light), then the first occurrence leaves the light list; nothing deleted.
+    void removeLight(SceneLight* light);
 
     int getNumEntities() const { return static_cast<int>(entities.size()); }
     int getNumLights() const { return static_cast<int>(lights.size()); }
@@ -124,8 +128,11 @@ public:
 
 protected:
     // Step 7 of Render, between clearing the renderer's lights and the camera transform:
-    // hands every enabled light of `lights` to the renderer, running its shadow pass first.
-    // No kind of light exists yet, so it has nothing to hand over.
+    // hands every enabled light of `lights` to the renderer in list order, with its world
+    // position (its own position through its parent's world matrix) and the direction of its
+    // local -z axis. An enabled spot light with shadows first renders its shadow map, and is
+    // handed over with that map and its texture matrix (the light's view-projection, then
+    // from -1..1 to 0..1); every other light with neither.
     void addLightsToRenderer(Renderer* renderer);
     // Draws the entity unless its positive bounding radius puts its own position outside
     // the camera's frustum (step 13 of Render, and the casters of RenderDepthOnly).

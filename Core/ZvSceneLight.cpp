@@ -1,0 +1,121 @@
+// SceneLight: colours and cone, the shadow map with its camera, and the depth pass.
+#include "ZvSceneLight.h"
+
+#include "ZvCamera.h"
+#include "ZvCoreServices.h"
+#include "ZvLogger.h"
+#include "ZvMesh.h"
+#include "ZvRenderer.h"
+#include "ZvScene.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace Zivuvuri {
+
+namespace {
+
+Renderer* hubRenderer() {
+    return CoreServices::getInstance()->getRenderer();
+}
+
+} // namespace
+
+SceneLight::SceneLight(int type, Scene* parentScene, Number intensity, Number constantAttenuation,
+                       Number linearAttenuation, Number quadraticAttenuation)
+    : constantAttenuation(constantAttenuation),
+      linearAttenuation(linearAttenuation),
+      quadraticAttenuation(quadraticAttenuation),
+      type(type),
+      intensity(intensity),
+      parentScene(parentScene),
+      boundsMesh(new Mesh(Mesh::MESH_QUADS)) {
+    // The box only gives the light bounds to be culled by; it is never drawn.
+    boundsMesh->createBox(0.1, 0.1, 0.1);
+    bBoxRadius = boundsMesh->getRadius();
+    bBox = boundsMesh->calculateBBox();
+    depthWrite = false;
+}
+
+SceneLight::~SceneLight() {
+    std::printf("Destroying scene light...\n");
+    std::fflush(stdout);
+    if (shadowCamera) {
+        removeChild(shadowCamera);
+        delete shadowCamera;
+    }
+    delete boundsMesh;
+}
+
+void SceneLight::setAttenuation(Number constant, Number linear, Number quadratic) {
+    constantAttenuation = constant;
+    linearAttenuation = linear;
+    quadraticAttenuation = quadratic;
+}
+
+void SceneLight::setSpotlightProperties(Number cutoff, Number exponent) {
+    spotlightCutoff = cutoff;
+    // 0.0174532925 is not quite pi / 180; the stored bound is what lit content was made with.
+    spotlightExponent = std::cos(cutoff * 0.0174532925) - 0.02 * exponent;
+}
+
+void SceneLight::setLightColor(Number r, Number g, Number b, Number a) {
+    setDiffuseLightColor(r, g, b);
+    setSpecularLightColor(r, g, b, a);
+}
+
+void SceneLight::setDiffuseLightColor(Number r, Number g, Number b) {
+    lightColor.r = r;
+    lightColor.g = g;
+    lightColor.b = b;
+}
+
+void SceneLight::setSpecularLightColor(Number r, Number g, Number b, Number a) {
+    specularLightColor.setColor(r, g, b, a);
+}
+
+void SceneLight::enableShadows(bool enable, Number resolution) {
+    if (!enable) {
+        shadowsEnabled = false;
+        return;
+    }
+    Renderer* renderer = hubRenderer();
+    const int largest = renderer ? renderer->maxTextureSize : 0;
+    // Written so that NaN fails too.
+    if (!(resolution >= 1 && resolution <= largest)) {
+        Logger::log("Error: shadow map size %g refused: 1 to %d pixels\n", resolution, largest);
+        return;
+    }
+    if (!zBufferTexture)
+        renderer->createRenderTextures(nullptr, &zBufferTexture, static_cast<int>(resolution),
+                                       static_cast<int>(resolution), false);
+    if (!shadowCamera) {
+        shadowCamera = new Camera(parentScene);
+        addEntity(shadowCamera);
+    }
+    shadowMapSize = resolution;
+    shadowsEnabled = true;
+}
+
+void SceneLight::renderDepthMap(Scene* scene) {
+    Renderer* renderer = hubRenderer();
+    if (!renderer || !scene || !shadowCamera || !zBufferTexture) return;
+    // No clear of the bound target here: in the window pass that is the window, holding the
+    // scenes drawn before this one. Binding the map clears the map.
+    renderer->pushMatrix();
+    renderer->loadIdentity();
+    // Inside a render-texture pass the viewport is the texture's, not the window's: the rest
+    // of the scene must be drawn with the one it had.
+    const int width = static_cast<int>(renderer->getViewportWidth());
+    const int height = static_cast<int>(renderer->getViewportHeight());
+    const int side = static_cast<int>(shadowMapSize);
+    renderer->setViewportSizeAndFOV(side, side, shadowMapFOV);
+    renderer->bindFrameBufferTexture(zBufferTexture);
+    scene->RenderDepthOnly(shadowCamera);
+    lightViewMatrix = renderer->getModelviewMatrix() * renderer->getProjectionMatrix();
+    renderer->unbindFramebuffers();
+    renderer->popMatrix();
+    renderer->setViewportSizeAndFOV(width, height, 45);
+}
+
+} // namespace Zivuvuri
