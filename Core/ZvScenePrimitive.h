@@ -20,9 +20,10 @@ public:
         TYPE_VPLANE = 5,
         TYPE_TORUS = 6
     };
-    // Primitives of more faces than this are refused: a script's stray count would otherwise
-    // allocate until the machine gives out.
-    static constexpr long long MaxFaces = 1000000;
+    // Primitives of more faces than this are refused: a face costs about 800 bytes of mesh,
+    // so a script's stray count would otherwise allocate until the machine gives out. The
+    // limit holds one primitive to some 200 MB (a sphere of 257 rings by 512 segments).
+    static constexpr long long MaxFaces = 262144;
 
     // A new empty quad mesh, then the kind's builder with these values:
     //   box: sizes along x, y, z (value1, value2, value3);      bBox (v1, v2, v3)

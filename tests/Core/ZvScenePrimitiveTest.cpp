@@ -123,8 +123,8 @@ TEST_F(ScenePrimitiveTest, CountsOutsideIntAreHeldToItAndOversizedKindsRefused) 
         {"tube segments far below int", 6, 1, 5, -huge, 0, false},
         {"rings and segments far above int", 2, huge, huge, 0, 0, true},
         {"cylinder segments far above int", 3, 1, huge, 0, 0, true},
-        {"cone just over the limit", 4, 1, 500001, 0, 0, true},
-        {"sphere just over the limit", 2, 1001, 501, 0, 0, true},
+        {"cone just over the limit", 4, 1, 131073, 0, 0, true},
+        {"sphere just over the limit", 2, 258, 512, 0, 0, true},
         {"torus over the limit", 6, 1, 2000, 2000, 0, true},
         {"cone at a sane size", 4, 1, 100, 0, 200, false},
     };

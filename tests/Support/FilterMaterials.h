@@ -2,7 +2,8 @@
 // temporary folder of shader programs, for GL tests that draw through filter materials.
 // add() writes a fragment program (beside the pass-through vertex program, which hands the
 // clip-space corners of the screen quad on as they are), builds its shader and registers a
-// one-pass material of that name with the resource manager. The module's, the managers' and
+// one-pass material of that name with the resource manager; addWithVertex() does the same
+// with a vertex program of its own, for materials drawn on meshes. The module's, the managers' and
 // the material reader's lines are kept off the terminal. Needs a current GL context and the
 // hub (make it after both, so it goes before them); header-only; needs zivuvuri_core,
 // zv::tinyxml.
@@ -51,14 +52,27 @@ public:
     // does not build. `params` is the fragment program's <param> elements, if any.
     Zivuvuri::Material* add(const std::string& name, const std::string& fragment,
                             const std::string& params = "") {
+        return addWithVertex(name, "", fragment, params);
+    }
+    // The same over a vertex program of its own (none: the pass-through one), with more
+    // attributes for the shader element (light counts such as "numAreaLights='1'").
+    Zivuvuri::Material* addWithVertex(const std::string& name, const std::string& vertex,
+                                      const std::string& fragment, const std::string& params = "",
+                                      const std::string& shaderAttributes = "") {
         CapturedFd out(1), err(2);
         const std::string frag = name + ".frag";
+        const std::string vert = vertex.empty() ? "pass.vert" : name + ".vert";
+        if (!vertex.empty()) {
+            dir.write(vert, vertex);
+            if (!program(vert)) return nullptr;
+        }
         dir.write(frag, fragment);
         if (!program(frag)) return nullptr;
         Zivuvuri::MaterialManager* mm = Zivuvuri::CoreServices::getInstance()->getMaterialManager();
         TiXmlDocument shaderDoc, materialDoc;
-        shaderDoc.Parse(("<shader type='glsl' name='" + name + "'><vp source='pass.vert'/><fp source='" +
-                         frag + "'><params>" + params + "</params></fp></shader>")
+        shaderDoc.Parse(("<shader type='glsl' name='" + name + "' " + shaderAttributes +
+                         "><vp source='" + vert + "'/><fp source='" + frag + "'><params>" +
+                         params + "</params></fp></shader>")
                             .c_str());
         Zivuvuri::Shader* shader = mm->createShaderFromXMLNode(shaderDoc.RootElement());
         EXPECT_NE(shader, nullptr) << name;
