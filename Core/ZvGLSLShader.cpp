@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace Zivuvuri {
 
@@ -74,6 +75,47 @@ unsigned int GLSLShader::buildProgram() {
         linkLog = String(log.data());
     }
     return program;
+}
+
+GLSLShader::Uniform& GLSLShader::uniformSlot(const String& name) {
+    // Every link makes a new program object whose uniforms hold their defaults, and whose
+    // locations may differ.
+    if (uniformsOf != programID) {
+        uniforms.clear();
+        uniformsOf = programID;
+    }
+    auto it = uniforms.find(name.contents);
+    if (it == uniforms.end()) {
+        it = uniforms.emplace(name.contents, Uniform()).first;
+        it->second.location = glGetUniformLocation(programID, name.c_str());
+    }
+    return it->second;
+}
+
+int GLSLShader::uniformLocation(const String& name) {
+    return uniformSlot(name).location;
+}
+
+void GLSLShader::setUniformInt(const String& name, int value) {
+    Uniform& u = uniformSlot(name);
+    if (u.location < 0 || (u.isInt && u.intValue == value)) return;
+    glUniform1i(u.location, value);
+    u.isInt = true;
+    u.intValue = value;
+}
+
+void GLSLShader::setUniformFloats(const String& name, const float* values, int count) {
+    Uniform& u = uniformSlot(name);
+    if (u.location < 0 || (count != 1 && count != 3 && count != 16)) return;
+    if (!u.isInt && u.count == count &&
+        std::memcmp(u.values, values, sizeof(float) * static_cast<size_t>(count)) == 0)
+        return;
+    if (count == 16) glUniformMatrix4fv(u.location, 1, GL_FALSE, values);
+    else if (count == 3) glUniform3f(u.location, values[0], values[1], values[2]);
+    else glUniform1f(u.location, values[0]);
+    u.isInt = false;
+    u.count = count;
+    std::memcpy(u.values, values, sizeof(float) * static_cast<size_t>(count));
 }
 
 bool GLSLShader::linkProgram() {

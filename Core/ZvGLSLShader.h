@@ -6,6 +6,8 @@
 
 #include "ZvShader.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Zivuvuri {
@@ -70,6 +72,16 @@ public:
     bool isLinked() const { return linked; }
     const String& getLinkLog() const { return linkLog; }
 
+    // The uniform's location in the program now linked (-1 when it has none), asked of the
+    // driver once per linked program.
+    int uniformLocation(const String& name);
+    // Set the uniform of the program now linked, which must be the one in use, unless it
+    // already holds exactly this value: a program keeps its uniforms from draw to draw, so
+    // the many draws of one material send only what changed. A new link starts over.
+    void setUniformInt(const String& name, int value);
+    // `count` floats: 1 (float), 3 (vec3) or 16 (mat4, element order as stored).
+    void setUniformFloats(const String& name, const float* values, int count);
+
     unsigned int programID = 0;          // owned GL program object
     GLSLProgram* vertexProgram;          // borrowed
     GLSLProgram* fragmentProgram;        // borrowed
@@ -79,9 +91,21 @@ private:
     // A new program object with both shader objects attached and "vTangent" bound to
     // TangentAttribute, linked; sets linked and linkLog.
     unsigned int buildProgram();
+    // One uniform as last looked up and set.
+    struct Uniform {
+        int location = -1;
+        int count = 0;      // floats held in `values`; 0 with nothing sent yet
+        bool isInt = false;
+        int intValue = 0;
+        float values[16] = {};
+    };
+    // The cached uniform of that name, the cache emptied first when the program changed.
+    Uniform& uniformSlot(const String& name);
 
     bool linked = false;
     String linkLog;
+    std::unordered_map<std::string, Uniform> uniforms;  // by name, for uniformsOf
+    unsigned int uniformsOf = 0;                         // the program the cache describes
 };
 
 } // namespace Zivuvuri

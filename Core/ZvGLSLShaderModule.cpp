@@ -42,10 +42,6 @@ void toFloats(const Matrix4& m, GLfloat out[16]) {
     for (int i = 0; i < 16; i++) out[i] = static_cast<GLfloat>(m.m[i]);
 }
 
-GLint uniform(GLuint program, const String& name) {
-    return glGetUniformLocation(program, name.c_str());
-}
-
 GLuint textureName(Texture* texture) {
     OpenGLTexture* t = dynamic_cast<OpenGLTexture*>(texture);
     return t ? t->getTextureID() : 0;
@@ -61,31 +57,11 @@ void setLight4(GLenum light, GLenum what, float a, float b, float c, float d) {
     glLightfv(light, what, v);
 }
 
-void resetLight(GLenum light) {
-    setLight4(light, GL_DIFFUSE, 0, 0, 0, 0);
-    setLight4(light, GL_SPECULAR, 0, 0, 0, 0);
-    setLight4(light, GL_AMBIENT, 0, 0, 0, 0);
-    setLight4(light, GL_POSITION, 0, 0, 0, 0);
-    glLightf(light, GL_SPOT_CUTOFF, 180);
-    glLightf(light, GL_CONSTANT_ATTENUATION, 1);
-    glLightf(light, GL_LINEAR_ATTENUATION, 0);
-    glLightf(light, GL_QUADRATIC_ATTENUATION, 0);
-}
+const String kModelMatrix("modelMatrix");
 
-// The colours, camera-space position and attenuation every kind of light sets.
-void setLightCommon(GLenum light, const LightInfo& info, const Color& ambient, const Matrix4& view) {
-    const float i = static_cast<float>(info.intensity);
-    setLight4(light, GL_DIFFUSE, float(info.color.x) * i, float(info.color.y) * i,
-              float(info.color.z) * i, 1);
-    setLight4(light, GL_SPECULAR, float(info.specularColor.r) * i, float(info.specularColor.g) * i,
-              float(info.specularColor.b) * i, float(info.specularColor.a) * i);
-    setLight4(light, GL_AMBIENT, float(ambient.r), float(ambient.g), float(ambient.b), 1);
-    const Vector3 p = view * info.position;
-    setLight4(light, GL_POSITION, float(p.x), float(p.y), float(p.z), 1);
-    glLightf(light, GL_CONSTANT_ATTENUATION, float(info.constantAttenuation));
-    glLightf(light, GL_LINEAR_ATTENUATION, float(info.linearAttenuation));
-    glLightf(light, GL_QUADRATIC_ATTENUATION, float(info.quadraticAttenuation));
-}
+// The module whose values the context's fixed-function lights hold, so that a second module
+// in the same context makes the first send its lights again.
+const GLSLShaderModule* lightsWrittenBy = nullptr;
 
 const char* kindName(int paramType) {
     return paramType == GLSLProgramParam::PARAM_NUMBER ? "Number" : "Number3";
@@ -115,7 +91,7 @@ public:
             }
             return;
         }
-        glUniform1i(uniform(shader->programID, sampler), next);
+        shader->setUniformInt(sampler, next);
         glActiveTexture(GL_TEXTURE0 + next);
         glBindTexture(target, texture);
         next++;
@@ -142,9 +118,12 @@ GLSLShaderModule::GLSLShaderModule() {
     value = 0;
     glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &value);
     if (value > 0) maxTextureUnits = value;
+    sentLights.resize(static_cast<size_t>(maxLights));
 }
 
-GLSLShaderModule::~GLSLShaderModule() {}
+GLSLShaderModule::~GLSLShaderModule() {
+    if (lightsWrittenBy == this) lightsWrittenBy = nullptr;
+}
 
 bool GLSLShaderModule::acceptsExtension(const String& extension) {
     return extension == "vert" || extension == "frag";
@@ -312,6 +291,77 @@ Shader* GLSLShaderModule::createShader(TiXmlNode* node) {
 
 // ---- Applying a material ---------------------------------------------------------------
 
+GLSLShaderModule::LightValues GLSLShaderModule::unlitValues() {
+    LightValues v{};
+    v.attenuation[0] = 1;
+    v.cutoff = 180;
+    return v;
+}
+
+GLSLShaderModule::LightValues GLSLShaderModule::litValues(const LightInfo& info,
+                                                          const Color& ambient,
+                                                          const Matrix4& view) {
+    LightValues v{};
+    const float i = static_cast<float>(info.intensity);
+    const float diffuse[4] = {float(info.color.x) * i, float(info.color.y) * i,
+                              float(info.color.z) * i, 1};
+    const float specular[4] = {float(info.specularColor.r) * i, float(info.specularColor.g) * i,
+                               float(info.specularColor.b) * i, float(info.specularColor.a) * i};
+    const float ambientColor[4] = {float(ambient.r), float(ambient.g), float(ambient.b), 1};
+    const Vector3 p = view * info.position;
+    const float position[4] = {float(p.x), float(p.y), float(p.z), 1};
+    std::copy(diffuse, diffuse + 4, v.diffuse);
+    std::copy(specular, specular + 4, v.specular);
+    std::copy(ambientColor, ambientColor + 4, v.ambient);
+    std::copy(position, position + 4, v.position);
+    v.attenuation[0] = float(info.constantAttenuation);
+    v.attenuation[1] = float(info.linearAttenuation);
+    v.attenuation[2] = float(info.quadraticAttenuation);
+    v.cutoff = 180;
+    return v;
+}
+
+void GLSLShaderModule::sendLight(int index, const LightValues& wanted, const SpotValues* spot) {
+    SentLight& sent = sentLights[static_cast<size_t>(index)];
+    const bool lightSame = sent.known && std::memcmp(&sent.light, &wanted, sizeof wanted) == 0;
+    const bool spotSame =
+        !spot || (sent.spotKnown && std::memcmp(&sent.spot, spot, sizeof *spot) == 0);
+    if (lightSame && spotSame) return;
+    // Positions and directions are taken through the model-view matrix when they are set,
+    // and these are in camera space already.
+    if (!lightsPushed) {
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glLoadIdentity();
+        lightsPushed = true;
+    }
+    const GLenum light = GL_LIGHT0 + static_cast<GLenum>(index);
+    if (!lightSame) {
+        glLightfv(light, GL_DIFFUSE, wanted.diffuse);
+        glLightfv(light, GL_SPECULAR, wanted.specular);
+        glLightfv(light, GL_AMBIENT, wanted.ambient);
+        glLightfv(light, GL_POSITION, wanted.position);
+        glLightf(light, GL_CONSTANT_ATTENUATION, wanted.attenuation[0]);
+        glLightf(light, GL_LINEAR_ATTENUATION, wanted.attenuation[1]);
+        glLightf(light, GL_QUADRATIC_ATTENUATION, wanted.attenuation[2]);
+        glLightf(light, GL_SPOT_CUTOFF, wanted.cutoff);
+        sent.light = wanted;
+        sent.known = true;
+    }
+    if (!spotSame) {
+        glLightf(light, GL_SPOT_EXPONENT, spot->exponent);
+        glLightfv(light, GL_SPOT_DIRECTION, spot->direction);
+        sent.spot = *spot;
+        sent.spotKnown = true;
+    }
+}
+
+void GLSLShaderModule::finishLights() {
+    if (!lightsPushed) return;
+    glPopMatrix();
+    lightsPushed = false;
+}
+
 void GLSLShaderModule::setGLSLAreaLightPositionParameter(Renderer* renderer, GLSLProgramParam&, int n) {
     if (n >= renderer->numAreaLights || n >= static_cast<int>(renderer->areaLights.size()) ||
         n >= maxLights)
@@ -320,6 +370,7 @@ void GLSLShaderModule::setGLSLAreaLightPositionParameter(Renderer* renderer, GLS
     // Under the model-view matrix now current, which is the drawn entity's.
     setLight4(GL_LIGHT0 + n, GL_POSITION, float(l.position.x), float(l.position.y),
               float(l.position.z), 1);
+    sentLights[static_cast<size_t>(n)].known = false;
 }
 
 void GLSLShaderModule::setGLSLAreaLightColorParameter(Renderer* renderer, GLSLProgramParam&, int n) {
@@ -328,6 +379,7 @@ void GLSLShaderModule::setGLSLAreaLightColorParameter(Renderer* renderer, GLSLPr
         return;
     const LightInfo& l = renderer->areaLights[n];
     setLight4(GL_LIGHT0 + n, GL_DIFFUSE, float(l.color.x), float(l.color.y), float(l.color.z), 1);
+    sentLights[static_cast<size_t>(n)].known = false;
 }
 
 void GLSLShaderModule::setGLSLSpotLightPositionParameter(Renderer*, GLSLProgramParam&, int) {}
@@ -375,13 +427,14 @@ void GLSLShaderModule::updateGLSLParam(Renderer* renderer, GLSLShader* shader,
         }
     }
     if (!value) return;
-    const GLint location = uniform(shader->programID, param.name);
     if (param.paramType == GLSLProgramParam::PARAM_NUMBER) {
-        glUniform1f(location, static_cast<GLfloat>(*static_cast<const Number*>(value)));
+        const GLfloat x = static_cast<GLfloat>(*static_cast<const Number*>(value));
+        shader->setUniformFloats(param.name, &x, 1);
     } else {
         const Vector3* v = static_cast<const Vector3*>(value);
-        glUniform3f(location, static_cast<GLfloat>(v->x), static_cast<GLfloat>(v->y),
-                    static_cast<GLfloat>(v->z));
+        const GLfloat xyz[3] = {static_cast<GLfloat>(v->x), static_cast<GLfloat>(v->y),
+                                static_cast<GLfloat>(v->z)};
+        shader->setUniformFloats(param.name, xyz, 3);
     }
 }
 
@@ -400,37 +453,44 @@ bool GLSLShaderModule::applyShaderMaterial(Renderer* renderer, Material* materia
     // The sort has just inverted the camera matrix; its result is the view matrix.
     const Matrix4& view = renderer->sorter.viewMatrix;
 
-    // Light positions and directions below are given in camera space.
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-
     // Scripts can set any light counts: keep to the lights the context has.
     const int areaLights = std::min(std::max(shader->numAreaLights, 0), maxLights);
     const int spotLights = std::min(std::max(shader->numSpotLights, 0), maxLights - areaLights);
-    for (int i = 0; i < areaLights + spotLights; i++) resetLight(GL_LIGHT0 + i);
-
-    const int rendererArea = std::min(renderer->numAreaLights, static_cast<int>(renderer->areaLights.size()));
-    for (int i = 0; i < areaLights && i < rendererArea; i++) {
-        const GLenum light = GL_LIGHT0 + i;
-        setLightCommon(light, renderer->areaLights[i], renderer->ambientColor, view);
-        glLightf(light, GL_SPOT_CUTOFF, 180);
+    const int rendererArea =
+        std::min(renderer->numAreaLights, static_cast<int>(renderer->areaLights.size()));
+    const int rendererSpot =
+        std::min(renderer->numSpotLights, static_cast<int>(renderer->spotLights.size()));
+    if (lightsWrittenBy != this) {
+        for (SentLight& sent : sentLights) sent.known = sent.spotKnown = false;
+        lightsWrittenBy = this;
     }
+    for (int i = 0; i < areaLights; i++) {
+        if (i < rendererArea)
+            sendLight(i, litValues(renderer->areaLights[i], renderer->ambientColor, view), nullptr);
+        else
+            sendLight(i, unlitValues(), nullptr);
+    }
+    for (int j = 0; j < spotLights; j++) {
+        if (j >= rendererSpot) {
+            sendLight(areaLights + j, unlitValues(), nullptr);
+            continue;
+        }
+        const LightInfo& info = renderer->spotLights[j];
+        LightValues wanted = litValues(info, renderer->ambientColor, view);
+        wanted.cutoff = float(info.spotlightCutoff);
+        const Vector3 dir = view.rotateVector(info.dir);
+        const SpotValues spot = {float(info.spotlightExponent),
+                                 {float(dir.x), float(dir.y), float(dir.z)}};
+        sendLight(areaLights + j, wanted, &spot);
+    }
+    finishLights();
 
     glUseProgram(shader->programID);
 
     UnitCounter units(shader, maxTextureUnits);
     int shadows = 0;
-    const int rendererSpot = std::min(renderer->numSpotLights, static_cast<int>(renderer->spotLights.size()));
     for (int j = 0; j < spotLights && j < rendererSpot; j++) {
         const LightInfo& info = renderer->spotLights[j];
-        const GLenum light = GL_LIGHT0 + areaLights + j;
-        setLightCommon(light, info, renderer->ambientColor, view);
-        glLightf(light, GL_SPOT_CUTOFF, float(info.spotlightCutoff));
-        glLightf(light, GL_SPOT_EXPONENT, float(info.spotlightExponent));
-        const Vector3 dir = view.rotateVector(info.dir);
-        const GLfloat direction[3] = {float(dir.x), float(dir.y), float(dir.z)};
-        glLightfv(light, GL_SPOT_DIRECTION, direction);
         if (!info.shadowsEnabled) continue;
         // Programs sample at most four shadow maps; later shadowed lights set none.
         if (shadows <= 3) {
@@ -438,18 +498,16 @@ bool GLSLShaderModule::applyShaderMaterial(Renderer* renderer, Material* materia
             units.bind(String("shadowMap") + digit, GL_TEXTURE_2D, textureName(info.shadowMapTexture));
             GLfloat matrix[16];
             toFloats(info.textureMatrix, matrix);
-            glUniformMatrix4fv(uniform(shader->programID, String("shadowMatrix") + digit), 1,
-                               GL_FALSE, matrix);
+            shader->setUniformFloats(String("shadowMatrix") + digit, matrix, 16);
         }
         shadows++;
     }
 
-    glPopMatrix();
     glEnable(GL_TEXTURE_2D);
 
     GLfloat model[16];
     toFloats(renderer->getCurrentModelMatrix(), model);
-    glUniformMatrix4fv(uniform(shader->programID, "modelMatrix"), 1, GL_FALSE, model);
+    shader->setUniformFloats(kModelMatrix, model, 16);
 
     for (GLSLProgram* program : {shader->vertexProgram, shader->fragmentProgram}) {
         for (GLSLProgramParam& param : program->params)

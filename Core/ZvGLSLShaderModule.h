@@ -17,7 +17,10 @@ namespace Zivuvuri {
 
 class GLSLProgram;
 class GLSLProgramParam;
+class Color;
 class GLSLShader;
+class LightInfo;
+class Matrix4;
 class Renderer;
 class ShaderBinding;
 
@@ -85,9 +88,37 @@ public:
     std::vector<GLSLProgram*> programs;  // borrowed: the programs made here, in order
 
 private:
+    // The values one fixed-function light is given; all floats, so two compare byte for byte.
+    struct LightValues {
+        float diffuse[4], specular[4], ambient[4], position[4];  // position in camera space
+        float attenuation[3];                                    // constant, linear, quadratic
+        float cutoff;                                            // degrees
+    };
+    struct SpotValues {
+        float exponent;
+        float direction[3];  // camera space
+    };
+    // What this module last sent to one light; unknown until it sent it.
+    struct SentLight {
+        bool known = false;
+        LightValues light;
+        bool spotKnown = false;
+        SpotValues spot;
+    };
+    // A light the shader uses when the frame has none for it.
+    static LightValues unlitValues();
+    static LightValues litValues(const LightInfo& info, const Color& ambient, const Matrix4& view);
+    // Sends the light's values (and a spot light's cone) unless the light already holds
+    // them: the draws of a frame share one set of lights, so only the first sends them.
+    void sendLight(int index, const LightValues& wanted, const SpotValues* spot);
+    // Restores the model-view matrix sendLight replaced, if it did.
+    void finishLights();
+
     bool supported = false;   // OpenGL 2.0 is present
     int maxLights = 8;        // fixed-function lights of the context
     int maxTextureUnits = 8;  // texture units a program can sample from
+    std::vector<SentLight> sentLights;  // one per fixed-function light
+    bool lightsPushed = false;          // sendLight pushed the model-view matrix
 };
 
 } // namespace Zivuvuri

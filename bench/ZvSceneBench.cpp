@@ -5,6 +5,14 @@
 // must stay linear in N. Run from a build without sanitizers, with ALSOFT_DRIVERS=null:
 //
 //   ALSOFT_DRIVERS=null build-release/bench/bench_scenes
+//
+// With "boxes" it draws instead (in a build with the GL window library): N static unit
+// ScenePrimitive boxes with one texture and a GLSL material lit per pixel by one point light
+// (bench/LitBoxes.h), through the OpenGL renderer and the scene manager as a frame draws
+// them, cleared and presented; prints ms a frame (mean and median) for N = 1,000 and 5,000,
+// drawn from client arrays as built and from vertex buffers. Needs a display:
+//
+//   vblank_mode=0 xvfb-run -a -s "-screen 0 1280x720x24" build-release/bench/bench_scenes boxes
 #include "ZvCamera.h"
 #include "ZvCoreServices.h"
 #include "ZvScene.h"
@@ -16,8 +24,35 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
+
+#ifdef ZV_BENCH_GL
+#include "ZvGLRenderer.h"
+#include "ZvGLSLShaderModule.h"
+#include "ZvImage.h"
+#include "ZvMaterial.h"
+#include "ZvMaterialManager.h"
+#include "ZvResourceManager.h"
+#include "ZvSceneLight.h"
+#include "ZvSceneManager.h"
+#include "ZvScenePrimitive.h"
+#include "ZvShader.h"
+#include "ZvTexture.h"
+
+#include "FrameTiming.h"
+#include "LitBoxes.h"
+#include "Support/GLTestContext.h"
+#include "Support/TestSupport.h"
+
+#include <tinyxml.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#endif
 
 using namespace Zivuvuri;
 
@@ -60,4 +95,134 @@ BENCHMARK(BM_SceneAllDrawn)->RangeMultiplier(8)->Range(64, 32768);
 BENCHMARK(BM_SceneHalfCulled)->RangeMultiplier(8)->Range(64, 32768);
 BENCHMARK(BM_SceneAllCulled)->RangeMultiplier(8)->Range(64, 32768);
 
-BENCHMARK_MAIN();
+#ifdef ZV_BENCH_GL
+namespace {
+
+// The lit boxes' material: the two programs written to a folder of their own and registered,
+// the shader (one area light) and the material named "boxes", as a material file makes them.
+Material* makeBoxMaterial(GLSLShaderModule& module, const zvtest::TempDir& dir) {
+    ResourceManager* resources = CoreServices::getInstance()->getResourceManager();
+    MaterialManager* materials = CoreServices::getInstance()->getMaterialManager();
+    const struct {
+        const char* file;
+        const char* source;
+    } programs[] = {{"boxes.vert", zvbench::litBoxVertex()}, {"boxes.frag", zvbench::litBoxFragment()}};
+    for (const auto& p : programs) {
+        dir.write(p.file, p.source);
+        const std::string path = dir.file(p.file);
+        Resource* program = module.createProgramFromFile(std::strrchr(p.file, '.') + 1, path);
+        if (!program) return nullptr;
+        program->setResourceName(p.file);
+        resources->addResource(program);
+    }
+    TiXmlDocument shaderDoc, materialDoc;
+    shaderDoc.Parse("<shader type='glsl' name='boxes' numAreaLights='1'><vp source='boxes.vert'/>"
+                    "<fp source='boxes.frag'/></shader>");
+    Shader* shader = materials->createShaderFromXMLNode(shaderDoc.RootElement());
+    if (!shader) return nullptr;
+    shader->setResourceName("boxes");
+    resources->addResource(shader);
+    materialDoc.Parse("<material name='boxes'><shader name='boxes'/></material>");
+    Material* material = materials->materialFromXMLNode(materialDoc.RootElement());
+    material->setResourceName("boxes");
+    resources->addResource(material);
+    return material;
+}
+
+// Frame times of `count` boxes in the scene, from client arrays or from vertex buffers.
+zvbench::FrameTiming timeBoxes(zvtest::GLTestContext& gl, OpenGLRenderer& renderer, Scene& scene,
+                              Material* material, Texture* texture, int count, bool buffers,
+                              int frames) {
+    std::vector<std::unique_ptr<ScenePrimitive>> boxes;
+    for (int i = 0; i < count; i++) {
+        boxes.push_back(std::make_unique<ScenePrimitive>(ScenePrimitive::TYPE_BOX, 1, 1, 1));
+        const zvbench::BoxPosition p = zvbench::boxPosition(i);
+        boxes.back()->setPosition(p.x, p.y, p.z);
+        boxes.back()->setTexture(texture);
+        boxes.back()->setMaterial(material);
+        if (buffers) boxes.back()->cacheToVertexBuffer(true);
+        scene.addEntity(boxes.back().get());
+    }
+    SceneManager* manager = CoreServices::getInstance()->getSceneManager();
+    const zvbench::FrameTiming timing = zvbench::timeFrames(frames, [&] {
+        renderer.BeginRender();
+        manager->Update();
+        renderer.EndRender();
+        gl.swap();
+    });
+    for (auto& box : boxes) scene.removeEntity(box.get());
+    return timing;
+}
+
+int runBoxes(int frames) {
+    const int width = zvbench::BoxWindowWidth, height = zvbench::BoxWindowHeight;
+    zvtest::GLTestContext gl(width, height);
+    if (!gl.ok()) {
+        std::fprintf(stderr, "no GL context: run under xvfb-run\n");
+        return 1;
+    }
+    zvtest::TestCore core(width, height);
+    OpenGLRenderer renderer;
+    CoreServices::getInstance()->setRenderer(&renderer);
+    renderer.Resize(width, height);
+    renderer.initOSSpecific();
+    renderer.setClearColor(zvbench::ClearRed / 255.0, zvbench::ClearGreen / 255.0,
+                           zvbench::ClearBlue / 255.0);
+    int status = 0;
+    {
+        zvtest::TempDir dir;
+        GLSLShaderModule module;
+        CoreServices::getInstance()->installModule(&module);
+        Material* material = makeBoxMaterial(module, dir);
+        std::vector<std::uint8_t> pixels = zvbench::boxTexturePixels();
+        Image image(reinterpret_cast<const char*>(pixels.data()), 32, 32, Image::IMAGE_RGBA);
+        Texture* texture = CoreServices::getInstance()->getMaterialManager()->createTextureFromImage(
+            &image, false, true);
+
+        Scene scene;
+        scene.ambientColor.setColor(zvbench::Ambient, zvbench::Ambient, zvbench::Ambient, 1.0);
+        SceneLight light(SceneLight::AREA_LIGHT, &scene, 1, 0, zvbench::LightLinearAttenuation, 0);
+        light.setPosition(zvbench::LightX, zvbench::LightY, zvbench::LightZ);
+        scene.addLight(&light);
+        // At the origin, turned to look along +z at the rows of boxes.
+        Camera* camera = scene.getDefaultCamera();
+        camera->setYaw(180);
+        camera->setFOV(45);
+
+        if (!material || !texture) {
+            std::fprintf(stderr, "the boxes' material or texture could not be made\n");
+            status = 1;
+        }
+        for (int count : {1000, 5000}) {
+            if (status != 0) break;
+            for (bool buffers : {false, true}) {
+                const zvbench::FrameTiming t =
+                    timeBoxes(gl, renderer, scene, material, texture, count, buffers, frames);
+                std::printf("%5d lit textured boxes (GLSL per pixel, %-14s): %7.3f ms/frame "
+                            "(median %7.3f) over %d frames\n",
+                            count, buffers ? "vertex buffers" : "client arrays", t.mean,
+                            t.median, frames);
+                std::fflush(stdout);
+            }
+        }
+        scene.removeLight(&light);
+        CoreServices::getInstance()->getMaterialManager()->deleteTexture(texture);
+    }
+    CoreServices::getInstance()->setRenderer(nullptr);
+    return status;
+}
+
+} // namespace
+#endif
+
+int main(int argc, char** argv) {
+#ifdef ZV_BENCH_GL
+    if (argc > 1 && std::strcmp(argv[1], "boxes") == 0)
+        return runBoxes(std::max(100, argc > 2 ? std::atoi(argv[2]) : 100));
+#endif
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -477,6 +477,68 @@ TEST_F(GLSL, FixedFunctionLightsFromTheFramesSortedLights) {
     EXPECT_EQ(depth, 1);
 }
 
+TEST_F(GLSL, LightsAreSetAgainWheneverWhatTheyHoldIsNoLongerTheFramesLight) {
+    program("flat.vert", passThroughVert);
+    program("lights.frag", lightsFrag);
+    ASSERT_NE(shader("<shader type='glsl' name='lit' numAreaLights='1'>"
+                     "<vp source='flat.vert'/><fp source='lights.frag'/></shader>"), nullptr);
+    program("placed.frag", lightsFrag);  // a program of its own: parameters are per program
+    ASSERT_NE(shader("<shader type='glsl' name='placed' numAreaLights='1'><vp source='flat.vert'/>"
+                     "<fp source='placed.frag'><params><param name='p' type='auto' "
+                     "id='ZV_AREA_LIGHT_POSITION_0'/></params></fp></shader>"), nullptr);
+    Material* lit = material("<material name='lit'><shader name='lit'/></material>");
+    Material* placed = material("<material name='placed'><shader name='placed'/></material>");
+    auto diffuse = [] {
+        std::array<GLfloat, 4> v{-1, -1, -1, -1};
+        glGetLightfv(GL_LIGHT0, GL_DIFFUSE, v.data());
+        return v;
+    };
+    auto position = [] {
+        std::array<GLfloat, 4> v{-1, -1, -1, -1};
+        glGetLightfv(GL_LIGHT0, GL_POSITION, v.data());
+        return v;
+    };
+    auto oneLight = [&](Color colour) {
+        renderer.clearLights();
+        renderer.addLight(0, Vector3(1, 2, 3), Vector3(0, 0, -1), 0, colour, Color(), 1, 0, 0, 1,
+                          180, 0, false, nullptr, nullptr);
+    };
+    Matrix4 camera;
+    camera.setPosition(0, 0, 10);
+    renderer.setCameraMatrix(camera);
+
+    oneLight(Color(1.0, 0.0, 0.0, 1.0));
+    ASSERT_TRUE(module->applyShaderMaterial(&renderer, lit, nullptr, 0));
+    EXPECT_EQ(diffuse(), (std::array<GLfloat, 4>{1, 0, 0, 1}));
+    // A changed light reaches the next draw.
+    oneLight(Color(0.0, 1.0, 0.0, 1.0));
+    ASSERT_TRUE(module->applyShaderMaterial(&renderer, lit, nullptr, 0));
+    EXPECT_EQ(diffuse(), (std::array<GLfloat, 4>{0, 1, 0, 1}));
+
+    // Another module in the same context sets the light to its frame's; this one's next draw
+    // sets its own again.
+    std::unique_ptr<GLSLShaderModule> other;
+    {
+        CapturedFd err(2);
+        other = std::make_unique<GLSLShaderModule>();
+    }
+    other->shaders.push_back(lit->getShader(0));
+    oneLight(Color(0.0, 0.0, 1.0, 1.0));
+    ASSERT_TRUE(other->applyShaderMaterial(&renderer, lit, nullptr, 0));
+    EXPECT_EQ(diffuse(), (std::array<GLfloat, 4>{0, 0, 1, 1}));
+    oneLight(Color(0.0, 1.0, 0.0, 1.0));
+    ASSERT_TRUE(module->applyShaderMaterial(&renderer, lit, nullptr, 0));
+    EXPECT_EQ(diffuse(), (std::array<GLfloat, 4>{0, 1, 0, 1}));
+    other.reset();
+
+    // The position parameter places the light under the draw's own model-view matrix (the
+    // identity here); a draw without it puts the light back in camera space.
+    ASSERT_TRUE(module->applyShaderMaterial(&renderer, placed, nullptr, 0));
+    EXPECT_EQ(position(), (std::array<GLfloat, 4>{1, 2, 3, 1}));
+    ASSERT_TRUE(module->applyShaderMaterial(&renderer, lit, nullptr, 0));
+    EXPECT_EQ(position(), (std::array<GLfloat, 4>{1, 2, -7, 1}));
+}
+
 TEST_F(GLSL, LightCountsAScriptSetStayWithinTheContextsLights) {
     program("flat.vert", passThroughVert);
     program("lights.frag", lightsFrag);
@@ -614,6 +676,21 @@ TEST_F(GLSL, ReloadingPicksUpChangedFilesAndKeepsAWorkingProgram) {
     mm->reloadPrograms();
     EXPECT_NE(err.text().find("Error: cannot open GLSL program flat.frag\n"), std::string::npos);
     EXPECT_EQ(draw(m), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
+}
+
+TEST_F(GLSL, ARelinkedProgramGetsItsUniformsAgain) {
+    ASSERT_NE(flatShader("<param name='color' type='Number3' default='0.2 0.4 0.6'/>"), nullptr);
+    Material* m = material("<material name='a'><shader name='flat'/></material>");
+    EXPECT_EQ(draw(m), (std::array<std::uint8_t, 4>{51, 102, 153, 255}));
+    // The new program starts from its defaults, and its uniforms may lie elsewhere: one more
+    // declared before the colour.
+    dir.write("flat.frag", "#version 120\nuniform float dim;\nuniform vec3 color;\n"
+                           "void main() { gl_FragColor = vec4(color * (1.0 - dim), 1.0); }\n");
+    {
+        CapturedFd err(2);
+        mm->reloadPrograms();
+    }
+    EXPECT_EQ(draw(m), (std::array<std::uint8_t, 4>{51, 102, 153, 255}));
 }
 
 // ---- Through the OpenGL renderer -------------------------------------------------------

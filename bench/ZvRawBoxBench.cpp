@@ -1,0 +1,236 @@
+// The floor under the scene benchmark's lit boxes: the same N unit boxes, texture, light,
+// camera and GLSL programs (bench/LitBoxes.h), drawn with bare OpenGL calls and no engine code,
+// timed the same way (cleared, drawn, presented; warm-up frames; mean and median ms a frame).
+// Shows what the driver costs for a frame with no box, for one draw per box with the state set
+// once (from client arrays and from one vertex buffer), and for one draw per box with the
+// program, light and texture set before it and unset after, as a scene draws each material.
+// Needs a display: run it by hand under xvfb-run, from a build without sanitizers.
+//
+//   vblank_mode=0 xvfb-run -a -s "-screen 0 1280x720x24" build-release/bench/bench_raw_boxes [frames]
+#include "FrameTiming.h"
+#include "LitBoxes.h"
+#include "Support/GLTestContext.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int Width = zvbench::BoxWindowWidth;
+constexpr int Height = zvbench::BoxWindowHeight;
+
+// A unit box centred on the origin as 6 quads: positions, normals and texture coordinates.
+struct BoxArrays {
+    std::vector<float> positions, normals, coords;
+};
+
+BoxArrays unitBox() {
+    BoxArrays box;
+    // Each face: its normal and the two axes spanning it, corners counter-clockwise outside.
+    const float faces[6][9] = {{0, 0, 1, 1, 0, 0, 0, 1, 0},  {0, 0, -1, -1, 0, 0, 0, 1, 0},
+                               {1, 0, 0, 0, 0, -1, 0, 1, 0}, {-1, 0, 0, 0, 0, 1, 0, 1, 0},
+                               {0, 1, 0, 1, 0, 0, 0, 0, -1}, {0, -1, 0, 1, 0, 0, 0, 0, 1}};
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const auto& f : faces) {
+        for (const auto& c : corners) {
+            for (int k = 0; k < 3; k++) {
+                box.positions.push_back(0.5f * (f[k] + c[0] * f[3 + k] + c[1] * f[6 + k]));
+                box.normals.push_back(f[k]);
+            }
+            box.coords.push_back(0.5f * (c[0] + 1));
+            box.coords.push_back(0.5f * (c[1] + 1));
+        }
+    }
+    return box;
+}
+
+GLuint compile(GLenum kind, const char* source) {
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+GLuint litProgram() {
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, compile(GL_VERTEX_SHADER, zvbench::litBoxVertex()));
+    glAttachShader(program, compile(GL_FRAGMENT_SHADER, zvbench::litBoxFragment()));
+    glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    return linked ? program : 0;
+}
+
+// Light 0 as the scene sets it: its position through the view now loaded, its fall-off, the
+// ambient colour on the light.
+void setLight() {
+    const GLfloat position[4] = {float(zvbench::LightX), float(zvbench::LightY),
+                                 float(zvbench::LightZ), 1};
+    const GLfloat diffuse[4] = {1, 1, 1, 1};
+    const float a = float(zvbench::Ambient);
+    const GLfloat ambient[4] = {a, a, a, 1};
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+    glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+    glLightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 0);
+    glLightf(GL_LIGHT0, GL_LINEAR_ATTENUATION, float(zvbench::LightLinearAttenuation));
+    glLightf(GL_LIGHT0, GL_QUADRATIC_ATTENUATION, 0);
+}
+
+// The camera at the origin looking along +z (turned half a turn about y).
+void loadView() {
+    glLoadIdentity();
+    glRotatef(180, 0, 1, 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int frames = std::max(100, argc > 1 ? std::atoi(argv[1]) : 100);
+    zvtest::GLTestContext gl(Width, Height);
+    if (!gl.ok()) {
+        std::fprintf(stderr, "no GL context: run under xvfb-run\n");
+        return 1;
+    }
+    const GLuint program = litProgram();
+    if (!program) {
+        std::fprintf(stderr, "the lit program does not link\n");
+        return 1;
+    }
+    const GLint diffuseSampler = glGetUniformLocation(program, "diffuse");
+
+    const std::vector<std::uint8_t> pixels = zvbench::boxTexturePixels();
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 32, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+
+    const BoxArrays box = unitBox();
+    const GLsizei vertices = static_cast<GLsizei>(box.positions.size() / 3);
+    // One buffer: positions, then normals, then texture coordinates.
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    const size_t p = box.positions.size() * 4, n = box.normals.size() * 4, t = box.coords.size() * 4;
+    glBufferData(GL_ARRAY_BUFFER, p + n + t, nullptr, GL_STATIC_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, p, box.positions.data());
+    glBufferSubData(GL_ARRAY_BUFFER, p, n, box.normals.data());
+    glBufferSubData(GL_ARRAY_BUFFER, p + n, t, box.coords.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    glViewport(0, 0, Width, Height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45, double(Width) / Height, 0.1, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glClearColor(zvbench::ClearRed / 255.0f, zvbench::ClearGreen / 255.0f,
+                 zvbench::ClearBlue / 255.0f, 0);
+
+    auto clientArrays = [&] {
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glVertexPointer(3, GL_FLOAT, 0, box.positions.data());
+        glNormalPointer(GL_FLOAT, 0, box.normals.data());
+        glTexCoordPointer(2, GL_FLOAT, 0, box.coords.data());
+    };
+    auto noArrays = [] {
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDisableClientState(GL_NORMAL_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    };
+    auto programOn = [&] {
+        glUseProgram(program);
+        glUniform1i(diffuseSampler, 0);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, texture);
+    };
+    auto stateOff = [] {
+        glUseProgram(0);
+        glDisable(GL_TEXTURE_2D);
+    };
+    auto eachBox = [](int count, const std::function<void()>& draw) {
+        for (int i = 0; i < count; i++) {
+            const zvbench::BoxPosition at = zvbench::boxPosition(i);
+            glPushMatrix();
+            glTranslated(at.x, at.y, at.z);
+            draw();
+            glPopMatrix();
+        }
+    };
+
+    struct Mode {
+        const char* name;
+        std::function<void(int)> draw;
+    };
+    const Mode modes[] = {
+        {"cleared and presented, no box", [](int) {}},
+        {"state once, one draw per box from client arrays",
+         [&](int count) {
+             setLight();
+             programOn();
+             clientArrays();
+             eachBox(count, [&] { glDrawArrays(GL_QUADS, 0, vertices); });
+             noArrays();
+             stateOff();
+         }},
+        {"state once, one draw per box from one vertex buffer",
+         [&](int count) {
+             setLight();
+             programOn();
+             glBindBuffer(GL_ARRAY_BUFFER, buffer);
+             glEnableClientState(GL_VERTEX_ARRAY);
+             glEnableClientState(GL_NORMAL_ARRAY);
+             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+             glVertexPointer(3, GL_FLOAT, 0, nullptr);
+             glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(p));
+             glTexCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(p + n));
+             eachBox(count, [&] { glDrawArrays(GL_QUADS, 0, vertices); });
+             noArrays();
+             glBindBuffer(GL_ARRAY_BUFFER, 0);
+             stateOff();
+         }},
+        {"program, light and texture set and unset around each box",
+         [&](int count) {
+             eachBox(count, [&] {
+                 glPushMatrix();
+                 loadView();
+                 setLight();
+                 glPopMatrix();
+                 programOn();
+                 clientArrays();
+                 glDrawArrays(GL_QUADS, 0, vertices);
+                 noArrays();
+                 stateOff();
+             });
+         }},
+    };
+    for (int count : {1000, 5000}) {
+        for (const Mode& mode : modes) {
+            const zvbench::FrameTiming timing = zvbench::timeFrames(frames, [&] {
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                loadView();
+                mode.draw(count);
+                gl.swap();
+            });
+            std::printf("%5d boxes, %-58s %7.3f ms/frame (median %7.3f) over %d frames\n", count,
+                        mode.name, timing.mean, timing.median, frames);
+            std::fflush(stdout);
+        }
+    }
+    glDeleteBuffers(1, &buffer);
+    glDeleteTextures(1, &texture);
+    glDeleteProgram(program);
+    return 0;
+}
