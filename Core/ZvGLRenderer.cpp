@@ -171,6 +171,7 @@ void OpenGLRenderer::setClippingPlanes(Number nearDistance, Number farDistance) 
 }
 
 void OpenGLRenderer::BeginRender() {
+    settleShader();
     forgetKnownState();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
@@ -460,6 +461,14 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
     Shader* shader = nullptr;
     if (material && shaderIndex < material->getNumShaders())
         shader = material->getShader(shaderIndex);
+    // A shader the last material left in use stays only for a pass of the same module, whose
+    // apply takes it over; everything else draws without it.
+    ZivuvuriShaderModule* kept = ZivuvuriShaderModule::releasedModule();
+    const bool sameModule = kept && shader && shadersEnabled &&
+                            shader->getType() == Shader::MODULE_SHADER &&
+                            std::find(kept->shaders.begin(), kept->shaders.end(), shader) !=
+                                kept->shaders.end();
+    if (!sameModule) settleShader();
     if (!shader || !shadersEnabled) {
         setTexture(nullptr);
         return;
@@ -506,12 +515,13 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
     currentTexture = nullptr;
     if (!applied) {
         // No installed module made the shader: drawn plainly, as a missing shader is.
+        settleShader();
         currentMaterial = nullptr;
         setTexture(nullptr);
     }
 }
 
-void OpenGLRenderer::clearShader() {
+void OpenGLRenderer::fixedFunctionOff() {
     glDisable(GL_COLOR_MATERIAL);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
@@ -519,12 +529,36 @@ void OpenGLRenderer::clearShader() {
         selectTextureUnit(unit);
         glDisable(GL_TEXTURE_2D);
     }
+}
+
+void OpenGLRenderer::settleShader() {
+    // While a module's material is applied, its own draws need its shader.
+    if (!shaderKept || currentShaderModule) return;
+    shaderKept = false;
+    ZivuvuriShaderModule::settleReleased();
+    fixedFunctionOff();
+    forgetKnownState();
+}
+
+void OpenGLRenderer::clearShader() {
     if (currentShaderModule) {
-        currentShaderModule->clearShader();
+        // A module may leave its shader in use for the next material's draw. Then the
+        // switches below, which only fixed-function drawing reads, are left as they are
+        // too: turned off and on around every draw they make the driver take its texture
+        // state up again each time. The next draw without that shader settles both first.
+        currentShaderModule->releaseShader();
+        const bool kept = ZivuvuriShaderModule::releasedModule() == currentShaderModule;
         currentShaderModule = nullptr;
         forgetKnownState();  // the module's own calls
-    } else if (known.textureUnit >= 0 || !multitexture) {
-        known.texture2D = -1;  // unit 0's is off again, but only unit 0's is remembered
+        if (kept) {
+            shaderKept = true;
+        } else {
+            fixedFunctionOff();
+        }
+    } else {
+        fixedFunctionOff();
+        if (known.textureUnit >= 0 || !multitexture)
+            known.texture2D = -1;  // unit 0's is off again, but only unit 0's is remembered
     }
     currentMaterial = nullptr;
     currentTexture = nullptr;
@@ -609,6 +643,7 @@ void OpenGLRenderer::pushRenderDataArray(RenderDataArray* array) {
 }
 
 void OpenGLRenderer::drawArrays(int drawType) {
+    settleShader();
     int vertices = pendingVertexCount;
     if (pendingArrayLimit >= 0 && pendingArrayLimit < vertices) vertices = pendingArrayLimit;
     if (vertices > 0) glDrawArrays(primitiveFor(drawType, renderMode), 0, vertices);
@@ -641,6 +676,7 @@ void OpenGLRenderer::createVertexBufferForMesh(Mesh* mesh) {
 void OpenGLRenderer::drawVertexBuffer(VertexBuffer* buffer, bool enableColorBuffer) {
     OpenGLVertexBuffer* glBuffer = dynamic_cast<OpenGLVertexBuffer*>(buffer);
     if (!glBuffer || !bufferObjects) return;
+    settleShader();
 
     // The pointers below are offsets into the buffers; the client-array path points again.
     for (const void*& pointer : arrayPointers) pointer = nullptr;
@@ -779,6 +815,7 @@ void OpenGLRenderer::unbindFramebuffers() {
 }
 
 void OpenGLRenderer::drawScreenQuad(Number width, Number height) {
+    settleShader();
     setOrthoMode(0, 0);
     if (viewportWidth > 0 && viewportHeight > 0) {
         const GLfloat x = static_cast<GLfloat>(2 * width / viewportWidth - 1);

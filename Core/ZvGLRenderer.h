@@ -121,6 +121,11 @@ public:
     // currentMaterial; a module's shader that no installed module made draws untextured.
     void applyMaterial(Material* material, ShaderBinding* localOptions,
                        unsigned int shaderIndex) override;
+    // Ends the material: lighting, fog, colour material and texturing on units 0 to 3 off,
+    // and the module's shader released. A module that keeps its shader in use between draws
+    // (the GLSL module) keeps it, and those switches, until the next draw or material that
+    // does not use it: the draws of one material then cost no program switch. Every draw
+    // without a module's shader finds them off, as after an immediate clear.
     void clearShader() override;
 
     void setDepthFunction(int depthFunction) override;
@@ -180,6 +185,13 @@ private:
     void applyPerspective(Number width, Number height);
     // Makes texture unit `unit` the active one (when the driver has multitexture).
     void selectTextureUnit(unsigned int unit);
+    // What clearShader turns off for the fixed function: colour material, lighting, fog and
+    // texturing on units 0 to 3.
+    void fixedFunctionOff();
+    // When the last material's module kept its shader in use (shaderKept) and no material is
+    // applied now, clears it and turns the fixed function's switches off: called before
+    // anything draws or applies a material without it.
+    void settleShader();
 
     // Switches as this renderer last set them: 1 on, 0 off, -1 unknown (GL may hold
     // anything). A call that would set what is known is skipped.
@@ -206,6 +218,7 @@ private:
     bool vertexAttributes = false;   // generic vertex attributes (the tangent, attribute 6)
     bool framebufferObjects = false; // EXT framebuffer objects
     bool floatTextures = false;      // RGBA16F render targets
+    bool shaderKept = false;         // clearShader left a module's shader in use
 
     int pendingArrayLimit = -1;      // fewest vertices of the other arrays pushed; -1 none
     KnownState known;

@@ -123,6 +123,8 @@ GLSLShaderModule::GLSLShaderModule() {
 
 GLSLShaderModule::~GLSLShaderModule() {
     if (lightsWrittenBy == this) lightsWrittenBy = nullptr;
+    // Its program must not go on drawing what comes after the module.
+    if (released == this) clearShader();
 }
 
 bool GLSLShaderModule::acceptsExtension(const String& extension) {
@@ -445,6 +447,9 @@ bool GLSLShaderModule::applyShaderMaterial(Renderer* renderer, Material* materia
     if (!passShader || std::find(shaders.begin(), shaders.end(), passShader) == shaders.end())
         return false;
     GLSLShader* shader = static_cast<GLSLShader*>(passShader);
+    // Another module's released shader goes; this module's own is replaced just below.
+    if (released != this) settleReleased();
+    released = nullptr;
     ShaderBinding* materialOptions = material->getShaderBinding(pass);
     GLSLShaderBinding* materialBinding = dynamic_cast<GLSLShaderBinding*>(materialOptions);
     GLSLShaderBinding* drawBinding = dynamic_cast<GLSLShaderBinding*>(binding);
@@ -530,6 +535,11 @@ bool GLSLShaderModule::applyShaderMaterial(Renderer* renderer, Material* materia
 
 void GLSLShaderModule::clearShader() {
     if (supported) glUseProgram(0);
+    if (released == this) released = nullptr;
+}
+
+void GLSLShaderModule::releaseShader() {
+    if (supported) released = this;
 }
 
 } // namespace Zivuvuri

@@ -52,6 +52,9 @@ public:
                              unsigned int pass) override;
     // No program in use afterwards.
     void clearShader() override;
+    // Leaves the program in use and marks the module released: a program switch costs the
+    // driver more than a draw, and the draws of one material follow one another.
+    void releaseShader() override;
     // Recompiles every program from its resource path; a file that cannot be read keeps the
     // program's shader object.
     void reloadPrograms() override;

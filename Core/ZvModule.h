@@ -34,8 +34,11 @@ public:
 class ZivuvuriShaderModule : public ZivuvuriModule {
 public:
     ZivuvuriShaderModule() = default;
-    // Frees only the list; the shaders belong to the resource manager.
-    ~ZivuvuriShaderModule() override = default;
+    // Frees only the list; the shaders belong to the resource manager. A module still
+    // released is forgotten (a module that keeps a shader in use clears it first).
+    ~ZivuvuriShaderModule() override {
+        if (released == this) released = nullptr;
+    }
 
     // Whether the module makes programs from files with this extension (no dot).
     virtual bool acceptsExtension(const String& extension) = 0;
@@ -52,10 +55,29 @@ public:
                                      ShaderBinding* binding, unsigned int pass) = 0;
     // Leaves no module shader in use.
     virtual void clearShader() = 0;
+    // Ends one material draw, for the renderer's clearShader: clearShader here. A module
+    // whose shader costs the driver more to put in use again than a draw costs may instead
+    // leave it in use and mark itself released: the next material of the same module then
+    // finds it there, and the renderer settles the release (settleReleased) before anything
+    // else draws, so nothing is ever drawn with a shader it did not ask for.
+    virtual void releaseShader() { clearShader(); }
     // Recompiles every program the module made.
     virtual void reloadPrograms() = 0;
 
+    // The module whose shader was released but is still in use; null when there is none.
+    static ZivuvuriShaderModule* releasedModule() { return released; }
+    // The released module's clearShader now, if there is one.
+    static void settleReleased() {
+        if (!released) return;
+        ZivuvuriShaderModule* module = released;
+        released = nullptr;
+        module->clearShader();
+    }
+
     std::vector<Shader*> shaders;  // borrowed: the shaders this module created, in order
+
+protected:
+    static inline ZivuvuriShaderModule* released = nullptr;  // borrowed
 };
 
 } // namespace Zivuvuri

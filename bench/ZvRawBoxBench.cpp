@@ -3,7 +3,8 @@
 // timed the same way (cleared, drawn, presented; warm-up frames; mean and median ms a frame).
 // Shows what the driver costs for a frame with no box, for one draw per box with the state set
 // once (from client arrays and from one vertex buffer), and for one draw per box with the
-// program, light and texture set before it and unset after, as a scene draws each material.
+// program and texture (then the light too) set before it and unset after, as a scene draws
+// each material.
 // Needs a display: run it by hand under xvfb-run, from a build without sanitizers.
 //
 //   vblank_mode=0 xvfb-run -a -s "-screen 0 1280x720x24" build-release/bench/bench_raw_boxes [frames]
@@ -200,6 +201,17 @@ int main(int argc, char** argv) {
              noArrays();
              glBindBuffer(GL_ARRAY_BUFFER, 0);
              stateOff();
+         }},
+        {"light once, program and texture set and unset around each box",
+         [&](int count) {
+             setLight();
+             eachBox(count, [&] {
+                 programOn();
+                 clientArrays();
+                 glDrawArrays(GL_QUADS, 0, vertices);
+                 noArrays();
+                 stateOff();
+             });
          }},
         {"program, light and texture set and unset around each box",
          [&](int count) {

@@ -24,6 +24,7 @@
 #include <tinyxml.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -732,6 +733,87 @@ TEST_F(GLSLThroughRenderer, AUniformColourPaintsExactlyThatColour) {
     local->addLocalParamVector3("color", Vector3(1, 0.2, 0));
     EXPECT_EQ(frame(m, local.get()), (zvtest::RGB{255, 51, 0}));
     // After clearShader the fixed function draws again, in the vertex colour.
+    drawMesh(quad.get());
+    EXPECT_EQ(screenPixel(W / 2, H / 2), (zvtest::RGB{0, 0, 255}));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(GLSLThroughRenderer, WhateverDrawsAfterAMaterialDrawsWithoutItsProgram) {
+    // The renderer may leave the program in use from one material draw to the next; nothing
+    // else may be drawn with it.
+    ASSERT_NE(flatShader("<param name='color' type='Number3' default='0 1 0'/>"), nullptr);
+    program("red.frag", "#version 120\nvoid main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n");
+    ASSERT_NE(shader("<shader type='glsl' name='red'><vp source='flat.vert'/><fp source='red.frag'/>"
+                     "</shader>"), nullptr);
+    Material* green = material("<material name='g'><shader name='flat'/></material>");
+    Material* red = material("<material name='r'><shader name='red'/></material>");
+    std::vector<char> redPixels(4 * 4 * 4, char(0xff));
+    for (size_t i = 0; i < redPixels.size(); i++)
+        if (i % 4 == 1 || i % 4 == 2) redPixels[i] = 0;
+    auto redTexture = std::make_unique<OpenGLTexture>(4, 4, redPixels.data(), true, false, 0, 1);
+    Material fixed("fixed");
+    auto* fixedShader = new FixedShader();
+    fixed.adoptShader(fixedShader);
+    ShaderBinding* fixedBinding = fixedShader->createBinding();
+    fixedBinding->addTexture("diffuse", redTexture.get());
+    fixed.addShader(fixedShader, fixedBinding);
+    std::unique_ptr<ShaderBinding> yellow(green->getShader(0)->createBinding());
+    yellow->addLocalParamVector3("color", Vector3(1, 1, 0));
+
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+        zvtest::RGB expected;
+    };
+    const Case cases[] = {
+        {"a plain mesh, in the vertex colour", [&] { drawMesh(quad.get()); }, {0, 0, 255}},
+        {"the same material with the draw's own value",
+         [&] {
+             renderer->applyMaterial(green, yellow.get(), 0);
+             drawMesh(quad.get());
+             renderer->clearShader();
+         },
+         {255, 255, 0}},
+        {"another shader of the module",
+         [&] {
+             renderer->applyMaterial(red, nullptr, 0);
+             drawMesh(quad.get());
+             renderer->clearShader();
+         },
+         {255, 0, 0}},
+        {"a fixed-function material with its texture",
+         [&] {
+             renderer->setVertexColor(1.0, 1.0, 1.0, 1.0);
+             renderer->applyMaterial(&fixed, nullptr, 0);
+             drawMesh(quad.get(), true);
+             renderer->clearShader();
+         },
+         {255, 0, 0}},
+        {"the material while shaders are off (a depth pass)",
+         [&] {
+             renderer->enableShaders(false);
+             renderer->applyMaterial(green, nullptr, 0);
+             drawMesh(quad.get());
+             renderer->clearShader();
+             renderer->enableShaders(true);
+         },
+         {0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(frame(green), (zvtest::RGB{0, 255, 0}));
+        renderer->clearScreen();
+        renderer->setVertexColor(0.0, 0.0, 1.0, 1.0);
+        c.draw();
+        EXPECT_EQ(screenPixel(W / 2, H / 2), c.expected);
+    }
+
+    // A module that goes takes its program with it.
+    EXPECT_EQ(frame(green), (zvtest::RGB{0, 255, 0}));
+    renderer->shaderModules.clear();
+    ownModule.reset();
+    renderer->clearScreen();
+    renderer->setVertexColor(0.0, 0.0, 1.0, 1.0);
     drawMesh(quad.get());
     EXPECT_EQ(screenPixel(W / 2, H / 2), (zvtest::RGB{0, 0, 255}));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
