@@ -750,7 +750,7 @@ TEST_F(GLSLThroughRenderer, WhateverDrawsAfterAMaterialDrawsWithoutItsProgram) {
     std::vector<char> redPixels(4 * 4 * 4, char(0xff));
     for (size_t i = 0; i < redPixels.size(); i++)
         if (i % 4 == 1 || i % 4 == 2) redPixels[i] = 0;
-    auto redTexture = std::make_unique<OpenGLTexture>(4, 4, redPixels.data(), true, false, 0, 1);
+    auto redTexture = std::make_unique<OpenGLTexture>(4, 4, redPixels.data(), true, false, 0, 0, 1);
     Material fixed("fixed");
     auto* fixedShader = new FixedShader();
     fixed.adoptShader(fixedShader);
