@@ -52,13 +52,12 @@ protected:
 
     FontManager* fonts() { return CoreServices::getInstance()->getFontManager(); }
     MaterialManager* materials() { return CoreServices::getInstance()->getMaterialManager(); }
-    bool managed(Texture* t) {
-        auto& list = materials()->textures;
+    // Whether the material manager still lists the texture, and whether the renderer
+    // destroyed it.
+    bool managed(Texture* t) { return listed(materials()->textures, t); }
+    bool destroyed(Texture* t) { return listed(renderer.destroyed, t); }
+    static bool listed(const std::vector<Texture*>& list, Texture* t) {
         return std::find(list.begin(), list.end(), t) != list.end();
-    }
-    bool destroyed(Texture* t) {
-        return std::find(renderer.destroyed.begin(), renderer.destroyed.end(), t) !=
-               renderer.destroyed.end();
     }
 
     zvtest::LogCapture logged;
