@@ -92,10 +92,6 @@ GLSLShader::Uniform& GLSLShader::uniformSlot(const String& name) {
     return it->second;
 }
 
-int GLSLShader::uniformLocation(const String& name) {
-    return uniformSlot(name).location;
-}
-
 void GLSLShader::setUniformInt(const String& name, int value) {
     Uniform& u = uniformSlot(name);
     if (u.location < 0 || (u.isInt && u.intValue == value)) return;

@@ -72,9 +72,6 @@ public:
     bool isLinked() const { return linked; }
     const String& getLinkLog() const { return linkLog; }
 
-    // The uniform's location in the program now linked (-1 when it has none), asked of the
-    // driver once per linked program.
-    int uniformLocation(const String& name);
     // Set the uniform of the program now linked, which must be the one in use, unless it
     // already holds exactly this value: a program keeps its uniforms from draw to draw, so
     // the many draws of one material send only what changed. A new link starts over.
@@ -91,7 +88,8 @@ private:
     // A new program object with both shader objects attached and "vTangent" bound to
     // TangentAttribute, linked; sets linked and linkLog.
     unsigned int buildProgram();
-    // One uniform as last looked up and set.
+    // One uniform: its location in the program, asked of the driver once per linked
+    // program (-1 when the program has none), and the value last set.
     struct Uniform {
         int location = -1;
         int count = 0;      // floats held in `values`; 0 with nothing sent yet

@@ -80,10 +80,14 @@ void SceneLight::enableShadows(bool enable, Number resolution) {
         return;
     }
     Renderer* renderer = hubRenderer();
-    const int largest = renderer ? renderer->maxTextureSize : 0;
+    if (!renderer) {
+        Logger::log("Error: shadow map of %g pixels refused: no renderer to make it\n", resolution);
+        return;
+    }
     // Written so that NaN fails too.
-    if (!(resolution >= 1 && resolution <= largest)) {
-        Logger::log("Error: shadow map size %g refused: 1 to %d pixels\n", resolution, largest);
+    if (!(resolution >= 1 && resolution <= renderer->maxTextureSize)) {
+        Logger::log("Error: shadow map size %g refused: 1 to %d pixels\n", resolution,
+                    renderer->maxTextureSize);
         return;
     }
     if (!zBufferTexture)
