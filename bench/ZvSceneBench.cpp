@@ -9,8 +9,9 @@
 // With "boxes" it draws instead (in a build with the GL window library): N static unit
 // ScenePrimitive boxes with one texture and a GLSL material lit per pixel by one point light
 // (bench/LitBoxes.h), through the OpenGL renderer and the scene manager as a frame draws
-// them, cleared and presented; prints ms a frame (mean and median) for N = 1,000 and 5,000,
-// drawn from client arrays as built and from vertex buffers. Needs a display:
+// them, cleared and presented; prints ms a frame (mean and median, and the main thread's CPU
+// time) for N = 1,000 and 5,000, drawn from client arrays as built and from vertex buffers.
+// Needs a display:
 //
 //   vblank_mode=0 xvfb-run -a -s "-screen 0 1280x720x24" build-release/bench/bench_scenes boxes
 #include "ZvCamera.h"
@@ -25,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -129,10 +131,18 @@ Material* makeBoxMaterial(GLSLShaderModule& module, const zvtest::TempDir& dir) 
     return material;
 }
 
-// Frame times of `count` boxes in the scene, from client arrays or from vertex buffers.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// Frame times of `count` boxes in the scene, from client arrays or from vertex buffers, and
+// the main thread's CPU time a frame (the driver rasterises on threads of its own), which a
+// busy machine disturbs least.
 zvbench::FrameTiming timeBoxes(zvtest::GLTestContext& gl, OpenGLRenderer& renderer, Scene& scene,
                               Material* material, Texture* texture, int count, bool buffers,
-                              int frames) {
+                              int frames, double* cpuMs) {
     std::vector<std::unique_ptr<ScenePrimitive>> boxes;
     for (int i = 0; i < count; i++) {
         boxes.push_back(std::make_unique<ScenePrimitive>(ScenePrimitive::TYPE_BOX, 1, 1, 1));
@@ -144,12 +154,21 @@ zvbench::FrameTiming timeBoxes(zvtest::GLTestContext& gl, OpenGLRenderer& render
         scene.addEntity(boxes.back().get());
     }
     SceneManager* manager = CoreServices::getInstance()->getSceneManager();
-    const zvbench::FrameTiming timing = zvbench::timeFrames(frames, [&] {
-        renderer.BeginRender();
-        manager->Update();
-        renderer.EndRender();
-        gl.swap();
-    });
+    constexpr int warmUp = 10;
+    int drawn = 0;
+    double cpu = 0;
+    const zvbench::FrameTiming timing = zvbench::timeFrames(
+        frames,
+        [&] {
+            const double start = threadCpuMs();
+            renderer.BeginRender();
+            manager->Update();
+            renderer.EndRender();
+            gl.swap();
+            if (++drawn > warmUp) cpu += threadCpuMs() - start;
+        },
+        warmUp);
+    *cpuMs = cpu / frames;
     for (auto& box : boxes) scene.removeEntity(box.get());
     return timing;
 }
@@ -196,12 +215,13 @@ int runBoxes(int frames) {
         for (int count : {1000, 5000}) {
             if (status != 0) break;
             for (bool buffers : {false, true}) {
-                const zvbench::FrameTiming t =
-                    timeBoxes(gl, renderer, scene, material, texture, count, buffers, frames);
+                double cpu = 0;
+                const zvbench::FrameTiming t = timeBoxes(gl, renderer, scene, material, texture,
+                                                         count, buffers, frames, &cpu);
                 std::printf("%5d lit textured boxes (GLSL per pixel, %-14s): %7.3f ms/frame "
-                            "(median %7.3f) over %d frames\n",
+                            "(median %7.3f, main thread %7.3f) over %d frames\n",
                             count, buffers ? "vertex buffers" : "client arrays", t.mean,
-                            t.median, frames);
+                            t.median, cpu, frames);
                 std::fflush(stdout);
             }
         }
