@@ -430,6 +430,7 @@ void OpenGLRenderer::selectTextureUnit(unsigned int unit) {
 }
 
 void OpenGLRenderer::setTexture(Texture* texture) {
+    settleShader();
     if (!texture) {
         selectTextureUnit(0);
         setKnownCapability(known.texture2D, GL_TEXTURE_2D, false);
@@ -521,10 +522,7 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
     }
 }
 
-void OpenGLRenderer::fixedFunctionOff() {
-    glDisable(GL_COLOR_MATERIAL);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
+void OpenGLRenderer::texturingOff() {
     for (unsigned int unit = 0; unit < 4; unit++) {
         selectTextureUnit(unit);
         glDisable(GL_TEXTURE_2D);
@@ -536,27 +534,27 @@ void OpenGLRenderer::settleShader() {
     if (!shaderKept || currentShaderModule) return;
     shaderKept = false;
     ZivuvuriShaderModule::settleReleased();
-    fixedFunctionOff();
+    texturingOff();
     forgetKnownState();
 }
 
 void OpenGLRenderer::clearShader() {
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
     if (currentShaderModule) {
-        // A module may leave its shader in use for the next material's draw. Then the
-        // switches below, which only fixed-function drawing reads, are left as they are
-        // too: turned off and on around every draw they make the driver take its texture
-        // state up again each time. The next draw without that shader settles both first.
+        // A module may leave its shader in use for the next material's draw. Then texturing,
+        // which only fixed-function drawing reads, is left on too: turned off and on around
+        // every draw it makes the driver take its texture state up again each time. The
+        // next draw, texture or material without that shader settles both first.
         currentShaderModule->releaseShader();
         const bool kept = ZivuvuriShaderModule::releasedModule() == currentShaderModule;
         currentShaderModule = nullptr;
         forgetKnownState();  // the module's own calls
-        if (kept) {
-            shaderKept = true;
-        } else {
-            fixedFunctionOff();
-        }
+        if (kept) shaderKept = true;
+        else texturingOff();
     } else {
-        fixedFunctionOff();
+        texturingOff();
         if (known.textureUnit >= 0 || !multitexture)
             known.texture2D = -1;  // unit 0's is off again, but only unit 0's is remembered
     }

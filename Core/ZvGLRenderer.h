@@ -123,7 +123,7 @@ public:
                        unsigned int shaderIndex) override;
     // Ends the material: lighting, fog, colour material and texturing on units 0 to 3 off,
     // and the module's shader released. A module that keeps its shader in use between draws
-    // (the GLSL module) keeps it, and those switches, until the next draw or material that
+    // (the GLSL module) keeps it, and texturing, until the next draw, texture or material that
     // does not use it: the draws of one material then cost no program switch. Every draw
     // without a module's shader finds them off, as after an immediate clear.
     void clearShader() override;
@@ -185,12 +185,11 @@ private:
     void applyPerspective(Number width, Number height);
     // Makes texture unit `unit` the active one (when the driver has multitexture).
     void selectTextureUnit(unsigned int unit);
-    // What clearShader turns off for the fixed function: colour material, lighting, fog and
-    // texturing on units 0 to 3.
-    void fixedFunctionOff();
+    // Texturing off on units 0 to 3, as clearShader leaves them.
+    void texturingOff();
     // When the last material's module kept its shader in use (shaderKept) and no material is
-    // applied now, clears it and turns the fixed function's switches off: called before
-    // anything draws or applies a material without it.
+    // applied now, clears it and turns texturing off: called before anything draws, binds a
+    // texture or applies a material without it.
     void settleShader();
 
     // Switches as this renderer last set them: 1 on, 0 off, -1 unknown (GL may hold

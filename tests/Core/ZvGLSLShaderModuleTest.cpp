@@ -767,6 +767,22 @@ TEST_F(GLSLThroughRenderer, WhateverDrawsAfterAMaterialDrawsWithoutItsProgram) {
     };
     const Case cases[] = {
         {"a plain mesh, in the vertex colour", [&] { drawMesh(quad.get()); }, {0, 0, 255}},
+        {"a plain mesh with a texture",
+         [&] {
+             renderer->setVertexColor(1.0, 1.0, 1.0, 1.0);
+             renderer->setTexture(redTexture.get());
+             drawMesh(quad.get(), true);
+             renderer->setTexture(nullptr);
+         },
+         {255, 0, 0}},
+        {"a plain mesh in fog, which turns it the fog's colour",
+         [&] {
+             renderer->setFogProperties(Renderer::FOG_LINEAR, Color(1.0, 0.0, 1.0, 1.0), 1, -2, -1);
+             renderer->enableFog(true);
+             drawMesh(quad.get());
+             renderer->enableFog(false);
+         },
+         {255, 0, 255}},
         {"the same material with the draw's own value",
          [&] {
              renderer->applyMaterial(green, yellow.get(), 0);
