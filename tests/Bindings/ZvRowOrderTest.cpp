@@ -1,6 +1,7 @@
 // The registration table against the committed list of every row name: each class of the
 // entity, screen and text rows, the renderer, the material, shader and mesh rows, the scene,
-// camera and scene manager rows and the audio rows holds all of its rows, in the list's order
+// camera, scene manager, light, mesh, primitive, label and line rows and the audio rows holds
+// all of its rows, in the list's order
 // (the table's order as a whole is tested with the runtime's rows), but for the rows named
 // below whose members come with classes still being built.
 #include "ZivuvuriLUA.h"
@@ -44,13 +45,14 @@ TEST(VuzaruveRowOrder, EveryRowOfTheseClassesIsRegisteredInTheListsOrder) {
         "ScreenShape", "ScreenSprite", "Renderer", "FixedShader", "FixedShaderBinding", "Material",
         "MaterialManager", "VertexBuffer", "Mesh", "Polygon", "LocalShaderParam", "Shader",
         "ShaderBinding", "Vertex",
-        "Camera", "Scene", "SceneEntity", "SceneManager", "SceneRenderTexture",
+        "Camera", "Scene", "SceneEntity", "SceneLabel", "SceneLight", "SceneLine", "SceneManager",
+        "SceneMesh", "ScenePrimitive", "SceneRenderTexture",
         "SceneSound", "SceneSoundListener", "ScreenSoundListener", "ScreenSound", "Sound", "SoundManager",
     };
-    // The scene file's members and the light list's come with those classes.
+    // The scene file's members come with that file.
     const std::set<std::string> later = {
-        "Scene_readString", "Scene_loadScene", "Scene_addLight", "Scene_removeLight",
-        "Scene_writeEntityMatrix", "Scene_writeString", "Scene_saveScene",
+        "Scene_readString", "Scene_loadScene", "Scene_writeEntityMatrix", "Scene_writeString",
+        "Scene_saveScene",
     };
     const Rows listed = listedRows();
     ASSERT_EQ(listed.size(), 1219u);
@@ -71,5 +73,5 @@ TEST(VuzaruveRowOrder, EveryRowOfTheseClassesIsRegisteredInTheListsOrder) {
         EXPECT_EQ(registered[cls], expected[cls]) << cls;
         checked += expected[cls].size();
     }
-    EXPECT_EQ(checked + later.size(), 251u + 97u + 150u + 87u + 42u);
+    EXPECT_EQ(checked + later.size(), 251u + 97u + 150u + 87u + 61u + 42u);
 }
