@@ -25,6 +25,7 @@
 #include <string>
 
 using namespace Zivuvuri;
+using zvtest::boundsOf;
 using zvtest::RGB;
 
 namespace {
@@ -48,18 +49,6 @@ protected:
 
     zvtest::LuaState lua;
 };
-
-// The bounds of the pixels of one colour: {left, top, right, bottom}, or {INT_MAX, ...} when
-// none has it.
-std::array<int, 4> boundsOf(const Image& image, const std::function<bool(RGB)>& is) {
-    std::array<int, 4> b{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-    for (int y = 0; y < static_cast<int>(image.getHeight()); y++)
-        for (int x = 0; x < static_cast<int>(image.getWidth()); x++) {
-            if (!is(zvtest::imagePixel(image, x, y))) continue;
-            b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
-        }
-    return b;
-}
 
 bool greenInk(RGB c) { return c.g > 128 && c.r < 64 && c.b < 64; }
 

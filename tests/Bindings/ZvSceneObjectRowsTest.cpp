@@ -26,6 +26,7 @@
 #include "ZvTexture.h"
 
 #include "Bindings/HubRowFixture.h"
+#include "Bindings/SceneRowSupport.h"
 #include "Support/FontSupport.h"
 #include "Support/LogCapture.h"
 #include "Support/LuaSupport.h"
@@ -42,6 +43,7 @@
 
 using namespace Zivuvuri;
 using zvtest::argumentError;
+using zvtest::asBase;
 
 namespace {
 
@@ -109,9 +111,6 @@ protected:
     zvtest::LogCapture logged;  // the mesh reader's and the materials' lines
 };
 
-template <typename T> Entity* asEntity(void* p) { return static_cast<T*>(p); }
-template <typename T> SceneEntity* asSceneEntity(void* p) { return static_cast<T*>(p); }
-template <typename T> SceneMesh* asSceneMesh(void* p) { return static_cast<T*>(p); }
 
 // Subclasses whose Render notes its call, to tell the override from the base.
 class NotedLight : public SceneLight {
@@ -133,13 +132,6 @@ public:
     std::vector<std::string>* log;
 };
 
-// A shader whose bindings are plain ones, for a material of one pass.
-class PlainShader : public Shader {
-public:
-    PlainShader() : Shader(MODULE_SHADER) {}
-    ShaderBinding* createBinding() override { return new ShaderBinding(this); }
-};
-
 } // namespace
 
 // Every class here hands its Entity part (and its SceneEntity part, and for the mesh kinds its
@@ -152,14 +144,14 @@ TEST_F(SceneObjectRows, EntityRowsServeEveryLightMeshPrimitiveLabelAndLineAtItsO
         SceneMesh* (*sceneMesh)(void*);  // null for the kinds that are no scene mesh
         const char* remove;              // its delete_ row
     } kinds[] = {
-        {"V.SceneLight(1, s, 1)", asEntity<SceneLight>, asSceneEntity<SceneLight>, nullptr, "delete_SceneLight"},
-        {"V.SceneMesh(file)", asEntity<SceneMesh>, asSceneEntity<SceneMesh>, asSceneMesh<SceneMesh>,
+        {"V.SceneLight(1, s, 1)", asBase<Entity, SceneLight>, asBase<SceneEntity, SceneLight>, nullptr, "delete_SceneLight"},
+        {"V.SceneMesh(file)", asBase<Entity, SceneMesh>, asBase<SceneEntity, SceneMesh>, asBase<SceneMesh, SceneMesh>,
          "delete_SceneMesh"},
-        {"V.ScenePrimitive(0)", asEntity<ScenePrimitive>, asSceneEntity<ScenePrimitive>,
-         asSceneMesh<ScenePrimitive>, "delete_ScenePrimitive"},
-        {"V.SceneLabel('sans', 'Hi', 12, 0.1, 0)", asEntity<SceneLabel>, asSceneEntity<SceneLabel>,
-         asSceneMesh<SceneLabel>, "delete_SceneLabel"},
-        {"V.SceneLine(a, b)", asEntity<SceneLine>, asSceneEntity<SceneLine>, nullptr, "delete_SceneLine"},
+        {"V.ScenePrimitive(0)", asBase<Entity, ScenePrimitive>, asBase<SceneEntity, ScenePrimitive>,
+         asBase<SceneMesh, ScenePrimitive>, "delete_ScenePrimitive"},
+        {"V.SceneLabel('sans', 'Hi', 12, 0.1, 0)", asBase<Entity, SceneLabel>, asBase<SceneEntity, SceneLabel>,
+         asBase<SceneMesh, SceneLabel>, "delete_SceneLabel"},
+        {"V.SceneLine(a, b)", asBase<Entity, SceneLine>, asBase<SceneEntity, SceneLine>, nullptr, "delete_SceneLine"},
     };
     ASSERT_EQ(run("s = V.Scene(); a = V.SceneEntity(); b = V.SceneEntity(); file = '" + boxFile() + "'"), "");
     for (const Kind& k : kinds) {
@@ -403,7 +395,7 @@ TEST_F(SceneObjectRows, SceneLightListRows) {
 // A scene mesh from a file, its fields by value and by address, its texture, material,
 // skeleton and mesh rows, and the two ways it draws.
 TEST_F(SceneObjectRows, SceneMeshRowsReachTheirMembers) {
-    PlainShader* shader = new PlainShader();
+    auto* shader = new zvtest::PlainShader();
     Material* material = new Material("shiny");
     material->addShader(shader, shader->createBinding());
     ResourceManager* resources = CoreServices::getInstance()->getResourceManager();

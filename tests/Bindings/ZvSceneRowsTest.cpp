@@ -21,6 +21,7 @@
 #include "ZvTexture.h"
 
 #include "Bindings/HubRowFixture.h"
+#include "Bindings/SceneRowSupport.h"
 #include "Support/LogCapture.h"
 #include "Support/LuaSupport.h"
 #include "Support/SceneLogging.h"
@@ -67,9 +68,9 @@ protected:
     zvtest::LogCapture logged; // the scenes' and sounds' lines, read where a test needs them
 };
 
-template <typename T> Entity* asEntity(void* p) { return static_cast<T*>(p); }
-template <typename T> SceneEntity* asSceneEntity(void* p) { return static_cast<T*>(p); }
-template <typename T> ScreenEntity* asScreenEntity(void* p) { return static_cast<T*>(p); }
+template <typename T> Entity* asEntity(void* p) { return zvtest::asBase<Entity, T>(p); }
+template <typename T> SceneEntity* asSceneEntity(void* p) { return zvtest::asBase<SceneEntity, T>(p); }
+template <typename T> ScreenEntity* asScreenEntity(void* p) { return zvtest::asBase<ScreenEntity, T>(p); }
 
 // A scene whose every virtual member notes its call and arguments.
 class HookedScene : public LoggedScene {
@@ -114,13 +115,6 @@ public:
     }
     EventDispatcher* to; // borrowed
     int code;
-};
-
-// A shader whose bindings are plain ones, for a filter material of one pass.
-class PlainShader : public Shader {
-public:
-    PlainShader() : Shader(MODULE_SHADER) {}
-    ShaderBinding* createBinding() override { return new ShaderBinding(this); }
 };
 
 } // namespace
@@ -309,7 +303,7 @@ TEST_F(SceneRows, SwitchesAndFogReachTheRendererAndTheManager) {
 // The filter rows: no material until one is made, none again once removed, and drawFilter's
 // five optional arguments, each taking its default when it is missing or of another type.
 TEST_F(SceneRows, CameraFilterRowsAndDrawFilterDefaults) {
-    PlainShader shader;
+    zvtest::PlainShader shader;
     Material material("filter");
     material.addShader(&shader, new ShaderBinding(&shader));
     lua.setPointer("filter", &material);

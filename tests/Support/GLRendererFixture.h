@@ -1,8 +1,9 @@
 // zvtest::GLRendererFixture: a GoogleTest fixture with a shown GL window, a test core (and so
 // the services hub) and an OpenGLRenderer that the hub hands out, resized to the window and
 // started (initOSSpecific), for tests that draw through the renderer and read the frame back
-// with its own renderScreenToImage. Plus small mesh builders and a pixel reader that counts
-// rows from the top, as window coordinates do. Header-only; needs zivuvuri_core, zv_test_gl.
+// with its own renderScreenToImage. Plus small mesh builders, a pixel reader that counts rows
+// from the top, as window coordinates do, and the bounds of the pixels a test picks.
+// Header-only; needs zivuvuri_core, zv_test_gl.
 //
 //   class MyTest : public zvtest::GLRendererFixture {};        // 64 x 48
 //   class BigTest : public zvtest::GLRendererFixtureOf<1280, 1024> {};
@@ -22,8 +23,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -47,6 +51,18 @@ inline RGB imagePixel(const Zivuvuri::Image& image, int x, int yFromTop) {
     const Zivuvuri::Color c = image.getPixel(x, static_cast<int>(image.getHeight()) - 1 - yFromTop);
     return {static_cast<int>(std::lround(c.r * 255)), static_cast<int>(std::lround(c.g * 255)),
             static_cast<int>(std::lround(c.b * 255))};
+}
+
+// The bounds {left, top, right, bottom} (rows from the top) of the pixels of an image that
+// `is` picks; {INT_MAX, INT_MAX, INT_MIN, INT_MIN} when it picks none.
+inline std::array<int, 4> boundsOf(const Zivuvuri::Image& image, const std::function<bool(RGB)>& is) {
+    std::array<int, 4> b{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (int y = 0; y < static_cast<int>(image.getHeight()); y++)
+        for (int x = 0; x < static_cast<int>(image.getWidth()); x++) {
+            if (!is(imagePixel(image, x, y))) continue;
+            b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x), std::max(b[3], y)};
+        }
+    return b;
 }
 
 // A mesh of one quad polygon, corners given clockwise on screen from the top-left (x0, y0) to
