@@ -20,6 +20,10 @@ ZV_METHOD(automaton, die)
 // ---- VectorArray ----
 
 // ---- project_bridge ----
+ZV_METHOD(project_bridge, room_screen)
+ZV_METHOD(project_bridge, load_room)
+ZV_METHOD(project_bridge, saved_level)
+ZV_METHOD(project_bridge, set_saved_level)
 ZV_CTOR(project_bridge, ())
 ZV_METHOD(project_bridge, Quit)
 ZV_DTOR(project_bridge)

@@ -2,11 +2,14 @@
 #include "program.h"
 
 #include "ZivuvuriTemplateApp.h"
+#include "roomloader.h"
 #include "terminal.h"
 
 #include "ZvCore.h"
 #include "ZvCoreInput.h"
+#include "ZvCoreServices.h"
 #include "ZvInputEvent.h"
+#include "ZvMaterialManager.h"
 #include "ZvScene.h"
 #include "ZvScreen.h"
 
@@ -66,8 +69,8 @@ void room_auto::loadFromFile(Zivuvuri::Object& overlay, const std::string& path)
         overlay.loadFromXML(path);
     } else if (endsWith(path, ".svg")) {
         screen_has_class("Screen");
-        // The drawing itself loads onto that screen through the room loader, which the game
-        // does not have yet: the entry gets its screen and nothing more.
+        roomloader loader(this, &overlay, screen);
+        loader.load(path); // a drawing that does not load has said why; the room goes on
     } else if (is_folder(path)) {
         loadFromTree(overlay, path);
         loadFromOverlay(overlay);
@@ -122,6 +125,21 @@ void room_auto::die() {
     scene = nullptr;
     cor->getInput()->removeAllHandlers();
     terminal_auto::singleton()->setup_events();
+}
+
+void room_auto::rebirth(bool noLoad) {
+    Zivuvuri::CoreServices::getInstance()->getMaterialManager()->reloadProgramsAndTextures();
+    die();
+    (new room_auto(filelist, noLoad))->insert();
+}
+
+void room_auto::doCollide(Zivuvuri::Entity* a, Zivuvuri::Entity* b, bool) {
+    collide_a = a;
+    collide_b = b;
+    auto found = collide_functions.find(a);
+    if (found != collide_functions.end()) found->second->execute();
+    collide_a = nullptr;
+    collide_b = nullptr;
 }
 
 void room_auto::clear_stored_functions() {

@@ -45,10 +45,18 @@ public:
     // onLoad chunks run once.
     void insert() override;
 
-    // The current room (the last one that finished loading), or null.
+    // Programs and textures reloaded from their files, this room's death, then a new room
+    // of the same file list inserted (loading nothing with noLoad, and then not current:
+    // singleton() keeps this room until it is reaped, then answers null).
+    void rebirth(bool noLoad);
+
+    // The current room (the last one that finished loading), or null: a reaped room is never
+    // answered.
     static room_auto* singleton();
 
-    // One entry of the file list, by its ending (".xml", ".svg", else a folder).
+    // One entry of the file list, by its ending: an overlay document read into the overlay;
+    // a drawing loaded onto the room's screen (made first) through a roomloader; else a
+    // folder whose tree replaces the overlay's and whose room entries are read.
     void loadFromFile(Zivuvuri::Object& overlay, const std::string& path);
     // The room entries "onLoad", "onUpdate", "onClose", "screen" and "scene" of an overlay.
     void loadFromOverlay(Zivuvuri::Object& overlay);
@@ -56,6 +64,9 @@ public:
     // white space at its ends, is exactly "Screen" (or "Scene"); then owned by the room.
     void screen_has_class(std::string name);
     void scene_has_class(std::string name);
+    // While a's collision chunk runs (when it has one), collide_a and collide_b are a and b;
+    // null again afterwards. Nothing in the game detects collisions, so nothing calls it.
+    void doCollide(Zivuvuri::Entity* a, Zivuvuri::Entity* b, bool);
     // Deletes every stored chunk of the room.
     void clear_stored_functions();
 

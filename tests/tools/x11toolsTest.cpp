@@ -1,6 +1,6 @@
-// The X11 tools under Xvfb: x11shot reads back a GL window drawn through the test fixture,
-// and x11drive's keys, held keys and clicks reach a plain X window in order, at least 5 ms
-// apart, while a bad key name sends nothing at all.
+// The X11 tools under Xvfb: x11shot reads back a GL window drawn through the test fixture
+// (and pngpixel reads the shot's pixels back), and x11drive's keys, held keys and clicks reach
+// a plain X window in order, at least 5 ms apart, while a bad key name sends nothing at all.
 #include "Support/GLTestContext.h"
 #include "Support/PngSupport.h"
 #include "Support/TestSupport.h"
@@ -81,6 +81,15 @@ TEST(X11Shot, TheScreenshotHoldsAWindowDrawnWithOpenGL) {
     EXPECT_EQ(green.right - green.left + 1, 8);
     EXPECT_EQ(green.bottom - green.top + 1, 6);
     EXPECT_EQ(png.rows[3], 255);  // opaque
+
+    // pngpixel reads the same picture back, top row first.
+    const std::string points = std::to_string(green.left) + "," + std::to_string(green.top) + " " +
+                               std::to_string(red.left) + "," + std::to_string(red.top);
+    const std::string command = "'" ZV_PNGPIXEL "' '" + dir.file("shot.png") + "' " + points + " > '" +
+                                dir.file("pixels.txt") + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(dir.read("pixels.txt"), "#00ff00\n#ff0000\n");
+    EXPECT_EQ(run(ZV_PNGPIXEL, "'" + dir.file("shot.png") + "' 1280,0"), 2);
 }
 
 TEST(X11Shot, AnUnwritableFileFails) {

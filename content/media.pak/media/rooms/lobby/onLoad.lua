@@ -1,0 +1,1 @@
+debugPrint('lobby folder onLoad')

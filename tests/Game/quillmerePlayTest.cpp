@@ -1,0 +1,253 @@
+// The real game with its own content under Xvfb, driven by tools/x11drive (XTest keys and
+// clicks) and read back by tools/x11shot (the root window as a PNG): the lobby drawn to the
+// screen's height, a key to the gallery, Escape back, a click on the garden's door, the
+// garden through its dusk filter, F4 and the save file it leaves, then a second run that
+// opens the saved level. Runs at every screen size its group is given.
+#include "Support/LogChecks.h"
+#include "Support/PngSupport.h"
+#include "Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using zvtest::inOrder;
+using zvtest::occurrences;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto Patience = std::chrono::seconds(60);
+
+struct Rgb {
+    int r, g, b;
+};
+
+// An 8-bit colour from its hexadecimal form, as the drawings write it.
+Rgb hex(unsigned value) { return {int(value >> 16 & 0xff), int(value >> 8 & 0xff), int(value & 0xff)}; }
+
+// What the garden's "dusk" filter makes of a colour (media/material/dusk.frag).
+Rgb dusk(Rgb c) {
+    auto channel = [](double v) { return int(std::lround(std::min(1.0, v) * 255)); };
+    return {channel(c.r / 255.0 * 0.75), channel(c.g / 255.0 * 0.5), channel(c.b / 255.0 * 0.75 + 0.125)};
+}
+
+std::string show(Rgb c) {
+    char b[16];
+    std::snprintf(b, sizeof b, "#%02x%02x%02x", c.r, c.g, c.b);
+    return b;
+}
+
+// The screen's size, as the game reads it.
+std::pair<int, int> screenSize() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return {0, 0};
+    std::pair<int, int> size{DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d))};
+    XCloseDisplay(d);
+    return size;
+}
+
+// A screenshot of the root window.
+class Shot {
+public:
+    bool take(const zvtest::TempDir& dir) {
+        const std::string file = dir.file("shot.png");
+        const std::string command = "'" ZV_X11SHOT "' '" + file + "'";
+        if (std::system(command.c_str()) != 0) return false;
+        png = zvtest::readPng(file);
+        return png.ok && png.colorType == zvtest::PNG_RGBA && png.bitDepth == 8;
+    }
+    Rgb at(int x, int y) const {
+        if (x < 0 || y < 0 || unsigned(x) >= png.width || unsigned(y) >= png.height) return {-1, -1, -1};
+        const uint8_t* p = &png.rows[(size_t(y) * png.width + size_t(x)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    zvtest::PngImage png;
+};
+
+bool near(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2; }
+
+// A point of a 600-unit drawing and the colour expected there.
+struct Spot {
+    const char* what;
+    double x, y; // drawing units
+    Rgb colour;
+};
+
+// The game run in a folder of its own, holding a copy of the built archives.
+class Game {
+public:
+    explicit Game(const zvtest::TempDir& dir) : dir_(dir) {
+        const std::string command = "mkdir -p '" + dir.file("run") + "' && cp -r '" ZV_INTERNAL_DIR "' '" +
+                                    dir.file("run/Internal") + "'";
+        copied_ = std::system(command.c_str()) == 0;
+    }
+    ~Game() { stop(); }
+
+    bool start() {
+        if (!copied_) return false;
+        const std::string run = dir_.file("run");
+        const std::string out = dir_.file("game-output.txt");
+        // The game empties its debug log as it starts; the last run's must not answer first.
+        std::remove(dir_.file("run/debug_log.txt").c_str());
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(run.c_str()) != 0) _exit(126);
+            int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            if (fd >= 0) {
+                dup2(fd, 1);
+                dup2(fd, 2);
+            }
+            execl(ZV_QUILLMERE, ZV_QUILLMERE, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        return pid_ > 0;
+    }
+    // Waits until the debug log holds `text` `count` times; false on time-out or exit.
+    bool waitForLog(const std::string& text, size_t count = 1) {
+        for (auto end = Clock::now() + Patience; Clock::now() < end;) {
+            if (occurrences(log(), text) >= count) return true;
+            if (exited()) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    // Waits until a screenshot shows every spot; the last shot is kept in `shot`.
+    ::testing::AssertionResult waitForPicture(const std::vector<Spot>& spots, double scale) {
+        std::string missing;
+        for (auto end = Clock::now() + Patience; Clock::now() < end;) {
+            if (!shot.take(dir_)) return ::testing::AssertionFailure() << "x11shot failed";
+            missing.clear();
+            for (const Spot& s : spots) {
+                const Rgb got = shot.at(int(s.x * scale), int(s.y * scale));
+                if (!near(got, s.colour))
+                    missing += std::string(" ") + s.what + " is " + show(got) + ", not " + show(s.colour) + ";";
+            }
+            if (missing.empty()) return ::testing::AssertionSuccess();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return ::testing::AssertionFailure() << "the screen never showed it:" << missing;
+    }
+    // Plays x11drive actions into the display; true when the tool succeeded.
+    static bool drive(const std::string& actions) {
+        return std::system(("'" ZV_X11DRIVE "' " + actions).c_str()) == 0;
+    }
+    // The exit status once the game has ended by itself (-1 on time-out or a signal).
+    int waitForExit() {
+        for (auto end = Clock::now() + Patience; Clock::now() < end;) {
+            if (exited()) return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    void stop() {
+        if (pid_ <= 0 || exited()) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status_, 0);
+        pid_ = -1;
+    }
+    std::string log() const { return dir_.read("run/debug_log.txt"); }
+    std::string output() const { return dir_.read("game-output.txt"); }
+
+    Shot shot;
+
+private:
+    bool exited() {
+        if (pid_ <= 0) return true;
+        if (waitpid(pid_, &status_, WNOHANG) != pid_) return false;
+        pid_ = -1;
+        return true;
+    }
+
+    const zvtest::TempDir& dir_;
+    bool copied_ = false;
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+} // namespace
+
+TEST(QuillmerePlay, TheLobbyItsDoorsTheGardenUnderDuskAndTheSavedLevel) {
+    const auto [width, height] = screenSize();
+    ASSERT_GT(height, 0);
+    const double f = height / 600.0; // every room is drawn 600 units high
+    const Rgb page = hex(0x203040);
+    zvtest::TempDir dir;
+    Game game(dir);
+    ASSERT_TRUE(game.start());
+    ASSERT_TRUE(game.waitForLog("lobby enter\n")) << game.log() << game.output();
+
+    // The lobby's shapes at their drawing points; the hidden square and the circle (an element
+    // the rooms do not know) show the page colour, as does the corner past the sun.
+    const std::vector<Spot> lobby = {
+        {"the floor", 400, 540, hex(0x3a6b2e)},
+        {"the wall (a fan)", 400, 400, hex(0xa05030)},
+        {"the roof (a triangle)", 400, 270, hex(0x602020)},
+        {"the gallery door (translated, then scaled)", 190, 410, hex(0xc08040)},
+        {"the gallery door's right edge", 229, 345, hex(0xc08040)},
+        {"left of the gallery door", 148, 410, page},
+        {"the garden door (an arc)", 650, 400, hex(0x4090c0)},
+        {"the sun (an arc)", 700, 100, hex(0xffd040)},
+        {"the hidden square", 70, 180, page},
+        {"the circle", 250, 150, page},
+        {"a free corner", (width - 3) / f, 3 / f, page},
+    };
+    ASSERT_TRUE(game.waitForPicture(lobby, f));
+    // The title label is drawn: its box holds pixels of neither the page colour nor black.
+    int lit = 0;
+    for (int y = int(30 * f); y < int(62 * f); ++y)
+        for (int x = int(40 * f); x < int(300 * f); ++x) lit += game.shot.at(x, y).r > 200;
+    EXPECT_GT(lit, 100);
+    // The list's entries in order: the folder's onLoad, then the drawing's.
+    EXPECT_EQ(game.log().rfind("lobby folder onLoad\nlobby enter\n", 0), 0u) << game.log();
+
+    // 1 opens the gallery.
+    ASSERT_TRUE(Game::drive("key 1"));
+    ASSERT_TRUE(game.waitForLog("gallery enter\n")) << game.log();
+    EXPECT_TRUE(inOrder(game.log(), {"lobby enter\n", "lobby leave\n", "gallery enter\n"})) << game.log();
+    ASSERT_TRUE(game.waitForPicture({{"the first picture", 170, 280, hex(0x305070)},
+                                     {"the gallery's page", 40, 450, hex(0x402030)}},
+                                    f));
+    // Escape returns to the lobby; a click on the round door opens the garden.
+    ASSERT_TRUE(Game::drive("key Escape"));
+    ASSERT_TRUE(game.waitForLog("lobby enter\n", 2)) << game.log();
+    ASSERT_TRUE(game.waitForPicture(lobby, f));
+    ASSERT_TRUE(Game::drive("click " + std::to_string(int(650 * f)) + "," + std::to_string(int(400 * f))));
+    ASSERT_TRUE(game.waitForLog("garden enter\n")) << game.log();
+    EXPECT_TRUE(inOrder(game.log(), {"gallery leave\n", "lobby enter\n", "lobby leave\n", "garden enter\n"}));
+    ASSERT_TRUE(game.waitForPicture({{"the lawn", 60, 560, dusk(hex(0x40a040))},
+                                     {"the pond", 560, 500, dusk(hex(0x2060c0))},
+                                     {"the garden's sky", 500, 200, dusk(hex(0x60a0e0))}},
+                                    f));
+
+    // F4 ends the game; the save file holds the highest level reached, the garden.
+    ASSERT_TRUE(Game::drive("key F4"));
+    ASSERT_EQ(game.waitForExit(), 0) << game.output();
+    EXPECT_EQ(dir.read("run/save.xml"), "<?xml version=\"1.0\" ?>\n"
+                                        "<brackwen_save priority=\"2\">\n"
+                                        "    <file>media/rooms/garden,media/rooms/garden.svg</file>\n"
+                                        "</brackwen_save>\n");
+
+    // A second run: C in the lobby opens the saved level.
+    ASSERT_TRUE(game.start());
+    ASSERT_TRUE(game.waitForLog("lobby enter\n")) << game.log() << game.output();
+    ASSERT_TRUE(game.waitForPicture(lobby, f));
+    ASSERT_TRUE(Game::drive("key c"));
+    ASSERT_TRUE(game.waitForLog("garden enter\n")) << game.log();
+    ASSERT_TRUE(Game::drive("key F4"));
+    EXPECT_EQ(game.waitForExit(), 0) << game.output();
+    EXPECT_EQ(occurrences(game.log(), "LUA ERROR"), 0u) << game.log();
+}

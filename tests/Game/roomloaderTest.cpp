@@ -1,0 +1,331 @@
+// Rooms with their drawings: the root's scripts among the list's, what each entity made
+// becomes in the room (its id both ways, isStatic, isVisible, its collision script from the
+// element or the overlay), drawings on the one screen in list order, the overlay's order,
+// drawings that do not load, collisions, rebirth, and the game's own lobby drawing cut short
+// at every byte and damaged at random through a room's loader.
+#include "program.h"
+#include "roomloader.h"
+
+#include "ZvScreen.h"
+#include "ZvScreenEntity.h"
+
+#include "Game/RoomSupport.h"
+#include "Support/EngineLog.h"
+#include "Support/LogChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+
+using zvtest::Files;
+using zvtest::RoomWorld;
+
+namespace {
+
+Files content(std::initializer_list<Files> parts) {
+    Files all = zvtest::startupModules();
+    for (const Files& part : parts) all.insert(part.begin(), part.end());
+    return all;
+}
+
+// A drawing 600 high holding `body`, with root attributes `root`.
+std::string drawing(const std::string& body, const std::string& root = "") {
+    return "<svg xmlns:sodipodi=\"http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd\" "
+           "xmlns:zivuvuri=\"https://quillmere.invalid/zivuvuri\" width=\"800\" height=\"600\" " +
+           root + ">\n" + body + "\n</svg>\n";
+}
+
+// A script folder whose chunks write their name.
+Files folder(const std::string& path, const std::string& name) {
+    return {{path + "/onLoad.lua", "debugPrint('" + name + " load')"},
+            {path + "/onUpdate.lua", "debugPrint('" + name + " update')"},
+            {path + "/onClose.lua", "debugPrint('" + name + " close')"}};
+}
+
+// The room's wiring, one line per entity of its screen in drawing order ("#1" is the first
+// made): its id and " found" when the id finds it, what its collision script prints (run
+// through doCollide), and " hidden".
+std::string wiring(RoomWorld& w, room_auto* room) {
+    std::string out;
+    if (!room->screen) return "no screen";
+    const auto& children = room->screen->children;
+    for (size_t i = 1; i < children.size(); ++i) {
+        Zivuvuri::Entity* e = children[i];
+        out += "#" + std::to_string(i);
+        auto id = room->entity_ids.find(e);
+        if (id != room->entity_ids.end()) {
+            out += " id " + id->second;
+            auto found = room->id_entities.find(id->second);
+            if (found != room->id_entities.end() && found->second == e) out += " found";
+        }
+        if (room->collide_functions.count(e)) {
+            const size_t before = w.debugLog().size();
+            room->doCollide(e, nullptr, false);
+            std::string printed = w.debugLog().substr(before);
+            if (!printed.empty() && printed.back() == '\n') printed.pop_back();
+            out += " collides: " + printed;
+        }
+        if (!e->visible) out += " hidden";
+        out += "\n";
+    }
+    return out;
+}
+
+// Every id the room finds belongs to an entity of its screen registered under that id.
+void expectMapsAgree(room_auto* room, const std::string& what) {
+    std::set<const Zivuvuri::Entity*> onScreen;
+    if (room->screen)
+        for (Zivuvuri::ScreenEntity* e : room->screen->children) onScreen.insert(e);
+    for (const auto& entry : room->entity_ids) ASSERT_TRUE(onScreen.count(entry.first)) << what;
+    for (const auto& entry : room->id_entities) {
+        auto back = room->entity_ids.find(entry.second);
+        ASSERT_TRUE(back != room->entity_ids.end() && back->second == entry.first) << what;
+    }
+    for (const auto& entry : room->collide_functions) ASSERT_TRUE(onScreen.count(entry.first)) << what;
+}
+
+std::string sourceFile(const std::string& path) {
+    std::ifstream in(std::string(ZV_CONTENT_DIR) + "/" + path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+const char* const Rect = "x=\"0\" y=\"0\" width=\"10\" height=\"10\"";
+
+} // namespace
+
+TEST(RoomWiring, EntitiesTakeTheirIdsVisibilityAndCollisionScripts) {
+    RoomWorld w(content({{{"overlay.xml", "<overlay><entity>"
+                                          "<a><onCollide>debugPrint('overlay a')</onCollide></a>"
+                                          "<b><onCollide>debugPrint('overlay b')</onCollide></b>"
+                                          "<c onCollide=\"debugPrint('overlay c')\"/>"
+                                          "</entity></overlay>"}}}));
+    const std::string r = Rect;
+    struct Row {
+        const char* name;
+        std::string body;
+        const char* wired;
+    } rows[] = {
+        {"an id without isStatic is found both ways", "<rect id=\"a1\" " + r + "/>", "#1 id a1 found\n"},
+        {"isStatic 1 maps the entity to its id, which does not find it; a text's still does",
+         "<rect id=\"s\" zivuvuri:isStatic=\"1\" " + r + "/>"
+         "<text id=\"t\" zivuvuri:isStatic=\"1\" x=\"0\" y=\"50\">t</text>",
+         "#1 id s\n#2 id t found\n"},
+        {"an isStatic that is no integer counts as 0", "<rect id=\"w\" zivuvuri:isStatic=\"yes\" " + r + "/>",
+         "#1 id w found\n"},
+        {"two elements of one id: the later is found, both map to it",
+         "<rect id=\"d\" " + r + "/><rect id=\"d\" " + r + "/>", "#1 id d\n#2 id d found\n"},
+        {"isVisible 0 hides; a word leaves the flag; any other integer shows",
+         "<rect zivuvuri:isVisible=\"0\" " + r + "/><rect zivuvuri:isVisible=\"true\" " + r +
+             "/><rect zivuvuri:isVisible=\"2\" " + r + "/>",
+         "#1 hidden\n#2\n#3\n"},
+        {"the element's onCollide wins; without one the overlay's by id, as element or attribute",
+         "<rect id=\"a\" zivuvuri:onCollide=\"debugPrint('own a')\" " + r + "/><rect id=\"b\" " + r +
+             "/><path id=\"c\" d=\"M 0,0 L 5,0 L 5,5\"/>",
+         "#1 id a found collides: own a\n#2 id b found collides: overlay b\n#3 id c found collides: overlay c\n"},
+        {"without an id nothing comes from the overlay", "<rect " + r + "/>", "#1\n"},
+        {"a collision script that does not compile is dropped",
+         "<rect id=\"x\" zivuvuri:onCollide=\"this is not lua\" " + r + "/>", "#1 id x found\n"},
+        {"groups and skipped elements are not registered",
+         "<g id=\"group\"><rect id=\"inside\" " + r + "/></g><circle id=\"round\" cx=\"1\" cy=\"1\" r=\"1\"/>"
+         "<rect id=\"short\" x=\"1\"/><a id=\"link\"><rect id=\"linked\" " + r + "/></a>",
+         "#1 id inside found\n"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        const std::string name = "room" + std::to_string(n++) + ".svg";
+        w.addContent(name, drawing(row.body));
+        room_auto* room = w.insert("overlay.xml," + name);
+        EXPECT_EQ(wiring(w, room), row.wired) << row.name;
+        expectMapsAgree(room, row.name);
+        room->die();
+        w.frame();
+    }
+}
+
+TEST(RoomWiring, TheRootsScriptsJoinTheRoomBetweenTheEntriesAroundTheDrawing) {
+    RoomWorld w(content({folder("before", "before"), folder("after", "after"),
+                         {{"room.svg", drawing("", "zivuvuri:onLoad=\"debugPrint('drawing load')\" "
+                                                   "zivuvuri:onUpdate=\"debugPrint('drawing update')\" "
+                                                   "zivuvuri:onClose=\"debugPrint('drawing close')\"")},
+                          {"broken.svg", drawing("", "zivuvuri:onUpdate=\"this is not lua\"")}}}));
+    room_auto* room = w.insert("before,room.svg,after");
+    EXPECT_EQ(w.debugLog(), "before load\ndrawing load\nafter load\n");
+    w.frame();
+    room->die();
+    EXPECT_EQ(w.debugLog(), "before load\ndrawing load\nafter load\n"
+                            "before update\ndrawing update\nafter update\n"
+                            "before close\ndrawing close\nafter close\n");
+    w.frame();
+    // An onUpdate that does not compile still takes its place, as null.
+    room = w.insert("before,broken.svg");
+    ASSERT_EQ(room->update_functions.size(), 2u);
+    EXPECT_NE(room->update_functions[0], nullptr);
+    EXPECT_EQ(room->update_functions[1], nullptr);
+}
+
+TEST(RoomDrawings, DrawingsLoadOntoTheOneScreenInListOrderAndTheOverlayServesOnlyLaterOnes) {
+    const std::string overlay = "<o><entity><late><onCollide>debugPrint('late hit')</onCollide></late></entity></o>";
+    RoomWorld w(content({{{"one.svg", drawing("<rect id=\"first\" " + std::string(Rect) + "/>")},
+                          {"two.svg", drawing("<rect id=\"late\" " + std::string(Rect) + "/>")},
+                          {"overlay.xml", overlay}}}));
+    room_auto* room = w.insert("one.svg,overlay.xml,two.svg");
+    EXPECT_EQ(wiring(w, room), "#1 id first found\n#2 id late found collides: late hit\n");
+    room->die();
+    w.frame();
+    room = w.insert("two.svg,overlay.xml");
+    EXPECT_EQ(wiring(w, room), "#1 id late found\n");
+}
+
+TEST(RoomDrawings, ADrawingThatDoesNotLoadLeavesItsScreenAndTheOtherEntriesLoad) {
+    RoomWorld w(content({folder("f", "folder"), {{"one.svg", drawing("<rect id=\"one\" " + std::string(Rect) + "/>")},
+                                                 {"bad.svg", "<svg height=\"600\"><rect"}}}));
+    struct Row {
+        const char* list;
+        const char* wired;
+        const char* log; // the engine's, after the prefix "Error loading SVG drawing "
+    } rows[] = {
+        {"missing.svg,f", "", "missing.svg: Failed to open file\n"},
+        {" one.svg,f", "", " one.svg: Failed to open file\n"},  // the blank is part of the name
+        {"bad.svg,one.svg,f", "#1 id one found\n", "bad.svg: "},
+    };
+    for (const Row& row : rows) {
+        zvtest::EngineLog log;
+        const size_t before = w.debugLog().size();
+        room_auto* room = w.insert(row.list);
+        ASSERT_NE(room->screen, nullptr) << row.list;
+        EXPECT_EQ(wiring(w, room), row.wired) << row.list;
+        EXPECT_NE(log.text().find(std::string("Error loading SVG drawing ") + row.log), std::string::npos) << log.text();
+        EXPECT_EQ(w.debugLog().substr(before), "folder load\n") << row.list;
+        room->die();
+        w.frame();
+    }
+}
+
+TEST(RoomCollisions, TheCollidingPairIsSetOnlyWhileTheScriptRuns) {
+    RoomWorld w(content({{{"room.svg", drawing("<rect id=\"a\" zivuvuri:onCollide=\"debugPrint(pair())\" " +
+                                               std::string(Rect) + "/><rect id=\"b\" " + std::string(Rect) + "/>")}}}));
+    static room_auto* room = nullptr;
+    static Zivuvuri::Entity *a = nullptr, *b = nullptr;
+    lua_register(w.world->terminal()->lua(), "pair", [](lua_State* L) {
+        lua_pushstring(L, room->collide_a == a && room->collide_b == b ? "a with b" : "another pair");
+        return 1;
+    });
+    room = w.insert("room.svg");
+    a = room->id_entities.at("a");
+    b = room->id_entities.at("b");
+    room->doCollide(a, b, true);
+    room->doCollide(b, a, true); // b has no collision script
+    EXPECT_EQ(w.debugLog(), "a with b\n");
+    EXPECT_EQ(room->collide_a, nullptr);
+    EXPECT_EQ(room->collide_b, nullptr);
+}
+
+TEST(RoomRebirth, ARebornRoomLoadsTheSameListOrNothingAndThenIsNotCurrent) {
+    RoomWorld w(content({folder("f", "f"), {{"room.svg", drawing("<rect id=\"r\" " + std::string(Rect) + "/>")}}}));
+    room_auto* first = w.insert("f,room.svg");
+    {
+        zvtest::CapturedFd out(1), err(2);
+        first->rebirth(false);
+    }
+    RoomWorld::adopt();
+    room_auto* second = room_auto::singleton();
+    ASSERT_NE(second, first);
+    EXPECT_EQ(second->filelist, "f,room.svg");
+    EXPECT_TRUE(first->done);
+    EXPECT_EQ(wiring(w, second), "#1 id r found\n");
+    EXPECT_EQ(w.debugLog(), "f load\nf close\nf load\n");
+    w.frame();
+
+    {
+        zvtest::CapturedFd out(1), err(2);
+        second->rebirth(true);
+    }
+    // The empty room listens for F4 but is not current: the dead room still is until reaped.
+    room_auto* empty = dynamic_cast<room_auto*>(automata.back());
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->screen, nullptr);
+    EXPECT_TRUE(empty->update_functions.empty());
+    EXPECT_EQ(room_auto::singleton(), second);
+    int listening = 0;
+    for (const auto& entry : cor->getInput()->handlerEntries) listening += entry.handler == empty;
+    EXPECT_EQ(listening, 1);
+    w.frame();
+    EXPECT_EQ(room_auto::singleton(), nullptr); // never the reaped room
+    EXPECT_EQ(w.debugLog(), "f load\nf close\nf load\nf update\nf close\n");
+}
+
+// The game's own lobby drawing (with its overlay) through a room's loader, cut short at every
+// byte and damaged at random: it loads or says why, and every entity it wires is on the
+// screen under the id that finds it.
+TEST(RoomDrawings, TheLobbyDrawingCutShortOrDamagedLoadsOrSaysWhy) {
+    const std::string lobby = sourceFile("media.pak/media/rooms/lobby.svg");
+    ASSERT_GT(lobby.size(), 1000u);
+    RoomWorld w(content({{{"media/rooms/lobby.xml", sourceFile("media.pak/media/rooms/lobby.xml")}}}));
+    Zivuvuri::Object overlay;
+    {
+        zvtest::CapturedFd out(1);
+        ASSERT_TRUE(overlay.loadFromXML("media/rooms/lobby.xml"));
+    }
+    const std::string path = w.world->folder.dir().file("lobby.svg");
+    auto loadOnce = [&](const std::string& text, const std::string& what) {
+        std::remove(path.c_str()); // a new inode each time: rewriting in place flushes at every close
+        zvtest::writeFile(path, text);
+        room_auto room("", true);
+        Zivuvuri::Screen* screen;
+        {
+            zvtest::CapturedFd out(1);
+            screen = new Zivuvuri::Screen();
+        }
+        screen->ownsChildren = true;
+        zvtest::EngineLog log;
+        bool loaded;
+        {
+            zvtest::CapturedFd out(1), err(2);
+            roomloader loader(&room, &overlay, screen);
+            loaded = loader.load(path);
+        }
+        const std::string text_ = log.text();
+        if (!loaded) {
+            EXPECT_EQ(screen->children.size(), 1u) << what;
+            EXPECT_EQ(text_.rfind("Error loading SVG drawing " + path + ": ", 0), 0u) << what << ": " << text_;
+        }
+        for (size_t start = 0; start < text_.size();) {
+            const size_t end = text_.find('\n', start);
+            if (end == std::string::npos) {
+                ADD_FAILURE() << what << ": an unfinished line: " << text_.substr(start);
+                break;
+            }
+            const std::string line = text_.substr(start, end - start);
+            EXPECT_TRUE(line.rfind("Error loading SVG drawing ", 0) == 0 || line.rfind("SVG drawing ", 0) == 0 ||
+                        line.rfind("XML document ", 0) == 0)
+                << what << ": " << line;
+            start = end + 1;
+        }
+        room.screen = screen; // for the check only: the room's maps against the screen
+        expectMapsAgree(&room, what);
+        room.screen = nullptr;
+        zvtest::CapturedFd out(1);
+        delete screen;
+        return loaded;
+    };
+    EXPECT_TRUE(loadOnce(lobby, "the whole drawing"));
+    for (size_t n = 0; n < lobby.size(); ++n) loadOnce(lobby.substr(0, n), "first " + std::to_string(n) + " bytes");
+    const std::string telling = "0123456789.-+eEinfaINFAN<>/\"'=:;#,() x";
+    std::mt19937 random(20240613);
+    for (int round = 0; round < 500; ++round) {
+        std::string damaged = lobby;
+        const int flips = 1 + static_cast<int>(random() % 4);
+        for (int f = 0; f < flips; ++f) {
+            const size_t at = random() % damaged.size();
+            damaged[at] = (random() & 1) ? telling[random() % telling.size()] : static_cast<char>(random() & 0xff);
+        }
+        loadOnce(damaged, "round " + std::to_string(round));
+    }
+    Clear(overlay); // an overlay's entries are freed by emptying it, as a room's insert does
+}
