@@ -10,13 +10,13 @@
 #include "ZvScreenEntity.h"
 
 #include "Game/RoomSupport.h"
+#include "Support/DrawingDamage.h"
 #include "Support/EngineLog.h"
 #include "Support/LogChecks.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -316,16 +316,7 @@ TEST(RoomDrawings, TheLobbyDrawingCutShortOrDamagedLoadsOrSaysWhy) {
     };
     EXPECT_TRUE(loadOnce(lobby, "the whole drawing"));
     for (size_t n = 0; n < lobby.size(); ++n) loadOnce(lobby.substr(0, n), "first " + std::to_string(n) + " bytes");
-    const std::string telling = "0123456789.-+eEinfaINFAN<>/\"'=:;#,() x";
-    std::mt19937 random(20240613);
-    for (int round = 0; round < 500; ++round) {
-        std::string damaged = lobby;
-        const int flips = 1 + static_cast<int>(random() % 4);
-        for (int f = 0; f < flips; ++f) {
-            const size_t at = random() % damaged.size();
-            damaged[at] = (random() & 1) ? telling[random() % telling.size()] : static_cast<char>(random() & 0xff);
-        }
-        loadOnce(damaged, "round " + std::to_string(round));
-    }
+    zvtest::DrawingDamage damage;
+    for (int round = 0; round < 500; ++round) loadOnce(damage(lobby), "round " + std::to_string(round));
     Clear(overlay); // an overlay's entries are freed by emptying it, as a room's insert does
 }

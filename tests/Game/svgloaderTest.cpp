@@ -20,6 +20,7 @@
 #include "ZvVertex.h"
 
 #include "Support/DrawRecorder.h"
+#include "Support/DrawingDamage.h"
 #include "Support/EngineLog.h"
 #include "Support/FontSupport.h"
 #include "Support/TestCore.h"
@@ -30,7 +31,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -664,7 +664,7 @@ TEST_F(SvgLoaderTest, APathOfMoreThan65536PointsIsSkipped) {
     EXPECT_EQ(withoutPath(log.text(), path()), "SVG drawing {path} line 2: path skipped: more than 65536 points\n");
 }
 
-TEST_F(SvgLoaderTest, ADrawingMakesAtMost50000Entities) {
+TEST_F(SvgLoaderTest, ADrawingMakesAtMost10000Entities) {
     std::string body;
     for (int i = 0; i < svgloader::MaxEntities + 2; ++i) body += "<rect x=\"0\" y=\"0\" width=\"1\" height=\"1\"/>\n";
     body += "<text x=\"0\" y=\"10\">late</text>";
@@ -672,9 +672,9 @@ TEST_F(SvgLoaderTest, ADrawingMakesAtMost50000Entities) {
     writeDrawing(drawing(body));
     RecordingLoader loader;
     ASSERT_TRUE(loader.load(path()));
-    EXPECT_EQ(loader.added.size(), 50000u);
+    EXPECT_EQ(loader.added.size(), 10000u);
     EXPECT_EQ(withoutPath(log.text(), path()),
-              "SVG drawing {path} line 50002: more than 50000 entities; the rest of the drawing is skipped\n");
+              "SVG drawing {path} line 10002: more than 10000 entities; the rest of the drawing is skipped\n");
 }
 
 TEST_F(SvgLoaderNoFontTest, ATextWithoutAnyFontIsSkipped) {
@@ -757,18 +757,9 @@ TEST_F(SvgLoaderTest, EveryTruncationOfARichDrawingLoadsOrSaysWhy) {
 }
 
 TEST_F(SvgLoaderTest, RandomDamageToARichDrawingNeverBreaksTheLoader) {
-    const std::string full = RichDrawing;
-    // Half the damage from bytes that make numbers and markup, half from any byte.
-    const std::string telling = "0123456789.-+eEinfaINFAN<>/\"'=:;#,() x";
-    std::mt19937 random(20240613);
+    zvtest::DrawingDamage damage;
     for (int round = 0; round < 1000; ++round) {
-        std::string damaged = full;
-        const int flips = 1 + static_cast<int>(random() % 4);
-        for (int f = 0; f < flips; ++f) {
-            const size_t at = random() % damaged.size();
-            damaged[at] = (random() & 1) ? telling[random() % telling.size()] : static_cast<char>(random() & 0xff);
-        }
-        writeDrawing(damaged);
+        writeDrawing(damage(RichDrawing));
         EngineLog log;
         RecordingLoader loader;
         loader.load(path());

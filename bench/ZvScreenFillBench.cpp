@@ -1,0 +1,76 @@
+// Filling a screen: N shapes put on top one after another with Screen::addChild, as a room's
+// drawing does, and a whole drawing of N rectangles loaded onto a screen by the SVG loader.
+// Without a graphics context. Screen::addChild reads every entity already listed (their
+// zindex is a field anyone may write), so filling is quadratic in N; the loader's entity cap
+// (svgloader::MaxEntities) is what bounds a drawing's load time. Run from a build without
+// sanitizers, with ALSOFT_DRIVERS=null:
+//
+//   ALSOFT_DRIVERS=null build-release/bench/bench_screen_fill
+#include "svgloader.h"
+#include "surface.h"
+
+#include "ZvCoreServices.h"
+#include "ZvScreen.h"
+#include "ZvScreenShape.h"
+
+#include "Support/LogCapture.h"
+#include "Support/NullRenderer.h"
+#include "Support/TestCore.h"
+#include "Support/TestSupport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+using namespace Zivuvuri;
+
+namespace {
+
+void BM_ScreenAddChild(benchmark::State& state) {
+    zvtest::LogCapture quiet;
+    zvtest::NullRenderer renderer;
+    zvtest::TestCore core(800, 600);
+    CoreServices::getInstance()->setRenderer(&renderer);
+    const int count = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Screen screen;
+        screen.ownsChildren = true;
+        for (int i = 0; i < count; i++)
+            screen.addChild(new ScreenShape(ScreenShape::SHAPE_TYPE_RECTANGLE, 10, 10, 0, 0));
+        benchmark::DoNotOptimize(screen.children.data());
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    CoreServices::getInstance()->setRenderer(nullptr);
+}
+
+void BM_DrawingOfRects(benchmark::State& state) {
+    zvtest::LogCapture quiet;
+    zvtest::NullRenderer renderer;
+    zvtest::TestCore core(800, 600);
+    CoreServices::getInstance()->setRenderer(&renderer);
+    surface_height = 600;
+    const int count = static_cast<int>(state.range(0));
+    std::string text = "<svg height=\"600\">\n";
+    for (int i = 0; i < count; i++)
+        text += "<rect x=\"" + std::to_string(i % 800) + "\" y=\"" + std::to_string(i % 600) +
+                "\" width=\"4\" height=\"4\" style=\"fill:#336699\"/>\n";
+    text += "</svg>\n";
+    zvtest::TempDir dir;
+    dir.write("room.svg", text);
+    for (auto _ : state) {
+        Screen screen;
+        screen.ownsChildren = true;
+        svgloader loader(&screen);
+        benchmark::DoNotOptimize(loader.load(dir.file("room.svg")));
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    CoreServices::getInstance()->setRenderer(nullptr);
+}
+
+} // namespace
+
+BENCHMARK(BM_ScreenAddChild)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+// Past the cap the rest of the drawing is parsed but makes nothing.
+BENCHMARK(BM_DrawingOfRects)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
