@@ -6,6 +6,8 @@
 #include "program.h"
 #include "roomloader.h"
 
+#include "ZvMaterialManager.h"
+#include "ZvModule.h"
 #include "ZvScreen.h"
 #include "ZvScreenEntity.h"
 
@@ -96,6 +98,22 @@ std::string sourceFile(const std::string& path) {
 }
 
 const char* const Rect = "x=\"0\" y=\"0\" width=\"10\" height=\"10\"";
+
+// A shader module that only counts the reloads asked of it.
+struct ReloadCounter : Zivuvuri::ZivuvuriShaderModule {
+    bool acceptsExtension(const Zivuvuri::String&) override { return false; }
+    Zivuvuri::Resource* createProgramFromFile(const Zivuvuri::String&, const Zivuvuri::String&) override {
+        return nullptr;
+    }
+    Zivuvuri::String getShaderType() override { return "counter"; }
+    Zivuvuri::Shader* createShader(TiXmlNode*) override { return nullptr; }
+    bool applyShaderMaterial(Zivuvuri::Renderer*, Zivuvuri::Material*, Zivuvuri::ShaderBinding*, unsigned) override {
+        return false;
+    }
+    void clearShader() override {}
+    void reloadPrograms() override { ++reloads; }
+    int reloads = 0;
+};
 
 } // namespace
 
@@ -228,11 +246,14 @@ TEST(RoomCollisions, TheCollidingPairIsSetOnlyWhileTheScriptRuns) {
 
 TEST(RoomRebirth, ARebornRoomLoadsTheSameListOrNothingAndThenIsNotCurrent) {
     RoomWorld w(content({folder("f", "f"), {{"room.svg", drawing("<rect id=\"r\" " + std::string(Rect) + "/>")}}}));
+    ReloadCounter programs;
+    Zivuvuri::CoreServices::getInstance()->getMaterialManager()->addShaderModule(&programs);
     room_auto* first = w.insert("f,room.svg");
     {
         zvtest::CapturedFd out(1), err(2);
         first->rebirth(false);
     }
+    EXPECT_EQ(programs.reloads, 1); // programs and textures reloaded from their files first
     RoomWorld::adopt();
     room_auto* second = room_auto::singleton();
     ASSERT_NE(second, first);
