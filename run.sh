@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the game for release and runs it.
-#   ./run.sh   installs what is missing, builds build-rel (Release, without tests), lays out the
+#   ./run.sh   installs what is missing, builds the game in build-rel (Release), lays out the
 #              run folder build-rel/run (the archives in Internal/; the save file, the debug log
 #              and the character grid are written there) and starts the game in it: full
 #              screen on this display, F4 quits.
@@ -13,7 +13,8 @@ cd "$(dirname "$0")"
 cmake/install-deps.sh
 
 build=build-rel
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DZV_BUILD_TESTS=OFF -DZV_BUILD_BENCH=OFF >/dev/null
+# Only what the run needs is built; the tree also serves the benchmarks (README.md).
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)" --target quillmere x11shot x11drive game_content
 
 run="$build/run"
