@@ -37,11 +37,14 @@ SceneMesh::SceneMesh(const String& fileName) : mesh(new Mesh(fileName)) {
 }
 
 SceneMesh::~SceneMesh() {
-    delete mesh;
-    if (ownsSkeleton && skeleton) {
-        removeChild(skeleton);
-        delete skeleton;
+    if (skeleton) {
+        skeleton->removeBoundMesh(this);
+        if (ownsSkeleton) {
+            removeChild(skeleton);
+            delete skeleton;
+        }
     }
+    if (ownsMesh) delete mesh;
     delete localShaderOptions;
 }
 
@@ -90,10 +93,24 @@ void SceneMesh::setMaterialByName(const String& name) {
 }
 
 void SceneMesh::setSkeleton(Skeleton* newSkeleton) {
+    if (skeleton && skeleton != newSkeleton) skeleton->removeBoundMesh(this);
     skeleton = newSkeleton;
     ownsSkeleton = false;
-    if (!skeleton || !mesh) return;
-    const unsigned int boneCount = static_cast<unsigned int>(skeleton->getNumBones());
+    if (!skeleton) return;
+    skeleton->addBoundMesh(this);
+    bindAssignments();
+}
+
+void SceneMesh::skeletonGone(Skeleton* gone) {
+    if (skeleton != gone) return;
+    skeleton = nullptr;
+    ownsSkeleton = false;
+    bindAssignments();
+}
+
+void SceneMesh::bindAssignments() {
+    if (!mesh) return;
+    const unsigned int boneCount = skeleton ? static_cast<unsigned int>(skeleton->getNumBones()) : 0;
     for (Polygon* polygon : mesh->polygons) {
         if (!polygon) continue;
         for (Vertex* vertex : polygon->vertices) {

@@ -1,7 +1,7 @@
 // SceneMesh: the scene entity that draws one Mesh, with a material and its own shader binding
 // or with a plain texture, either on the CPU (skinned by a Skeleton's bones when one is bound)
-// or from the mesh's vertex buffer. Owns its mesh, its binding and, while ownsSkeleton is set,
-// its skeleton; textures and materials belong to their managers. Draws through the renderer
+// or from the mesh's vertex buffer. Owns its mesh while ownsMesh is set (particle bodies share
+// one), its binding and, while ownsSkeleton is set, its skeleton; textures and materials belong to their managers. Draws through the renderer
 // the entity was given; no graphics-library call here.
 #pragma once
 
@@ -29,7 +29,8 @@ public:
     // The mesh of a mesh file; one that does not load gives an empty mesh (the mesh reader
     // logs why).
     explicit SceneMesh(const String& fileName);
-    // Deletes the mesh, the binding and, with ownsSkeleton, the skeleton.
+    // Deletes the mesh (with ownsMesh), the binding and, with ownsSkeleton, the skeleton;
+    // leaves a skeleton it only borrows.
     ~SceneMesh() override;
 
     // In order: the material's pass 0 with the binding, or the texture when there is no
@@ -68,10 +69,14 @@ public:
     void setMaterial(Material* material);
     // setMaterial with the material resource of that name; an unknown name changes nothing.
     void setMaterialByName(const String& name);
-    // Stores the skeleton (borrowed: ownsSkeleton is cleared) and, unless null, points every
-    // bone assignment of the mesh at the skeleton's bone of its id, or at no bone for an id
-    // past the skeleton's bones. Bound once: bones the skeleton gains later are not seen.
+    // Stores the skeleton (borrowed: ownsSkeleton is cleared; the mesh leaves the skeleton it
+    // had and registers with the new one) and, unless null, points every bone assignment of
+    // the mesh at the skeleton's bone of its id, or at no bone for an id past the skeleton's
+    // bones. Bound once: bones the skeleton gains later are not seen.
     void setSkeleton(Skeleton* skeleton);
+    // Called by a skeleton this mesh is bound to as it goes: no skeleton (so no skinning),
+    // and no assignment keeps a bone of it.
+    void skeletonGone(Skeleton* gone);
     // A new skeleton from the file, added as a child entity (so it updates and draws with
     // the mesh), bound with setSkeleton, and owned.
     void loadSkeleton(const String& fileName);
@@ -84,6 +89,7 @@ public:
     unsigned int lightmapIndex = 0;  // written by the scene file's reader; not drawn
     bool showVertexNormals = false;  // Render unbinds the texture after drawing
     bool ownsSkeleton = false;       // the destructor deletes the skeleton
+    bool ownsMesh = true;            // the destructor deletes the mesh
 
 protected:
     Mesh* mesh = nullptr;                       // owned; may be null
@@ -96,6 +102,9 @@ protected:
 private:
     // bBoxRadius and bBox from the mesh (0 without one).
     void takeBoundsFromMesh();
+    // Points every bone assignment at the skeleton's bone of its id (none without a skeleton
+    // or past its bones).
+    void bindAssignments();
     // Skins every vertex from the skeleton's bones (see renderMeshLocally).
     void skinMesh();
 };

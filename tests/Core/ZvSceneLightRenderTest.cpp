@@ -252,14 +252,15 @@ TEST_F(SceneLightRender, ARenderTextureShowsTheShadowedSceneAsAWindowOfItsSizeWo
     EXPECT_TRUE(texel(target.getTargetTexture(), onScreen(1.75, 0).first, 0.5).near(RGB{64, 64, 64}, 3));
 }
 
-// Two bones, the second a child of the first; the test owns them.
+// Two bones, the second a child of the first; the skeleton deletes them.
 class TwoBones : public Skeleton {
 public:
-    TwoBones() : root("root"), tip("tip") {
-        tip.setParentBone(&root);
-        bones = {&root, &tip};
+    TwoBones() : root(new Bone("root")), tip(new Bone("tip")) {
+        tip->setParentBone(root);
+        bones = {root, tip};
     }
-    Bone root, tip;
+    Bone* root;
+    Bone* tip;
 };
 
 TEST_F(SceneLightRender, AStripSkinnedToTwoBonesFollowsTheBoneThatTurns) {
@@ -303,7 +304,7 @@ TEST_F(SceneLightRender, AStripSkinnedToTwoBonesFollowsTheBoneThatTurns) {
     turn.m[0] = turn.m[5] = 0;
     turn.m[1] = 1;
     turn.m[4] = -1;
-    skeleton.tip.setBoneMatrix(turn);
+    skeleton.tip->setBoneMatrix(turn);
     frame();
     auto bent = capture();
     EXPECT_EQ(shows(*bent, -0.7, 0), red);

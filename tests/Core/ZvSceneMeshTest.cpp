@@ -31,7 +31,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// A skeleton whose bones the test hands it (owned by the test).
+// A skeleton whose bones the test hands it (deleted with it, as loaded bones are).
 class TestSkeleton : public Skeleton {
 public:
     explicit TestSkeleton(int* deletions = nullptr) : deletions(deletions) {}
@@ -39,8 +39,7 @@ public:
         if (deletions) ++*deletions;
     }
     Bone* add(const Matrix4& boneMatrix, const Matrix4& restMatrix, Bone* parent = nullptr) {
-        owned.push_back(std::make_unique<Bone>(String("b") + String::IntToString(getNumBones())));
-        Bone* bone = owned.back().get();
+        Bone* bone = new Bone(String("b") + String::IntToString(getNumBones()));
         bone->setBoneMatrix(boneMatrix);
         bone->setRestMatrix(restMatrix);
         bone->setParentBone(parent);
@@ -48,7 +47,6 @@ public:
         return bone;
     }
     int* deletions;
-    std::vector<std::unique_ptr<Bone>> owned;
 };
 
 // A mesh that counts its deletions.
