@@ -12,6 +12,7 @@
 #include "ZvSceneManager.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace Zivuvuri {
 
@@ -19,6 +20,11 @@ namespace {
 
 Renderer* hubRenderer() {
     return CoreServices::getInstance()->getRenderer();
+}
+
+std::unordered_set<const Scene*>& liveScenes() {
+    static std::unordered_set<const Scene*> live;
+    return live;
 }
 
 template <typename T>
@@ -34,12 +40,14 @@ Scene::Scene() : Scene(false) {
 }
 
 Scene::Scene(bool virtualScene) : virtualScene(virtualScene) {
+    liveScenes().insert(this);
     defaultCamera = new Camera(this);
     activeCamera = defaultCamera;
     if (!virtualScene) CoreServices::getInstance()->getSceneManager()->addScene(this);
 }
 
 Scene::~Scene() {
+    liveScenes().erase(this);
     Logger::log("Cleaning scene...\n");
     bool cameraDeleted = false;
     if (ownsChildren) {
@@ -58,6 +66,10 @@ Scene::~Scene() {
     // Scripts delete scenes that render textures still draw.
     manager->forgetTargetScene(this);
     if (ownsCamera && defaultCamera && !cameraDeleted) delete defaultCamera;
+}
+
+bool Scene::isLive(const Scene* scene) {
+    return scene && liveScenes().count(scene) > 0;
 }
 
 // ---- Lists -----------------------------------------------------------------------------------

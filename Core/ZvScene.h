@@ -15,6 +15,8 @@
 
 #include <vector>
 
+class OSFILE;
+
 namespace Zivuvuri {
 
 class Camera;
@@ -31,7 +33,8 @@ public:
     // Both constructors make the default camera (parent scene: this) the active camera
     // before registering.
     explicit Scene(bool virtualScene);
-    // Logs "Cleaning scene...\n"; with ownsChildren deletes every entity of the entity list
+    // Leaves the set of live scenes first (so entities it deletes see it gone); logs
+    // "Cleaning scene...\n"; with ownsChildren deletes every entity of the entity list
     // once, however often it was added; leaves the scene manager (every scene asks, virtual
     // or not); clears itself from every render texture that draws it; deletes the default
     // camera with ownsCamera (unless the entity list already took it).
@@ -39,6 +42,32 @@ public:
 
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
+
+    // True from a scene's construction until its destruction starts: whoever keeps a scene
+    // it does not own (a particle emitter's bodies) asks before touching it.
+    static bool isLive(const Scene* scene);
+
+    // --- Scene file ---
+
+    // Reads a scene file (mounted archives first, then the disk) into this scene, adding to
+    // what it holds: the clear and ambient colours, the lightmap flag, static meshes with
+    // their materials, custom entities (found by type, never drawn) and the default camera's
+    // placement and properties. A file that does not open logs "Error opening scene file";
+    // a damaged one (cut short, a count or length past its end, a bad mesh record) logs
+    // "Error reading scene file <name>: <reason>" and changes nothing.
+    void loadScene(const String& fileName);
+    // Writes the colours, the lightmap flag, the static meshes and the custom entities
+    // through a replacement of the file, so a save that fails (logged, with "Error opening
+    // scene file for writing") keeps the old file. A mesh without a material saves no name.
+    void saveScene(const String& fileName);
+    // A u32 byte count, then the bytes, cut at the first zero byte (read whole however long);
+    // empty when the file ends first.
+    static String readString(OSFILE* file);
+    // The byte count as a u32, then the bytes.
+    static void writeString(const String& text, OSFILE* file);
+    // The entity's position (3 doubles) and rotation (4 doubles, w first): the first 56 bytes
+    // of a scene file's object record.
+    static void writeEntityMatrix(SceneEntity* entity, OSFILE* file);
 
     // --- Entities and lights ---
 

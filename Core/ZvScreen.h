@@ -61,6 +61,9 @@ public:
     virtual ScreenEntity* removeChild(ScreenEntity* entity);
     // Nothing in Screen.
     virtual void Shutdown() {}
+    // True until the screen's destruction starts, for whoever keeps a screen it does not own
+    // (a particle emitter's bodies) and may outlive it.
+    std::shared_ptr<const bool> getAliveFlag() const { return alive; }
     // Per-frame logic of derived screens; nothing in Screen. Render calls it first.
     virtual void Update() {}
     // Update, then the screen's transform (offset, then the root entity's world matrix), then

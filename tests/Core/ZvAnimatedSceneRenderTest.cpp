@@ -1,11 +1,12 @@
 // Animated scene content through the real OpenGL renderer under Xvfb, frame by frame as the
 // services hub draws it on the test clock: a strip skinned to a skeleton file whose animation
-// file turns its second bone.
+// file turns its second bone, and a quad emitter whose billboards rise from its place.
 #include "ZvBone.h"
 #include "ZvCamera.h"
 #include "ZvCoreServices.h"
 #include "ZvMesh.h"
 #include "ZvPolygon.h"
+#include "ZvParticleEmitter.h"
 #include "ZvQuaternion.h"
 #include "ZvScene.h"
 #include "ZvSceneMesh.h"
@@ -122,6 +123,26 @@ TEST_F(AnimatedSceneRender, AStripSkinnedThroughItsFilesBendsWhereItsAnimationTu
     EXPECT_EQ(shows(*bent, Vector3(-0.7, 0, 0)), red);
     EXPECT_EQ(shows(*bent, Vector3(0.7, 0, 0)), black);
     EXPECT_EQ(shows(*bent, tip), red);
+}
+
+TEST_F(AnimatedSceneRender, AQuadEmittersBillboardsShowAboveItsPlaceAndNowhereElse) {
+    scene = std::make_unique<Scene>();
+    scene->ownsChildren = true;  // the bodies and the emitter go with it
+    scene->getDefaultCamera()->setPosition(0, 0, 5);
+    scene->getDefaultCamera()->setFOV(45);
+    // White unit quads rising from the origin half a unit a second, living two seconds: after
+    // 0.8 s every one is centred between y = 0 and 0.4.
+    auto* emitter = new SceneParticleEmitter("none", scene.get(), 0, 0, 2, 20, Vector3(0, 0.5, 0),
+                                             Vector3(), Vector3(), Vector3());
+    scene->addEntity(emitter);
+    EXPECT_EQ(scene->getNumEntities(), 21);
+
+    frameAfter(0);
+    for (int i = 0; i < 8; i++) frameAfter(100);
+    auto frame = capture();
+    for (double y : {0.0, 0.4, 0.8}) EXPECT_FALSE(shows(*frame, Vector3(0, y, 0)) == black) << y;
+    for (auto [x, y] : {std::pair<double, double>{1.5, 0}, {-1.5, 0.5}, {0, -1.2}, {0, 2.4}})
+        EXPECT_EQ(shows(*frame, Vector3(x, y, 0)), black) << x << " " << y;
 }
 
 } // namespace
