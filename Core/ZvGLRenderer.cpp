@@ -1,6 +1,6 @@
 // OpenGLRenderer: frame, projection modes, matrices, state switches, fog, textures and
-// materials, client-array drawing, vertex buffers, render targets, screen read-back and the
-// rays through window pixels.
+// materials, client-array drawing and its batching, vertex buffers, render targets, screen
+// read-back and the rays through window pixels.
 #include "ZvGLRenderer.h"
 
 #include "ZvCubemap.h"
@@ -24,6 +24,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace Zivuvuri {
 
@@ -59,6 +63,8 @@ void setCapability(GLenum capability, bool on) {
 constexpr unsigned int VertexArrayBit = 1, ColorArrayBit = 2, NormalArrayBit = 4,
                        TexCoordArrayBit = 8, TangentArrayBit = 16;
 
+const float IdentityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
 // Clamps v into [lo, hi]; NaN becomes lo.
 double clampTo(double v, double lo, double hi) {
     if (!(v >= lo)) return lo;
@@ -74,9 +80,20 @@ bool finite(const Vector3& v) {
 
 OpenGLRenderer::OpenGLRenderer() : nearPlane(static_cast<Number>(0.1f)) {
     for (int i = 0; i < 16; i++) savedProjection[i] = (i % 5 == 0) ? 1 : 0;
+    // For A/B runs of the same program with and without batching.
+    const char* setting = std::getenv("ZV_GL_BATCHING");
+    if (setting && std::strcmp(setting, "0") == 0) batching = false;
+    OpenGLTexture::setWatcher(this);
 }
 
-OpenGLRenderer::~OpenGLRenderer() = default;
+OpenGLRenderer::~OpenGLRenderer() {
+    if (OpenGLTexture::getWatcher() == this) OpenGLTexture::setWatcher(nullptr);
+}
+
+void OpenGLRenderer::setBatching(bool on) {
+    if (!on) flush();
+    batching = on;
+}
 
 void OpenGLRenderer::initOSSpecific() {
     // GLEW was started on the context when the platform made it; its flags say what the
@@ -98,6 +115,16 @@ void OpenGLRenderer::initOSSpecific() {
         Logger::log("OpenGL: no framebuffer objects, render targets draw nothing\n");
     if (!floatTextures)
         Logger::log("OpenGL: no floating-point textures, render targets are 8-bit\n");
+
+#ifdef __GLIBC__
+    // A software driver (Mesa's llvmpipe) records its whole fragment state, some 30 KB, for
+    // every texture or state change in a frame, in memory it frees when the frame is drawn.
+    // At the C library's default the freed top of the heap goes back to the kernel at once,
+    // and the next frame takes it back page fault by page fault: that, not the switch, is
+    // most of what a texture change costs (about 40 of 50 microseconds measured). Keeping up
+    // to 64 MB of freed memory for reuse removes it.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+#endif
 }
 
 // ---- Frame, projection and viewport ------------------------------------------------------
@@ -114,29 +141,141 @@ void OpenGLRenderer::applyPerspective(Number width, Number height) {
     glMatrixMode(GL_MODELVIEW);
 }
 
-// ---- Known state ---------------------------------------------------------------------------
+// ---- Known state and held-back draws ----------------------------------------------------
 
 // The render pass of every entity sets the same handful of switches before it draws, mostly
 // to the values they already hold; each driver call still costs its dispatch and checks, a
-// few thousand times a frame. The switches are therefore remembered as last set here and a
-// call that would change nothing is skipped. What is remembered is forgotten (set unknown)
-// wherever GL's state may have been changed behind the renderer: at the start of a frame
-// and around shader-module materials.
+// few thousand times a frame. The switches are therefore remembered as GL holds them
+// (`held`) and as callers last asked for them (`asked`): a call that would change nothing is
+// skipped. While draws are held back, GL keeps the state they were made with and a change
+// waits for the next draw; a draw whose state differs sends the held ones first. What is
+// held is forgotten (set unknown) wherever GL's state may have been changed behind the
+// renderer: at the start of a frame and around shader-module materials.
 void OpenGLRenderer::forgetKnownState() {
-    known = KnownState();
+    asked = Switches();
+    held = Switches();
+    textureUnit = -1;
+    arrayBufferZero = -1;
+    glModelviewKnown = false;
     for (const void*& pointer : arrayPointers) pointer = nullptr;
 }
 
-void OpenGLRenderer::setKnownCapability(int& state, unsigned int capability, bool on) {
-    if (state == (on ? 1 : 0)) return;
-    setCapability(capability, on);
-    state = on ? 1 : 0;
+namespace {
+
+// Sets `capability` from an asked switch GL does not hold yet; true when it changed.
+bool applySwitch(int want, int& have, GLenum capability) {
+    if (want < 0 || want == have) return false;
+    setCapability(capability, want == 1);
+    have = want;
+    return true;
+}
+
+} // namespace
+
+void OpenGLRenderer::applyAskedState(bool withColour) {
+    applySwitch(asked.depthTest, held.depthTest, GL_DEPTH_TEST);
+    if (asked.depthWrite >= 0 && asked.depthWrite != held.depthWrite) {
+        glDepthMask(asked.depthWrite ? GL_TRUE : GL_FALSE);
+        held.depthWrite = asked.depthWrite;
+    }
+    applySwitch(asked.cullFace, held.cullFace, GL_CULL_FACE);
+    if (asked.alphaTest == 1 && held.alphaTest != 1) glAlphaFunc(GL_GREATER, 0.01f);
+    applySwitch(asked.alphaTest, held.alphaTest, GL_ALPHA_TEST);
+    if (asked.blendMode >= 0 && asked.blendMode != held.blendMode) {
+        switch (asked.blendMode) {
+        case BLENDING_ADDITIVE: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
+        case BLENDING_SATURATE: glBlendFunc(GL_SRC_ALPHA_SATURATE, GL_ONE); break;
+        default: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
+        }
+        held.blendMode = asked.blendMode;
+    }
+    applySwitch(asked.blend, held.blend, GL_BLEND);
+    if (asked.texture2D >= 0) {
+        const bool bind = asked.texture2D == 1 && asked.textureName != held.textureName;
+        if (asked.texture2D != held.texture2D || bind) {
+            // Texturing and the binding asked for are unit 0's.
+            selectTextureUnit(0);
+            applySwitch(asked.texture2D, held.texture2D, GL_TEXTURE_2D);
+            if (bind) {
+                glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(asked.textureName));
+                held.textureName = asked.textureName;
+            }
+        }
+    }
+    applySwitch(asked.lineSmooth, held.lineSmooth, GL_LINE_SMOOTH);
+    if (asked.lineWidth >= 0 && asked.lineWidth != held.lineWidth) {
+        glLineWidth(asked.lineWidth);
+        held.lineWidth = asked.lineWidth;
+    }
+    if (withColour && asked.colorKnown &&
+        (!held.colorKnown || std::memcmp(asked.color, held.color, sizeof asked.color) != 0)) {
+        glColor4f(asked.color[0], asked.color[1], asked.color[2], asked.color[3]);
+        std::memcpy(held.color, asked.color, sizeof held.color);
+        held.colorKnown = true;
+    }
+}
+
+void OpenGLRenderer::stateAsked() {
+    if (batch.empty()) applyAskedState(true);
+}
+
+bool OpenGLRenderer::askedStateDiffers() const {
+    auto differs = [](int want, int have) { return want >= 0 && want != have; };
+    if (differs(asked.depthTest, held.depthTest) || differs(asked.depthWrite, held.depthWrite) ||
+        differs(asked.cullFace, held.cullFace) || differs(asked.alphaTest, held.alphaTest) ||
+        differs(asked.blend, held.blend) || differs(asked.blendMode, held.blendMode) ||
+        differs(asked.texture2D, held.texture2D) || differs(asked.lineSmooth, held.lineSmooth))
+        return true;
+    if (asked.texture2D == 1 && asked.textureName != held.textureName) return true;
+    return asked.lineWidth >= 0 && asked.lineWidth != held.lineWidth;
+}
+
+void OpenGLRenderer::flush() {
+    sendBatch();
+    applyAskedState(true);
+}
+
+void OpenGLRenderer::sendBatch() {
+    if (batch.empty()) return;
+    // The batch's vertices are already where the model-view matrix put them.
+    if (!glModelviewKnown || std::memcmp(glModelview, IdentityMatrix, sizeof glModelview) != 0) {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        std::memcpy(glModelview, IdentityMatrix, sizeof glModelview);
+        glModelviewKnown = true;
+    }
+    if (bufferObjects && arrayBufferZero != 1) {
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+        arrayBufferZero = 1;
+    }
+    disableClientArrays();  // none but the batch's may be read
+    batch.draw(held.texture2D == 1);
+    // Its colour array leaves GL's current colour undefined, and its pointers replaced the
+    // staged ones.
+    held.colorKnown = false;
+    for (const void*& pointer : arrayPointers) pointer = nullptr;
+}
+
+void OpenGLRenderer::loadModelview() {
+    if (glModelviewKnown && std::memcmp(glModelview, modelview.top(), sizeof glModelview) == 0)
+        return;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(modelview.top());
+    std::memcpy(glModelview, modelview.top(), sizeof glModelview);
+    glModelviewKnown = true;
+}
+
+void OpenGLRenderer::textureWillChange() {
+    // The texture binds on the active unit, or deletes a name that may be bound there.
+    sendBatch();
+    held.textureName = -1;
 }
 
 void OpenGLRenderer::Resize(int width, int height) {
     // A minimised window reports 0 x 0: the projection would divide by zero (NaN
     // everywhere), so the last size stands until the window has an area again.
     if (width <= 0 || height <= 0) return;
+    flush();
     xRes = width;
     yRes = height;
     viewportWidth = width;
@@ -161,6 +300,7 @@ void OpenGLRenderer::Resize(int width, int height) {
 void OpenGLRenderer::resetViewport() {
     // A render target of no size (or a viewport not yet set) keeps the last projection.
     if (!(viewportWidth > 0) || !(viewportHeight > 0)) return;
+    flush();
     applyPerspective(viewportWidth, viewportHeight);
 }
 
@@ -171,20 +311,24 @@ void OpenGLRenderer::setClippingPlanes(Number nearDistance, Number farDistance) 
 }
 
 void OpenGLRenderer::BeginRender() {
+    flush();
     settleShader();
     forgetKnownState();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
+    modelview.loadIdentity();
     currentTexture = nullptr;
 }
 
-void OpenGLRenderer::EndRender() {}
+// The core swaps the buffers next: whatever is held back must be in the frame.
+void OpenGLRenderer::EndRender() { flush(); }
 
 void OpenGLRenderer::clearScreen() {
+    flush();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void OpenGLRenderer::clearBuffer(bool colorBuffer, bool depthBuffer) {
+    flush();
     GLbitfield bits = 0;
     if (colorBuffer) bits |= GL_COLOR_BUFFER_BIT;
     if (depthBuffer) bits |= GL_DEPTH_BUFFER_BIT;
@@ -192,28 +336,31 @@ void OpenGLRenderer::clearBuffer(bool colorBuffer, bool depthBuffer) {
 }
 
 void OpenGLRenderer::setPerspectiveMode() {
+    flush();
     setBlendingMode(BLENDING_ALPHA);
     if (orthoMode) {
-        setKnownCapability(known.depthTest, GL_DEPTH_TEST, true);
-        setKnownCapability(known.cullFace, GL_CULL_FACE, true);
+        enableDepthTest(true);
+        enableBackfaceCulling(true);
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();  // the 3D projection the first 2D switch saved
         glMatrixMode(GL_MODELVIEW);
         orthoMode = false;
     }
-    glLoadIdentity();
+    modelview.loadIdentity();
     glGetDoublev(GL_PROJECTION_MATRIX, savedProjection);
     currentTexture = nullptr;
+    held.textureName = -1;  // the first texture of a 3D pass is always bound
 }
 
 void OpenGLRenderer::setOrthoMode(Number xSize, Number ySize) {
+    flush();
     if (xSize == 0) xSize = xRes;
     if (ySize == 0) ySize = yRes;
     setBlendingMode(BLENDING_ALPHA);
     if (!orthoMode) {
         glDisable(GL_LIGHTING);
         glMatrixMode(GL_PROJECTION);
-        setKnownCapability(known.cullFace, GL_CULL_FACE, false);
+        enableBackfaceCulling(false);
         glPushMatrix();  // saved once, however many screens switch to 2D after it
         orthoMode = true;
     }
@@ -221,42 +368,48 @@ void OpenGLRenderer::setOrthoMode(Number xSize, Number ySize) {
     glLoadIdentity();
     glOrtho(0, xSize, ySize, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    modelview.loadIdentity();
 }
 
 void OpenGLRenderer::_setOrthoMode() {
     if (!orthoMode) {
+        flush();
         glMatrixMode(GL_PROJECTION);
         glPushMatrix();
         glLoadIdentity();
         glOrtho(-1, 1, -1, 1, nearPlane, farPlane);
+        glMatrixMode(GL_MODELVIEW);
         orthoMode = true;
     }
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    modelview.loadIdentity();
 }
 
 // ---- Matrices ----------------------------------------------------------------------------
 
-void OpenGLRenderer::loadIdentity() {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+// The model-view stack lives in `modelview`; GL's own matrix is loaded from its top only for
+// a draw that GL transforms itself (loadModelview), so moving and nesting entities costs no
+// driver call. GL's model-view stack is never pushed.
+void OpenGLRenderer::loadIdentity() { modelview.loadIdentity(); }
+
+void OpenGLRenderer::pushMatrix() {
+    if (!modelview.push())
+        Logger::log("Error: the model-view stack is full (%u levels), push ignored\n",
+                    static_cast<unsigned int>(GLMatrixStack::MaxDepth));
 }
 
-void OpenGLRenderer::pushMatrix() { glPushMatrix(); }
-void OpenGLRenderer::popMatrix() { glPopMatrix(); }
+void OpenGLRenderer::popMatrix() { modelview.pop(); }
 
 void OpenGLRenderer::translate2D(Number x, Number y) {
-    glTranslatef(static_cast<GLfloat>(x), static_cast<GLfloat>(y), 0.0f);
+    modelview.translate(static_cast<GLfloat>(x), static_cast<GLfloat>(y), 0.0f);
 }
 
 void OpenGLRenderer::rotate2D(Number degrees) {
-    glRotatef(static_cast<GLfloat>(degrees), 0.0f, 0.0f, 1.0f);
+    modelview.rotate(static_cast<GLfloat>(degrees), 0.0f, 0.0f, 1.0f);
 }
 
 void OpenGLRenderer::scale2D(Vector2* scale) {
     if (!scale) return;
-    glScalef(static_cast<GLfloat>(scale->x), static_cast<GLfloat>(scale->y), 1.0f);
+    modelview.scale(static_cast<GLfloat>(scale->x), static_cast<GLfloat>(scale->y), 1.0f);
 }
 
 void OpenGLRenderer::translate3D(Vector3* position) {
@@ -265,22 +418,22 @@ void OpenGLRenderer::translate3D(Vector3* position) {
 }
 
 void OpenGLRenderer::translate3D(Number x, Number y, Number z) {
-    glTranslatef(static_cast<GLfloat>(x), static_cast<GLfloat>(y), static_cast<GLfloat>(z));
+    modelview.translate(static_cast<GLfloat>(x), static_cast<GLfloat>(y), static_cast<GLfloat>(z));
 }
 
 void OpenGLRenderer::scale3D(Vector3* scale) {
     if (!scale) return;
-    glScalef(static_cast<GLfloat>(scale->x), static_cast<GLfloat>(scale->y),
-             static_cast<GLfloat>(scale->z));
+    modelview.scale(static_cast<GLfloat>(scale->x), static_cast<GLfloat>(scale->y),
+                    static_cast<GLfloat>(scale->z));
 }
 
 // The stored order of a Matrix4 is OpenGL's column-major order: no transposing anywhere.
-void OpenGLRenderer::multModelviewMatrix(Matrix4 m) { glMultMatrixd(m.m); }
-void OpenGLRenderer::setModelviewMatrix(Matrix4 m) { glLoadMatrixd(m.m); }
+void OpenGLRenderer::multModelviewMatrix(Matrix4 m) { modelview.multiply(m.m); }
+void OpenGLRenderer::setModelviewMatrix(Matrix4 m) { modelview.load(m.m); }
 
 Matrix4 OpenGLRenderer::getModelviewMatrix() {
     Matrix4 m;
-    glGetDoublev(GL_MODELVIEW_MATRIX, m.m);
+    for (int i = 0; i < 16; i++) m.m[i] = modelview.top()[i];
     return m;
 }
 
@@ -293,59 +446,58 @@ Matrix4 OpenGLRenderer::getProjectionMatrix() {
 // ---- State switches ----------------------------------------------------------------------
 
 void OpenGLRenderer::enableBackfaceCulling(bool flag) {
-    setKnownCapability(known.cullFace, GL_CULL_FACE, flag);
+    asked.cullFace = flag ? 1 : 0;
+    stateAsked();
 }
 
 void OpenGLRenderer::cullFrontFaces(bool flag) {
+    flush();
     glCullFace(flag ? GL_FRONT : GL_BACK);
     cullingFrontFaces = flag;
 }
 
 void OpenGLRenderer::enableDepthTest(bool flag) {
-    setKnownCapability(known.depthTest, GL_DEPTH_TEST, flag);
+    asked.depthTest = flag ? 1 : 0;
+    stateAsked();
 }
 
 void OpenGLRenderer::enableDepthWrite(bool flag) {
-    if (known.depthWrite == (flag ? 1 : 0)) return;
-    glDepthMask(flag ? GL_TRUE : GL_FALSE);
-    known.depthWrite = flag ? 1 : 0;
+    asked.depthWrite = flag ? 1 : 0;
+    stateAsked();
 }
 
 void OpenGLRenderer::setDepthFunction(int depthFunction) {
-    if (depthFunction == DEPTH_FUNCTION_GREATER) glDepthFunc(GL_GREATER);
-    else if (depthFunction == DEPTH_FUNCTION_LEQUAL) glDepthFunc(GL_LEQUAL);
+    if (depthFunction != DEPTH_FUNCTION_GREATER && depthFunction != DEPTH_FUNCTION_LEQUAL) return;
+    flush();
+    glDepthFunc(depthFunction == DEPTH_FUNCTION_GREATER ? GL_GREATER : GL_LEQUAL);
 }
 
 void OpenGLRenderer::setBlendingMode(int blendingMode) {
     // Unknown codes blend as alpha, so they are remembered as alpha.
     if (blendingMode != BLENDING_ADDITIVE && blendingMode != BLENDING_SATURATE)
         blendingMode = BLENDING_ALPHA;
-    if (known.blendMode != blendingMode) {
-        switch (blendingMode) {
-        case BLENDING_ADDITIVE: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
-        case BLENDING_SATURATE: glBlendFunc(GL_SRC_ALPHA_SATURATE, GL_ONE); break;
-        default: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
-        }
-        known.blendMode = blendingMode;
-    }
-    setKnownCapability(known.blend, GL_BLEND, true);
+    asked.blendMode = blendingMode;
+    asked.blend = 1;
+    stateAsked();
 }
 
 void OpenGLRenderer::enableAlphaTest(bool flag) {
-    if (known.alphaTest == (flag ? 1 : 0)) return;
-    if (flag) {
-        glAlphaFunc(GL_GREATER, 0.01f);
-        glEnable(GL_ALPHA_TEST);
-    } else {
-        glDisable(GL_ALPHA_TEST);
-    }
-    known.alphaTest = flag ? 1 : 0;
+    asked.alphaTest = flag ? 1 : 0;
+    stateAsked();
 }
 
-void OpenGLRenderer::setLineSmooth(bool flag) { setCapability(GL_LINE_SMOOTH, flag); }
-void OpenGLRenderer::setLineSize(Number lineSize) { glLineWidth(static_cast<GLfloat>(lineSize)); }
+void OpenGLRenderer::setLineSmooth(bool flag) {
+    asked.lineSmooth = flag ? 1 : 0;
+    stateAsked();
+}
+
+void OpenGLRenderer::setLineSize(Number lineSize) {
+    asked.lineWidth = static_cast<GLfloat>(lineSize);
+    stateAsked();
+}
 
 void OpenGLRenderer::drawToColorBuffer(bool flag) {
+    flush();
     // A framebuffer object has no back buffer: asking for one there is an error that leaves
     // the target's colour output off for good, so a bound target gets its colour attachment.
     GLenum colour = currentFrameBufferTexture ? GL_COLOR_ATTACHMENT0_EXT : GL_BACK;
@@ -355,24 +507,25 @@ void OpenGLRenderer::drawToColorBuffer(bool flag) {
 void OpenGLRenderer::enableLighting(bool flag) { lightingEnabled = flag; }
 
 void OpenGLRenderer::setVertexColor(Number r, Number g, Number b, Number a) {
-    // The entity pass sets the colour twice per entity, mostly to what it already is.
-    const GLfloat colour[4] = {static_cast<GLfloat>(r), static_cast<GLfloat>(g),
-                               static_cast<GLfloat>(b), static_cast<GLfloat>(a)};
-    if (known.colorKnown && std::memcmp(colour, known.color, sizeof colour) == 0) return;
-    glColor4f(colour[0], colour[1], colour[2], colour[3]);
-    std::memcpy(known.color, colour, sizeof colour);
-    known.colorKnown = true;
+    asked.color[0] = static_cast<GLfloat>(r);
+    asked.color[1] = static_cast<GLfloat>(g);
+    asked.color[2] = static_cast<GLfloat>(b);
+    asked.color[3] = static_cast<GLfloat>(a);
+    asked.colorKnown = true;
+    stateAsked();
 }
 
 // ---- Colours and fog ---------------------------------------------------------------------
 
 void OpenGLRenderer::setClearColor(Number r, Number g, Number b) {
+    flush();
     clearColor = Color(r, g, b, 1.0);
     glClearColor(static_cast<GLfloat>(r), static_cast<GLfloat>(g), static_cast<GLfloat>(b),
                  0.0f);
 }
 
 void OpenGLRenderer::enableFog(bool flag) {
+    flush();
     if (flag) {
         glEnable(GL_FOG);
         return;
@@ -384,6 +537,7 @@ void OpenGLRenderer::enableFog(bool flag) {
 
 void OpenGLRenderer::setFogProperties(int fogMode, Color color, Number density,
                                       Number startDepth, Number endDepth) {
+    flush();
     GLint mode = GL_LINEAR;
     if (fogMode == FOG_EXP) mode = GL_EXP;
     else if (fogMode == FOG_EXP2) mode = GL_EXP2;
@@ -402,7 +556,9 @@ void OpenGLRenderer::setFogProperties(int fogMode, Color color, Number density,
 Texture* OpenGLRenderer::createTexture(unsigned int width, unsigned int height,
                                        char* textureData, bool clamp, bool createMipmaps,
                                        int type) {
-    // Building the texture binds it on the active unit, behind setTexture's back.
+    flush();
+    // Building the texture binds it on the active unit, behind setTexture's back (the
+    // texture tells the renderer, which forgets the binding).
     currentTexture = nullptr;
     return new OpenGLTexture(width, height, textureData, clamp, createMipmaps,
                              textureFilteringMode, anisotropyAmount, type);
@@ -410,11 +566,13 @@ Texture* OpenGLRenderer::createTexture(unsigned int width, unsigned int height,
 
 Cubemap* OpenGLRenderer::createCubemap(Texture* t0, Texture* t1, Texture* t2, Texture* t3,
                                        Texture* t4, Texture* t5) {
+    flush();
     return new OpenGLCubemap(t0, t1, t2, t3, t4, t5);
 }
 
 void OpenGLRenderer::destroyTexture(Texture* texture) {
     if (!texture) return;
+    flush();
     // A later texture may be made at the same address; none of these may then be mistaken
     // for it.
     if (texture == currentTexture) currentTexture = nullptr;
@@ -424,36 +582,37 @@ void OpenGLRenderer::destroyTexture(Texture* texture) {
 }
 
 void OpenGLRenderer::selectTextureUnit(unsigned int unit) {
-    if (!multitexture || known.textureUnit == static_cast<int>(unit)) return;
+    if (!multitexture || textureUnit == static_cast<int>(unit)) return;
     glActiveTexture(GL_TEXTURE0 + unit);
-    known.textureUnit = static_cast<int>(unit);
+    textureUnit = static_cast<int>(unit);
 }
 
 void OpenGLRenderer::setTexture(Texture* texture) {
     settleShader();
     if (!texture) {
         selectTextureUnit(0);
-        setKnownCapability(known.texture2D, GL_TEXTURE_2D, false);
+        asked.texture2D = 0;
+        stateAsked();
         return;
     }
     if (renderMode != RENDER_MODE_NORMAL) {
         // On whichever unit is active, as it always was.
+        if (textureUnit == 0 || !multitexture) {
+            asked.texture2D = 0;
+            stateAsked();
+            return;
+        }
+        flush();
         glDisable(GL_TEXTURE_2D);
-        if (known.textureUnit == 0) known.texture2D = 0;
-        else known.texture2D = -1;
         return;
     }
     selectTextureUnit(0);
-    setKnownCapability(known.texture2D, GL_TEXTURE_2D, true);
-    // Every Texture is made by this renderer, so every one is an OpenGLTexture.
-    OpenGLTexture* glTexture = static_cast<OpenGLTexture*>(texture);
-    const unsigned int name = glTexture->getTextureID();
-    // The name is compared too: a texture rebuilt from its pixels has a new one.
-    if (texture != currentTexture || name != currentTextureName) {
-        glBindTexture(GL_TEXTURE_2D, name);
-        currentTexture = texture;
-        currentTextureName = name;
-    }
+    // Every Texture is made by this renderer, so every one is an OpenGLTexture. The name is
+    // what is compared: a texture rebuilt from its pixels has a new one.
+    asked.texture2D = 1;
+    asked.textureName = static_cast<OpenGLTexture*>(texture)->getTextureID();
+    currentTexture = texture;
+    stateAsked();
 }
 
 void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptions,
@@ -474,6 +633,7 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
         setTexture(nullptr);
         return;
     }
+    flush();
 
     const GLfloat diffuse[4] = {static_cast<GLfloat>(material->diffuseColor.r),
                                 static_cast<GLfloat>(material->diffuseColor.g),
@@ -490,7 +650,7 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
     glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
     glMaterialf(GL_FRONT, GL_SHININESS, static_cast<GLfloat>(material->specularValue));
     glMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
-    known.colorKnown = false;  // colour tracking, were anyone to switch it on, ties the two
+    held.colorKnown = false;  // colour tracking, were anyone to switch it on, ties the two
 
     if (shader->getType() == Shader::FIXED_SHADER) {
         FixedShaderBinding* binding =
@@ -500,6 +660,8 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
     }
     if (shader->getType() != Shader::MODULE_SHADER) return;
 
+    // The module sets light positions under GL's model-view matrix, and reads it.
+    loadModelview();
     currentMaterial = material;
     bool applied = false;
     for (ZivuvuriShaderModule* module : shaderModules) {
@@ -533,12 +695,15 @@ void OpenGLRenderer::settleShader() {
     // While a module's material is applied, its own draws need its shader.
     if (!shaderKept || currentShaderModule) return;
     shaderKept = false;
+    // Nothing held back may be drawn with the program, nor lose a switch asked for.
+    flush();
     ZivuvuriShaderModule::settleReleased();
     texturingOff();
     forgetKnownState();
 }
 
 void OpenGLRenderer::clearShader() {
+    flush();
     glDisable(GL_COLOR_MATERIAL);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
@@ -555,9 +720,12 @@ void OpenGLRenderer::clearShader() {
         else texturingOff();
     } else {
         texturingOff();
-        if (known.textureUnit >= 0 || !multitexture)
-            known.texture2D = -1;  // unit 0's is off again, but only unit 0's is remembered
     }
+    // Unit 0's texturing is off now, whatever the module did (only unit 0's is remembered),
+    // and stays off until a texture is asked for again; a kept shader's stays on until it
+    // is settled.
+    held.texture2D = shaderKept ? -1 : 0;
+    asked.texture2D = -1;
     currentMaterial = nullptr;
     currentTexture = nullptr;
 }
@@ -593,81 +761,134 @@ const float* OpenGLRenderer::stageArray(const RenderDataArray* array, int vertic
 
 void OpenGLRenderer::pushRenderDataArray(RenderDataArray* array) {
     if (!array || !array->arrayPtr) return;
-    if (array->arrayType < 0 || array->arrayType >= StagedArrayTypes) return;
+    if (array->arrayType < 0 || array->arrayType >= ArrayTypes) return;
     // A size other than its type's would make the driver read past the block.
     if (array->size != RenderDataArray::sizeForType(array->arrayType)) return;
     if (array->arrayType == RenderDataArray::TANGENT_DATA_ARRAY && !vertexAttributes) return;
-    // The pointers below are memory addresses only while no array buffer is bound.
-    if (bufferObjects && known.arrayBufferZero != 1) {
-        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-        known.arrayBufferZero = 1;
-    }
 
-    const int type = array->arrayType;
+    // Nothing reaches GL before the draw: the draw decides whether it joins the batch.
     const int vertices = std::max(array->count, 0);
-    const float* source = stageArray(array, vertices);
-    const bool repoint = arrayPointers[type] != source;
-    arrayPointers[type] = source;
-    switch (type) {
-    case RenderDataArray::VERTEX_DATA_ARRAY:
-        glEnableClientState(GL_VERTEX_ARRAY);
-        if (repoint) glVertexPointer(array->size, GL_FLOAT, 0, source);
-        enabledClientArrays |= VertexArrayBit;
+    pendingArrays[array->arrayType] = array;
+    if (array->arrayType == RenderDataArray::VERTEX_DATA_ARRAY) {
         pendingVertexCount = vertices;
         return;
-    case RenderDataArray::COLOR_DATA_ARRAY:
-        if (repoint) glColorPointer(array->size, GL_FLOAT, 0, source);
-        glEnableClientState(GL_COLOR_ARRAY);
-        enabledClientArrays |= ColorArrayBit;
-        break;
-    case RenderDataArray::NORMAL_DATA_ARRAY:
-        glEnableClientState(GL_NORMAL_ARRAY);
-        if (repoint) glNormalPointer(GL_FLOAT, 0, source);
-        enabledClientArrays |= NormalArrayBit;
-        break;
-    case RenderDataArray::TEXCOORD_DATA_ARRAY:
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        if (repoint) glTexCoordPointer(array->size, GL_FLOAT, 0, source);
-        enabledClientArrays |= TexCoordArrayBit;
-        break;
-    default:  // the tangent
-        enabledClientArrays |= TangentArrayBit;
-        glEnableVertexAttribArray(TangentAttribute);
-        if (repoint)
-            glVertexAttribPointer(TangentAttribute, array->size, GL_FLOAT, GL_FALSE, 0, source);
-        break;
     }
     if (pendingArrayLimit < 0 || vertices < pendingArrayLimit) pendingArrayLimit = vertices;
+}
+
+bool OpenGLRenderer::batchable(unsigned int primitive, int vertices) const {
+    // A module's program may read anything of a draw: its matrices, normals, tangents.
+    if (currentShaderModule || vertices > StagedVertexLimit) return false;
+    if (GLDrawBatch::batchPrimitive(primitive) == 0 || !modelview.isAffine()) return false;
+    if (pendingArrays[RenderDataArray::NORMAL_DATA_ARRAY] ||
+        pendingArrays[RenderDataArray::TANGENT_DATA_ARRAY])
+        return false;
+    // Texturing reads the draw's coordinates; without an array it would read GL's current
+    // one, which the batch does not carry.
+    const int texturing = asked.texture2D >= 0 ? asked.texture2D : held.texture2D;
+    if (texturing < 0) return false;
+    if (texturing == 1 && !pendingArrays[RenderDataArray::TEXCOORD_DATA_ARRAY]) return false;
+    // Every vertex is given the colour the draw would have had.
+    return pendingArrays[RenderDataArray::COLOR_DATA_ARRAY] || asked.colorKnown ||
+           held.colorKnown;
+}
+
+void OpenGLRenderer::forgetPending() {
+    for (const RenderDataArray*& array : pendingArrays) array = nullptr;
+    pendingVertexCount = 0;
+    pendingArrayLimit = -1;
 }
 
 void OpenGLRenderer::drawArrays(int drawType) {
     settleShader();
     int vertices = pendingVertexCount;
+    if (!pendingArrays[RenderDataArray::VERTEX_DATA_ARRAY]) vertices = 0;
     if (pendingArrayLimit >= 0 && pendingArrayLimit < vertices) vertices = pendingArrayLimit;
-    if (vertices > 0) glDrawArrays(primitiveFor(drawType, renderMode), 0, vertices);
-    pendingVertexCount = 0;
-    pendingArrayLimit = -1;
+    const GLenum primitive = primitiveFor(drawType, renderMode);
+    if (vertices > 0 && batching && batchable(primitive, vertices)) {
+        // A draw made with other switches than the held ones sends those first.
+        if (!batch.empty() && (askedStateDiffers() || !batch.accepts(primitive, vertices)))
+            sendBatch();
+        applyAskedState(false);
+        const RenderDataArray* coords = pendingArrays[RenderDataArray::TEXCOORD_DATA_ARRAY];
+        const RenderDataArray* colours = pendingArrays[RenderDataArray::COLOR_DATA_ARRAY];
+        batch.append(primitive, modelview, pendingArrays[RenderDataArray::VERTEX_DATA_ARRAY]->arrayPtr,
+                     coords ? coords->arrayPtr : nullptr, colours ? colours->arrayPtr : nullptr,
+                     asked.colorKnown ? asked.color : held.color, vertices);
+    } else if (vertices > 0) {
+        drawPending(primitive, vertices);
+    }
+    forgetPending();
+}
 
-    // Every array is off again after a draw, so no later draw reads a stale one; only the
-    // ones a push turned on need turning off.
+void OpenGLRenderer::disableClientArrays() {
     const unsigned int on = enabledClientArrays;
     if (on & VertexArrayBit) glDisableClientState(GL_VERTEX_ARRAY);
     if (on & TexCoordArrayBit) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     if (on & NormalArrayBit) glDisableClientState(GL_NORMAL_ARRAY);
-    if (on & ColorArrayBit) {
-        glDisableClientState(GL_COLOR_ARRAY);
-        // Drawing from a colour array leaves the current colour undefined.
-        if (vertices > 0) known.colorKnown = false;
-    }
+    if (on & ColorArrayBit) glDisableClientState(GL_COLOR_ARRAY);
     if ((on & TangentArrayBit) && vertexAttributes) glDisableVertexAttribArray(TangentAttribute);
     enabledClientArrays = 0;
+}
+
+void OpenGLRenderer::drawPending(unsigned int primitive, int vertices) {
+    flush();
+    loadModelview();
+    // The pointers below are memory addresses only while no array buffer is bound.
+    if (bufferObjects && arrayBufferZero != 1) {
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+        arrayBufferZero = 1;
+    }
+    // Arrays a draw before left on must not be read by this one.
+    disableClientArrays();
+    for (int type = 0; type < ArrayTypes; type++) {
+        const RenderDataArray* array = pendingArrays[type];
+        if (!array) continue;
+        const float* source = stageArray(array, std::max(array->count, 0));
+        const bool repoint = arrayPointers[type] != source;
+        arrayPointers[type] = source;
+        switch (type) {
+        case RenderDataArray::VERTEX_DATA_ARRAY:
+            glEnableClientState(GL_VERTEX_ARRAY);
+            if (repoint) glVertexPointer(array->size, GL_FLOAT, 0, source);
+            enabledClientArrays |= VertexArrayBit;
+            break;
+        case RenderDataArray::COLOR_DATA_ARRAY:
+            if (repoint) glColorPointer(array->size, GL_FLOAT, 0, source);
+            glEnableClientState(GL_COLOR_ARRAY);
+            enabledClientArrays |= ColorArrayBit;
+            break;
+        case RenderDataArray::NORMAL_DATA_ARRAY:
+            glEnableClientState(GL_NORMAL_ARRAY);
+            if (repoint) glNormalPointer(GL_FLOAT, 0, source);
+            enabledClientArrays |= NormalArrayBit;
+            break;
+        case RenderDataArray::TEXCOORD_DATA_ARRAY:
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            if (repoint) glTexCoordPointer(array->size, GL_FLOAT, 0, source);
+            enabledClientArrays |= TexCoordArrayBit;
+            break;
+        default:  // the tangent
+            enabledClientArrays |= TangentArrayBit;
+            glEnableVertexAttribArray(TangentAttribute);
+            if (repoint)
+                glVertexAttribPointer(TangentAttribute, array->size, GL_FLOAT, GL_FALSE, 0, source);
+            break;
+        }
+    }
+    glDrawArrays(primitive, 0, vertices);
+    // Every array is off again after a draw, so no later draw reads a stale one.
+    disableClientArrays();
+    // Drawing from a colour array leaves the current colour undefined.
+    if (pendingArrays[RenderDataArray::COLOR_DATA_ARRAY]) held.colorKnown = false;
 }
 
 // ---- Vertex buffers ----------------------------------------------------------------------
 
 void OpenGLRenderer::createVertexBufferForMesh(Mesh* mesh) {
     if (!mesh || !bufferObjects) return;
-    known.arrayBufferZero = -1;  // the upload binds the new buffers
+    flush();
+    arrayBufferZero = -1;  // the upload binds the new buffers
     mesh->setVertexBuffer(new OpenGLVertexBuffer(mesh));
 }
 
@@ -675,10 +896,13 @@ void OpenGLRenderer::drawVertexBuffer(VertexBuffer* buffer, bool enableColorBuff
     OpenGLVertexBuffer* glBuffer = dynamic_cast<OpenGLVertexBuffer*>(buffer);
     if (!glBuffer || !bufferObjects) return;
     settleShader();
+    flush();
+    loadModelview();
+    disableClientArrays();
 
     // The pointers below are offsets into the buffers; the client-array path points again.
     for (const void*& pointer : arrayPointers) pointer = nullptr;
-    if (enableColorBuffer) known.colorKnown = false;
+    if (enableColorBuffer) held.colorKnown = false;
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
@@ -687,7 +911,7 @@ void OpenGLRenderer::drawVertexBuffer(VertexBuffer* buffer, bool enableColorBuff
         glBindBufferARB(GL_ARRAY_BUFFER_ARB, glBuffer->getColorBufferID());
         glColorPointer(4, GL_FLOAT, 0, nullptr);
     }
-    known.arrayBufferZero = -1;
+    arrayBufferZero = -1;
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, glBuffer->getVertexBufferID());
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, glBuffer->getNormalBufferID());
@@ -763,8 +987,10 @@ void OpenGLRenderer::createRenderTextures(Texture** colorBuffer, Texture** depth
         if (depthBuffer) *depthBuffer = new OpenGLTexture(width, height);
         return;
     }
+    flush();
     // Texture creation below binds on the active unit.
     currentTexture = nullptr;
+    held.textureName = -1;
 
     GLuint frameBuffer = 0;
     glGenFramebuffersEXT(1, &frameBuffer);
@@ -795,6 +1021,7 @@ void OpenGLRenderer::bindFrameBufferTexture(Texture* texture) {
         return;
     }
     if (!framebufferObjects) return;
+    flush();
     if (currentFrameBufferTexture) previousFrameBufferTexture = currentFrameBufferTexture;
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT,
                          static_cast<OpenGLTexture*>(texture)->getFrameBufferID());
@@ -804,6 +1031,7 @@ void OpenGLRenderer::bindFrameBufferTexture(Texture* texture) {
 
 void OpenGLRenderer::unbindFramebuffers() {
     if (!framebufferObjects) return;
+    flush();
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     currentFrameBufferTexture = nullptr;
     if (previousFrameBufferTexture) {
@@ -819,6 +1047,8 @@ void OpenGLRenderer::drawScreenQuad(Number width, Number height) {
         const GLfloat x = static_cast<GLfloat>(2 * width / viewportWidth - 1);
         const GLfloat y = static_cast<GLfloat>(2 * height / viewportHeight - 1);
         // Clip-space corners: the filter's vertex program takes them as they are.
+        flush();
+        loadModelview();
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         glBegin(GL_QUADS);
         glTexCoord2f(0.0f, 1.0f);
@@ -830,13 +1060,16 @@ void OpenGLRenderer::drawScreenQuad(Number width, Number height) {
         glTexCoord2f(1.0f, 1.0f);
         glVertex2f(x, y);
         glEnd();
-        known.colorKnown = true;
-        for (float& c : known.color) c = 1.0f;
+        // GL's colour is white now, and stays so until another is asked for.
+        held.colorKnown = true;
+        for (float& c : held.color) c = 1.0f;
+        asked.colorKnown = false;
     }
     setPerspectiveMode();
 }
 
 Image* OpenGLRenderer::renderScreenToImage() {
+    flush();
     const size_t w = static_cast<size_t>(std::max(xRes, 0));
     const size_t h = static_cast<size_t>(std::max(yRes, 0));
     std::vector<char> pixels;
@@ -855,6 +1088,7 @@ Image* OpenGLRenderer::renderScreenToImage() {
 // ---- Rays and picking --------------------------------------------------------------------
 
 bool OpenGLRenderer::rayDirection(Number x, Number y, Vector3* direction) {
+    flush();
     const Matrix4 view = cameraMatrix.inverse();
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -899,9 +1133,11 @@ bool OpenGLRenderer::test2DCoordinate(Number x, Number y, Polygon* poly, const M
 }
 
 Vector3 OpenGLRenderer::Unproject(Number x, Number y) {
-    GLdouble modelview[16], projection[16];
+    // The depth read must see every draw made so far.
+    flush();
+    GLdouble model[16], projection[16];
     GLint viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+    for (int i = 0; i < 16; i++) model[i] = modelview.top()[i];
     glGetDoublev(GL_PROJECTION_MATRIX, projection);
     glGetIntegerv(GL_VIEWPORT, viewport);
 
@@ -916,7 +1152,7 @@ Vector3 OpenGLRenderer::Unproject(Number x, Number y) {
     glReadPixels(readX, readY, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
 
     GLdouble ox, oy, oz;
-    if (!gluUnProject(winX, winY, depth, modelview, projection, viewport, &ox, &oy, &oz))
+    if (!gluUnProject(winX, winY, depth, model, projection, viewport, &ox, &oy, &oz))
         return Vector3();
     return Vector3(ox, oy, oz);
 }

@@ -3,23 +3,42 @@
 // objects, framebuffer objects and vertex attributes found through GLEW. It owns no texture,
 // material or module; what its create* operations return belongs to the caller.
 // GL headers stay in the sources; every call runs on the main thread with the context current.
+//
+// The model-view stack is kept here on the CPU and reaches GL only when a draw needs it.
+// Small client-array draws that share their state (a screen entity's quad, a label, a shape)
+// are held back, their vertices moved and coloured here, and sent as one draw; anything
+// else that draws, reads the frame or changes GL state sends them first, so every pixel is
+// what the draws one by one would give.
 #pragma once
 
+#include "ZvGLDrawBatch.h"
+#include "ZvGLMatrixStack.h"
 #include "ZvRenderer.h"
+#include "ZvTexture.h"
 
 #include <vector>
 
 namespace Zivuvuri {
 
-class OpenGLRenderer : public Renderer {
+class OpenGLRenderer : public Renderer, private OpenGLTexture::Watcher {
 public:
     using Renderer::setClearColor;
 
     // The base defaults, near plane 0.1 (the float value widened), far plane 100. No OpenGL
-    // call: the context does not exist yet.
+    // call: the context does not exist yet. Batching is on unless the environment variable
+    // ZV_GL_BATCHING is "0". Becomes the textures' watcher (OpenGLTexture::setWatcher).
     OpenGLRenderer();
     // Releases no OpenGL object.
     ~OpenGLRenderer() override;
+
+    // Batching on: small draws are held back and joined (see the top of this file). Off:
+    // every draw goes to GL as it is made. Turning it off sends what is held.
+    void setBatching(bool on);
+    bool isBatching() const { return batching; }
+    // Sends the draws held back and sets GL's state as last asked for, for code that calls
+    // GL itself (or reads pixels) between renderer calls. The renderer's own operations that
+    // read or change GL do this themselves.
+    void flush();
 
     // Reads, once the context is current, which optional features the driver offers (GLEW's
     // version and extension flags) and logs one line for each that is missing:
@@ -67,11 +86,10 @@ public:
     void _setOrthoMode() override;
     void setPerspectiveMode() override;
 
-    // Skips the bind when the texture is currentTexture and still has the GL name bound
-    // last; every renderer operation that lets GL's binding change (texture creation and
-    // destruction, module shaders, clearShader) forgets currentTexture. In a render mode
-    // other than 0 nothing is bound and currentTexture is not recorded, so the next normal
-    // draw binds.
+    // Skips the bind when the texture's GL name is the one known to be bound; everything that
+    // lets GL's binding change (texture creation, rebuilding and destruction, module shaders,
+    // clearShader) forgets it. In a render mode other than 0 nothing is bound and
+    // currentTexture is not recorded, so the next normal draw binds.
     void setTexture(Texture* texture) override;
     void enableBackfaceCulling(bool flag) override;
     void setClearColor(Number r, Number g, Number b) override;
@@ -84,7 +102,8 @@ public:
     void setVertexColor(Number r, Number g, Number b, Number a) override;
     // Every array remembers how many vertices it holds (`count`, for every type): drawArrays
     // draws the position array's count, but never more than the shortest array pushed with
-    // it, so an array left stale by a changed mesh is never read past its end.
+    // it, so an array left stale by a changed mesh is never read past its end. The array is
+    // read at drawArrays: it must live until then.
     void pushRenderDataArray(RenderDataArray* array) override;
     // A null mesh gives an empty array of that type.
     RenderDataArray* createRenderDataArrayForMesh(Mesh* mesh, int arrayType) override;
@@ -137,10 +156,11 @@ public:
     // included, draws nothing.
     void drawVertexBuffer(VertexBuffer* buffer, bool enableColorBuffer) override;
 
-    // The depth test and writes, culling, the alpha test, blending, texturing and the active
-    // texture unit are remembered as last set: setting them again to the same value makes no
-    // driver call. Code that changes them with GL calls of its own must do so before
-    // BeginRender (or Resize), which forget what was remembered.
+    // The depth test and writes, culling, the alpha test, blending, texturing, the line width
+    // and smoothing and the vertex colour are remembered as last set: setting them again to
+    // the same value makes no driver call, and while draws are held back a change waits for
+    // the next draw that uses it. Code that changes them with GL calls of its own must do so
+    // before BeginRender (or Resize), which forget what was remembered.
     void enableDepthTest(bool flag) override;
     void enableDepthWrite(bool flag) override;
     void setClippingPlanes(Number nearPlane, Number farPlane) override;
@@ -154,6 +174,10 @@ public:
     void drawScreenQuad(Number width, Number height) override;
     void cullFrontFaces(bool flag) override;
 
+    // The model-view matrix as the renderer holds it (GL's own is loaded only for draws).
+    Matrix4 getModelviewMatrix() override;
+    Matrix4 getProjectionMatrix() override;
+
     // (0, 0, 0) when the matrices cannot be inverted.
     Vector3 projectRayFrom2DCoordinate(Number x, Number y) override;
     // The ray starts at (0, 0, 0) along the world-space direction of
@@ -162,8 +186,6 @@ public:
     // never hit. The flag is not used.
     bool test2DCoordinate(Number x, Number y, Polygon* poly, const Matrix4& matrix,
                           bool billboardMode) override;
-    Matrix4 getProjectionMatrix() override;
-    Matrix4 getModelviewMatrix() override;
     // The depth is read at the pixel under (x, y), clamped into the viewport, so points on
     // the top row or outside the window read a real pixel. (0, 0, 0) when the matrices
     // cannot be inverted.
@@ -192,25 +214,44 @@ private:
     // texture or applies a material without it.
     void settleShader();
 
-    // Switches as this renderer last set them: 1 on, 0 off, -1 unknown (GL may hold
-    // anything). A call that would set what is known is skipped.
-    struct KnownState {
+    // Switches that callers set between draws, mostly to what they already are: -1 stands
+    // for unknown (in `held`) or not asked for (in `asked`).
+    struct Switches {
         int depthTest = -1;
         int depthWrite = -1;
         int cullFace = -1;
         int alphaTest = -1;
         int blend = -1;
-        int blendMode = -1;       // a BlendingMode, or -1
+        int blendMode = -1;       // a BlendingMode
         int texture2D = -1;       // texturing on unit 0
-        int textureUnit = -1;     // the active unit, or -1
-        int arrayBufferZero = -1; // 1 while no array buffer is bound
+        long textureName = -1;    // the texture bound on unit 0 (used while texturing is on)
+        int lineSmooth = -1;
+        float lineWidth = -1;
         bool colorKnown = false;  // the current colour is `color`
         float color[4] = {0, 0, 0, 0};
     };
-    // Everything unknown again: GL's state may have been changed behind the renderer.
+    // Everything unknown again: GL's state may have been changed behind the renderer. Only
+    // after flush, so nothing asked for is lost.
     void forgetKnownState();
-    // glEnable or glDisable of `capability`, unless `state` already says so.
-    void setKnownCapability(int& state, unsigned int capability, bool on);
+    // Sets in GL every switch asked for that GL does not hold; the colour too when
+    // `withColour` (a batched draw carries its colour in its vertices).
+    void applyAskedState(bool withColour);
+    // Asked for while nothing is held back: set at once, so GL reads as asked.
+    void stateAsked();
+    // Whether a switch asked for differs from what GL holds (the colour aside).
+    bool askedStateDiffers() const;
+    // Draws what is held back, with the state GL still holds for it.
+    void sendBatch();
+    // GL's model-view matrix made the renderer's, for a draw or a module that reads it.
+    void loadModelview();
+    // The pushed arrays drawn on their own, at the renderer's matrix and state.
+    void drawPending(unsigned int primitive, int vertices);
+    // Whether the pushed arrays may join the batch.
+    bool batchable(unsigned int primitive, int vertices) const;
+    void forgetPending();
+    // Turns off the client arrays a draw may have left on (enabledClientArrays).
+    void disableClientArrays();
+    void textureWillChange() override;
 
     bool multitexture = false;       // glActiveTexture
     bool bufferObjects = false;      // ARB buffer objects
@@ -218,27 +259,38 @@ private:
     bool framebufferObjects = false; // EXT framebuffer objects
     bool floatTextures = false;      // RGBA16F render targets
     bool shaderKept = false;         // clearShader left a module's shader in use
+    bool batching = true;
 
-    int pendingArrayLimit = -1;      // fewest vertices of the other arrays pushed; -1 none
-    KnownState known;
-    // Client arrays a push turned on since the last draw; drawArrays turns them off. All of
-    // them at first, since nothing is known of them then.
+    Switches asked;                  // as callers last asked
+    Switches held;                   // as GL holds them
+    int textureUnit = -1;            // the active unit, -1 unknown
+    int arrayBufferZero = -1;        // 1 while no array buffer is bound, -1 unknown
+
+    GLMatrixStack modelview;         // the model-view stack
+    float glModelview[16];           // what GL's model-view matrix holds, when known
+    bool glModelviewKnown = false;
+    GLDrawBatch batch;               // draws held back
+
+    // The arrays pushed since the last draw, by type (borrowed: callers keep them until the
+    // draw), and the fewest vertices of the ones other than the positions (-1 for none).
+    static constexpr int ArrayTypes = 5;  // position, colour, normal, texcoord, tangent
+    const RenderDataArray* pendingArrays[ArrayTypes] = {};
+    int pendingArrayLimit = -1;
+    // Client arrays a draw may have left on; the next direct draw turns them off. All of them
+    // at first, since nothing is known of them then.
     unsigned int enabledClientArrays = 31;
-    unsigned int currentTextureName = 0;  // GL name setTexture bound for currentTexture
 
-    // Small client arrays are copied, at each push, into a block of this renderer's own for
+    // Small client arrays are copied, at each draw, into a block of this renderer's own for
     // their type, so the driver is pointed at the same address draw after draw: a new
     // address makes it set its vertex arrays up again at the next draw, which costs more
-    // than the copy. GL reads the block at the draw, so it draws exactly the pushed values.
-    // Larger arrays are pointed at where they are.
-    static constexpr int StagedArrayTypes = 5;      // position, colour, normal, texcoord, tangent
+    // than the copy. Larger arrays are pointed at where they are.
     static constexpr int StagedVertexLimit = 256;   // vertices; more are not copied
-    std::vector<float> stagedArrays[StagedArrayTypes];
+    std::vector<float> stagedArrays[ArrayTypes];
     // Where GL's pointer of each array type points (a staged block or a caller's array);
     // null when unknown.
-    const void* arrayPointers[StagedArrayTypes] = {};
-    // The address the next draw reads the pushed array from: its staged copy (made here), or
-    // the array itself when it has more than StagedVertexLimit vertices.
+    const void* arrayPointers[ArrayTypes] = {};
+    // The address a direct draw reads the array from: its staged copy (made here), or the
+    // array itself when it has more than StagedVertexLimit vertices.
     const float* stageArray(const RenderDataArray* array, int vertices);
 };
 

@@ -51,6 +51,16 @@ void releaseFramebuffer(unsigned int id) {
     }
 }
 
+OpenGLTexture::Watcher*& watcherSlot() {
+    static OpenGLTexture::Watcher* watcher = nullptr;
+    return watcher;
+}
+
+// Before any GL texture call here: see OpenGLTexture::Watcher.
+void textureWillChange() {
+    if (OpenGLTexture::Watcher* watcher = watcherSlot()) watcher->textureWillChange();
+}
+
 } // namespace
 
 TightUnpack::TightUnpack() {
@@ -109,6 +119,9 @@ void Texture::setImageData(Image* image) {
 
 // ---- OpenGLTexture ---------------------------------------------------------------------
 
+void OpenGLTexture::setWatcher(Watcher* watcher) { watcherSlot() = watcher; }
+OpenGLTexture::Watcher* OpenGLTexture::getWatcher() { return watcherSlot(); }
+
 OpenGLTexture::OpenGLTexture(unsigned int width, unsigned int height, char* data, bool clamp,
                              bool createMipmaps, int filteringMode, Number anisotropy, int type)
     : Texture(width, height, data, clamp, createMipmaps, type), filteringMode(filteringMode),
@@ -122,6 +135,7 @@ OpenGLTexture::OpenGLTexture(unsigned int width, unsigned int height)
 
 OpenGLTexture::~OpenGLTexture() {
     // A render target's texture came through setGLInfo and is this object's to delete too.
+    textureWillChange();
     if (textureID != 0) {
         GLuint name = textureID;
         glDeleteTextures(1, &name);
@@ -130,6 +144,7 @@ OpenGLTexture::~OpenGLTexture() {
 }
 
 void OpenGLTexture::setGLInfo(unsigned int textureID, unsigned int frameBufferID) {
+    textureWillChange();
     if (this->textureID != 0 && this->textureID != textureID) {
         GLuint old = this->textureID;
         glDeleteTextures(1, &old);
@@ -158,6 +173,7 @@ void OpenGLTexture::recreateFromImageData() {
     // setImageData may have changed the pixel size; the upload format follows it.
     pixelType = pixelSize == 4 ? GL_RGBA : GL_RGB;
 
+    textureWillChange();
     if (glTextureLoaded) {
         GLuint old = textureID;
         glDeleteTextures(1, &old);

@@ -90,6 +90,20 @@ public:
     // The renderer's framebuffer name for "no framebuffer".
     static constexpr unsigned int NoFrameBuffer = 999999;
 
+    // Told before any OpenGLTexture binds, rebuilds or deletes a GL texture: a renderer that
+    // holds draws back sends them first, while the textures they use still stand, and
+    // forgets which texture it left bound.
+    class Watcher {
+    public:
+        virtual void textureWillChange() = 0;
+
+    protected:
+        ~Watcher() = default;
+    };
+    // One watcher at a time (borrowed; null for none). A watcher going away removes itself.
+    static void setWatcher(Watcher* watcher);
+    static Watcher* getWatcher();
+
     // As Texture, then builds the GL texture (recreateFromImageData). filteringMode 0 is
     // nearest, 1 linear, and anisotropy the amount asked for when filtering linearly (0 for
     // none): both the renderer's at creation, kept for every rebuild.

@@ -1,0 +1,58 @@
+// GLDrawBatch: small client-array draws of one primitive kind, collected for the OpenGL
+// renderer with their vertices already moved by their model-view matrix and given their
+// colour, in one block of vertices sent to GL in one draw. It knows nothing of GL state: the
+// renderer decides which draws may share a batch and when it is sent.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace Zivuvuri {
+
+class GLMatrixStack;
+
+class GLDrawBatch {
+public:
+    // The primitive a batch of `primitive` draws is sent as: quads, triangles (a fan becomes
+    // triangles), lines and points; 0 for primitives whose draws cannot be joined (a line
+    // loop, a strip).
+    static unsigned int batchPrimitive(unsigned int primitive);
+    // Vertices a batch holds before it must be sent.
+    static constexpr size_t Capacity = 1 << 16;
+
+    bool empty() const { return vertices.empty(); }
+    size_t vertexCount() const { return vertices.size(); }
+    // The GL primitive of the batch (0 while empty).
+    unsigned int primitive() const { return kind; }
+    // Whether `count` vertices of `primitive` join this batch: same kind, and room for them.
+    bool accepts(unsigned int primitive, int count) const;
+
+    // One draw of `count` vertices as GL would draw `primitive` from these arrays: positions
+    // (3 floats a vertex) moved by the top of `modelview` (affine), texture coordinates (2
+    // floats, or null for none), colours (4 floats a vertex, or null: every vertex takes
+    // `colour`). Vertices GL would leave unused (a quad's fourth missing, a fan of two) are
+    // dropped; a fan becomes its triangles in GL's order. The batch must be empty or of the
+    // same kind (accepts).
+    void append(unsigned int primitive, const GLMatrixStack& modelview, const float* positions,
+                const float* texCoords, const float* colours, const float colour[4], int count);
+
+    // Draws the batch from client arrays at the model-view matrix GL holds (the caller has
+    // loaded the identity), with texture coordinates only when `textured`, and leaves every
+    // client array off again. No array buffer may be bound. Empties the batch.
+    void draw(bool textured);
+
+private:
+    struct Vertex {
+        float x, y, z;     // moved by the draw's model-view matrix
+        float u, v;        // 0, 0 when the draw had none
+        float r, g, b, a;
+    };
+    // Appends vertex i of the draw's arrays.
+    void add(int i, const float* matrix, const float* positions, const float* texCoords,
+             const float* colours, const float colour[4]);
+
+    std::vector<Vertex> vertices;
+    unsigned int kind = 0;
+};
+
+} // namespace Zivuvuri

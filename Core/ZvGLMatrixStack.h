@@ -1,0 +1,51 @@
+// GLMatrixStack: the OpenGL renderer's model-view stack, kept on the CPU in single precision
+// with the same arithmetic the driver's own stack uses (each product in the same order), so
+// a matrix reaches GL only when a draw or a query needs it, and a batched draw can transform
+// its vertices here. A plain value: no GL call, nothing shared.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace Zivuvuri {
+
+class GLMatrixStack {
+public:
+    // As deep as a stack may grow; a push beyond it is ignored, as GL ignores one past its own.
+    static constexpr size_t MaxDepth = 1024;
+
+    GLMatrixStack();  // one identity
+
+    // The current matrix, 16 floats in GL's column-major order (translation in 12 to 14).
+    const float* top() const { return stack.back().m; }
+    // Levels on the stack, at least 1.
+    size_t depth() const { return stack.size(); }
+    // True when the last row is (0, 0, 0, 1): no point leaves the w = 1 plane.
+    bool isAffine() const;
+
+    // False when the stack is full: nothing is pushed.
+    bool push();
+    // The last level is never popped (GL refuses to pop it too).
+    void pop();
+
+    void loadIdentity();
+    // Each double is first converted to float, as glLoadMatrixd and glMultMatrixd do.
+    void load(const double* m);
+    void multiply(const double* m);
+    void translate(float x, float y, float z);
+    // A rotation of `degrees` about (x, y, z); about the z axis only, the exact matrix GL
+    // builds for that case.
+    void rotate(float degrees, float x, float y, float z);
+    void scale(float x, float y, float z);
+
+private:
+    struct Level {
+        float m[16];
+    };
+    // current = current x n (column-major), the product the driver forms.
+    void multiplyBy(const float* n);
+
+    std::vector<Level> stack;
+};
+
+} // namespace Zivuvuri
