@@ -74,23 +74,10 @@ void GLDrawBatch::append(unsigned int primitive, const GLMatrixStack& modelview,
     for (int i = 0; i < used; i++) add(i, matrix, positions, texCoords, colours, colour);
 }
 
-void GLDrawBatch::draw(bool textured) {
+void GLDrawBatch::draw() {
     if (vertices.empty()) return;
-    const GLsizei stride = sizeof(Vertex);
-    const Vertex* first = vertices.data();
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, stride, &first->x);
-    glEnableClientState(GL_COLOR_ARRAY);
-    glColorPointer(4, GL_FLOAT, stride, &first->r);
-    if (textured) {
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(2, GL_FLOAT, stride, &first->u);
-    }
     glDrawArrays(kind, 0, static_cast<GLsizei>(vertices.size()));
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_COLOR_ARRAY);
-    if (textured) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    vertices.clear();
+    vertices.clear();  // the block is kept, so the arrays' pointers stay good
     kind = 0;
 }
 

@@ -36,10 +36,16 @@ public:
     void append(unsigned int primitive, const GLMatrixStack& modelview, const float* positions,
                 const float* texCoords, const float* colours, const float colour[4], int count);
 
-    // Draws the batch from client arrays at the model-view matrix GL holds (the caller has
-    // loaded the identity), with texture coordinates only when `textured`, and leaves every
-    // client array off again. No array buffer may be bound. Empties the batch.
-    void draw(bool textured);
+    // The block the caller points GL's client arrays at before draw: positions (3 floats),
+    // texture coordinates (2) and colours (4) of every vertex, Stride bytes apart. It moves
+    // only when the batch grows past its largest size so far.
+    const float* positions() const { return &vertices.data()->x; }
+    const float* texCoords() const { return &vertices.data()->u; }
+    const float* colours() const { return &vertices.data()->r; }
+
+    // Draws the batch from the arrays the caller has pointed (with the identity as GL's
+    // model-view matrix and no array buffer bound) and empties it.
+    void draw();
 
 private:
     struct Vertex {
@@ -47,6 +53,11 @@ private:
         float u, v;        // 0, 0 when the draw had none
         float r, g, b, a;
     };
+
+public:
+    static constexpr int Stride = sizeof(Vertex);
+
+private:
     // Appends vertex i of the draw's arrays.
     void add(int i, const float* matrix, const float* positions, const float* texCoords,
              const float* colours, const float colour[4]);

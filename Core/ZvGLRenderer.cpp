@@ -58,10 +58,9 @@ void setCapability(GLenum capability, bool on) {
     else glDisable(capability);
 }
 
-// The client arrays drawArrays may leave enabled, one bit each.
-// The header starts enabledClientArrays with all five set.
+// The client arrays a draw may leave enabled, one bit each.
 constexpr unsigned int VertexArrayBit = 1, ColorArrayBit = 2, NormalArrayBit = 4,
-                       TexCoordArrayBit = 8, TangentArrayBit = 16;
+                       TexCoordArrayBit = 8, TangentArrayBit = 16, AllArrayBits = 31;
 
 const float IdentityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -157,6 +156,7 @@ void OpenGLRenderer::forgetKnownState() {
     textureUnit = -1;
     arrayBufferZero = -1;
     glModelviewKnown = false;
+    clientArraysKnown = false;
     for (const void*& pointer : arrayPointers) pointer = nullptr;
 }
 
@@ -230,9 +230,15 @@ bool OpenGLRenderer::askedStateDiffers() const {
     return asked.lineWidth >= 0 && asked.lineWidth != held.lineWidth;
 }
 
-void OpenGLRenderer::flush() {
+void OpenGLRenderer::flushDraws() {
     sendBatch();
     applyAskedState(true);
+}
+
+void OpenGLRenderer::flush() {
+    flushDraws();
+    // The batch's arrays stay on between its draws; code of others must not read them.
+    disableClientArrays();
 }
 
 void OpenGLRenderer::sendBatch() {
@@ -248,12 +254,33 @@ void OpenGLRenderer::sendBatch() {
         glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
         arrayBufferZero = 1;
     }
-    disableClientArrays();  // none but the batch's may be read
-    batch.draw(held.texture2D == 1);
-    // Its colour array leaves GL's current colour undefined, and its pointers replaced the
-    // staged ones.
+    // The batch's arrays are left on and pointed at its block from one batch to the next:
+    // switching arrays on and off, or pointing them elsewhere, makes the driver set its
+    // vertex input up again, which costs more than a whole small draw.
+    const bool textured = held.texture2D == 1;
+    const unsigned int wanted = VertexArrayBit | ColorArrayBit | (textured ? TexCoordArrayBit : 0);
+    disableClientArrays(~wanted);
+    const int stride = GLDrawBatch::Stride;
+    auto point = [&](int type, unsigned int bit, GLenum array, const float* at) {
+        if (!(enabledClientArrays & bit)) {
+            glEnableClientState(array);
+            enabledClientArrays |= bit;
+        }
+        if (arrayPointers[type] == at && arrayStrides[type] == stride) return;
+        arrayPointers[type] = at;
+        arrayStrides[type] = stride;
+        if (type == RenderDataArray::VERTEX_DATA_ARRAY) glVertexPointer(3, GL_FLOAT, stride, at);
+        else if (type == RenderDataArray::COLOR_DATA_ARRAY) glColorPointer(4, GL_FLOAT, stride, at);
+        else glTexCoordPointer(2, GL_FLOAT, stride, at);
+    };
+    point(RenderDataArray::VERTEX_DATA_ARRAY, VertexArrayBit, GL_VERTEX_ARRAY, batch.positions());
+    point(RenderDataArray::COLOR_DATA_ARRAY, ColorArrayBit, GL_COLOR_ARRAY, batch.colours());
+    if (textured)
+        point(RenderDataArray::TEXCOORD_DATA_ARRAY, TexCoordArrayBit, GL_TEXTURE_COORD_ARRAY,
+              batch.texCoords());
+    batch.draw();
+    // Its colour array leaves GL's current colour undefined.
     held.colorKnown = false;
-    for (const void*& pointer : arrayPointers) pointer = nullptr;
 }
 
 void OpenGLRenderer::loadModelview() {
@@ -275,7 +302,7 @@ void OpenGLRenderer::Resize(int width, int height) {
     // A minimised window reports 0 x 0: the projection would divide by zero (NaN
     // everywhere), so the last size stands until the window has an area again.
     if (width <= 0 || height <= 0) return;
-    flush();
+    flushDraws();
     xRes = width;
     yRes = height;
     viewportWidth = width;
@@ -300,7 +327,7 @@ void OpenGLRenderer::Resize(int width, int height) {
 void OpenGLRenderer::resetViewport() {
     // A render target of no size (or a viewport not yet set) keeps the last projection.
     if (!(viewportWidth > 0) || !(viewportHeight > 0)) return;
-    flush();
+    flushDraws();
     applyPerspective(viewportWidth, viewportHeight);
 }
 
@@ -311,7 +338,7 @@ void OpenGLRenderer::setClippingPlanes(Number nearDistance, Number farDistance) 
 }
 
 void OpenGLRenderer::BeginRender() {
-    flush();
+    flushDraws();
     settleShader();
     forgetKnownState();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -323,12 +350,12 @@ void OpenGLRenderer::BeginRender() {
 void OpenGLRenderer::EndRender() { flush(); }
 
 void OpenGLRenderer::clearScreen() {
-    flush();
+    flushDraws();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void OpenGLRenderer::clearBuffer(bool colorBuffer, bool depthBuffer) {
-    flush();
+    flushDraws();
     GLbitfield bits = 0;
     if (colorBuffer) bits |= GL_COLOR_BUFFER_BIT;
     if (depthBuffer) bits |= GL_DEPTH_BUFFER_BIT;
@@ -336,7 +363,7 @@ void OpenGLRenderer::clearBuffer(bool colorBuffer, bool depthBuffer) {
 }
 
 void OpenGLRenderer::setPerspectiveMode() {
-    flush();
+    flushDraws();
     setBlendingMode(BLENDING_ALPHA);
     if (orthoMode) {
         enableDepthTest(true);
@@ -353,7 +380,7 @@ void OpenGLRenderer::setPerspectiveMode() {
 }
 
 void OpenGLRenderer::setOrthoMode(Number xSize, Number ySize) {
-    flush();
+    flushDraws();
     if (xSize == 0) xSize = xRes;
     if (ySize == 0) ySize = yRes;
     setBlendingMode(BLENDING_ALPHA);
@@ -373,7 +400,7 @@ void OpenGLRenderer::setOrthoMode(Number xSize, Number ySize) {
 
 void OpenGLRenderer::_setOrthoMode() {
     if (!orthoMode) {
-        flush();
+        flushDraws();
         glMatrixMode(GL_PROJECTION);
         glPushMatrix();
         glLoadIdentity();
@@ -451,7 +478,7 @@ void OpenGLRenderer::enableBackfaceCulling(bool flag) {
 }
 
 void OpenGLRenderer::cullFrontFaces(bool flag) {
-    flush();
+    flushDraws();
     glCullFace(flag ? GL_FRONT : GL_BACK);
     cullingFrontFaces = flag;
 }
@@ -468,7 +495,7 @@ void OpenGLRenderer::enableDepthWrite(bool flag) {
 
 void OpenGLRenderer::setDepthFunction(int depthFunction) {
     if (depthFunction != DEPTH_FUNCTION_GREATER && depthFunction != DEPTH_FUNCTION_LEQUAL) return;
-    flush();
+    flushDraws();
     glDepthFunc(depthFunction == DEPTH_FUNCTION_GREATER ? GL_GREATER : GL_LEQUAL);
 }
 
@@ -497,7 +524,7 @@ void OpenGLRenderer::setLineSize(Number lineSize) {
 }
 
 void OpenGLRenderer::drawToColorBuffer(bool flag) {
-    flush();
+    flushDraws();
     // A framebuffer object has no back buffer: asking for one there is an error that leaves
     // the target's colour output off for good, so a bound target gets its colour attachment.
     GLenum colour = currentFrameBufferTexture ? GL_COLOR_ATTACHMENT0_EXT : GL_BACK;
@@ -518,14 +545,14 @@ void OpenGLRenderer::setVertexColor(Number r, Number g, Number b, Number a) {
 // ---- Colours and fog ---------------------------------------------------------------------
 
 void OpenGLRenderer::setClearColor(Number r, Number g, Number b) {
-    flush();
+    flushDraws();
     clearColor = Color(r, g, b, 1.0);
     glClearColor(static_cast<GLfloat>(r), static_cast<GLfloat>(g), static_cast<GLfloat>(b),
                  0.0f);
 }
 
 void OpenGLRenderer::enableFog(bool flag) {
-    flush();
+    flushDraws();
     if (flag) {
         glEnable(GL_FOG);
         return;
@@ -537,7 +564,7 @@ void OpenGLRenderer::enableFog(bool flag) {
 
 void OpenGLRenderer::setFogProperties(int fogMode, Color color, Number density,
                                       Number startDepth, Number endDepth) {
-    flush();
+    flushDraws();
     GLint mode = GL_LINEAR;
     if (fogMode == FOG_EXP) mode = GL_EXP;
     else if (fogMode == FOG_EXP2) mode = GL_EXP2;
@@ -556,7 +583,7 @@ void OpenGLRenderer::setFogProperties(int fogMode, Color color, Number density,
 Texture* OpenGLRenderer::createTexture(unsigned int width, unsigned int height,
                                        char* textureData, bool clamp, bool createMipmaps,
                                        int type) {
-    flush();
+    flushDraws();
     // Building the texture binds it on the active unit, behind setTexture's back (the
     // texture tells the renderer, which forgets the binding).
     currentTexture = nullptr;
@@ -566,13 +593,13 @@ Texture* OpenGLRenderer::createTexture(unsigned int width, unsigned int height,
 
 Cubemap* OpenGLRenderer::createCubemap(Texture* t0, Texture* t1, Texture* t2, Texture* t3,
                                        Texture* t4, Texture* t5) {
-    flush();
+    flushDraws();
     return new OpenGLCubemap(t0, t1, t2, t3, t4, t5);
 }
 
 void OpenGLRenderer::destroyTexture(Texture* texture) {
     if (!texture) return;
-    flush();
+    flushDraws();
     // A later texture may be made at the same address; none of these may then be mistaken
     // for it.
     if (texture == currentTexture) currentTexture = nullptr;
@@ -602,7 +629,7 @@ void OpenGLRenderer::setTexture(Texture* texture) {
             stateAsked();
             return;
         }
-        flush();
+        flushDraws();
         glDisable(GL_TEXTURE_2D);
         return;
     }
@@ -633,7 +660,7 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
         setTexture(nullptr);
         return;
     }
-    flush();
+    flushDraws();
 
     const GLfloat diffuse[4] = {static_cast<GLfloat>(material->diffuseColor.r),
                                 static_cast<GLfloat>(material->diffuseColor.g),
@@ -696,14 +723,14 @@ void OpenGLRenderer::settleShader() {
     if (!shaderKept || currentShaderModule) return;
     shaderKept = false;
     // Nothing held back may be drawn with the program, nor lose a switch asked for.
-    flush();
+    flushDraws();
     ZivuvuriShaderModule::settleReleased();
     texturingOff();
     forgetKnownState();
 }
 
 void OpenGLRenderer::clearShader() {
-    flush();
+    flushDraws();
     glDisable(GL_COLOR_MATERIAL);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
@@ -821,18 +848,21 @@ void OpenGLRenderer::drawArrays(int drawType) {
     forgetPending();
 }
 
-void OpenGLRenderer::disableClientArrays() {
-    const unsigned int on = enabledClientArrays;
+void OpenGLRenderer::disableClientArrays(unsigned int which) {
+    // Unknown: any of them may be on, and all go off.
+    if (!clientArraysKnown) which = AllArrayBits;
+    const unsigned int on = (clientArraysKnown ? enabledClientArrays : AllArrayBits) & which;
     if (on & VertexArrayBit) glDisableClientState(GL_VERTEX_ARRAY);
     if (on & TexCoordArrayBit) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     if (on & NormalArrayBit) glDisableClientState(GL_NORMAL_ARRAY);
     if (on & ColorArrayBit) glDisableClientState(GL_COLOR_ARRAY);
     if ((on & TangentArrayBit) && vertexAttributes) glDisableVertexAttribArray(TangentAttribute);
-    enabledClientArrays = 0;
+    enabledClientArrays &= clientArraysKnown ? ~which : 0u;
+    clientArraysKnown = true;
 }
 
 void OpenGLRenderer::drawPending(unsigned int primitive, int vertices) {
-    flush();
+    flushDraws();
     loadModelview();
     // The pointers below are memory addresses only while no array buffer is bound.
     if (bufferObjects && arrayBufferZero != 1) {
@@ -845,8 +875,9 @@ void OpenGLRenderer::drawPending(unsigned int primitive, int vertices) {
         const RenderDataArray* array = pendingArrays[type];
         if (!array) continue;
         const float* source = stageArray(array, std::max(array->count, 0));
-        const bool repoint = arrayPointers[type] != source;
+        const bool repoint = arrayPointers[type] != source || arrayStrides[type] != 0;
         arrayPointers[type] = source;
+        arrayStrides[type] = 0;
         switch (type) {
         case RenderDataArray::VERTEX_DATA_ARRAY:
             glEnableClientState(GL_VERTEX_ARRAY);
@@ -887,7 +918,7 @@ void OpenGLRenderer::drawPending(unsigned int primitive, int vertices) {
 
 void OpenGLRenderer::createVertexBufferForMesh(Mesh* mesh) {
     if (!mesh || !bufferObjects) return;
-    flush();
+    flushDraws();
     arrayBufferZero = -1;  // the upload binds the new buffers
     mesh->setVertexBuffer(new OpenGLVertexBuffer(mesh));
 }
@@ -896,7 +927,7 @@ void OpenGLRenderer::drawVertexBuffer(VertexBuffer* buffer, bool enableColorBuff
     OpenGLVertexBuffer* glBuffer = dynamic_cast<OpenGLVertexBuffer*>(buffer);
     if (!glBuffer || !bufferObjects) return;
     settleShader();
-    flush();
+    flushDraws();
     loadModelview();
     disableClientArrays();
 
@@ -987,7 +1018,7 @@ void OpenGLRenderer::createRenderTextures(Texture** colorBuffer, Texture** depth
         if (depthBuffer) *depthBuffer = new OpenGLTexture(width, height);
         return;
     }
-    flush();
+    flushDraws();
     // Texture creation below binds on the active unit.
     currentTexture = nullptr;
     held.textureName = -1;
@@ -1021,7 +1052,7 @@ void OpenGLRenderer::bindFrameBufferTexture(Texture* texture) {
         return;
     }
     if (!framebufferObjects) return;
-    flush();
+    flushDraws();
     if (currentFrameBufferTexture) previousFrameBufferTexture = currentFrameBufferTexture;
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT,
                          static_cast<OpenGLTexture*>(texture)->getFrameBufferID());
@@ -1031,7 +1062,7 @@ void OpenGLRenderer::bindFrameBufferTexture(Texture* texture) {
 
 void OpenGLRenderer::unbindFramebuffers() {
     if (!framebufferObjects) return;
-    flush();
+    flushDraws();
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     currentFrameBufferTexture = nullptr;
     if (previousFrameBufferTexture) {
@@ -1047,7 +1078,7 @@ void OpenGLRenderer::drawScreenQuad(Number width, Number height) {
         const GLfloat x = static_cast<GLfloat>(2 * width / viewportWidth - 1);
         const GLfloat y = static_cast<GLfloat>(2 * height / viewportHeight - 1);
         // Clip-space corners: the filter's vertex program takes them as they are.
-        flush();
+        flushDraws();
         loadModelview();
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         glBegin(GL_QUADS);
@@ -1069,7 +1100,7 @@ void OpenGLRenderer::drawScreenQuad(Number width, Number height) {
 }
 
 Image* OpenGLRenderer::renderScreenToImage() {
-    flush();
+    flushDraws();
     const size_t w = static_cast<size_t>(std::max(xRes, 0));
     const size_t h = static_cast<size_t>(std::max(yRes, 0));
     std::vector<char> pixels;
@@ -1088,7 +1119,7 @@ Image* OpenGLRenderer::renderScreenToImage() {
 // ---- Rays and picking --------------------------------------------------------------------
 
 bool OpenGLRenderer::rayDirection(Number x, Number y, Vector3* direction) {
-    flush();
+    flushDraws();
     const Matrix4 view = cameraMatrix.inverse();
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -1134,7 +1165,7 @@ bool OpenGLRenderer::test2DCoordinate(Number x, Number y, Polygon* poly, const M
 
 Vector3 OpenGLRenderer::Unproject(Number x, Number y) {
     // The depth read must see every draw made so far.
-    flush();
+    flushDraws();
     GLdouble model[16], projection[16];
     GLint viewport[4];
     for (int i = 0; i < 16; i++) model[i] = modelview.top()[i];

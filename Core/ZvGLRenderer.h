@@ -242,6 +242,8 @@ private:
     bool askedStateDiffers() const;
     // Draws what is held back, with the state GL still holds for it.
     void sendBatch();
+    // sendBatch, then GL's switches as asked: before any other GL call of the renderer.
+    void flushDraws();
     // GL's model-view matrix made the renderer's, for a draw or a module that reads it.
     void loadModelview();
     // The pushed arrays drawn on their own, at the renderer's matrix and state.
@@ -249,8 +251,8 @@ private:
     // Whether the pushed arrays may join the batch.
     bool batchable(unsigned int primitive, int vertices) const;
     void forgetPending();
-    // Turns off the client arrays a draw may have left on (enabledClientArrays).
-    void disableClientArrays();
+    // Turns off those of `which` (array bits) that a draw may have left on.
+    void disableClientArrays(unsigned int which = ~0u);
     void textureWillChange() override;
 
     bool multitexture = false;       // glActiveTexture
@@ -276,9 +278,9 @@ private:
     static constexpr int ArrayTypes = 5;  // position, colour, normal, texcoord, tangent
     const RenderDataArray* pendingArrays[ArrayTypes] = {};
     int pendingArrayLimit = -1;
-    // Client arrays a draw may have left on; the next direct draw turns them off. All of them
-    // at first, since nothing is known of them then.
-    unsigned int enabledClientArrays = 31;
+    // Client arrays left on (one bit a type); while not known, any may be on.
+    unsigned int enabledClientArrays = 0;
+    bool clientArraysKnown = false;
 
     // Small client arrays are copied, at each draw, into a block of this renderer's own for
     // their type, so the driver is pointed at the same address draw after draw: a new
@@ -286,9 +288,10 @@ private:
     // than the copy. Larger arrays are pointed at where they are.
     static constexpr int StagedVertexLimit = 256;   // vertices; more are not copied
     std::vector<float> stagedArrays[ArrayTypes];
-    // Where GL's pointer of each array type points (a staged block or a caller's array);
-    // null when unknown.
+    // Where GL's pointer of each array type points (a staged block, a caller's array or the
+    // batch's block) and with what stride; null when unknown.
     const void* arrayPointers[ArrayTypes] = {};
+    int arrayStrides[ArrayTypes] = {};
     // The address a direct draw reads the array from: its staged copy (made here), or the
     // array itself when it has more than StagedVertexLimit vertices.
     const float* stageArray(const RenderDataArray* array, int vertices);

@@ -1,79 +1,88 @@
-// 2D drawing through OpenGLRenderer the way screens draw sprites: per sprite a matrix push,
-// a translation, a texture, the position and texture-coordinate arrays of one quad mesh and
-// a draw. Measures the renderer's share per sprite for frames of thousands of sprites, with
-// one texture for all and with the texture changing every sprite. Needs a display (Xvfb).
-#include "ZvCoreServices.h"
-#include "ZvGLRenderer.h"
+// 2D drawing through OpenGLRenderer with the calls the entity pass makes for one sprite,
+// without the entities: per sprite a matrix push, a translation, the vertex colour and the
+// switches, a texture, the position and texture-coordinate arrays of one quad mesh, a draw
+// and a pop. N moving 32 x 32 sprites, with one texture for all and with the texture
+// changing every sprite (16 in turn). Prints mean and median milliseconds a frame and the
+// main thread's CPU time a frame. Needs a display; run it from a release build under xvfb-run
+// (see the README):
+//
+//   xvfb-run -a -s "-screen 0 1280x720x24" build-rel/bench/bench_glrenderer [--sprites 1000]
 #include "ZvMesh.h"
 #include "ZvPolygon.h"
-#include "ZvTexture.h"
 
-#include "Support/GLTestContext.h"
+#include "BenchOptions.h"
+#include "EngineBench.h"
+#include "Movers.h"
 
-#include <GL/glew.h>
-#include <benchmark/benchmark.h>
-
-#include <memory>
+#include <string>
 #include <vector>
 
 using namespace Zivuvuri;
 
 namespace {
 
-void drawSprites(benchmark::State& state, int textureCount) {
-    zvtest::GLTestContext gl(640, 480);
-    if (!gl.ok()) {
-        state.SkipWithError("no GL context (run under xvfb-run)");
-        return;
-    }
-    OpenGLRenderer renderer;
-    CoreServices::getInstance()->setRenderer(&renderer);
-    renderer.Resize(640, 480);
-    renderer.initOSSpecific();
-    renderer.setTextureFilteringMode(Renderer::TEX_FILTERING_NEAREST);
-
-    std::vector<std::unique_ptr<Texture>> textures;
-    std::vector<char> pixels(8 * 8 * 4, char(200));
-    for (int i = 0; i < textureCount; i++)
-        textures.emplace_back(renderer.createTexture(8, 8, pixels.data(), true, false, 1));
-
+zvbench::FrameTiming run(zvbench::EngineBench& bench, const zvbench::Options& options,
+                         const std::vector<Texture*>& textures, int count) {
+    OpenGLRenderer& renderer = bench.renderer;
+    const int w = options.width, h = options.height, size = zvbench::SpriteSize;
     Mesh quad(Mesh::MESH_QUADS);
     auto* face = new Polygon();
     face->addVertex(0, 0, 0, 0, 1);
-    face->addVertex(8, 0, 0, 1, 1);
-    face->addVertex(8, 8, 0, 1, 0);
-    face->addVertex(0, 8, 0, 0, 0);
+    face->addVertex(size, 0, 0, 1, 1);
+    face->addVertex(size, size, 0, 1, 0);
+    face->addVertex(0, size, 0, 0, 0);
     quad.addPolygon(face);
 
-    const int sprites = static_cast<int>(state.range(0));
-    for (auto _ : state) {
+    std::vector<zvbench::Mover> movers = zvbench::makeMovers(count, w, h, size);
+    auto frame = [&] {
+        zvbench::move(movers, w, h, size);
         renderer.BeginRender();
         renderer.setPerspectiveMode();
         renderer.setOrthoMode(0, 0);
-        for (int i = 0; i < sprites; i++) {
+        for (int i = 0; i < count; i++) {
             renderer.pushMatrix();
-            renderer.translate2D((i * 13) % 632, (i * 7) % 472);
+            renderer.translate2D(movers[i].x, movers[i].y);
             renderer.setVertexColor(1, 1, 1, 1);
-            renderer.setTexture(textures[i % textureCount].get());
+            renderer.enableDepthWrite(false);
+            renderer.enableDepthTest(false);
+            renderer.enableAlphaTest(false);
+            renderer.setBlendingMode(Renderer::BLENDING_ALPHA);
+            renderer.enableBackfaceCulling(false);
+            renderer.setTexture(textures[i % textures.size()]);
             renderer.pushDataArrayForMesh(&quad, RenderDataArray::VERTEX_DATA_ARRAY);
             renderer.pushDataArrayForMesh(&quad, RenderDataArray::TEXCOORD_DATA_ARRAY);
             renderer.drawArrays(quad.getMeshType());
             renderer.popMatrix();
+            renderer.enableDepthWrite(true);
         }
         renderer.EndRender();
-        glFinish();
-    }
-    state.SetItemsProcessed(state.iterations() * sprites);
-    textures.clear();
-    CoreServices::getInstance()->setRenderer(nullptr);
+        bench.gl.swap();
+    };
+    return zvbench::timeFrames(options.frames, options.warmUp, frame);
 }
-
-void BM_SpritesOneTexture(benchmark::State& state) { drawSprites(state, 1); }
-void BM_SpritesTextureEachSprite(benchmark::State& state) { drawSprites(state, 4); }
 
 } // namespace
 
-BENCHMARK(BM_SpritesOneTexture)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SpritesTextureEachSprite)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+int main(int argc, char** argv) {
+    zvbench::Options options;
+    if (!zvbench::parseOptions(argc, argv, &options)) return 2;
+    zvbench::EngineBench bench(options.width, options.height);
+    if (!bench.ok()) return 1;
+    std::vector<Texture*> one{bench.spriteTexture(0)}, sixteen;
+    for (int tint = 0; tint < 16; tint++) sixteen.push_back(bench.spriteTexture(tint));
 
-BENCHMARK_MAIN();
+    const struct {
+        const std::vector<Texture*>* textures;
+        const char* what;
+    } cases[] = {{&one, "sprites, one texture"}, {&sixteen, "sprites, 16 textures in turn"}};
+    for (int count : options.sprites) {
+        for (const auto& c : cases) {
+            const zvbench::FrameTiming t = run(bench, options, *c.textures, count);
+            const std::string what = "bench_glrenderer " + std::to_string(options.width) + "x" +
+                                     std::to_string(options.height) + " " +
+                                     std::to_string(count) + " " + c.what + ", " + bench.path();
+            zvbench::printTiming(bench.out(), what.c_str(), t);
+        }
+    }
+    return 0;
+}

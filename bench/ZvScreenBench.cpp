@@ -1,95 +1,95 @@
-// A screen of N moving ScreenImages, 32 x 32 pixels and one texture for all, drawn through
-// the OpenGL renderer frame after frame as the services hub draws screens; prints the mean
-// milliseconds a frame (moving, drawing and presenting), and the median frame, which a busy
-// machine disturbs less, for each N. Needs a display: run it by hand under xvfb-run, from a
-// build without sanitizers.
+// Screens of N moving 32 x 32 sprites drawn through the OpenGL renderer frame after frame, as
+// the services hub draws screens, in three scenes: ScreenImages of one texture (the peers'
+// work), ScreenImages over 16 textures in z order (neighbours never share one), and
+// ScreenLabels of a short line each. Prints, per scene and count, the mean and median
+// milliseconds a frame (moving, drawing, presenting) and the main thread's CPU time a frame.
+// Needs a display; run it from a release build under xvfb-run (see the README):
 //
-//   xvfb-run -a -s "-screen 0 1280x1024x24" build-release/bench/bench_screens [frames]
-#include "ZvCoreServices.h"
-#include "ZvGLRenderer.h"
-#include "ZvImage.h"
-#include "ZvMaterialManager.h"
+//   xvfb-run -a -s "-screen 0 1280x720x24" build-rel/bench/bench_screens [--sprites 1000,10000]
+#include "ZvFontManager.h"
+#include "ZvLabel.h"
 #include "ZvScreen.h"
 #include "ZvScreenImage.h"
+#include "ZvScreenLabel.h"
 #include "ZvScreenManager.h"
-#include "ZvTexture.h"
 
-#include "FrameTiming.h"
+#include "BenchOptions.h"
+#include "EngineBench.h"
 #include "Movers.h"
-#include "Support/GLTestContext.h"
-#include "Support/TestCore.h"
 
-#include <GL/glew.h>
-
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Zivuvuri;
 
 namespace {
 
-constexpr int Width = 800;
-constexpr int Height = 600;
-constexpr int Size = 32;  // the sprites' side in pixels
+const char* const FontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
-// Frame times over `frames` frames of `count` sprites, after a few warm-up frames.
-zvbench::FrameTiming run(OpenGLRenderer& renderer, zvtest::GLTestContext& gl, int count,
-                         int frames) {
-    std::vector<zvbench::Mover> movers = zvbench::makeMovers(count, Width, Height, Size);
-    std::vector<std::unique_ptr<ScreenImage>> images;
+enum class Scene { OneTexture, SixteenTextures, Labels };
+
+// Frame times of `count` entities of the scene moving over the window.
+zvbench::FrameTiming run(zvbench::EngineBench& bench, const zvbench::Options& options,
+                         Scene scene, int count) {
+    const int w = options.width, h = options.height;
+    std::vector<zvbench::Mover> movers = zvbench::makeMovers(count, w, h, zvbench::SpriteSize);
+    std::vector<std::unique_ptr<ScreenEntity>> entities;
+    entities.reserve(static_cast<size_t>(count));
     Screen screen;
     for (int i = 0; i < count; i++) {
-        images.push_back(std::make_unique<ScreenImage>(String("bench-sprite.png")));
-        screen.addChild(images.back().get());
+        if (scene == Scene::Labels) {
+            entities.push_back(std::make_unique<ScreenLabel>(
+                String(("Label " + std::to_string(i % 1000)).c_str()), 12, String("sans"),
+                Label::LABEL_AA_GREY));
+        } else {
+            const int tint = scene == Scene::SixteenTextures ? i % 16 : 0;
+            const std::string name = "sprite-" + std::to_string(tint) + ".png";
+            entities.push_back(std::make_unique<ScreenImage>(String(name.c_str())));
+        }
+        screen.addChild(entities.back().get());
     }
     ScreenManager* manager = CoreServices::getInstance()->getScreenManager();
     auto frame = [&] {
-        zvbench::move(movers, Width, Height, Size);
-        for (size_t i = 0; i < movers.size(); i++) images[i]->setPosition(movers[i].x, movers[i].y);
-        renderer.BeginRender();
+        zvbench::move(movers, w, h, zvbench::SpriteSize);
+        for (size_t i = 0; i < movers.size(); i++)
+            entities[i]->setPosition(movers[i].x, movers[i].y);
+        bench.renderer.BeginRender();
         manager->Update();
-        renderer.EndRender();
-        gl.swap();
+        bench.renderer.EndRender();
+        bench.gl.swap();
     };
-    const zvbench::FrameTiming timing = zvbench::timeFrames(frames, frame);
-    for (auto& image : images) screen.removeChild(image.get());
+    const zvbench::FrameTiming timing = zvbench::timeFrames(options.frames, options.warmUp, frame);
+    for (auto& entity : entities) screen.removeChild(entity.get());
     return timing;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::atoi(argv[1]) : 200;
-    zvtest::GLTestContext gl(Width, Height);
-    if (!gl.ok()) {
-        std::fprintf(stderr, "no GL context: run under xvfb-run\n");
-        return 1;
-    }
-    zvtest::TestCore core(Width, Height);
-    OpenGLRenderer renderer;
-    CoreServices::getInstance()->setRenderer(&renderer);
-    renderer.Resize(Width, Height);
-    renderer.initOSSpecific();
-    renderer.setTextureFilteringMode(Renderer::TEX_FILTERING_NEAREST);
-    renderer.setClearColor(0, 0, 0);
+    zvbench::Options options;
+    if (!zvbench::parseOptions(argc, argv, &options)) return 2;
+    zvbench::EngineBench bench(options.width, options.height);
+    if (!bench.ok()) return 1;
+    for (int tint = 0; tint < 16; tint++) bench.spriteTexture(tint);
+    CoreServices::getInstance()->getFontManager()->registerFont("sans", FontPath);
 
-    // One texture for every sprite, shared through the material manager by its name.
-    Image pixels(32, 32, 1);
-    for (unsigned int i = 0; i < 32 * 32 * 4; i++) pixels.getPixels()[i] = char(i * 7);
-    Texture* texture =
-        CoreServices::getInstance()->getMaterialManager()->createTextureFromImage(&pixels, true, false);
-    texture->setResourcePath("bench-sprite.png");
-
-    for (int count : {1000, 10000}) {
-        const int n = std::max(1, count > 1000 ? frames / 4 : frames);
-        const zvbench::FrameTiming t = run(renderer, gl, count, n);
-        std::printf("%5d ScreenImages (32x32, one texture): %.3f ms/frame (median %.3f) over %d "
-                    "frames\n", count, t.mean, t.median, n);
+    const struct {
+        Scene scene;
+        const char* what;
+    } scenes[] = {
+        {Scene::OneTexture, "ScreenImages, one texture"},
+        {Scene::SixteenTextures, "ScreenImages, 16 textures in z order"},
+        {Scene::Labels, "ScreenLabels"},
+    };
+    for (const auto& s : scenes) {
+        for (int count : options.sprites) {
+            const zvbench::FrameTiming t = run(bench, options, s.scene, count);
+            const std::string what = "bench_screens " + std::to_string(options.width) + "x" +
+                                     std::to_string(options.height) + " " +
+                                     std::to_string(count) + " " + s.what + ", " + bench.path();
+            zvbench::printTiming(bench.out(), what.c_str(), t);
+        }
     }
-    CoreServices::getInstance()->getMaterialManager()->deleteTexture(texture);
-    CoreServices::getInstance()->setRenderer(nullptr);
     return 0;
 }
