@@ -2,8 +2,11 @@
 #
 # One GoogleTest executable is one ctest entry. DISPLAY tests draw: each run gets a private
 # Xvfb server (Mesa's llvmpipe) at 1280x1024, or at each size SCREEN names: one entry per
-# size, named <name>_<WxH> when there are several. Every test starts with OpenAL Soft's null
-# backend; tests that listen point ALSOFT_CONF at a wave-backend config of their own.
+# size, named <name>_<WxH> when there are several. Those that link the engine (and so may draw
+# through its OpenGL renderer) run once more, at the first size, as <name>_unbatched with
+# ZV_GL_BATCHING=0, the renderer drawing each draw on its own, so both drawing paths stay
+# tested. Every test starts with OpenAL Soft's null backend; tests that listen point
+# ALSOFT_CONF at a wave-backend config of their own.
 find_package(GTest REQUIRED)
 
 set(ZV_TEST_ENV
@@ -53,4 +56,19 @@ function(zv_add_test name)
     ENVIRONMENT "${env}"
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     TIMEOUT 300)
+  set(engine OFF)
+  foreach(library zivuvuri_core zivuvuri_bindings zivuvuri_game)
+    if(library IN_LIST T_LIBS)
+      set(engine ON)
+    endif()
+  endforeach()
+  if(T_DISPLAY AND engine)
+    list(GET T_SCREEN 0 size)
+    add_test(NAME ${name}_unbatched
+             COMMAND ${ZV_XVFB_RUN} -a -s "-screen 0 ${size}x24 -nolisten tcp" $<TARGET_FILE:${name}>)
+    set_tests_properties(${name}_unbatched PROPERTIES
+      ENVIRONMENT "${env};ZV_GL_BATCHING=0"
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      TIMEOUT 300)
+  endif()
 endfunction()
