@@ -6,6 +6,7 @@
 // Needs a display; run it from a release build under xvfb-run (see the README):
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build-rel/bench/bench_screens [--sprites 1000,10000]
+//       [--scenes images,textures,labels]
 #include "ZvFontManager.h"
 #include "ZvLabel.h"
 #include "ZvScreen.h"
@@ -67,6 +68,14 @@ zvbench::FrameTiming run(zvbench::EngineBench& bench, const zvbench::Options& op
 } // namespace
 
 int main(int argc, char** argv) {
+    // --scenes picks some of the scenes by name, before the shared options.
+    std::string chosen = "images,textures,labels";
+    if (argc >= 3 && std::string(argv[1]) == "--scenes") {
+        chosen = argv[2];
+        argv[2] = argv[0];
+        argc -= 2;
+        argv += 2;
+    }
     zvbench::Options options;
     if (!zvbench::parseOptions(argc, argv, &options)) return 2;
     zvbench::EngineBench bench(options.width, options.height);
@@ -76,13 +85,15 @@ int main(int argc, char** argv) {
 
     const struct {
         Scene scene;
+        const char* name;
         const char* what;
     } scenes[] = {
-        {Scene::OneTexture, "ScreenImages, one texture"},
-        {Scene::SixteenTextures, "ScreenImages, 16 textures in z order"},
-        {Scene::Labels, "ScreenLabels"},
+        {Scene::OneTexture, "images", "ScreenImages, one texture"},
+        {Scene::SixteenTextures, "textures", "ScreenImages, 16 textures in z order"},
+        {Scene::Labels, "labels", "ScreenLabels"},
     };
     for (const auto& s : scenes) {
+        if (("," + chosen + ",").find(std::string(",") + s.name + ",") == std::string::npos) continue;
         for (int count : options.sprites) {
             const zvbench::FrameTiming t = run(bench, options, s.scene, count);
             const std::string what = "bench_screens " + std::to_string(options.width) + "x" +
