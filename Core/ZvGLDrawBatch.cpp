@@ -6,6 +6,8 @@
 
 #include <GL/glew.h>
 
+#include <cstring>
+
 namespace Zivuvuri {
 
 unsigned int GLDrawBatch::batchPrimitive(unsigned int primitive) {
@@ -57,6 +59,10 @@ void GLDrawBatch::append(unsigned int primitive, const GLMatrixStack& modelview,
     if (count <= 0) return;
     const float* matrix = modelview.top();
     kind = batchPrimitive(primitive);
+    // Colours from an array are taken to differ; a draw's one colour is compared.
+    if (colours) sameColour = false;
+    else if (sameColour && !vertices.empty())
+        sameColour = std::memcmp(firstColour(), colour, 4 * sizeof(float)) == 0;
     if (primitive == GL_TRIANGLE_FAN) {
         // Triangle k of a fan is (0, k + 1, k + 2): the same corners in the same order.
         for (int k = 0; k + 2 < count; k++) {
@@ -79,6 +85,7 @@ void GLDrawBatch::draw() {
     glDrawArrays(kind, 0, static_cast<GLsizei>(vertices.size()));
     vertices.clear();  // the block is kept, so the arrays' pointers stay good
     kind = 0;
+    sameColour = true;
 }
 
 } // namespace Zivuvuri

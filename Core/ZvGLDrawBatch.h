@@ -24,6 +24,10 @@ public:
     size_t vertexCount() const { return vertices.size(); }
     // The GL primitive of the batch (0 while empty).
     unsigned int primitive() const { return kind; }
+    // Whether every vertex so far has the same colour, and which (valid while not empty): the
+    // batch can then be drawn with that colour as GL's current one and no colour array.
+    bool oneColour() const { return sameColour; }
+    const float* firstColour() const { return &vertices.data()->r; }
     // Whether `count` vertices of `primitive` join this batch: same kind, and room for them.
     bool accepts(unsigned int primitive, int count) const;
 
@@ -64,6 +68,7 @@ private:
 
     std::vector<Vertex> vertices;
     unsigned int kind = 0;
+    bool sameColour = true;
 };
 
 } // namespace Zivuvuri

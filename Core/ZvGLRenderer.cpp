@@ -258,7 +258,11 @@ void OpenGLRenderer::sendBatch() {
     // switching arrays on and off, or pointing them elsewhere, makes the driver set its
     // vertex input up again, which costs more than a whole small draw.
     const bool textured = held.texture2D == 1;
-    const unsigned int wanted = VertexArrayBit | ColorArrayBit | (textured ? TexCoordArrayBit : 0);
+    // One colour for the whole batch is GL's current colour: the driver then has one array
+    // less to read for every vertex.
+    const bool oneColour = batch.oneColour();
+    const unsigned int wanted =
+        VertexArrayBit | (oneColour ? 0 : ColorArrayBit) | (textured ? TexCoordArrayBit : 0);
     disableClientArrays(~wanted);
     const int stride = GLDrawBatch::Stride;
     auto point = [&](int type, unsigned int bit, GLenum array, const float* at) {
@@ -274,10 +278,20 @@ void OpenGLRenderer::sendBatch() {
         else glTexCoordPointer(2, GL_FLOAT, stride, at);
     };
     point(RenderDataArray::VERTEX_DATA_ARRAY, VertexArrayBit, GL_VERTEX_ARRAY, batch.positions());
-    point(RenderDataArray::COLOR_DATA_ARRAY, ColorArrayBit, GL_COLOR_ARRAY, batch.colours());
     if (textured)
         point(RenderDataArray::TEXCOORD_DATA_ARRAY, TexCoordArrayBit, GL_TEXTURE_COORD_ARRAY,
               batch.texCoords());
+    if (oneColour) {
+        const float* colour = batch.firstColour();
+        if (!held.colorKnown || std::memcmp(held.color, colour, sizeof held.color) != 0) {
+            glColor4f(colour[0], colour[1], colour[2], colour[3]);
+            std::memcpy(held.color, colour, sizeof held.color);
+            held.colorKnown = true;
+        }
+        batch.draw();
+        return;
+    }
+    point(RenderDataArray::COLOR_DATA_ARRAY, ColorArrayBit, GL_COLOR_ARRAY, batch.colours());
     batch.draw();
     // Its colour array leaves GL's current colour undefined.
     held.colorKnown = false;
