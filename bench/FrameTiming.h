@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <sys/resource.h>
 #include <vector>
 
 namespace zvbench {
@@ -19,6 +20,7 @@ struct FrameTiming {
     double mean;    // ms a frame
     double median;  // ms
     double cpu;     // ms of the main thread's CPU time a frame
+    double faults;  // minor page faults of the process a frame
     int frames;
     int warmUp;
 };
@@ -29,6 +31,12 @@ inline double threadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+inline long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
 }
 
 } // namespace detail
@@ -42,6 +50,7 @@ FrameTiming timeFrames(int frames, int warmUpFrames, Frame&& frame) {
     std::vector<double> times;
     times.reserve(static_cast<size_t>(frames));
     const double cpuStart = detail::threadCpuMs();
+    const long faultsStart = detail::minorFaults();
     const auto start = std::chrono::steady_clock::now();
     auto last = start;
     for (int i = 0; i < frames; i++) {
@@ -54,14 +63,17 @@ FrameTiming timeFrames(int frames, int warmUpFrames, Frame&& frame) {
     const std::chrono::duration<double, std::milli> spent =
         std::chrono::steady_clock::now() - start;
     const double cpu = detail::threadCpuMs() - cpuStart;
+    const double faults = static_cast<double>(detail::minorFaults() - faultsStart);
     std::sort(times.begin(), times.end());
-    return {spent.count() / frames, times[times.size() / 2], cpu / frames, frames, warmUpFrames};
+    return {spent.count() / frames, times[times.size() / 2], cpu / frames, faults / frames,
+            frames, warmUpFrames};
 }
 
-// One line: "<what>  <mean> ms/frame (median <m>, main thread <c> ms) over <n> frames".
+// One line: "<what>  <mean> ms/frame (median <m>, main thread <c>, <f> faults) over <n> frames".
 inline void printTiming(std::FILE* out, const char* what, const FrameTiming& t) {
-    std::fprintf(out, "%-64s %8.3f ms/frame (median %8.3f, main thread %7.3f) over %d frames\n",
-                 what, t.mean, t.median, t.cpu, t.frames);
+    std::fprintf(out,
+                 "%-64s %8.3f ms/frame (median %8.3f, main thread %7.3f, %6.0f faults) over %d frames\n",
+                 what, t.mean, t.median, t.cpu, t.faults, t.frames);
     std::fflush(out);
 }
 
