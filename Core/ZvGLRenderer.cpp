@@ -162,12 +162,11 @@ void OpenGLRenderer::forgetKnownState() {
 
 namespace {
 
-// Sets `capability` from an asked switch GL does not hold yet; true when it changed.
-bool applySwitch(int want, int& have, GLenum capability) {
-    if (want < 0 || want == have) return false;
+// Sets `capability` from an asked switch (-1: not asked) that GL does not hold yet.
+void applySwitch(int want, int& have, GLenum capability) {
+    if (want < 0 || want == have) return;
     setCapability(capability, want == 1);
     have = want;
-    return true;
 }
 
 } // namespace
