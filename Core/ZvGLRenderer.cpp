@@ -850,10 +850,11 @@ void OpenGLRenderer::drawArrays(int drawType) {
         if (!batch.empty() && (askedStateDiffers() || !batch.accepts(primitive, vertices)))
             sendBatch();
         applyAskedState(false);
+        const RenderDataArray* positions = pendingArrays[RenderDataArray::VERTEX_DATA_ARRAY];
         const RenderDataArray* coords = pendingArrays[RenderDataArray::TEXCOORD_DATA_ARRAY];
         const RenderDataArray* colours = pendingArrays[RenderDataArray::COLOR_DATA_ARRAY];
-        batch.append(primitive, modelview, pendingArrays[RenderDataArray::VERTEX_DATA_ARRAY]->arrayPtr,
-                     coords ? coords->arrayPtr : nullptr, colours ? colours->arrayPtr : nullptr,
+        batch.append(primitive, modelview, positions->arrayPtr, coords ? coords->arrayPtr : nullptr,
+                     colours ? colours->arrayPtr : nullptr,
                      asked.colorKnown ? asked.color : held.color, vertices);
     } else if (vertices > 0) {
         drawPending(primitive, vertices);

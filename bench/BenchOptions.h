@@ -40,7 +40,8 @@ inline bool number(const char* text, char end, bool zero, int* out) {
 
 // Reads the options after the program name; false, with the usage on stderr, for anything it
 // does not know or cannot read. --keep-freed-memory is known only when `keepFreedMemoryFlag`.
-inline bool parseOptions(int argc, char** argv, Options* options, bool keepFreedMemoryFlag = false) {
+inline bool parseOptions(int argc, char** argv, Options* options,
+                         bool keepFreedMemoryFlag = false) {
     bool ok = true;
     for (int i = 1; ok && i < argc; i++) {
         const std::string flag = argv[i];

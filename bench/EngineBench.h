@@ -55,8 +55,10 @@ public:
     // The sprite of that tint as a managed texture named "sprite-<tint>.png", made once.
     Zivuvuri::Texture* spriteTexture(int tint) {
         const std::string name = "sprite-" + std::to_string(tint) + ".png";
-        Zivuvuri::MaterialManager* materials = Zivuvuri::CoreServices::getInstance()->getMaterialManager();
-        if (Zivuvuri::Texture* made = materials->getTextureByResourcePath(name.c_str())) return made;
+        Zivuvuri::MaterialManager* materials =
+            Zivuvuri::CoreServices::getInstance()->getMaterialManager();
+        if (Zivuvuri::Texture* made = materials->getTextureByResourcePath(name.c_str()))
+            return made;
         Zivuvuri::Image image(SpriteSize, SpriteSize, Zivuvuri::Image::IMAGE_RGBA);
         const std::vector<unsigned char> pixels = spritePixels(tint);
         std::memcpy(image.getPixels(), pixels.data(), pixels.size());

@@ -71,9 +71,9 @@ FrameTiming timeFrames(int frames, int warmUpFrames, Frame&& frame) {
 
 // One line: "<what>  <mean> ms/frame (median <m>, main thread <c>, <f> faults) over <n> frames".
 inline void printTiming(std::FILE* out, const char* what, const FrameTiming& t) {
-    std::fprintf(out,
-                 "%-64s %8.3f ms/frame (median %8.3f, main thread %7.3f, %6.0f faults) over %d frames\n",
-                 what, t.mean, t.median, t.cpu, t.faults, t.frames);
+    std::fprintf(out, "%-64s %8.3f ms/frame (median %8.3f, main thread %7.3f, %6.0f faults)",
+                 what, t.mean, t.median, t.cpu, t.faults);
+    std::fprintf(out, " over %d frames\n", t.frames);
     std::fflush(out);
 }
 

@@ -22,7 +22,8 @@ inline std::vector<unsigned char> spritePixels(int tint = 0) {
             int covered = 0;
             for (int sy = 0; sy < 4; sy++) {
                 for (int sx = 0; sx < 4; sx++) {
-                    const double px = x + (sx + 0.5) / 4 - 0.5 - 16, py = y + (sy + 0.5) / 4 - 0.5 - 16;
+                    const double px = x + (sx + 0.5) / 4 - 0.5 - 16;
+                    const double py = y + (sy + 0.5) / 4 - 0.5 - 16;
                     if (px * px + py * py <= 14 * 14) covered++;
                 }
             }

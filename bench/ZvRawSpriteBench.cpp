@@ -139,7 +139,8 @@ int main(int argc, char** argv) {
         std::function<void(const std::vector<Mover>&)> draw;
     } modes[] = {
         {"cleared and presented, no sprite", [&](const std::vector<Mover>&) {}},
-        {"one draw per sprite, one texture", [&](const std::vector<Mover>& m) { drawEach(m, one); }},
+        {"one draw per sprite, one texture",
+         [&](const std::vector<Mover>& m) { drawEach(m, one); }},
         {"one draw per sprite, 16 textures in turn",
          [&](const std::vector<Mover>& m) { drawEach(m, sixteen); }},
         {"every sprite in one draw, one texture",

@@ -77,7 +77,10 @@ int main(int argc, char** argv) {
         argv += 2;
     }
     zvbench::Options options;
-    if (!zvbench::parseOptions(argc, argv, &options)) return 2;
+    if (!zvbench::parseOptions(argc, argv, &options)) {
+        std::fprintf(stderr, "  and first, to draw only some: --scenes images,textures,labels\n");
+        return 2;
+    }
     zvbench::EngineBench bench(options.width, options.height);
     if (!bench.ok()) return 1;
     for (int tint = 0; tint < 16; tint++) bench.spriteTexture(tint);
@@ -93,7 +96,8 @@ int main(int argc, char** argv) {
         {Scene::Labels, "labels", "ScreenLabels"},
     };
     for (const auto& s : scenes) {
-        if (("," + chosen + ",").find(std::string(",") + s.name + ",") == std::string::npos) continue;
+        if (("," + chosen + ",").find(std::string(",") + s.name + ",") == std::string::npos)
+            continue;
         for (int count : options.sprites) {
             const zvbench::FrameTiming t = run(bench, options, s.scene, count);
             const std::string what = "bench_screens " + std::to_string(options.width) + "x" +
