@@ -735,11 +735,14 @@ void OpenGLRenderer::settleShader() {
     // While a module's material is applied, its own draws need its shader.
     if (!shaderKept || currentShaderModule) return;
     shaderKept = false;
-    // Nothing held back may be drawn with the program, nor lose a switch asked for.
+    // Nothing held back may be drawn with the program, nor lose a switch asked for: GL holds
+    // every switch asked for once flushed, so forgetting them below loses nothing.
     flushDraws();
     ZivuvuriShaderModule::settleReleased();
+    forgetKnownState();  // the module's clear may have changed anything
     texturingOff();
-    forgetKnownState();
+    // Known again, so the next small draw can join a batch at once.
+    held.texture2D = 0;
 }
 
 void OpenGLRenderer::clearShader() {

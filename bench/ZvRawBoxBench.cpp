@@ -25,6 +25,7 @@ namespace {
 
 constexpr int Width = zvbench::BoxWindowWidth;
 constexpr int Height = zvbench::BoxWindowHeight;
+constexpr int WarmUp = 10;  // frames before the timed ones, as bench_scenes boxes has
 
 // A unit box centred on the origin as 6 quads: positions, normals and texture coordinates.
 struct BoxArrays {
@@ -230,7 +231,7 @@ int main(int argc, char** argv) {
     };
     for (int count : {1000, 5000}) {
         for (const Mode& mode : modes) {
-            const zvbench::FrameTiming timing = zvbench::timeFrames(frames, [&] {
+            const zvbench::FrameTiming timing = zvbench::timeFrames(frames, WarmUp, [&] {
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
                 loadView();
                 mode.draw(count);

@@ -26,7 +26,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -131,18 +130,12 @@ Material* makeBoxMaterial(GLSLShaderModule& module, const zvtest::TempDir& dir) 
     return material;
 }
 
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-// Frame times of `count` boxes in the scene, from client arrays or from vertex buffers, and
+// Frame times of `count` boxes in the scene, from client arrays or from vertex buffers, with
 // the main thread's CPU time a frame (the driver rasterises on threads of its own), which a
 // busy machine disturbs least.
 zvbench::FrameTiming timeBoxes(zvtest::GLTestContext& gl, OpenGLRenderer& renderer, Scene& scene,
                               Material* material, Texture* texture, int count, bool buffers,
-                              int frames, double* cpuMs) {
+                              int frames) {
     std::vector<std::unique_ptr<ScenePrimitive>> boxes;
     for (int i = 0; i < count; i++) {
         boxes.push_back(std::make_unique<ScenePrimitive>(ScenePrimitive::TYPE_BOX, 1, 1, 1));
@@ -155,20 +148,12 @@ zvbench::FrameTiming timeBoxes(zvtest::GLTestContext& gl, OpenGLRenderer& render
     }
     SceneManager* manager = CoreServices::getInstance()->getSceneManager();
     constexpr int warmUp = 10;
-    int drawn = 0;
-    double cpu = 0;
-    const zvbench::FrameTiming timing = zvbench::timeFrames(
-        frames,
-        [&] {
-            const double start = threadCpuMs();
-            renderer.BeginRender();
-            manager->Update();
-            renderer.EndRender();
-            gl.swap();
-            if (++drawn > warmUp) cpu += threadCpuMs() - start;
-        },
-        warmUp);
-    *cpuMs = cpu / frames;
+    const zvbench::FrameTiming timing = zvbench::timeFrames(frames, warmUp, [&] {
+        renderer.BeginRender();
+        manager->Update();
+        renderer.EndRender();
+        gl.swap();
+    });
     for (auto& box : boxes) scene.removeEntity(box.get());
     return timing;
 }
@@ -215,13 +200,12 @@ int runBoxes(int frames) {
         for (int count : {1000, 5000}) {
             if (status != 0) break;
             for (bool buffers : {false, true}) {
-                double cpu = 0;
                 const zvbench::FrameTiming t = timeBoxes(gl, renderer, scene, material, texture,
-                                                         count, buffers, frames, &cpu);
+                                                         count, buffers, frames);
                 std::printf("%5d lit textured boxes (GLSL per pixel, %-14s): %7.3f ms/frame "
                             "(median %7.3f, main thread %7.3f) over %d frames\n",
                             count, buffers ? "vertex buffers" : "client arrays", t.mean,
-                            t.median, cpu, frames);
+                            t.median, t.cpu, frames);
                 std::fflush(stdout);
             }
         }

@@ -27,6 +27,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -190,6 +191,57 @@ TEST_F(SceneLightRender, LightReachesAMaterialsPixelsAndNothingElse) {
     // The renderer sets no light of its own: the box without a material is drawn the same.
     EXPECT_EQ(imagePixel(*on, plainFace.first, plainFace.second), (RGB{0, 153, 255}));
     EXPECT_EQ(imagePixel(*off, plainFace.first, plainFace.second), (RGB{0, 153, 255}));
+}
+
+TEST_F(SceneLightRender, ALightPositionParameterIsTakenUnderEachEntitysOwnMatrix) {
+    // The parameter sets the light under the model-view matrix of the entity being drawn, so
+    // each box's pixels show the light's position as that box's matrix moves it: the world
+    // position plus the box's offset minus the camera's, mapped to a colour. A matrix left
+    // from an earlier draw (the last box's, or the identity a joined draw leaves) shows
+    // another colour; so the renderer's matrix must reach GL before the material does.
+    Scene* scene = newScene();
+    Material* shows = materials->addWithVertex(
+        "showsLight", litVertex,
+        "#version 120\nvoid main() {\n"
+        "  gl_FragColor = vec4(clamp(gl_LightSource[0].position.xyz * 0.1 + 0.5, 0.0, 1.0), 1.0);\n"
+        "}\n",
+        "<param name='lightPosition' type='auto' id='ZV_AREA_LIGHT_POSITION_0'/>",
+        "numAreaLights='1'");
+    ASSERT_NE(shows, nullptr);
+    const Vector3 light(-1, 0, 4), cameraAt(0, 0, 6);
+    struct Box {
+        double x;
+        int pixelX;
+    };
+    const Box boxes[] = {{-1, W / 2 - 17}, {1.2, W / 2 + 20}};
+    for (const Box& b : boxes) {
+        ScenePrimitive* box = keep(new ScenePrimitive(ScenePrimitive::TYPE_BOX, 1.5, 1.5, 1.5));
+        box->setMaterial(shows);
+        box->setPosition(b.x, 0, 0);
+        scene->addEntity(box);
+    }
+    SceneLight* lamp = keep(new SceneLight(SceneLight::AREA_LIGHT, scene, 1, 1, 0, 0));
+    lamp->setPosition(light.x, light.y, light.z);
+    scene->addLight(lamp);
+    scene->getDefaultCamera()->setPosition(cameraAt.x, cameraAt.y, cameraAt.z);
+    scene->getDefaultCamera()->setFOV(45);
+
+    auto channel = [](double eye) {
+        return static_cast<int>(std::lround(255 * std::clamp(eye * 0.1 + 0.5, 0.0, 1.0)));
+    };
+    for (bool batching : {true, false}) {
+        SCOPED_TRACE(batching ? "batching" : "one draw at a time");
+        renderer->setBatching(batching);
+        frame();
+        auto image = capture();
+        for (const Box& b : boxes) {
+            const RGB expected{channel(light.x + b.x - cameraAt.x), channel(light.y - cameraAt.y),
+                               channel(light.z - cameraAt.z)};
+            const RGB seen = imagePixel(*image, b.pixelX, H / 2);
+            EXPECT_TRUE(seen.near(expected, 2)) << "box at " << b.x << ": " << seen << " for "
+                                                << expected;
+        }
+    }
 }
 
 TEST_F(SceneLightRender, ASpotLightsShadowMapDarkensTheGroundBehindTheBox) {
