@@ -138,13 +138,16 @@ public:
     // the diffuse texture of the material's own binding; a module's shader is applied by
     // every installed module that made it, with localOptions, and the material becomes
     // currentMaterial; a module's shader that no installed module made draws untextured.
+    // Draws held back are sent first, and a module finds GL's model-view matrix loaded with
+    // the renderer's, as it reads it (a light position set under the drawn entity's matrix).
     void applyMaterial(Material* material, ShaderBinding* localOptions,
                        unsigned int shaderIndex) override;
     // Ends the material: lighting, fog, colour material and texturing on units 0 to 3 off,
     // and the module's shader released. A module that keeps its shader in use between draws
     // (the GLSL module) keeps it, and texturing, until the next draw, texture or material that
     // does not use it: the draws of one material then cost no program switch. Every draw
-    // without a module's shader finds them off, as after an immediate clear.
+    // without a module's shader finds them off, as after an immediate clear; draws held
+    // back are sent before the shader goes.
     void clearShader() override;
 
     void setDepthFunction(int depthFunction) override;
