@@ -2,7 +2,9 @@
 #include "ProjectLUA.h"
 
 #include "bridge.h"
+#include "bridgearrays.h"
 #include "dos.h"
+#include "sceneecho.h"
 
 #include "ZvCoreServices.h"
 #include "ZvLuaRuntime.h"
@@ -11,6 +13,7 @@
 
 namespace {
 
+using Zivuvuri::Entity;
 using Zivuvuri::Number;
 using Zivuvuri::String;
 using Zivuvuri::lua::Cell;

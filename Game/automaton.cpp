@@ -38,6 +38,8 @@ void automaton::die() {
 }
 
 void automaton::insert() {
+    // Listed once: a second element would dangle after reaping erased the first.
+    if (listed) return;
     automata.push_back(this);
     anchor = std::prev(automata.end());
     listed = true;

@@ -36,8 +36,9 @@ public:
     // reaping. It is queued once however often it dies, and only while it is listed (an
     // automaton never inserted is never reaped). Overrides call it.
     virtual void die();
-    // Appends the automaton to `automata` and keeps its position in `anchor`. Overrides call
-    // it first.
+    // Appends the automaton to `automata` and keeps its position in `anchor`; an automaton
+    // already listed keeps its one position (scripts can insert any automaton again).
+    // Overrides call it first.
     virtual void insert();
 
     // ticks - born.

@@ -27,7 +27,8 @@ type_automaton::~type_automaton() {
 
 void type_automaton::insert() {
     automaton::insert();
-    scene = new TypeScene(this, false);
+    // Inserted again (a script can): the display keeps the one scene it draws with.
+    if (!scene) scene = new TypeScene(this, false);
     _singleton = this;
 }
 

@@ -27,7 +27,8 @@ public:
     ~type_automaton() override;
 
     // automaton::insert, then the drawing scene (registered with the scene manager, so it is
-    // drawn every frame), then this display becomes the current one.
+    // drawn every frame; made once, however often the display is inserted), then this
+    // display becomes the current one.
     void insert() override;
     // Quits the game.
     virtual void BackOut();
