@@ -26,10 +26,12 @@ namespace zvtest {
 class WaveOutput {
 public:
     // int16: 16-bit PCM without dither (dither would scatter the zero crossings); otherwise
-    // the writer's own default of 32-bit float.
-    explicit WaveOutput(bool int16 = true) {
+    // the writer's own default of 32-bit float. `general`: more lines of the [general]
+    // section ("channels = mono\n" records what plays at its own level).
+    explicit WaveOutput(bool int16 = true, const std::string& general = "") {
         std::string conf = "[general]\n";
         if (int16) conf += "sample-type = int16\ndither = false\n";
+        conf += general;
         conf += "\n[wave]\nfile = " + dir_.file("out.wav") + "\n";
         dir_.write("alsoft.ini", conf);
     }
