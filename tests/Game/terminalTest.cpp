@@ -225,23 +225,13 @@ TEST(TerminalPanic, AFailingOrMissingStartUpModuleEndsTheProcessReported) {
     }
 }
 
-TEST(ProjectLibrary, OpensOverTheHubItIsHandedWithItsRowsInOrder) {
+// Its rows against their list: test_game_bridge.
+TEST(ProjectLibrary, OpensOverTheHubItIsHanded) {
     GameWorld world;
     Zivuvuri::CoreServices* hub = Zivuvuri::CoreServices::getInstance();
     terminal_auto* terminal = world.terminal();
     EXPECT_EQ(occurrences(world.startupLog, "Overriding core instance...\n"), 1u);
     EXPECT_EQ(Zivuvuri::CoreServices::getInstance(), hub); // the terminal hands over the hub itself
-    std::vector<std::string> names;
-    for (const luaL_Reg* row = projectRegistrationTable(); row->name; ++row) names.push_back(row->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"automaton_die", "project_bridge_room_screen",
-                                               "project_bridge_load_room", "project_bridge_saved_level",
-                                               "project_bridge_set_saved_level", "project_bridge",
-                                               "project_bridge_Quit", "delete_project_bridge",
-                                               "freetype_automaton_get_x", "freetype_automaton_get_y",
-                                               "freetype_automaton_get_cursor", "freetype_automaton_set_y",
-                                               "freetype_automaton", "type_automaton_set_centered",
-                                               "type_automaton_scroll", "type_automaton_rscroll",
-                                               "type_automaton_insert", "type_automaton_singleton"}));
     EXPECT_TRUE(terminal->execute(R"(
         local b = Project.project_bridge()
         local ok, e = pcall(Project.project_bridge_Quit, 5)
