@@ -18,6 +18,13 @@
 
 namespace zvtest {
 
+// The start-up modules and more content files.
+inline Files withStartupModules(const Files& more) {
+    Files files = startupModules();
+    for (const auto& f : more) files[f.first] = f.second;
+    return files;
+}
+
 class ProjectChunks {
 public:
     explicit ProjectChunks(const Files& content = startupModules(), int width = 1366, int height = 768)

@@ -8,7 +8,9 @@
 #include "sceneecho.h"
 #include "svgloader.h"
 
+#include "ZvFont.h"
 #include "ZvInputEvent.h"
+#include "ZvLabel.h"
 #include "ZvMatrix4.h"
 #include "ZvMesh.h"
 #include "ZvQuaternion.h"
@@ -19,6 +21,7 @@
 #include "ZvScreenShape.h"
 
 #include "Game/ProjectSupport.h"
+#include "Support/FontSupport.h"
 #include "Support/RecordingRenderer.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +35,6 @@ using zvtest::ProjectChunks;
 
 namespace {
 
-Files withContent(const Files& more) {
-    Files files = zvtest::startupModules();
-    for (const auto& f : more) files[f.first] = f.second;
-    return files;
-}
-
 std::vector<double> elementsOf(const Zivuvuri::Matrix4& m) { return std::vector<double>(m.m, m.m + 16); }
 std::vector<double> partsOf(const Zivuvuri::Quaternion& q) { return {q.w, q.x, q.y, q.z}; }
 
@@ -46,7 +43,7 @@ std::vector<double> partsOf(const Zivuvuri::Quaternion& q) { return {q.w, q.x, q
 // ---- Help texts and files -------------------------------------------------------------------
 
 TEST(BridgeHelp, TopicsBecomePathsUnderTheHelpFolderFirstFileThenIndex) {
-    ProjectChunks p(withContent({
+    ProjectChunks p(zvtest::withStartupModules({
         {"media/help/Entity/setPosition.txt", "the file"},
         {"media/help/Entity/setPosition/index.txt", "the index"},
         {"media/help/Only/index/index.txt", "only the index"},
@@ -84,7 +81,7 @@ TEST(BridgeHelp, TopicsBecomePathsUnderTheHelpFolderFirstFileThenIndex) {
 
 // The first attempt wins when both files hold text; only the empty topic drops the separator.
 TEST(BridgeHelp, AttemptsInOrder) {
-    ProjectChunks p(withContent({{"media/help/x.txt", "x file"}, {"media/help/x/index.txt", "x index"},
+    ProjectChunks p(zvtest::withStartupModules({{"media/help/x.txt", "x file"}, {"media/help/x/index.txt", "x index"},
                                  {"media/help/index.txt", "root index"}}));
     EXPECT_EQ(p.eval("Project.project_bridge_help(b, 'x')"), "x file");
     EXPECT_EQ(help_attempt("media/help/x/index.txt"), "x index");
@@ -117,8 +114,8 @@ TEST(BridgeRoomMembers, WithNoCurrentRoomEveryMemberGivesNothing) {
     for (const auto& c : cases) EXPECT_EQ(p.eval(c.expression), c.result) << c.expression;
 }
 
-// A room whose maps hold two registered entities (one only mapped back, as a static entity
-// is) and whose scene holds the first.
+// A room whose maps hold three registered entities: a scene entity in the room's scene, a
+// screen entity (what the drawings register) and one only mapped back, as a static entity is.
 class BridgeRoom : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -138,9 +135,10 @@ protected:
         if (room->scene) room->scene->removeEntity(&door);
     }
 
-    ProjectChunks p{withContent({{"r/scene.txt", "Scene"}})};
+    ProjectChunks p{zvtest::withStartupModules({{"r/scene.txt", "Scene"}})};
     room_auto* room = nullptr; // the world's
-    Zivuvuri::SceneEntity door, lamp, wall, stranger;
+    Zivuvuri::SceneEntity door, wall, stranger;
+    Zivuvuri::ScreenShape lamp{1, 1, 1};
 };
 
 TEST_F(BridgeRoom, TheMapsReadBothWays) {
@@ -153,6 +151,7 @@ TEST_F(BridgeRoom, TheMapsReadBothWays) {
         {"Project.project_bridge_room_id(b, 'wall')", "nil"},  // mapped back only
         {"Project.project_bridge_room_id(b, 'door\\0x') == door", "true"}, // cut at the zero byte
         {"Project.project_bridge_room_name(b, wall)", "wall"},
+        {"Project.project_bridge_room_name(b, lamp)", "lamp"},
         {"'[' .. Project.project_bridge_room_name(b, stranger) .. ']'", "[]"},
         {"Project.project_bridge_room_scene(b) ~= nil", "true"},
         {"(function() local ids = Project.project_bridge_room_objs(b) local t = {} "
@@ -184,6 +183,10 @@ TEST_F(BridgeRoom, RemoveForgetsTheIdBothWaysAndTakesTheEntityOutOfTheScene) {
     ASSERT_EQ(p.run("Project.project_bridge_room_remove(b, wall)"), "");
     EXPECT_EQ(room->entity_ids.count(&wall), 0u);
     EXPECT_EQ(room->id_entities.count("lamp"), 1u);
+    // A screen entity is not in the scene: it only loses its id.
+    ASSERT_EQ(p.run("Project.project_bridge_room_remove(b, lamp)"), "");
+    EXPECT_TRUE(room->id_entities.empty());
+    EXPECT_TRUE(room->entity_ids.empty());
 }
 
 TEST_F(BridgeRoom, RemoveInARoomWithoutASceneOnlyForgetsTheId) {
@@ -305,6 +308,21 @@ TEST(BridgeValues, EntityFieldsCopiesAndGlobals) {
     ASSERT_EQ(p.run("d = Project.type_automaton() Project.type_automaton_insert(d)"), "");
     EXPECT_EQ(p.eval("Project.project_bridge_col40(b) == d and Project.type_automaton_singleton() == d"), "true");
     EXPECT_EQ(p.run("Project.project_bridge_playback_index(b) Project.project_bridge_playback_from(b, 3)"), "");
+}
+
+TEST(BridgeValues, TheTextHeightOfALabel) {
+    ProjectChunks p;
+    Zivuvuri::Font font{Zivuvuri::String(zvtest::MonoPath)};
+    for (const char* text : {"Ag", "x", ""}) {
+        Zivuvuri::Label label(&font, text, 24, 0);
+        p.setPointer("label", &label);
+        EXPECT_EQ(p.eval("Project.project_bridge_getTextHeight(b, label)"),
+                  std::to_string(static_cast<int>(label.getTextHeight())))
+            << text;
+    }
+    Zivuvuri::Label tall(&font, "Ag", 40, 0);
+    p.setPointer("label", &tall);
+    EXPECT_GT(std::stoi(p.eval("Project.project_bridge_getTextHeight(b, label)")), 20);
 }
 
 TEST(BridgeValues, ProductsInTheirOrderOnCopies) {

@@ -40,12 +40,6 @@ std::vector<std::pair<std::string, std::string>> listedRows() {
     return rows;
 }
 
-Files withRoom(const Files& room) {
-    Files files = zvtest::startupModules();
-    for (const auto& f : room) files[f.first] = f.second;
-    return files;
-}
-
 // How often the automaton is listed.
 long listed(const automaton* a) { return std::count(automata.begin(), automata.end(), a); }
 
@@ -266,7 +260,7 @@ TEST(ProjectRows, AnAutomatonInsertedTwiceIsListedOnce) {
 
 // The automaton rows serve every automaton class and reach the object's own overrides.
 TEST(ProjectRows, AutomatonRowsRunTheRoomsOwnMembers) {
-    ProjectChunks p(withRoom({{"r/onLoad.lua", "debugPrint('load')"},
+    ProjectChunks p(zvtest::withStartupModules({{"r/onLoad.lua", "debugPrint('load')"},
                               {"r/onUpdate.lua", "debugPrint('update ' .. ticks)"},
                               {"r/onClose.lua", "debugPrint('close')"}}));
     auto* room = new room_auto("r", false);
