@@ -110,8 +110,32 @@ TEST(BridgeRoomMembers, WithNoCurrentRoomEveryMemberGivesNothing) {
          "0"},
         {"select('#', Project.project_bridge_room_remove(b, e))", "0"},
         {"select('#', Project.project_bridge_clear(b))", "0"},
+        {"select('#', Project.project_bridge_fake(b))", "0"},
     };
     for (const auto& c : cases) EXPECT_EQ(p.eval(c.expression), c.result) << c.expression;
+    EXPECT_EQ(automata.size(), 1u); // the terminal: no room was made
+}
+
+// fake: the room dies now (its close chunk inside the call) and comes back without loading;
+// the dead room stays current until it is reaped, then there is none.
+TEST(BridgeRoomMembers, FakeRebirthsTheRoomWithoutLoading) {
+    ProjectChunks p(zvtest::withStartupModules({{"r/onLoad.lua", "debugPrint('load')"},
+                                                {"r/onClose.lua", "debugPrint('close')"},
+                                                {"r/screen.txt", "Screen"}}));
+    auto* room = new room_auto("r", false);
+    room->insert();
+    ASSERT_EQ(p.run("Project.project_bridge_fake(b) debugPrint('after')"), "");
+    EXPECT_EQ(p.world.debugLog(), "load\nclose\nafter\n");
+    EXPECT_TRUE(room->done);
+    EXPECT_EQ(room_auto::singleton(), room);
+    ASSERT_EQ(automata.size(), 3u);
+    auto* reborn = dynamic_cast<room_auto*>(automata.back());
+    ASSERT_NE(reborn, nullptr);
+    EXPECT_TRUE(reborn->no_load);
+    EXPECT_EQ(reborn->filelist, "r");
+    reap_automata();
+    EXPECT_EQ(room_auto::singleton(), nullptr);
+    EXPECT_EQ(p.eval("Project.project_bridge_room_screen(b)"), "nil");
 }
 
 // A room whose maps hold three registered entities: a scene entity in the room's scene, a

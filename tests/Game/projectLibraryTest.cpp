@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,17 +44,11 @@ long listed(const automaton* a) { return std::count(automata.begin(), automata.e
 
 } // namespace
 
-// The rows that come with the rooms' drawings and rebirth, on another branch.
-const std::set<std::string> kLater = {"project_bridge_room_screen", "project_bridge_load_room",
-                                      "project_bridge_saved_level", "project_bridge_set_saved_level",
-                                      "project_bridge_fake"};
-
 TEST(ProjectRows, TheTableAndTheLibraryHoldTheListedRowsInOrder) {
     const auto listed = listedRows();
     ASSERT_EQ(listed.size(), 98u);
     std::vector<std::string> expected;
-    for (const auto& row : listed)
-        if (!kLater.count(row.second)) expected.push_back(row.second);
+    for (const auto& row : listed) expected.push_back(row.second);
     std::vector<std::string> names;
     for (const luaL_Reg* row = projectRegistrationTable(); row->name; ++row) names.push_back(row->name);
     EXPECT_EQ(names, expected);
