@@ -70,6 +70,22 @@ int nestingDepth(const char* p) {
     return deepest;
 }
 
+// Whether the parser, reading the text as UTF-8, would take some character's bytes from what
+// follows it: its table gives a lead byte the length of its sequence without looking at the
+// bytes after it, so a byte that is not UTF-8 (Latin-1 text, say) swallows the markup or the
+// character reference after it ("\xe9</file>" loses its end tag).
+bool swallowsBytesAsUtf8(const char* text, size_t size) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    size_t i = 0;
+    while (i < size) {
+        const int length = TiXmlBase::utf8ByteTable[p[i]];
+        for (int k = 1; k < length; ++k)
+            if (i + k >= size || (p[i + k] & 0xC0) != 0x80) return true;
+        i += length > 0 ? static_cast<size_t>(length) : 1;
+    }
+    return false;
+}
+
 TiXmlEncoding asEncoding(int encoding) {
     switch (encoding) {
     case TIXML_ENCODING_UTF8: return TIXML_ENCODING_UTF8;
@@ -142,6 +158,11 @@ bool xmlLoadFile(TiXmlDocument& doc, OSFILE* file, int encoding) {
         doc.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, enc);
         return false;
     }
+    // Text that is not UTF-8 is read a byte a character, as the parser reads documents of
+    // other encodings, so every byte stays as it was and the markup after it stays markup.
+    // A document with a byte-order mark keeps the parser's own reading (and the mark).
+    const bool bom = out >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0;
+    if (enc == TIXML_ENCODING_UNKNOWN && !bom && swallowsBytesAsUtf8(text, out)) enc = TIXML_ENCODING_LEGACY;
     doc.Parse(text, nullptr, enc);
     return !doc.Error();
 }

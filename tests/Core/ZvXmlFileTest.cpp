@@ -112,6 +112,38 @@ TEST_F(XmlFile, DeepNestingIsRefusedNotCrashed) {
     }
 }
 
+// The parser takes a UTF-8 lead byte with the bytes after it, whatever they are: text that is
+// not UTF-8 is read a byte a character instead, so no byte swallows the markup or reference
+// after it. UTF-8 text keeps UTF-8 reading (references become UTF-8).
+TEST_F(XmlFile, TextThatIsNotUtf8KeepsItsBytesAndItsMarkup) {
+    const std::string decl = "<?xml version=\"1.0\" ?>\n";
+    struct Case {
+        const char* name;
+        std::string document;
+        std::string text;       // of the root's first child
+        std::string attribute;  // the root's "v"
+    } cases[] = {
+        {"a Latin-1 byte before an end tag", decl + "<a v=\"x\">caf\xe9</a>", "caf\xe9", "x"},
+        {"a lead byte before a reference (found by fuzzing the save file)",
+         decl + "<a v=\"x\">b.svg\xda&#x16;\x16\xd2x0$;&#x0A;c</a>", "b.svg\xda\x16\x16\xd2x0$;\nc", "x"},
+        {"a byte before an attribute's closing quote", decl + "<a v=\"\xf0\"><b/></a>", "", "\xf0"},
+        {"a lead byte that ends the file", decl + "<a v=\"x\">t</a>\xc3", "t", "x"},
+        {"no declaration", "<a v=\"\xe9&amp;\">\xe9&lt;</a>", "\xe9<", "\xe9&"},
+        {"UTF-8 stays UTF-8", decl + "<a v=\"\xc3\xa9\">\xe2\x82\xac&#xE9;</a>", "\xe2\x82\xac\xc3\xa9", "\xc3\xa9"},
+    };
+    for (const Case& c : cases) {
+        tmp.write("text.xml", c.document);
+        TiXmlDocument doc;
+        zvtest::CapturedFd out(1);
+        ASSERT_TRUE(xmlLoadFile(doc, tmp.file("text.xml"))) << c.name << ": " << doc.ErrorDesc();
+        const TiXmlElement* root = doc.RootElement();
+        ASSERT_NE(root, nullptr) << c.name;
+        const TiXmlNode* child = root->FirstChild();
+        EXPECT_EQ(child && child->ToText() ? std::string(child->Value()) : std::string(), c.text) << c.name;
+        EXPECT_EQ(xmlAttribute(root, "v").contents, c.attribute) << c.name;
+    }
+}
+
 TEST_F(XmlFile, SavesToDiskKeepingTheByteOrderMark) {
     tmp.write("bom.xml", "\xEF\xBB\xBF<a>t</a>");
     TiXmlDocument doc;

@@ -74,3 +74,40 @@ TEST(SaveFile, AWriteThatFailsLogsAndKeepsTheOldFile) {
     EXPECT_EQ(log.rfind("Error saving file save.xml: ", 0), 0u) << log;
     EXPECT_EQ(world.folder.dir().read("save.xml"), before);
 }
+
+// A record survives its own file whatever bytes its file list holds. Bytes that are not UTF-8
+// (a Latin-1 name) once took the markup after them when read back: the end tag after a name
+// ending in one, and so the whole record, or the reference of a separator.
+TEST(SaveFile, FileListsThatAreNotUtf8SurviveTheirOwnFile) {
+    zvtest::GameWorld world;
+    struct Case {
+        const char* name;
+        std::string document;  // the file the record is first read from; none: saved as set
+        std::string file;      // the record's file list
+    } cases[] = {
+        {"a name ending in a Latin-1 byte", "", "caf\xe9"},
+        {"a Latin-1 byte before a separator", "", "caf\xe9\ngarden.svg"},
+        {"lead bytes before escaped characters", "", "\xf0<\xc3&\xe2\"x"},
+        {"the file fuzzing found",
+         "<?xml version=\"1.0\" ?>\n<brackwen_save priority=\"4\">\n"
+         "    <file>a.svg&#x0A;b.svg\xda\x16\x16\x16\xd2x0$;&#x0A;c</file>\n</brackwen_save>\n",
+         "a.svg\nb.svg\xda\x16\x16\x16\xd2x0$;\nc"},
+    };
+    for (const Case& c : cases) {
+        CapturedFd out(1);
+        save = save_file();
+        if (c.document.empty()) {
+            save.priority = 4;
+            save.file = c.file;
+        } else {
+            world.folder.dir().write("save.xml", c.document);
+            save.load();
+            EXPECT_EQ(save.file, c.file) << c.name;
+        }
+        save.save();
+        save = save_file();
+        save.load();
+        EXPECT_EQ(save.priority, 4) << c.name;
+        EXPECT_EQ(save.file, c.file) << c.name;
+    }
+}
