@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +75,16 @@ Zivuvuri::String vfsPath(const std::string& name) { return Zivuvuri::String(name
 
 Zivuvuri::String diskPath(const std::string& name) {
     return Zivuvuri::String((scratch + "/" + name).c_str());
+}
+
+WorkingFolder::WorkingFolder(const std::string& name)
+    : previous(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (previous < 0 || ::chdir((scratch + "/" + name).c_str()) != 0) fail("the working folder cannot be entered");
+}
+
+WorkingFolder::~WorkingFolder() {
+    if (::fchdir(previous) != 0) fail("the starting folder cannot be entered again");
+    ::close(previous);
 }
 
 } // namespace zvfuzz

@@ -30,4 +30,21 @@ void writeInput(const std::string& name, const std::uint8_t* data, std::size_t s
 Zivuvuri::String vfsPath(const std::string& name);
 Zivuvuri::String diskPath(const std::string& name);
 
+// For its lifetime the working folder is `name` inside the scratch folder (made with
+// makeFolder), for files the game names relative to its working folder. Pick one the game
+// would not find in the virtual file system either: the scratch folder's top is mounted
+// there, and the game writes no file that the virtual file system holds. Scoped to one
+// input: libFuzzer resolves the paths it was given (corpus, reproducers) against the folder
+// the target started in.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string& name);
+    ~WorkingFolder();
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    int previous;  // owned: a descriptor of the folder to go back to
+};
+
 } // namespace zvfuzz

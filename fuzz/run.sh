@@ -54,8 +54,10 @@ run_target() {
   fi
   mkdir -p "$findings" "$corpus" "$scratch/tmp-$name"
   local fuzzer=$build/fuzz/fuzz_$name
+  # Absolute: a target may change its working folder while an input runs, and a finding is
+  # written from inside that input.
   local args=(-rss_limit_mb=1024 -malloc_limit_mb=256 -timeout=2 -print_final_stats=1
-              -artifact_prefix="$findings/")
+              -artifact_prefix="$PWD/$findings/")
   [[ "$dict" != "-" ]] && args+=(-dict="fuzz/$dict")
   local deadline=$((SECONDS + seconds)) left artifact
   : >"$log"
