@@ -86,6 +86,18 @@ bool swallowsBytesAsUtf8(const char* text, size_t size) {
     return false;
 }
 
+// Whether the text holds, after its first byte, one of the three-byte characters U+FEFF,
+// U+FFFE or U+FFFF: the parser, reading UTF-8, skips them wherever it skips white space, so
+// one that begins an element's text would be lost ("<file>\xef\xbb\xbf</file>" reads as empty).
+bool holdsSkippedUtf8Marks(const char* text, size_t size) {
+    for (size_t i = 1; i + 2 < size; ++i) {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(text + i);
+        if (p[0] == 0xEF && ((p[1] == 0xBB && p[2] == 0xBF) || (p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF))))
+            return true;
+    }
+    return false;
+}
+
 TiXmlEncoding asEncoding(int encoding) {
     switch (encoding) {
     case TIXML_ENCODING_UTF8: return TIXML_ENCODING_UTF8;
@@ -158,11 +170,14 @@ bool xmlLoadFile(TiXmlDocument& doc, OSFILE* file, int encoding) {
         doc.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr, enc);
         return false;
     }
-    // Text that is not UTF-8 is read a byte a character, as the parser reads documents of
-    // other encodings, so every byte stays as it was and the markup after it stays markup.
-    // A document with a byte-order mark keeps the parser's own reading (and the mark).
+    // Text that is not UTF-8, or that reading as UTF-8 would drop marks from, is read a byte a
+    // character, as the parser reads documents of other encodings, so every byte stays as it
+    // was and the markup after it stays markup. A document with a byte-order mark keeps the
+    // parser's own reading (and the mark).
     const bool bom = out >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0;
-    if (enc == TIXML_ENCODING_UNKNOWN && !bom && swallowsBytesAsUtf8(text, out)) enc = TIXML_ENCODING_LEGACY;
+    if (enc == TIXML_ENCODING_UNKNOWN && !bom &&
+        (swallowsBytesAsUtf8(text, out) || holdsSkippedUtf8Marks(text, out)))
+        enc = TIXML_ENCODING_LEGACY;
     doc.Parse(text, nullptr, enc);
     return !doc.Error();
 }

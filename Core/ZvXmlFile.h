@@ -23,10 +23,12 @@ bool xmlLoadFile(TiXmlDocument& doc, const String& fileName, int encoding = 0);
 // The same with the document's own value as the file name.
 bool xmlLoadFile(TiXmlDocument& doc, int encoding = 0);
 // Replaces the document with the parse of the whole open file (CR LF and lone CR read as
-// LF; with the default encoding, a file without a byte-order mark that is not UTF-8 is read
-// a byte a character, so a stray byte never takes the markup after it). Null or a short read: "Failed to open file"; no bytes: "Error document empty.";
-// elements nested deeper than 1000 levels: "XML document %s nests deeper than %d
-// elements\n" logged and "Error parsing Element.". The file stays open.
+// LF; with the default encoding, a file without a byte-order mark that is not UTF-8, or
+// that holds U+FEFF, U+FFFE or U+FFFF after its start, is read a byte a character, so a
+// stray byte never takes the markup after it and those marks stay in the text). Null or a
+// short read: "Failed to open file"; no bytes: "Error document empty."; elements nested
+// deeper than 1000 levels: "XML document %s nests deeper than %d elements\n" logged and
+// "Error parsing Element.". The file stays open.
 bool xmlLoadFile(TiXmlDocument& doc, OSFILE* file, int encoding = 0);
 
 // Prints the document (with the UTF-8 byte-order mark when it was read with one) to the disk

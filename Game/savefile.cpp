@@ -3,6 +3,8 @@
 
 #include "ZvObject.h"
 
+#include <tinyxml.h>
+
 save_file save;
 
 void save_file::save() {
@@ -16,7 +18,13 @@ void save_file::save() {
 
 void save_file::load() {
     Zivuvuri::Object object;
-    if (object.loadFromXML("save.xml")) {
+    // Blanks in a file list are part of its names, and the writer writes them as they are:
+    // the parser would otherwise trim the text and condense its runs of blanks.
+    const bool condensed = TiXmlBase::IsWhiteSpaceCondensed();
+    TiXmlBase::SetCondenseWhiteSpace(false);
+    const bool loaded = object.loadFromXML("save.xml");
+    TiXmlBase::SetCondenseWhiteSpace(condensed);
+    if (loaded) {
         if (Zivuvuri::ObjectEntry* entry = object.root["priority"]) priority = entry->intVal;
         if (Zivuvuri::ObjectEntry* entry = object.root["file"]) file = entry->stringVal.contents;
     }

@@ -11,7 +11,8 @@ public:
     // element "file". The old file is replaced only once the new one is complete; a failure
     // logs "Error saving file save.xml: <reason>\n" and keeps it.
     void save();
-    // Reads "save.xml" (through the file layer). A missing or broken file logs
+    // Reads "save.xml" (through the file layer), the file list's text exactly as written
+    // (blanks around and between names kept). A missing or broken file logs
     // "Error loading xml file: ...\n" and changes nothing; an entry that is missing leaves
     // its field as it was.
     void load();

@@ -114,7 +114,9 @@ TEST_F(XmlFile, DeepNestingIsRefusedNotCrashed) {
 
 // The parser takes a UTF-8 lead byte with the bytes after it, whatever they are: text that is
 // not UTF-8 is read a byte a character instead, so no byte swallows the markup or reference
-// after it. UTF-8 text keeps UTF-8 reading (references become UTF-8).
+// after it; so is text holding a mark U+FEFF, U+FFFE or U+FFFF after its start, which UTF-8
+// reading skips where it skips white space. UTF-8 text keeps UTF-8 reading (references
+// become UTF-8).
 TEST_F(XmlFile, TextThatIsNotUtf8KeepsItsBytesAndItsMarkup) {
     const std::string decl = "<?xml version=\"1.0\" ?>\n";
     struct Case {
@@ -129,6 +131,7 @@ TEST_F(XmlFile, TextThatIsNotUtf8KeepsItsBytesAndItsMarkup) {
         {"a byte before an attribute's closing quote", decl + "<a v=\"\xf0\"><b/></a>", "", "\xf0"},
         {"a lead byte that ends the file", decl + "<a v=\"x\">t</a>\xc3", "t", "x"},
         {"no declaration", "<a v=\"\xe9&amp;\">\xe9&lt;</a>", "\xe9<", "\xe9&"},
+        {"a mark U+FEFF beginning the text", decl + "<a v=\"x\">\xef\xbb\xbfx</a>", "\xef\xbb\xbfx", "x"},
         {"UTF-8 stays UTF-8", decl + "<a v=\"\xc3\xa9\">\xe2\x82\xac&#xE9;</a>", "\xe2\x82\xac\xc3\xa9", "\xc3\xa9"},
     };
     for (const Case& c : cases) {

@@ -77,8 +77,9 @@ TEST(SaveFile, AWriteThatFailsLogsAndKeepsTheOldFile) {
 
 // A record survives its own file whatever bytes its file list holds. Bytes that are not UTF-8
 // (a Latin-1 name) once took the markup after them when read back: the end tag after a name
-// ending in one, and so the whole record, or the reference of a separator.
-TEST(SaveFile, FileListsThatAreNotUtf8SurviveTheirOwnFile) {
+// ending in one, and so the whole record, or the reference of a separator. Blanks were
+// trimmed and condensed, and a mark U+FEFF beginning the list was skipped as white space.
+TEST(SaveFile, HostileFileListsSurviveTheirOwnFile) {
     zvtest::GameWorld world;
     struct Case {
         const char* name;
@@ -92,6 +93,11 @@ TEST(SaveFile, FileListsThatAreNotUtf8SurviveTheirOwnFile) {
          "<?xml version=\"1.0\" ?>\n<brackwen_save priority=\"4\">\n"
          "    <file>a.svg&#x0A;b.svg\xda\x16\x16\x16\xd2x0$;&#x0A;c</file>\n</brackwen_save>\n",
          "a.svg\nb.svg\xda\x16\x16\x16\xd2x0$;\nc"},
+        {"blanks around and between names", "", "  a.svg,  b.svg \t\n c.svg  "},
+        {"a name beginning with U+FFFE", "", "\xef\xbf\xbe.svg"},
+        {"a list that is only a byte-order mark (found by fuzzing)",
+         "<?xml version=\"1.0\" ?>\n<brackwen_save priority=\"4\"><file>\xef\xbb\xbf</file><!--\xff--></brackwen_save>",
+         "\xef\xbb\xbf"},
     };
     for (const Case& c : cases) {
         CapturedFd out(1);
