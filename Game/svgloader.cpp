@@ -27,6 +27,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdarg>
@@ -78,6 +79,18 @@ bool numbers(const TiXmlElement* element, std::array<const char*, 4> names, doub
 }
 
 bool finiteVec(cpVect v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// The pixels of the label image of the text at `size`, the face already at that size, from
+// metrics alone: each byte at most one character, as wide as the widest advance (a tab four
+// spaces), no wider than a label can be, and as tall as the ascender over the size.
+long long labelImagePixels(FT_Face face, const std::string& text, double size) {
+    long long characters = 0;
+    for (char c : text) characters += c == '\t' ? 4 : 1;
+    const long long advance = (face->size->metrics.max_advance + 63) / 64;
+    const long long width = std::min<long long>(characters * advance + 5, Label::MaxDimension);
+    const long long ascender = (face->size->metrics.ascender + 63) / 64;
+    return width * (std::max(ascender, 0LL) + static_cast<long long>(std::trunc(size)));
+}
 
 // The fill of a style: the last "fill" token followed by a readable colour.
 void colourFromStyle(Entity* entity, const char* style) {
@@ -195,6 +208,7 @@ bool svgloader::load(const String& path) {
     drawingPath = path.getSTLString();
     entitiesMade = 0;
     entityLimitLogged = false;
+    labelPixels = 0;
 
     auto fail = [&](const std::string& reason) {
         Logger::log("Error loading SVG drawing %s: %s\n", path.c_str(), reason.c_str());
@@ -378,7 +392,13 @@ ScreenEntity* svgloader::makeLabel(TiXmlElement* element, const svgtransform& t)
         return nullptr;
     }
     const double lineHeight = face->size->metrics.height / 64.0;
+    const long long pixels = labelImagePixels(face, text, size);
+    if (pixels > MaxLabelPixels - labelPixels) {
+        logSkip(element, "text skipped: the drawing's labels would cover more than %lld pixels", MaxLabelPixels);
+        return nullptr;
+    }
     if (!roomForEntity(element)) return nullptr;
+    labelPixels += pixels;
 
     // The drawing's y is the baseline; the label is placed by its top-left corner.
     position.y -= lineHeight;

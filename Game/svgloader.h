@@ -89,6 +89,10 @@ public:
     static constexpr double MaxTextSize = 1024;
     // Larger files are not read.
     static constexpr long MaxDrawingBytes = 16L * 1024 * 1024;
+    // The label images of one drawing cover at most this many pixels together (16 MiB of
+    // RGBA): a label is rasterised twice and kept as a texture, so a few long lines of large
+    // text from a file of a few hundred bytes would take seconds and gigabytes.
+    static constexpr long long MaxLabelPixels = 4LL * 1024 * 1024;
 
     // `screen` is borrowed and may be null (then one is made on first use).
     explicit svgloader(Zivuvuri::Screen* screen);
@@ -111,7 +115,9 @@ public:
     // False for null (a node that is not an element); true otherwise, also when it is
     // skipped. A number that is not finite (a coordinate, size, point, transform or text
     // size), a text size outside MinTextSize .. MaxTextSize, a path of more than
-    // MaxPathPoints points, a text without a font, and every entity past MaxEntities skip
+    // MaxPathPoints points, a text without a font, a text whose image (each byte a character
+    // as wide as the font's widest advance) would take the drawing's labels past
+    // MaxLabelPixels, and every entity past MaxEntities skip
     // the element with the line "SVG drawing %s line %d: %s\n" (the limit's line once); a
     // transform that is not finite skips a group with its children. Elements lacking a
     // required number, paths of two points or fewer and elements of any other kind (with
@@ -152,4 +158,5 @@ private:
     std::string drawingPath;
     int entitiesMade = 0;
     bool entityLimitLogged = false;
+    long long labelPixels = 0;  // of the labels made so far, as makeLabel estimates them
 };

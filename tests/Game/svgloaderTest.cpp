@@ -627,6 +627,39 @@ TEST_F(SvgLoaderTest, TextSizesOutside1To1024SkipTheText) {
     }
 }
 
+// A label is rasterised twice and kept as a texture: a drawing's labels cover at most 4 Mi
+// pixels together (each byte a character as wide as the font's widest advance), and a text
+// that would take them past that is skipped with a line.
+TEST_F(SvgLoaderTest, ADrawingsLabelsCoverAtMost4MiPixels) {
+    const std::string line81(81, 'w');
+    struct Row {
+        const char* name;
+        std::string body;                 // from line 2 of the drawing
+        std::vector<std::string> texts;   // of the labels made, in order
+        std::string log;
+    } rows[] = {
+        {"a second large text passes the budget; a small one after it still fits",
+         "<text x=\"0\" y=\"300\" style=\"font-size:256\">ABCDEFGHIJ</text>\n"
+         "<text x=\"0\" y=\"500\" style=\"font-size:256\">KLMNOPQRST</text>\n<text x=\"0\" y=\"10\">a</text>",
+         {"ABCDEFGHIJ", "a"},
+         "SVG drawing {path} line 3: text skipped: the drawing's labels would cover more than 4194304 pixels\n"},
+        {"a long line of large text (found by fuzzing: 15000 x 590 pixels, rasterised twice)",
+         "<text x=\"5\" y=\"50\" style=\"font-size:153.5\">" + line81 + "</text>", {},
+         "SVG drawing {path} line 2: text skipped: the drawing's labels would cover more than 4194304 pixels\n"},
+    };
+    for (const Row& r : rows) {
+        EngineLog log;
+        writeDrawing(drawing(r.body));
+        RecordingLoader loader;
+        ASSERT_TRUE(loader.load(path())) << r.name;
+        std::vector<std::string> texts;
+        for (const auto& a : loader.added)
+            if (a.type == SVG_TEXT) texts.push_back(static_cast<ScreenLabel*>(a.entity)->getText().contents);
+        EXPECT_EQ(texts, r.texts) << r.name;
+        EXPECT_EQ(withoutPath(log.text(), path()), r.log) << r.name;
+    }
+}
+
 TEST_F(SvgLoaderTest, AHeightThatIsNotPositiveDrawsAtFactorOne) {
     for (const char* height : std::vector<const char*>{"0", "-600", "abc", "inf", "nan", "1e-320", nullptr}) {
         const std::string attr = height ? std::string(" height=\"") + height + "\"" : "";
