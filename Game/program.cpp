@@ -29,6 +29,18 @@ bool names(std::string request, const char* className) {
 
 } // namespace
 
+void forEachFileListEntry(const std::string& filelist, const std::function<void(const std::string&)>& entry) {
+    size_t start = std::string::npos;
+    for (size_t i = 0; i <= filelist.size(); ++i) {
+        if (i == filelist.size() || isSeparator(filelist[i])) {
+            if (start != std::string::npos) entry(filelist.substr(start, i - start));
+            start = std::string::npos;
+        } else if (start == std::string::npos) {
+            start = i;
+        }
+    }
+}
+
 room_auto::room_auto(std::string filelist, bool noLoad) : filelist(std::move(filelist)), no_load(noLoad) {}
 
 room_auto::~room_auto() {
@@ -46,15 +58,7 @@ void room_auto::insert() {
     if (no_load) return;
 
     Zivuvuri::Object overlay;
-    size_t start = std::string::npos;
-    for (size_t i = 0; i <= filelist.size(); ++i) {
-        if (i == filelist.size() || isSeparator(filelist[i])) {
-            if (start != std::string::npos) loadFromFile(overlay, filelist.substr(start, i - start));
-            start = std::string::npos;
-        } else if (start == std::string::npos) {
-            start = i;
-        }
-    }
+    forEachFileListEntry(filelist, [&](const std::string& path) { loadFromFile(overlay, path); });
     Clear(overlay);
 
     _singleton = this;

@@ -12,6 +12,7 @@
 
 #include "ZvObject.h"
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,6 +24,10 @@ class Screen;
 } // namespace Zivuvuri
 
 class storedfunc;
+
+// Calls `entry` with each entry of a room file list, in order, exactly as written; empty
+// entries (two separators in a row, a separator at either end) are skipped.
+void forEachFileListEntry(const std::string& filelist, const std::function<void(const std::string&)>& entry);
 
 class room_auto : public automaton {
 public:
