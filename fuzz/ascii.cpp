@@ -3,37 +3,17 @@
 // (a quad of the glyph sheet for every cell that is not blank). The display and its scene
 // are freed after each input.
 //
-// Without a window: a test core with its services hub and a CPU-only renderer; the sheet
-// does not exist here, so the material manager's fallback texture stands in for it.
-#include "FuzzSupport.h"
+// Without a window (GameTarget.h); the sheet does not exist here, so the material manager's
+// fallback texture stands in for it.
+#include "GameTarget.h"
 
 #include "automaton.h"
 #include "dos.h"
 #include "playtest.h"
-#include "surface.h"
-
-#include "ZvCoreServices.h"
-
-#include "Support/TestCore.h"
-#include "Support/TextureRenderer.h"
-
-#include <cstdlib>
-
-namespace {
-
-constexpr int Width = 1366;
-constexpr int Height = 768;
-
-} // namespace
 
 void zvfuzz::prepareTarget() {
     zvfuzz::makeFolder("game");
-    setenv("ALSOFT_DRIVERS", "none", 1);
-    surface_width = Width;
-    surface_height = Height;
-    static zvtest::TextureRenderer renderer(Width, Height);
-    static zvtest::TestCore core(Width, Height);
-    Zivuvuri::CoreServices::getInstance()->setRenderer(&renderer);
+    zvfuzz::startGame();
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -11,23 +11,18 @@
 // onLoad chunks that insert runs after it, and the room is freed without dying (dying runs
 // its onClose chunks).
 //
-// Without a window: a test core as the game's core, a CPU-only renderer, DejaVu Sans Mono
-// as the labels' font, and the terminal made once over empty start-up modules.
-#include "FuzzSupport.h"
+// Without a window (GameTarget.h, its test core as the game's core), and the terminal made
+// once over empty start-up modules.
+#include "GameTarget.h"
 
 #include "ZivuvuriTemplateApp.h"
 #include "filehelpers.h"
 #include "program.h"
-#include "surface.h"
 #include "terminal.h"
 
 #include "ZvCoreServices.h"
-#include "ZvFontManager.h"
 #include "ZvScreen.h"
 #include "ZvScreenManager.h"
-
-#include "Support/TestCore.h"
-#include "Support/TextureRenderer.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -35,26 +30,16 @@
 
 namespace {
 
-constexpr int Width = 1366;
-constexpr int Height = 768;
-
-zvtest::TextureRenderer* renderer;  // owned: made once and kept for the whole run
+zvtest::TextureRenderer* renderer;  // the game world's
 
 const char* const Parts[] = {"overlay.xml", "room.svg", "scripts/screen.txt"};
 
 } // namespace
 
 void zvfuzz::prepareTarget() {
-    setenv("ALSOFT_DRIVERS", "none", 1);
-    surface_width = Width;
-    surface_height = Height;
-    renderer = new zvtest::TextureRenderer(Width, Height);
-    static zvtest::TestCore core(Width, Height);
-    cor = &core;
-    Zivuvuri::CoreServices* services = Zivuvuri::CoreServices::getInstance();
-    services->setRenderer(renderer);
-    services->getFontManager()->registerFont("mono", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
-
+    const zvfuzz::GameWorld world = zvfuzz::startGame();
+    renderer = world.renderer;
+    cor = world.core;
     zvfuzz::makeFolder("game");
     zvfuzz::makeFolder("scripts");
     zvfuzz::makeFolder("API");
