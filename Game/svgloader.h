@@ -89,10 +89,11 @@ public:
     static constexpr double MaxTextSize = 1024;
     // Larger files are not read.
     static constexpr long MaxDrawingBytes = 16L * 1024 * 1024;
-    // The label images of one drawing cover at most this many pixels together (16 MiB of
-    // RGBA): a label is rasterised twice and kept as a texture, so a few long lines of large
-    // text from a file of a few hundred bytes would take seconds and gigabytes.
-    static constexpr long long MaxLabelPixels = 4LL * 1024 * 1024;
+    // The label images of one drawing cover at most this many pixels together (a 1920 x 1080
+    // screen's worth, 8 MiB of RGBA): a label is rasterised twice and kept as a texture, so a
+    // few long lines of large text from a file of a few hundred bytes would take seconds and
+    // gigabytes.
+    static constexpr long long MaxLabelPixels = 2LL * 1024 * 1024;
 
     // `screen` is borrowed and may be null (then one is made on first use).
     explicit svgloader(Zivuvuri::Screen* screen);

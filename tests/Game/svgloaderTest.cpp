@@ -627,10 +627,10 @@ TEST_F(SvgLoaderTest, TextSizesOutside1To1024SkipTheText) {
     }
 }
 
-// A label is rasterised twice and kept as a texture: a drawing's labels cover at most 4 Mi
+// A label is rasterised twice and kept as a texture: a drawing's labels cover at most 2 Mi
 // pixels together (each byte a character as wide as the font's widest advance), and a text
 // that would take them past that is skipped with a line.
-TEST_F(SvgLoaderTest, ADrawingsLabelsCoverAtMost4MiPixels) {
+TEST_F(SvgLoaderTest, ADrawingsLabelsCoverAtMost2MiPixels) {
     const std::string line81(81, 'w');
     struct Row {
         const char* name;
@@ -638,14 +638,18 @@ TEST_F(SvgLoaderTest, ADrawingsLabelsCoverAtMost4MiPixels) {
         std::vector<std::string> texts;   // of the labels made, in order
         std::string log;
     } rows[] = {
-        {"a second large text passes the budget; a small one after it still fits",
-         "<text x=\"0\" y=\"300\" style=\"font-size:256\">ABCDEFGHIJ</text>\n"
-         "<text x=\"0\" y=\"500\" style=\"font-size:256\">KLMNOPQRST</text>\n<text x=\"0\" y=\"10\">a</text>",
-         {"ABCDEFGHIJ", "a"},
-         "SVG drawing {path} line 3: text skipped: the drawing's labels would cover more than 4194304 pixels\n"},
+        {"a third large text passes the budget; a small one after it still fits",
+         "<text x=\"0\" y=\"300\" style=\"font-size:128\">ABCDEFGHIJ</text>\n"
+         "<text x=\"0\" y=\"400\" style=\"font-size:128\">KLMNOPQRST</text>\n"
+         "<text x=\"0\" y=\"500\" style=\"font-size:128\">UVWXYZ0123</text>\n<text x=\"0\" y=\"10\">a</text>",
+         {"ABCDEFGHIJ", "KLMNOPQRST", "a"},
+         "SVG drawing {path} line 4: text skipped: the drawing's labels would cover more than 2097152 pixels\n"},
+        {"a short text at a large size (found by fuzzing: 2530 x 1620 pixels)",
+         "<text x=\"0\" y=\"10\" style=\"font-size:419\">hello</text>", {},
+         "SVG drawing {path} line 2: text skipped: the drawing's labels would cover more than 2097152 pixels\n"},
         {"a long line of large text (found by fuzzing: 15000 x 590 pixels, rasterised twice)",
          "<text x=\"5\" y=\"50\" style=\"font-size:153.5\">" + line81 + "</text>", {},
-         "SVG drawing {path} line 2: text skipped: the drawing's labels would cover more than 4194304 pixels\n"},
+         "SVG drawing {path} line 2: text skipped: the drawing's labels would cover more than 2097152 pixels\n"},
     };
     for (const Row& r : rows) {
         EngineLog log;
