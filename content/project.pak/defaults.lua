@@ -7,6 +7,7 @@ defaults = {
         lobby = "media/rooms/lobby\nmedia/rooms/lobby.xml\nmedia/rooms/lobby.svg",
         gallery = "media/rooms/gallery.svg",
         garden = "media/rooms/garden,media/rooms/garden.svg",
+        terminal = "media/rooms/terminal.svg",
     },
     -- Every room is drawn 600 units high: one unit is surface_height / 600 pixels.
     drawing_height = 600,

@@ -1,5 +1,5 @@
 -- The lobby: key 1 or a click on the square door opens the gallery, key 2 or a click on the
--- round door the garden, C the saved level. Key 3 is kept for the typing room.
+-- round door the garden, 3 the typing room, C the saved level.
 local function saved()
     local level = Project.project_bridge_saved_level(bridge)
     if level == "" then
@@ -10,7 +10,7 @@ local function saved()
 end
 
 lobby = Zivuvuri.room.new("lobby", {[Zivuvuri.KEY_1] = "gallery", [Zivuvuri.KEY_2] = "garden",
-                                    [Zivuvuri.KEY_C] = saved})
+                                    [Zivuvuri.KEY_3] = "terminal", [Zivuvuri.KEY_C] = saved})
 
 -- The doors as lobby.svg places them, in drawing units.
 local gallery_door = {left = 150, top = 340, right = 230, bottom = 480}

@@ -1,8 +1,10 @@
 // The real game with its own content under Xvfb, driven by tools/x11drive (XTest keys and
 // clicks) and read back by tools/x11shot (the root window as a PNG): the lobby drawn to the
-// screen's height, a key to the gallery, Escape back, a click on the garden's door, the
-// garden through its dusk filter, F4 and the save file it leaves, then a second run that
-// opens the saved level. Runs at every screen size its group is given.
+// screen's height; the typing room, its grid compared pixel for pixel with the built glyph
+// sheet as keys type, enter a code, scroll and save it; a key to the gallery, Escape back, a
+// click on the garden's door, the garden through its dusk filter, F4 and the save file it
+// leaves, then a second run that opens the saved level. Runs at every screen size its group
+// is given.
 #include "Support/LogChecks.h"
 #include "Support/PngSupport.h"
 #include "Support/TestSupport.h"
@@ -15,6 +17,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,6 +91,72 @@ struct Spot {
     Rgb colour;
 };
 
+// The typing room's character grid as the test expects it: 40 x 24 bytes (bit 7 inverse) and
+// the cell the cursor bar sits under.
+struct Grid {
+    static constexpr int Columns = 40, Rows = 24;
+    Grid() { std::memset(cells, ' ', sizeof cells); }
+    void write(int x, int y, const std::string& s, bool inverse) {
+        for (char c : s) cells[y][x++] = static_cast<unsigned char>(c | (inverse ? 0x80 : 0));
+    }
+    void scroll() {
+        std::memmove(cells[0], cells[1], sizeof cells - Columns);
+        std::memset(cells[Rows - 1], ' ', Columns);
+    }
+    void rscroll() {
+        std::memmove(cells[1], cells[0], sizeof cells - Columns);
+        std::memset(cells[0], ' ', Columns);
+    }
+    std::string bytes() const { return std::string(reinterpret_cast<const char*>(cells), sizeof cells); }
+
+    unsigned char cells[Rows][Columns];
+    int cursorX = 0, cursorY = 0;
+};
+
+// How the grid looks on a screen of this size: 7 x 8 pixel cells scaled by the largest whole
+// factor that fits, centred; each cell the built sheet's glyph of its byte, blanks the black
+// page, and a white bar over the bottom glyph row of the cursor's cell.
+class GridLook {
+public:
+    GridLook(int width, int height)
+        : f(std::min(width / 280, height / 192)), xo((width - 280 * f) / 2), yo((height - 192 * f) / 2),
+          sheet(zvtest::readPng(ZV_GLYPH_SHEET)) {}
+
+    bool ok() const { return f > 0 && sheet.ok && sheet.width == 128 && sheet.height == 128; }
+    bool inside(int x, int y) const { return x >= xo && y >= yo && x < xo + 280 * f && y < yo + 192 * f; }
+    // The top-left pixel of a cell.
+    int left(int column) const { return xo + 7 * f * column; }
+    int top(int row) const { return yo + 8 * f * row; }
+
+    // The colour the grid gives to a screen pixel inside it.
+    Rgb expected(const Grid& g, int x, int y) const {
+        const int column = (x - xo) / (7 * f), row = (y - yo) / (8 * f);
+        const int gx = (x - left(column)) / f, gy = (y - top(row)) / f;
+        if (column == g.cursorX && row == g.cursorY && gy == 7) return {255, 255, 255};
+        const unsigned char c = g.cells[row][column];
+        if (c == ' ') return {0, 0, 0};
+        const uint8_t* p = &sheet.rows[(size_t((c / 16) * 8 + gy) * sheet.width + (c % 16) * 8 + gx) * 4];
+        return {p[0], p[1], p[2]};
+    }
+    // The grid's pixels of the shot that differ from the model, the first few described.
+    std::string mismatches(const Shot& shot, const Grid& g) const {
+        int count = 0;
+        std::ostringstream first;
+        for (int y = yo; y < yo + 192 * f; ++y)
+            for (int x = xo; x < xo + 280 * f; ++x) {
+                const Rgb got = shot.at(x, y), want = expected(g, x, y);
+                if ((got.r != want.r || got.g != want.g || got.b != want.b) && ++count <= 5)
+                    first << " (" << x << ", " << y << ") " << show(got) << " not " << show(want) << ";";
+            }
+        return count ? std::to_string(count) + " pixels differ:" + first.str() : "";
+    }
+
+    const int f, xo, yo;
+
+private:
+    zvtest::PngImage sheet;
+};
+
 // The game run in a folder of its own, holding a copy of the built archives.
 class Game {
 public:
@@ -141,6 +211,26 @@ public:
         }
         return ::testing::AssertionFailure() << "the screen never showed it:" << missing;
     }
+    // Waits until a screenshot shows the typing room's grid exactly as the model draws it.
+    ::testing::AssertionResult waitForGrid(const GridLook& look, const Grid& grid) {
+        std::string missing;
+        for (auto end = Clock::now() + Patience; Clock::now() < end;) {
+            if (!shot.take(dir_)) return ::testing::AssertionFailure() << "x11shot failed";
+            missing = look.mismatches(shot, grid);
+            if (missing.empty()) return ::testing::AssertionSuccess();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return ::testing::AssertionFailure() << "the grid never showed it: " << missing;
+    }
+    // Waits until the run folder's file holds exactly `bytes`.
+    bool waitForFile(const std::string& name, const std::string& bytes) {
+        for (auto end = Clock::now() + Patience; Clock::now() < end;) {
+            if (dir_.read("run/" + name) == bytes) return true;
+            if (exited()) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
     // Plays x11drive actions into the display; true when the tool succeeded.
     static bool drive(const std::string& actions) {
         return std::system(("'" ZV_X11DRIVE "' " + actions).c_str()) == 0;
@@ -178,9 +268,50 @@ private:
     int status_ = -1;
 };
 
+// The typing room from the lobby: the title, the cursor bar, typed letters, a code entered in
+// decimal, scrolling both ways and the grid file F1 writes; the room is left open.
+void typeInTheTypingRoom(Game& game, const GridLook& look, int height) {
+    ASSERT_TRUE(Game::drive("key 3"));
+    ASSERT_TRUE(game.waitForLog("terminal enter\n")) << game.log();
+    // The title inverse and centred on a row of inverse blanks; the cursor on row 2.
+    Grid grid;
+    std::memset(grid.cells[0], ' ' | 0x80, Grid::Columns);
+    grid.write(11, 0, "Quillmere terminal", true);
+    grid.cursorY = 2;
+    ASSERT_TRUE(game.waitForGrid(look, grid));
+    // The help label sits in the bottom margin (the whole grid matched, so nothing is over it).
+    int lit = 0;
+    for (int y = look.yo + 192 * look.f; y < height; ++y)
+        for (int x = 0; x < int(game.shot.png.width); ++x) lit += game.shot.at(x, y).r > 100;
+    EXPECT_GT(lit, 100);
+
+    // Typed letters land at the cursor, which moves on; shift is no character of its own.
+    ASSERT_TRUE(Game::drive("down Shift_L key h up Shift_L key i"));
+    grid.write(0, 2, "Hi", false);
+    grid.cursorX = 2;
+    ASSERT_TRUE(game.waitForGrid(look, grid));
+    // Control held, 6 and 5: the code 65, then the cursor moves on as the key is released.
+    ASSERT_TRUE(Game::drive("down Control_L key 6 key 5 up Control_L"));
+    grid.write(2, 2, "A", false);
+    grid.cursorX = 3;
+    ASSERT_TRUE(game.waitForGrid(look, grid));
+
+    // PageDown moves the rows up, the title off the top; the cursor stays in its cell.
+    ASSERT_TRUE(Game::drive("key Page_Down"));
+    grid.scroll();
+    ASSERT_TRUE(game.waitForGrid(look, grid));
+    // F1 writes the 960 cells, row after row.
+    ASSERT_TRUE(Game::drive("key F1"));
+    EXPECT_TRUE(game.waitForFile("ascii.obj", grid.bytes())) << game.log();
+    // PageUp moves them down again, a blank row on top.
+    ASSERT_TRUE(Game::drive("key Page_Up"));
+    grid.rscroll();
+    ASSERT_TRUE(game.waitForGrid(look, grid));
+}
+
 } // namespace
 
-TEST(QuillmerePlay, TheLobbyItsDoorsTheGardenUnderDuskAndTheSavedLevel) {
+TEST(QuillmerePlay, TheLobbyItsDoorsTheTypingRoomTheGardenUnderDuskAndTheSavedLevel) {
     const auto [width, height] = screenSize();
     ASSERT_GT(height, 0);
     const double f = height / 600.0; // every room is drawn 600 units high
@@ -214,6 +345,24 @@ TEST(QuillmerePlay, TheLobbyItsDoorsTheGardenUnderDuskAndTheSavedLevel) {
     // The list's entries in order: the folder's onLoad, then the drawing's.
     EXPECT_EQ(game.log().rfind("lobby folder onLoad\nlobby enter\n", 0), 0u) << game.log();
 
+    // 3 opens the typing room; Escape returns to the lobby, and the grid is no longer drawn:
+    // where the typed letters and the cursor bar were, no pixel is white.
+    const GridLook look(width, height);
+    ASSERT_TRUE(look.ok());
+    typeInTheTypingRoom(game, look, height);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(Game::drive("key Escape"));
+    ASSERT_TRUE(game.waitForLog("lobby enter\n", 2)) << game.log();
+    EXPECT_TRUE(inOrder(game.log(), {"lobby leave\n", "terminal enter\n", "terminal leave\n", "lobby enter\n"}));
+    ASSERT_TRUE(game.waitForPicture(lobby, f));
+    int white = 0;
+    for (int y = look.top(2); y < look.top(3); ++y)
+        for (int x = look.left(0); x < look.left(4); ++x) {
+            const Rgb c = game.shot.at(x, y);
+            white += c.r == 255 && c.g == 255 && c.b == 255;
+        }
+    EXPECT_EQ(white, 0);
+
     // 1 opens the gallery.
     ASSERT_TRUE(Game::drive("key 1"));
     ASSERT_TRUE(game.waitForLog("gallery enter\n")) << game.log();
@@ -223,7 +372,7 @@ TEST(QuillmerePlay, TheLobbyItsDoorsTheGardenUnderDuskAndTheSavedLevel) {
                                     f));
     // Escape returns to the lobby; a click on the round door opens the garden.
     ASSERT_TRUE(Game::drive("key Escape"));
-    ASSERT_TRUE(game.waitForLog("lobby enter\n", 2)) << game.log();
+    ASSERT_TRUE(game.waitForLog("lobby enter\n", 3)) << game.log();
     ASSERT_TRUE(game.waitForPicture(lobby, f));
     ASSERT_TRUE(Game::drive("click " + std::to_string(int(650 * f)) + "," + std::to_string(int(400 * f))));
     ASSERT_TRUE(game.waitForLog("garden enter\n")) << game.log();
@@ -232,6 +381,8 @@ TEST(QuillmerePlay, TheLobbyItsDoorsTheGardenUnderDuskAndTheSavedLevel) {
                                      {"the pond", 560, 500, dusk(hex(0x2060c0))},
                                      {"the garden's sky", 500, 200, dusk(hex(0x60a0e0))}},
                                     f));
+
+    EXPECT_EQ(occurrences(game.log(), "LUA ERROR"), 0u) << game.log();
 
     // F4 ends the game; the save file holds the highest level reached, the garden.
     ASSERT_TRUE(Game::drive("key F4"));
