@@ -15,7 +15,7 @@ end
 
 function terminal:enter()
     Zivuvuri.room.enter(self)
-    -- One display at a time: the newest is the one drawn, and an older one would still type.
+    -- One display at a time: only the newest is drawn; an older one would live on unseen.
     local older = Project.type_automaton_singleton()
     if older then Project.automaton_die(older) end
     local display = Project.freetype_automaton()
@@ -25,11 +25,12 @@ function terminal:enter()
     self.display = display
 
     -- The cursor bar: the bottom pixel row of the cursor's cell, centred on its position so
-    -- that odd sizes still cover whole pixels. The room's screen deletes it.
+    -- that odd sizes still cover whole pixels.
     local f = grid_geometry()
+    self.screen = Project.project_bridge_room_screen(bridge)
     self.bar = Vuzaruve.ScreenShape(1, 7 * f, f)
     Vuzaruve.ScreenEntity_setPositionMode(self.bar, 1)
-    Vuzaruve.Screen_addChild(Project.project_bridge_room_screen(bridge), self.bar)
+    Vuzaruve.Screen_addChild(self.screen, self.bar)
     self:place_bar()
 end
 
@@ -62,8 +63,11 @@ function terminal:update()
     Zivuvuri.room.update(self)
 end
 
+-- The display and the bar go with the room (its screen, deleted next, keeps its entities).
 function terminal:leave()
     Project.automaton_die(self.display)
-    self.display, self.bar = nil, nil
+    Vuzaruve.Screen_removeChild(self.screen, self.bar)
+    Vuzaruve.delete_ScreenShape(self.bar)
+    self.display, self.screen, self.bar = nil, nil, nil
     Zivuvuri.room.leave(self)
 end

@@ -1,15 +1,20 @@
 // Rooms with their drawings: the root's scripts among the list's, what each entity made
 // becomes in the room (its id both ways, isStatic, isVisible, its collision script from the
 // element or the overlay), drawings on the one screen in list order, the overlay's order,
-// drawings that do not load, collisions, rebirth, and the game's own lobby drawing cut short
-// at every byte and damaged at random through a room's loader.
+// drawings that do not load, collisions, rebirth, the game's own lobby drawing cut short at
+// every byte and damaged at random through a room's loader, and the game's typing room.
+#include "dos.h"
 #include "program.h"
 #include "roomloader.h"
+#include "terminal.h"
 
+#include "ZvCore.h"
+#include "ZvCoreInput.h"
 #include "ZvMaterialManager.h"
 #include "ZvModule.h"
 #include "ZvScreen.h"
 #include "ZvScreenEntity.h"
+#include "ZvScreenShape.h"
 
 #include "Game/RoomSupport.h"
 #include "Support/DrawingDamage.h"
@@ -340,4 +345,84 @@ TEST(RoomDrawings, TheLobbyDrawingCutShortOrDamagedLoadsOrSaysWhy) {
     zvtest::DrawingDamage damage;
     for (int round = 0; round < 500; ++round) loadOnce(damage(lobby), "round " + std::to_string(round));
     Clear(overlay); // an overlay's entries are freed by emptying it, as a room's insert does
+}
+
+// The game's own typing room, its scripts and drawing as built, on a 1600 x 1200 surface (the
+// grid at factor 5 from the margins 100 and 120): one display at a time, its title and cursor
+// row, the cursor bar under the cursor cell while the cursor flag is set, PageDown and PageUp,
+// and the room's death taking its display and bar with it (the leak checks see the bar).
+TEST(TypingRoom, OneDisplayItsTitleAndACursorBarThatFollowsTheCursor) {
+    Files files;
+    for (const char* path : {"api.pak/API/class.lua", "api.pak/API/Zivuvuri.lua", "project.pak/defaults.lua",
+                             "project.pak/project_util.lua", "project.pak/terminal.lua",
+                             "media.pak/media/rooms/terminal.svg"})
+        files[std::string(path).substr(std::string(path).find('/') + 1)] = sourceFile(path);
+    files["media/project_classes.txt"] = "terminal\n";
+    RoomWorld w(files);
+    terminal_auto* terminal = w.world->terminal();
+    terminal->inject_global("surface_width", surface_width);
+    terminal->inject_global("surface_height", surface_height);
+    auto key = [&](Zivuvuri::KeyCode code, char16_t ch) {
+        zvtest::CapturedFd out(1), err(2);
+        cor->getInput()->setKeyState(code, ch, true, 0);
+        cor->getInput()->setKeyState(code, ch, false, 0);
+    };
+
+    auto* older = new type_automaton();
+    older->insert();
+    room_auto* room = w.insert("media/rooms/terminal.svg");
+    EXPECT_TRUE(older->done);
+    auto* display = dynamic_cast<freetype_automaton*>(type_automaton::singleton());
+    ASSERT_NE(display, nullptr);
+    // Row 0: the title inverse and centred on inverse blanks.
+    std::string title(40, char(32 | 128));
+    const std::string name = "Quillmere terminal";
+    for (size_t i = 0; i < name.size(); ++i) title[11 + i] = char(name[i] | 128);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(display->cells[0]), 40), title);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(display->cells[1]), 40), std::string(40, ' '));
+    EXPECT_EQ(display->x, 0);
+    EXPECT_EQ(display->y, 2);
+
+    ASSERT_NE(room->screen, nullptr);
+    auto* bar = dynamic_cast<Zivuvuri::ScreenShape*>(room->screen->children.back());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->getWidth(), 35);
+    EXPECT_EQ(bar->getHeight(), 5);
+    auto barAt = [&]() -> std::string {
+        if (!bar->visible) return "hidden";
+        std::ostringstream out;
+        out << bar->getPosition().x << ", " << bar->getPosition().y;
+        return out.str();
+    };
+    // Centred on the bottom pixel row of cell (0, 2): x 100 to 135, y 235 to 240.
+    EXPECT_EQ(barAt(), "117.5, 237.5");
+    key(Zivuvuri::KEY_h, 'h');
+    w.frame();
+    EXPECT_EQ(display->cells[2][0], 'h');
+    EXPECT_EQ(barAt(), "152.5, 237.5");
+    display->cursor = false; // F4's toggle
+    w.frame();
+    EXPECT_EQ(barAt(), "hidden");
+    display->cursor = true;
+    w.frame();
+    EXPECT_EQ(barAt(), "152.5, 237.5");
+
+    key(Zivuvuri::KEY_PAGEDOWN, 0);
+    EXPECT_EQ(display->cells[0][11], ' ');
+    EXPECT_EQ(display->cells[1][0], 'h');
+    key(Zivuvuri::KEY_PAGEUP, 0);
+    EXPECT_EQ(display->cells[1][0], ' ');
+    EXPECT_EQ(display->cells[2][0], 'h');
+    EXPECT_EQ(display->x, 1); // neither page key moves the cursor nor types
+
+    // The room's death kills the display and deletes the bar, which leaves the screen first.
+    {
+        zvtest::CapturedFd out(1), err(2);
+        room->die();
+    }
+    EXPECT_TRUE(display->done);
+    w.frame();
+    EXPECT_EQ(type_automaton::singleton(), nullptr);
+    EXPECT_EQ(zvtest::occurrences(w.debugLog(), "LUA ERROR"), 0u) << w.debugLog();
+    EXPECT_TRUE(zvtest::inOrder(w.debugLog(), {"terminal enter\n", "terminal leave\n"})) << w.debugLog();
 }
