@@ -425,4 +425,6 @@ TEST(TypingRoom, OneDisplayItsTitleAndACursorBarThatFollowsTheCursor) {
     EXPECT_EQ(type_automaton::singleton(), nullptr);
     EXPECT_EQ(zvtest::occurrences(w.debugLog(), "LUA ERROR"), 0u) << w.debugLog();
     EXPECT_TRUE(zvtest::inOrder(w.debugLog(), {"terminal enter\n", "terminal leave\n"})) << w.debugLog();
+    // What the modules made for the whole run, which the game never frees.
+    EXPECT_TRUE(w.run("Vuzaruve.delete_EventHandler(terminal.handler) Project.delete_project_bridge(bridge)"));
 }
