@@ -4,6 +4,7 @@
 #include "ZvLogger.h"
 #include "ZvLuaEventHandler.h"
 #include "ZvLuaRuntime.h"
+#include "ZvParticleEmitter.h"
 #include "ZvSound.h"
 
 #include <lua.hpp>
@@ -50,5 +51,21 @@ int Vuzaruve_Sound_loadBytes(lua_State* L) {
         L, sound->loadBytes(data, size, freq, channels, bps));
     return 1;
 }
+
+namespace {
+
+// The member getEmitter would run on a null object, which a method row passes on as it is:
+// the row makes the member's cast itself, and the cast of null is null, pushed as nil.
+template <typename Emitter> int emitterPart(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TLIGHTUSERDATA);
+    ParticleEmitter* part = lua::toObject<Emitter>(L, 1);
+    lua::pushResult<ParticleEmitter*, ParticleEmitter*>(L, part);
+    return 1;
+}
+
+} // namespace
+
+int Vuzaruve_ScreenParticleEmitter_getEmitter(lua_State* L) { return emitterPart<ScreenParticleEmitter>(L); }
+int Vuzaruve_SceneParticleEmitter_getEmitter(lua_State* L) { return emitterPart<SceneParticleEmitter>(L); }
 
 } // namespace Zivuvuri

@@ -12,5 +12,9 @@ int Vuzaruve_EventHandler(lua_State* L);
 int Vuzaruve_Logger_log(lua_State* L);
 // "Sound_loadBytes": raw samples into a new buffer, arguments in the script's order.
 int Vuzaruve_Sound_loadBytes(lua_State* L);
+// "ScreenParticleEmitter_getEmitter", "SceneParticleEmitter_getEmitter": the emitter's
+// ParticleEmitter part (another address than the object's), nil for a null object.
+int Vuzaruve_ScreenParticleEmitter_getEmitter(lua_State* L);
+int Vuzaruve_SceneParticleEmitter_getEmitter(lua_State* L);
 
 } // namespace Zivuvuri

@@ -12,6 +12,8 @@
 #include "ZivuvuriView.h"
 
 #include "ZvBezierCurve.h"
+#include "ZvBone.h"
+#include "ZvBoneTrack.h"
 #include "ZvCamera.h"
 #include "ZvColor.h"
 #include "ZvConfig.h"
@@ -37,6 +39,8 @@
 #include "ZvMesh.h"
 #include "ZvModule.h"
 #include "ZvObject.h"
+#include "ZvParticle.h"
+#include "ZvParticleEmitter.h"
 #include "ZvPerlin.h"
 #include "ZvPolygon.h"
 #include "ZvQuaternion.h"

@@ -83,6 +83,31 @@ ZV_METHOD(BezierCurve, rebuildBuffers)
 ZV_DTOR(BezierCurve)
 
 // ---- Bone ----
+ZV_GET(Bone, parentBoneId)
+ZV_GET(Bone, boneMatrix)
+ZV_GET(Bone, restMatrix)
+ZV_GET(Bone, baseMatrix)
+ZV_SET(Bone, parentBoneId)
+ZV_CTOR(Bone, (const String&))
+ZV_METHOD(Bone, enableBoneLabel)
+ZV_METHOD(Bone, getName)
+ZV_METHOD(Bone, Render)
+ZV_METHOD(Bone, setParentBone)
+ZV_METHOD(Bone, addChildBone)
+ZV_METHOD(Bone, getParentBone)
+ZV_METHOD(Bone, getNumChildBones)
+ZV_METHOD(Bone, getChildBone)
+ZV_METHOD(Bone, getBoneMatrix)
+ZV_METHOD(Bone, setBoneMatrix)
+ZV_METHOD(Bone, getRestMatrix)
+ZV_METHOD(Bone, getFullRestMatrix)
+ZV_METHOD(Bone, getParentRestMatrix)
+ZV_METHOD(Bone, getFinalMatrix)
+ZV_METHOD(Bone, setRestMatrix)
+ZV_METHOD(Bone, setBaseMatrix)
+ZV_METHOD(Bone, getBaseMatrix)
+ZV_METHOD(Bone, getFullBaseMatrix)
+ZV_DTOR(Bone)
 
 // ---- Camera ----
 ZV_CTOR(Camera, (Scene*))
@@ -589,10 +614,51 @@ ZV_METHOD(ObjectEntry, Clear)
 ZV_DTOR(ObjectEntry)
 
 // ---- Particle ----
+ZV_GET(Particle, velVector)
+ZV_GET(Particle, dirVector)
+ZV_GET(Particle, deviation)
+ZV_GET(Particle, life)
+ZV_GET(Particle, lifespan)
+ZV_GET(Particle, brightnessDeviation)
+ZV_GET(Particle, perlinPosX)
+ZV_GET(Particle, perlinPosY)
+ZV_GET(Particle, perlinPosZ)
+ZV_SET(Particle, life)
+ZV_SET(Particle, lifespan)
+ZV_SET(Particle, brightnessDeviation)
+ZV_SET(Particle, perlinPosX)
+ZV_SET(Particle, perlinPosY)
+ZV_SET(Particle, perlinPosZ)
+ZV_CTOR(Particle, (int, bool, Material*, Texture*, Mesh*))
+ZV_METHOD(Particle, Reset)
+ZV_METHOD(Particle, createSceneParticle)
+ZV_METHOD(Particle, createScreenParticle)
+ZV_DTOR(Particle)
 
 // ---- ScreenParticleEmitter ----
+// The entity rows reach an emitter at its own address; its ParticleEmitter part (the second
+// base) only through getEmitter.
+ZV_CTOR(ScreenParticleEmitter, (const String&, Screen*, int, int, Number, unsigned int, Vector3, Vector3,
+                                Vector3, Vector3, Mesh*, ScreenMesh*),
+        nullptr, nullptr)
+ZV_CUSTOM(ScreenParticleEmitter_getEmitter) // null gives nil
+ZV_METHOD(ScreenParticleEmitter, dispatchTriggerCompleteEvent)
+ZV_METHOD(ScreenParticleEmitter, addParticleBody)
+ZV_METHOD(ScreenParticleEmitter, getBaseMatrix)
+ZV_METHOD(ScreenParticleEmitter, Update)
+ZV_DTOR(ScreenParticleEmitter)
 
 // ---- SceneParticleEmitter ----
+ZV_CTOR(SceneParticleEmitter, (const String&, Scene*, int, int, Number, unsigned int, Vector3, Vector3,
+                               Vector3, Vector3, Mesh*, SceneMesh*),
+        nullptr, nullptr)
+ZV_CUSTOM(SceneParticleEmitter_getEmitter) // null gives nil
+ZV_METHOD(SceneParticleEmitter, respawnSceneParticles)
+ZV_METHOD(SceneParticleEmitter, addParticleBody)
+ZV_METHOD(SceneParticleEmitter, getBaseMatrix)
+ZV_METHOD(SceneParticleEmitter, Update)
+ZV_METHOD(SceneParticleEmitter, dispatchTriggerCompleteEvent)
+ZV_DTOR(SceneParticleEmitter)
 
 // ---- Perlin ----
 ZV_CTOR(Perlin, (int, Number, Number, int))
@@ -822,12 +888,16 @@ ZV_METHOD(Scene, getEntity)
 ZV_METHOD(Scene, getEntityAtScreenPosition)
 ZV_METHOD(Scene, Render, nullptr)
 ZV_METHOD(Scene, RenderDepthOnly)
-// Scene_readString, Scene_loadScene: with the scene file.
+ZV_STATIC(Scene, readString)
+ZV_METHOD(Scene, loadScene)
 ZV_METHOD(Scene, generateLightmaps)
 ZV_METHOD(Scene, addLight)
 ZV_METHOD(Scene, removeLight)
 ZV_METHOD(Scene, getNearestLight)
-// Scene_writeEntityMatrix, Scene_writeString, Scene_saveScene: with the scene file.
+// The two writers are static members bound as method rows: the object is checked, not used.
+ZV_METHOD(Scene, writeEntityMatrix)
+ZV_METHOD(Scene, writeString)
+ZV_METHOD(Scene, saveScene)
 ZV_METHOD(Scene, getNumStaticGeometry)
 ZV_METHOD(Scene, getStaticGeometry)
 ZV_METHOD(Scene, loadCollisionChild, false, 0)
@@ -1148,10 +1218,49 @@ ZV_METHOD(ShaderBinding, addLocalParamVector3)
 ZV_DTOR(ShaderBinding)
 
 // ---- SkeletonAnimation ----
+ZV_CTOR(SkeletonAnimation, (const String&, Number))
+ZV_METHOD(SkeletonAnimation, addBoneTrack)
+ZV_METHOD(SkeletonAnimation, getName)
+ZV_METHOD(SkeletonAnimation, Play)
+ZV_METHOD(SkeletonAnimation, Stop)
+ZV_METHOD(SkeletonAnimation, Update)
+ZV_METHOD(SkeletonAnimation, setSpeed)
+ZV_DTOR(SkeletonAnimation)
 
 // ---- Skeleton ----
+ZV_CTOR(Skeleton, (const String&))
+ZV_METHOD(Skeleton, loadSkeleton)
+ZV_METHOD(Skeleton, playAnimation, false)
+ZV_METHOD(Skeleton, playAnimationByIndex, false)
+ZV_METHOD(Skeleton, addAnimation)
+ZV_METHOD(Skeleton, getAnimation)
+ZV_METHOD(Skeleton, Update)
+ZV_METHOD(Skeleton, getBoneByName)
+ZV_METHOD(Skeleton, bonesVisible)
+ZV_METHOD(Skeleton, enableBoneLabels)
+ZV_METHOD(Skeleton, getNumBones)
+ZV_METHOD(Skeleton, getBone)
+ZV_METHOD(Skeleton, getCurrentAnimation)
+ZV_DTOR(Skeleton)
 
 // ---- BoneTrack ----
+ZV_GET(BoneTrack, LocXVec)
+ZV_GET(BoneTrack, LocYVec)
+ZV_GET(BoneTrack, LocZVec)
+ZV_GET(BoneTrack, ScaleXVec)
+ZV_GET(BoneTrack, ScaleYVec)
+ZV_GET(BoneTrack, ScaleZVec)
+ZV_GET(BoneTrack, boneQuat)
+ZV_GET(BoneTrack, QuatWVec)
+ZV_GET(BoneTrack, QuatXVec)
+ZV_GET(BoneTrack, QuatYVec)
+ZV_GET(BoneTrack, QuatZVec)
+ZV_CTOR(BoneTrack, (Bone*, Number))
+ZV_METHOD(BoneTrack, Play, false)
+ZV_METHOD(BoneTrack, Stop)
+ZV_METHOD(BoneTrack, Update)
+ZV_METHOD(BoneTrack, setSpeed)
+ZV_DTOR(BoneTrack)
 
 // ---- Sound ----
 ZV_CTOR(Sound, (const String&))

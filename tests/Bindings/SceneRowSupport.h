@@ -1,12 +1,17 @@
 // Small helpers of the scene row tests: the casts by which a test sees a script's light
 // userdata as each of its object's bases (to check that every base lies at the object's own
-// address), and a shader whose bindings are plain ones, for materials of one pass.
-// Header-only; needs zivuvuri_core.
+// address), a shader whose bindings are plain ones, for materials of one pass, and a Lua
+// checker of tables of cases.
+// Header-only; needs zivuvuri_bindings.
 #pragma once
 
 #include "ZvEntity.h"
 #include "ZvSceneEntity.h"
 #include "ZvShader.h"
+
+#include "Support/LuaSupport.h"
+
+#include <string>
 
 namespace zvtest {
 
@@ -18,5 +23,29 @@ public:
     PlainShader() : Shader(MODULE_SHADER) {}
     Zivuvuri::ShaderBinding* createBinding() override { return new Zivuvuri::ShaderBinding(this); }
 };
+
+// A Lua function failing(cases): each case is {label, function, expected}; the result lists,
+// by label, every case whose function raised or returned something else (numbers within 1e-9,
+// anything else by ==); "" when all hold.
+inline const char* caseChecker = R"(
+    function failing(cases)
+        local out = {}
+        for _, c in ipairs(cases) do
+            local ok, got = pcall(c[2])
+            local want = c[3]
+            local good = ok and (got == want or (type(got) == 'number' and type(want) == 'number'
+                                                 and math.abs(got - want) <= 1e-9))
+            if not good then out[#out + 1] = c[1] .. ': got ' .. tostring(got) .. ', want ' .. tostring(want) end
+        end
+        return table.concat(out, '; ')
+    end
+)";
+
+// The labels of the failing cases of the Lua table `cases` (caseChecker run in `lua` first).
+inline std::string failingCases(LuaState& lua, const std::string& cases) {
+    const std::string error = lua.run("cases = " + cases);
+    if (!error.empty()) return "cases: " + error;
+    return lua.eval("failing(cases)");
+}
 
 } // namespace zvtest

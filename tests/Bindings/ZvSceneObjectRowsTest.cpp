@@ -47,23 +47,6 @@ using zvtest::asBase;
 
 namespace {
 
-// A Lua function failing(cases): each case is {label, function, expected}; the result lists,
-// by label, every case whose function raised or returned something else (numbers within 1e-9,
-// anything else by ==); "" when all hold.
-const char* caseChecker = R"(
-    function failing(cases)
-        local out = {}
-        for _, c in ipairs(cases) do
-            local ok, got = pcall(c[2])
-            local want = c[3]
-            local good = ok and (got == want or (type(got) == 'number' and type(want) == 'number'
-                                                 and math.abs(got - want) <= 1e-9))
-            if not good then out[#out + 1] = c[1] .. ': got ' .. tostring(got) .. ', want ' .. tostring(want) end
-        end
-        return table.concat(out, '; ')
-    end
-)";
-
 // The hub's renderer records draws; "sans" is DejaVu Sans; `hub` and `fonts` are set in Lua,
 // and failing() is defined.
 class SceneObjectRows : public zvtest::RowFixture<zvtest::MeshRecordingRenderer> {
@@ -73,16 +56,12 @@ protected:
         if (HasFatalFailure()) return;
         CoreServices::getInstance()->getFontManager()->registerFont("sans", zvtest::SansPath);
         lua.setPointer("hub", CoreServices::getInstance());
-        ASSERT_EQ(run(caseChecker), "");
+        ASSERT_EQ(run(zvtest::caseChecker), "");
         renderer.log.clear();
     }
 
     // The labels of the failing cases of the Lua table `cases`.
-    std::string failures(const std::string& cases) {
-        const std::string error = run("cases = " + cases);
-        if (!error.empty()) return "cases: " + error;
-        return eval("failing(cases)");
-    }
+    std::string failures(const std::string& cases) { return zvtest::failingCases(lua, cases); }
     long count(const std::string& line) const {
         return std::count(renderer.log.begin(), renderer.log.end(), line);
     }

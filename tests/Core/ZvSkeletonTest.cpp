@@ -16,6 +16,7 @@
 
 #include "Support/ArchiveSupport.h"
 #include "Support/ByteWriter.h"
+#include "Support/SkeletonFiles.h"
 #include "Support/FrameDriver.h"
 #include "Support/LogCapture.h"
 #include "Support/TestSupport.h"
@@ -28,6 +29,11 @@
 #include <vector>
 
 using namespace Zivuvuri;
+using zvtest::animationBytes;
+using zvtest::BoneSpec;
+using zvtest::CurveSpec;
+using zvtest::skeletonBytes;
+using zvtest::TrackSpec;
 
 namespace {
 
@@ -55,54 +61,6 @@ Matrix4 turnZ(Number degrees) {
                    << "element " << i << ": " << a.m[i] << " against " << b.m[i];
     }
     return ::testing::AssertionSuccess();
-}
-
-// One bone record of a skeleton file.
-struct BoneSpec {
-    std::string name;
-    uint32_t hasParent = 0;  // 1: the parent index follows
-    uint32_t parent = 0;
-    float pos[3] = {0, 0, 0}, scale[3] = {1, 1, 1}, rot[4] = {1, 0, 0, 0};
-    float restPos[3] = {0, 0, 0}, restScale[3] = {1, 1, 1}, restRot[4] = {1, 0, 0, 0};
-};
-
-std::string skeletonBytes(const std::vector<BoneSpec>& bones) {
-    zvtest::ByteWriter w;
-    w.u32(static_cast<uint32_t>(bones.size()));
-    for (const BoneSpec& b : bones) {
-        w.str(b.name).u32(b.hasParent);
-        if (b.hasParent == 1) w.u32(b.parent);
-        for (float v : b.pos) w.f32(v);
-        for (float v : b.scale) w.f32(v);
-        for (float v : b.rot) w.f32(v);
-        for (float v : b.restPos) w.f32(v);
-        for (float v : b.restScale) w.f32(v);
-        for (float v : b.restRot) w.f32(v);
-    }
-    return w.s;
-}
-
-// One curve of an animation file: its type and (value, time) pairs.
-struct CurveSpec {
-    uint32_t type;
-    std::vector<std::pair<float, float>> points;
-};
-struct TrackSpec {
-    uint32_t bone;
-    std::vector<CurveSpec> curves;
-};
-
-std::string animationBytes(float duration, const std::vector<TrackSpec>& tracks) {
-    zvtest::ByteWriter w;
-    w.f32(duration).u32(static_cast<uint32_t>(tracks.size()));
-    for (const TrackSpec& t : tracks) {
-        w.u32(t.bone).u32(static_cast<uint32_t>(t.curves.size()));
-        for (const CurveSpec& c : t.curves) {
-            w.u32(c.type).u32(static_cast<uint32_t>(c.points.size()));
-            for (auto [value, time] : c.points) w.f32(value).f32(time);
-        }
-    }
-    return w.s;
 }
 
 // The fixture skeleton: a root "hip", "knee" a child of it, and "extra", whose has-parent
