@@ -1,7 +1,7 @@
 // Small helpers of the scene row tests: the casts by which a test sees a script's light
 // userdata as each of its object's bases (to check that every base lies at the object's own
-// address), a shader whose bindings are plain ones, for materials of one pass, and a Lua
-// checker of tables of cases.
+// address), a shader whose bindings are plain ones, for materials of one pass, a Lua
+// checker of tables of cases and Lua listeners that note the event codes they hear.
 // Header-only; needs zivuvuri_bindings.
 #pragma once
 
@@ -39,6 +39,18 @@ inline const char* caseChecker = R"(
         end
         return table.concat(out, '; ')
     end
+)";
+
+// Lua: listener(name, fails), a new handler that notes "<name>:<event code>" in `heard` and
+// then raises "<name> fails" when `fails` is set.
+inline const char* codeListeners = R"(
+        heard = {}
+        function listener(name, fails)
+            return V.EventHandler({__handleEvent = function(self, e)
+                heard[#heard + 1] = name .. ':' .. V.Event_getEventCode(e)
+                if fails then error(name .. ' fails') end
+            end})
+        end
 )";
 
 // The labels of the failing cases of the Lua table `cases` (caseChecker run in `lua` first).

@@ -10,9 +10,7 @@
 #include "ZvBone.h"
 #include "ZvBoneTrack.h"
 #include "ZvCoreServices.h"
-#include "ZvEntity.h"
 #include "ZvFontManager.h"
-#include "ZvSceneEntity.h"
 #include "ZvSceneLabel.h"
 #include "ZvSkeleton.h"
 #include "ZvTimerManager.h"
@@ -36,7 +34,6 @@
 
 using namespace Zivuvuri;
 using zvtest::argumentError;
-using zvtest::asBase;
 
 namespace {
 
@@ -111,41 +108,15 @@ public:
 
 } // namespace
 
-// Bones and skeletons hand their Entity and SceneEntity parts out at the object's own address,
-// so the rows of those classes serve them; a delete row of a base runs their own destructor
-// (which takes the labels and bones they made along: LeakSanitizer would report them).
-TEST_F(AnimationRows, EntityRowsServeBonesAndSkeletonsAtTheirOwnAddress) {
-    struct Kind {
-        const char* make;
-        Entity* (*entity)(void*);
-        SceneEntity* (*sceneEntity)(void*);
-        const char* remove;
-    } kinds[] = {
-        {"V.Bone('b')", asBase<Entity, Bone>, asBase<SceneEntity, Bone>, "delete_Entity"},
-        {"V.Skeleton(skeletonFile)", asBase<Entity, Skeleton>, asBase<SceneEntity, Skeleton>, "delete_SceneEntity"},
-    };
-    ASSERT_EQ(run("s = V.Scene(); white = V.Color(); V.Color_setColor(white, 1, 1, 1, 1)"), "");
-    for (const Kind& k : kinds) {
-        SCOPED_TRACE(k.make);
-        ASSERT_EQ(run(std::string("e = ") + k.make), "");
-        void* e = lua.pointer("e");
-        ASSERT_NE(e, nullptr);
-        EXPECT_EQ(static_cast<void*>(k.entity(e)), e);
-        EXPECT_EQ(static_cast<void*>(k.sceneEntity(e)), e);
-        ASSERT_EQ(run("V.Entity_setPosition(e, 1, 2, 3); V.Entity_setColor(e, 0.5, 0.25, 1, 1)"), "");
-        EXPECT_EQ(k.entity(e)->getPosition().y, 2);
-        EXPECT_EQ(k.entity(e)->color.g, 0.25);
-        ASSERT_EQ(run("V.SceneEntity_set_castShadows(e, false); V.Scene_addEntity(s, e)"), "");
-        EXPECT_FALSE(k.sceneEntity(e)->castShadows);
-        EXPECT_EQ(eval("V.Scene_getEntity(s, 0) == e"), "true");
-        ASSERT_EQ(run("V.Scene_removeEntity(s, e)"), "");
-        // Labels are children the object made and deletes with itself.
-        ASSERT_EQ(run(std::string(k.entity == kinds[0].entity ? "V.Bone_enableBoneLabel" : "V.Skeleton_enableBoneLabels") +
-                      "(e, 'sans', 12, 0.1, white)"),
-                  "");
-        ASSERT_EQ(run(std::string("V.") + k.remove + "(e)"), "");
-    }
-    EXPECT_EQ(run("V.delete_Color(white); V.delete_Scene(s)"), "");
+// A delete row of a base runs the bone's and the skeleton's own destructor, which takes the
+// labels (and the skeleton's bones) they made along: LeakSanitizer would report them.
+TEST_F(AnimationRows, DeleteRowsOfABaseTakeTheLabelsAndBonesAlong) {
+    ASSERT_EQ(run("white = V.Color(); V.Color_setColor(white, 1, 1, 1, 1); b = V.Bone('b'); sk = V.Skeleton(skeletonFile)"), "");
+    const unsigned int bare = held<Bone>("b")->getNumChildren();
+    ASSERT_EQ(run("V.Bone_enableBoneLabel(b, 'sans', 12, 0.1, white); V.Skeleton_enableBoneLabels(sk, 'sans', 12, 0.1, white)"), "");
+    EXPECT_EQ(held<Bone>("b")->getNumChildren(), bare + 1);
+    EXPECT_EQ(held<Skeleton>("sk")->getBone(2)->getNumChildren(), bare + 1);
+    EXPECT_EQ(run("V.delete_Entity(b); V.delete_SceneEntity(sk); V.delete_Color(white)"), "");
     EXPECT_EQ(logged.take().find("ERROR"), std::string::npos);
 }
 

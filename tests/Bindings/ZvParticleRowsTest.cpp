@@ -289,14 +289,8 @@ TEST_F(ParticleRows, VirtualRowsRunTheObjectsOverride) {
 // as it was. (A script cannot register on an entity's dispatcher part, which lies after its
 // Entity part, so the listeners are added here.)
 TEST_F(ParticleRows, TriggerCompleteEventsReachEveryLuaListenerPastOneThatRaises) {
+    ASSERT_EQ(run(zvtest::codeListeners), "");
     ASSERT_EQ(run(R"(
-        heard = {}
-        function listener(name, fails)
-            return V.EventHandler({__handleEvent = function(self, e)
-                heard[#heard + 1] = name .. ':' .. V.Event_getEventCode(e)
-                if fails then error(name .. ' fails') end
-            end})
-        end
         bad = listener('bad', true); good = listener('good')
     )"), "");
     for (const Front& f : fronts) {

@@ -1,11 +1,12 @@
 // The light, mesh, primitive, label and line rows through the real interpreter (headless: a
 // renderer that records mesh draws and makes CPU-only textures, the DejaVu fonts): the entity
-// rows on each of these classes at the object's own address, delete rows of a base running
+// rows on each of these classes (and on bones and skeletons) at the object's own address, delete rows of a base running
 // the most derived destructor, the virtual Render rows running the object's override, the
 // optional arguments and their defaults, fields by value and by address, value arguments
 // copied, and the scene's light list. Checks of one object are Lua tables of cases, each
 // reported by its label. The group runs under ASan and LeakSanitizer, so a row that leaks or
 // frees twice is reported.
+#include "ZvBone.h"
 #include "ZvCoreServices.h"
 #include "ZvEntity.h"
 #include "ZvFontManager.h"
@@ -115,7 +116,7 @@ public:
 
 // Every class here hands its Entity part (and its SceneEntity part, and for the mesh kinds its
 // SceneMesh part) out at the object's own address, so the rows of those classes serve it.
-TEST_F(SceneObjectRows, EntityRowsServeEveryLightMeshPrimitiveLabelAndLineAtItsOwnAddress) {
+TEST_F(SceneObjectRows, EntityRowsServeEveryLightMeshPrimitiveLabelLineBoneAndSkeletonAtItsOwnAddress) {
     struct Kind {
         const char* make;
         Entity* (*entity)(void*);
@@ -131,6 +132,8 @@ TEST_F(SceneObjectRows, EntityRowsServeEveryLightMeshPrimitiveLabelAndLineAtItsO
         {"V.SceneLabel('sans', 'Hi', 12, 0.1, 0)", asBase<Entity, SceneLabel>, asBase<SceneEntity, SceneLabel>,
          asBase<SceneMesh, SceneLabel>, "delete_SceneLabel"},
         {"V.SceneLine(a, b)", asBase<Entity, SceneLine>, asBase<SceneEntity, SceneLine>, nullptr, "delete_SceneLine"},
+        {"V.Bone('b')", asBase<Entity, Bone>, asBase<SceneEntity, Bone>, nullptr, "delete_Bone"},
+        {"V.Skeleton('none.skel')", asBase<Entity, Skeleton>, asBase<SceneEntity, Skeleton>, nullptr, "delete_Skeleton"},
     };
     ASSERT_EQ(run("s = V.Scene(); a = V.SceneEntity(); b = V.SceneEntity(); file = '" + boxFile() + "'"), "");
     for (const Kind& k : kinds) {

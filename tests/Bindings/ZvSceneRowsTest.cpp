@@ -441,14 +441,8 @@ TEST_F(SceneRows, FieldsByAddressAndWhatDeleteSceneTakesAlong) {
 // each event, the error is reported, and the pass goes on to the next entity and frame.
 TEST_F(SceneRows, SceneManagerUpdateServesEveryListenerPastOneThatRaises) {
     constexpr int kCode = 7;
+    ASSERT_EQ(run(zvtest::codeListeners), "");
     ASSERT_EQ(run(R"(
-        heard = {}
-        function listener(name, fails)
-            return V.EventHandler({__handleEvent = function(self, e)
-                heard[#heard + 1] = name .. ':' .. V.Event_getEventCode(e)
-                if fails then error(name .. ' fails') end
-            end})
-        end
         s = V.Scene()
         bad = listener('bad', true); good = listener('good')
         V.EventDispatcher_addEventListener(s, bad, 7); V.EventDispatcher_addEventListener(s, good, 7)
