@@ -52,8 +52,8 @@ const char* matrixHelpers = R"(
     function named(s) local text = V.String_toLowerCase(s); V.delete_String(s); return text end
 )";
 
-// The hub's renderer records draws; "sans" is DejaVu Sans; `hub` is set in Lua, and
-// failing(), at(), taken(), moveTo() and named() are defined. `skeletonFile` holds a root "hip" at
+// The hub's renderer records draws; "sans" is DejaVu Sans; `hub` is set in Lua, and failing(),
+// at(), taken(), moveTo() and named() are defined. `skeletonFile` holds a root "hip" at
 // (1, 2, 3) with a child "knee" 1.5 above it and a root "tip"; `riseFile` an animation whose
 // one track lifts the knee from 0 to 2 over one second.
 class AnimationRows : public zvtest::RowFixture<zvtest::MeshRecordingRenderer> {
