@@ -1,0 +1,37 @@
+// A scene file from the mounted content, loaded with Scene::loadScene into a scene of its own
+// (no renderer) over a hub kept for the whole run, then deleted with everything it made.
+#include "FuzzSupport.h"
+
+#include "ZvScene.h"
+#include "ZvSceneEntity.h"
+
+#include "Support/TestCore.h"
+
+#include <cstdlib>
+
+namespace {
+
+// The scene keeps its custom entities apart from its children and leaves them to its owner,
+// as the game's scenes do.
+class FuzzScene : public Zivuvuri::Scene {
+public:
+    FuzzScene() : Scene(true) { ownsChildren = true; }
+    ~FuzzScene() override {
+        for (Zivuvuri::SceneEntity* entity : customEntities) delete entity;
+    }
+};
+
+} // namespace
+
+void zvfuzz::prepareTarget() {
+    // No audio device: opening one would cost more than the parse.
+    setenv("ALSOFT_DRIVERS", "none", 1);
+    new zvtest::TestCore();  // lives for the run: the scene's materials are asked of its hub
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    zvfuzz::writeInput("input.scene", data, size);
+    FuzzScene scene;
+    scene.loadScene(zvfuzz::vfsPath("input.scene"));
+    return 0;
+}
