@@ -23,11 +23,7 @@ Matrix4 scaling(double sx, double sy, double sz) {
     return m;
 }
 
-Matrix4 translation(double x, double y, double z) {
-    Matrix4 m;
-    m.setPosition(x, y, z);
-    return m;
-}
+using zvtest::translation;
 
 ::testing::AssertionResult isIdentity(const Matrix4& m, double tol) {
     Matrix4 id;

@@ -13,6 +13,7 @@
 #include "ZvSkeleton.h"
 #include "ZvVertex.h"
 
+#include "Support/MathSupport.h"
 #include "Support/LogCapture.h"
 #include "Support/MeshRecordingRenderer.h"
 #include "Support/TestCore.h"
@@ -79,22 +80,8 @@ public:
     int liveBindings = 0;
 };
 
-Matrix4 translation(Number x, Number y, Number z) {
-    Matrix4 m;
-    m.setPosition(x, y, z);
-    return m;
-}
-
-// A turn of `degrees` about z for row vectors: (1, 0, 0) goes towards (0, 1, 0).
-Matrix4 turnZ(Number degrees) {
-    const Number a = degrees * M_PI / 180;
-    Matrix4 m;
-    m.m[0] = std::cos(a);
-    m.m[1] = std::sin(a);
-    m.m[4] = -std::sin(a);
-    m.m[5] = std::cos(a);
-    return m;
-}
+using zvtest::translation;
+using zvtest::turnZ;
 
 void expectNear(const Vector3& got, const Vector3& want, const char* what) {
     EXPECT_NEAR(got.x, want.x, 1e-12) << what;
@@ -188,7 +175,9 @@ TEST_F(SceneMeshTest, SkinningSumsEachBonesRestThenFinalTransformByStoredWeight)
             const int built = renderer.createArrayCalls;
             sceneMesh.renderMeshLocally();
             // Once made, only the position, normal and tangent arrays are made again.
-            if (pass == 1) EXPECT_EQ(renderer.createArrayCalls - built, 3);
+            if (pass == 1) {
+                EXPECT_EQ(renderer.createArrayCalls - built, 3);
+            }
             expectNear(*vertexOf(sceneMesh), c.position, "position");
             expectNear(vertexOf(sceneMesh)->normal, c.normal, "normal");
             EXPECT_EQ(renderer.log, (Lines{"push(0)", "push(2)", "push(4)", "push(3)", "drawArrays(5)"}));

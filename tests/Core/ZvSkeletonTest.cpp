@@ -14,6 +14,7 @@
 #include "ZvTween.h"
 #include "ZvVertex.h"
 
+#include "Support/MathSupport.h"
 #include "Support/ArchiveSupport.h"
 #include "Support/ByteWriter.h"
 #include "Support/SkeletonFiles.h"
@@ -37,22 +38,8 @@ using zvtest::TrackSpec;
 
 namespace {
 
-Matrix4 translation(Number x, Number y, Number z) {
-    Matrix4 m;
-    m.setPosition(x, y, z);
-    return m;
-}
-
-// A turn of `degrees` about z for row vectors: (1, 0, 0) goes towards (0, 1, 0).
-Matrix4 turnZ(Number degrees) {
-    const Number a = degrees * M_PI / 180;
-    Matrix4 m;
-    m.m[0] = std::cos(a);
-    m.m[1] = std::sin(a);
-    m.m[4] = -std::sin(a);
-    m.m[5] = std::cos(a);
-    return m;
-}
+using zvtest::translation;
+using zvtest::turnZ;
 
 ::testing::AssertionResult sameMatrix(const Matrix4& a, const Matrix4& b, double tolerance = 0) {
     for (int i = 0; i < 16; i++) {

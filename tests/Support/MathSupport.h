@@ -1,7 +1,9 @@
-// Comparison helpers for the math value types, shared by the math, curve and tween tests.
-// Each returns a gtest AssertionResult so a failure prints both values.
+// Builders and comparison helpers for the math value types, shared by the math, curve, tween,
+// mesh and skeleton tests. Each comparison returns a gtest AssertionResult so a failure prints
+// both values.
 #pragma once
 
+#include "ZvMatrix4.h"
 #include "ZvQuaternion.h"
 #include "ZvVector3.h"
 
@@ -16,6 +18,24 @@ inline Zivuvuri::Quaternion axisAngle(double ax, double ay, double az, double de
     Zivuvuri::Quaternion q;
     q.createFromAxisAngle(ax, ay, az, degrees);
     return q;
+}
+
+// A matrix that only moves by (x, y, z).
+inline Zivuvuri::Matrix4 translation(double x, double y, double z) {
+    Zivuvuri::Matrix4 m;
+    m.setPosition(x, y, z);
+    return m;
+}
+
+// A turn of `degrees` about z for row vectors: (1, 0, 0) goes towards (0, 1, 0).
+inline Zivuvuri::Matrix4 turnZ(double degrees) {
+    const double a = degrees * M_PI / 180;
+    Zivuvuri::Matrix4 m;
+    m.m[0] = std::cos(a);
+    m.m[1] = std::sin(a);
+    m.m[4] = -std::sin(a);
+    m.m[5] = std::cos(a);
+    return m;
 }
 
 inline ::testing::AssertionResult vecNear(const Zivuvuri::Vector3& a, const Zivuvuri::Vector3& b,
