@@ -13,7 +13,7 @@ pkg_check_modules(ZV_OPENAL   REQUIRED IMPORTED_TARGET openal)
 pkg_check_modules(ZV_GLEW     REQUIRED IMPORTED_TARGET glew)
 pkg_check_modules(ZV_GL       REQUIRED IMPORTED_TARGET gl glu)
 pkg_check_modules(ZV_SDL2     REQUIRED IMPORTED_TARGET sdl2)
-# The encoder makes Ogg fixtures in the tests only.
+# The encoder writes the game's Ogg sound (tools/soundmaker) and the tests' Ogg fixtures.
 pkg_check_modules(ZV_VORBISENC REQUIRED IMPORTED_TARGET vorbisenc)
 
 foreach(dep LUA PHYSFS FREETYPE PNG ZLIB VORBIS TINYXML OPENAL GLEW GL SDL2 VORBISENC)
