@@ -44,10 +44,12 @@ public:
     // The listener's gain, scaling every source: 0 silences, 1 is OpenAL's start value.
     void setGlobalVolume(Number volume);
 
-private:
-    // Releases what this manager holds, setting each handle back to null.
+    // Releases what this manager holds, setting each handle back to null, as the destructor
+    // does; for a program that ends without deleting its services. Sounds made in the
+    // context must not be used afterwards.
     void release();
 
+private:
     ALCdevice_struct* device;   // owned; null when none is open
     ALCcontext_struct* context; // owned; null when none exists
 };

@@ -12,6 +12,7 @@
 #include "ZvCoreServices.h"
 #include "ZvRenderer.h"
 #include "ZvResourceManager.h"
+#include "ZvSoundManager.h"
 #include "ZvWinCore.h"
 
 #include "ZvWinMessages.h"
@@ -66,7 +67,12 @@ bool ZivuvuriTemplateApp::Update() {
 int WinMain(zvwin::HINSTANCE instance, zvwin::HINSTANCE, const char*, int showCommand) {
     auto* view = new Zivuvuri::ZivuvuriView(instance, showCommand, L"Quillmere");
     auto* app = new ZivuvuriTemplateApp(view);
-    return message_loop(*app);
+    const int status = message_loop(*app);
+    // Nothing else is deleted as the game ends, but the audio device is closed: OpenAL
+    // reports a device left open as an error when the process exits, and a device that
+    // records what plays finishes its file only as it closes.
+    Zivuvuri::CoreServices::getInstance()->getSoundManager()->release();
+    return status;
 }
 
 int message_loop(ZivuvuriTemplateApp& app) {

@@ -8,6 +8,7 @@ defaults = {
         gallery = "media/rooms/gallery.svg",
         garden = "media/rooms/garden,media/rooms/garden.svg",
         terminal = "media/rooms/terminal.svg",
+        stage = "media/rooms/stage,media/rooms/stage.svg",
     },
     -- Every room is drawn 600 units high: one unit is surface_height / 600 pixels.
     drawing_height = 600,

@@ -1,5 +1,6 @@
 -- The lobby: key 1 or a click on the square door opens the gallery, key 2 or a click on the
--- round door the garden, 3 the typing room, C the saved level.
+-- round door the garden, 3 the typing room, 4 the stage, C the saved level. A door chimes as
+-- it opens.
 local function saved()
     local level = Project.project_bridge_saved_level(bridge)
     if level == "" then
@@ -10,7 +11,8 @@ local function saved()
 end
 
 lobby = Zivuvuri.room.new("lobby", {[Zivuvuri.KEY_1] = "gallery", [Zivuvuri.KEY_2] = "garden",
-                                    [Zivuvuri.KEY_3] = "terminal", [Zivuvuri.KEY_C] = saved})
+                                    [Zivuvuri.KEY_3] = "terminal", [Zivuvuri.KEY_4] = "stage",
+                                    [Zivuvuri.KEY_C] = saved})
 
 -- The doors as lobby.svg places them, in drawing units.
 local gallery_door = {left = 150, top = 340, right = 230, bottom = 480}
@@ -31,4 +33,10 @@ function lobby:onEvent(event)
     elseif ((u - r.x) / r.rx) ^ 2 + ((v - r.y) / r.ry) ^ 2 <= 1 then
         self.wanted = defaults.rooms.garden
     end
+end
+
+-- The chime starts as the room asked for loads, and plays on into it.
+function lobby:update()
+    if self.wanted then play_sound("media/sounds/door.wav") end
+    Zivuvuri.room.update(self)
 end

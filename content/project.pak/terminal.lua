@@ -1,7 +1,7 @@
 -- The typing room: a character display the player types into, drawn over the whole window.
 -- The room's screen, drawn over the display, holds only the help label in the bottom margin
 -- and the cursor bar, which the display leaves to its scripts. PageDown and PageUp scroll the
--- grid; Escape returns to the lobby.
+-- grid; F1, which makes the display save its grid, plays a blip; Escape returns to the lobby.
 terminal = Zivuvuri.room.new("terminal", {[Zivuvuri.KEY_ESCAPE] = "lobby"})
 
 terminal.title = "Quillmere terminal"
@@ -52,6 +52,8 @@ function terminal:onEvent(event)
             Project.type_automaton_scroll(self.display)
         elseif key == Zivuvuri.KEY_PAGEUP then
             Project.type_automaton_rscroll(self.display)
+        elseif key == Zivuvuri.KEY_F1 then
+            play_sound("media/sounds/saved.ogg")
         end
     end
     Zivuvuri.room.onEvent(self, event)

@@ -3,11 +3,13 @@
 // screen's height; the typing room, its grid compared pixel for pixel with the built glyph
 // sheet as keys type, enter a code, scroll and save it; a key to the gallery, Escape back, a
 // click on the garden's door, the garden through its dusk filter, F4 and the save file it
-// leaves, then a second run that opens the saved level. Runs at every screen size its group
-// is given.
+// leaves, then a second run that opens the saved level; and a run heard through OpenAL
+// Soft's wave backend, to the stage's 3D scene and the typing room, the doors' chimes and the
+// blip of saving in its recording. Runs at every screen size its group is given.
 #include "Support/LogChecks.h"
 #include "Support/PngSupport.h"
 #include "Support/TestSupport.h"
+#include "Support/WavSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -167,7 +170,8 @@ public:
     }
     ~Game() { stop(); }
 
-    bool start() {
+    // Starts the game in its folder, with more environment variables when given.
+    bool start(const std::vector<std::pair<std::string, std::string>>& environment = {}) {
         if (!copied_) return false;
         const std::string run = dir_.file("run");
         const std::string out = dir_.file("game-output.txt");
@@ -176,6 +180,7 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             if (chdir(run.c_str()) != 0) _exit(126);
+            for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
             int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
             if (fd >= 0) {
                 dup2(fd, 1);
@@ -401,4 +406,154 @@ TEST(QuillmerePlay, TheLobbyItsDoorsTheTypingRoomTheGardenUnderDuskAndTheSavedLe
     ASSERT_TRUE(Game::drive("key F4"));
     EXPECT_EQ(game.waitForExit(), 0) << game.output();
     EXPECT_EQ(occurrences(game.log(), "LUA ERROR"), 0u) << game.log();
+}
+
+namespace {
+
+// Where a world point of the stage's scene lands on a screen of this size: the camera as
+// stage.lua places it (at (0, 12, 38), pitched 13 degrees down, a vertical field of view of
+// 45 degrees), the projection as the renderer's.
+struct StageView {
+    int width, height;
+    std::pair<int, int> pixel(double x, double y, double z) const {
+        const double pitch = 13 * M_PI / 180, tanHalf = std::tan(22.5 * M_PI / 180);
+        const double dx = x, dy = y - 12, dz = z - 38;
+        const double depth = -dy * std::sin(pitch) - dz * std::cos(pitch);
+        const double up = dy * std::cos(pitch) - dz * std::sin(pitch);
+        const double aspect = double(width) / height;
+        return {int((dx / (depth * tanHalf * aspect) + 1) / 2 * width), int((1 - up / (depth * tanHalf)) / 2 * height)};
+    }
+};
+
+int brightness(Rgb c) { return c.r + c.g + c.b; }
+
+// The strength of one frequency in samples [from, to) (Goertzel), as a fraction of full scale.
+double toneLevel(const std::vector<double>& s, size_t from, size_t to, double hz, double rate) {
+    const double k = 2 * std::cos(2 * M_PI * hz / rate);
+    double a = 0, b = 0;
+    for (size_t i = from; i < to; ++i) {
+        const double c = s[i] + k * a - b;
+        b = a;
+        a = c;
+    }
+    return 2 * std::sqrt(std::max(0.0, a * a + b * b - k * a * b)) / double(to - from);
+}
+
+// The runs of sound in a recording, [first, last) frames, split at silences of at least a
+// tenth of a second.
+std::vector<std::pair<size_t, size_t>> bursts(const std::vector<double>& s, double rate) {
+    std::vector<std::pair<size_t, size_t>> out;
+    const size_t gap = size_t(rate / 10);
+    size_t quiet = gap;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (std::fabs(s[i]) > 0.01) {
+            if (quiet >= gap) out.push_back({i, i + 1});
+            out.back().second = i + 1;
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// The stage from the lobby, through OpenAL Soft's wave backend: key 4 chimes as the door
+// opens; the stage's scene shows under its screen, the block's face the spot light falls on
+// brighter than the face it does not, the block's shadow darker than the lit floor beside it,
+// sparks over the fountain and the reed moving from one screenshot to a later one; back in
+// the lobby, key 3 chimes again, and in the typing room F1 saves with its blip. The recording
+// holds the two chimes at the door's tones (the WAVE file) and the blip at its own (the Ogg
+// file), in that order, and is whole once the game has ended (its device closed).
+TEST(QuillmerePlay, TheStageUnderItsSpotLightAndTheSoundsOfTheDoorsAndOfSaving) {
+    const auto [width, height] = screenSize();
+    ASSERT_GT(height, 0);
+    zvtest::TempDir dir;
+    dir.write("alsoft.ini", zvtest::waveBackendConfig(dir.file("heard.wav"), true, "channels = mono\n"));
+    Game game(dir);
+    ASSERT_TRUE(game.start({{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", dir.file("alsoft.ini")}}));
+    ASSERT_TRUE(game.waitForLog("lobby enter\n")) << game.log() << game.output();
+    ASSERT_TRUE(Game::drive("key 4"));
+    ASSERT_TRUE(game.waitForLog("stage enter\n")) << game.log();
+
+    const StageView view{width, height};
+    const double f = height / 600.0;
+    // The block (6 wide at (-6, 3, 0), turned 30 degrees) shows its face towards the light on
+    // the left and the face towards the camera on the right, in shade.
+    const auto litFace = view.pixel(-8.6, 3, 1.5), shadedFace = view.pixel(-4.5, 3, 2.6);
+    const auto shadow = view.pixel(0.5, 0, -2), litFloor = view.pixel(0.5, 0, 6);
+    ASSERT_TRUE(game.waitForPicture({{"the stage's page", (width - 3) / f, 3 / f, hex(0x101820)}}, f));
+    const Shot first = game.shot;
+    auto at = [&](const Shot& shot, std::pair<int, int> p) { return shot.at(p.first, p.second); };
+    EXPECT_GT(brightness(at(first, litFace)), brightness(at(first, shadedFace)) + 150)
+        << show(at(first, litFace)) << " " << show(at(first, shadedFace));
+    EXPECT_GT(brightness(at(first, litFloor)), brightness(at(first, shadow)) + 150)
+        << show(at(first, litFloor)) << " " << show(at(first, shadow));
+    // Sparks are orange to white, nothing else in the scene is near them.
+    const auto sparksLeft = view.pixel(10, 9, 2), sparksRight = view.pixel(18, 0, 2);
+    int sparks = 0;
+    for (int y = sparksLeft.second; y < sparksRight.second; ++y)
+        for (int x = sparksLeft.first; x < sparksRight.first; ++x) {
+            const Rgb c = first.at(x, y);
+            sparks += c.r > 200 && c.r - c.b > 60;
+        }
+    EXPECT_GT(sparks, 50);
+    // The reed sways across a line at 10 units up: a later screenshot shows it elsewhere.
+    const auto reedLeft = view.pixel(5, 10, -4), reedRight = view.pixel(10, 10, -4);
+    auto reedLine = [&](const Shot& shot) {
+        std::string line;
+        for (int x = reedLeft.first; x < reedRight.first; ++x) line += show(shot.at(x, reedLeft.second));
+        return line;
+    };
+    bool moved = false;
+    for (auto end = Clock::now() + Patience; !moved && Clock::now() < end;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_TRUE(game.shot.take(dir));
+        moved = reedLine(game.shot) != reedLine(first);
+    }
+    EXPECT_TRUE(moved);
+
+    // The recording grows as the game plays: waits until it holds `count` sounds, the last
+    // one ended, so the next is heard apart from it.
+    auto waitForSounds = [&](size_t count) {
+        for (auto end = Clock::now() + Patience; Clock::now() < end;) {
+            const zvtest::RecordedWav heard = zvtest::readRecordedWav(dir.file("heard.wav"));
+            if (heard.ok && heard.channels == 1) {
+                const auto runs = bursts(heard.channel[0], heard.rate);
+                if (runs.size() >= count && heard.frames() > runs.back().second + heard.rate / 5) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitForSounds(1)) << "the chime of the stage's door";
+    ASSERT_TRUE(Game::drive("key Escape"));
+    ASSERT_TRUE(game.waitForLog("lobby enter\n", 2)) << game.log();
+    ASSERT_TRUE(Game::drive("key 3"));
+    ASSERT_TRUE(game.waitForLog("terminal enter\n")) << game.log();
+    ASSERT_TRUE(waitForSounds(2)) << "the chime of the typing room's door";
+    ASSERT_TRUE(Game::drive("key F1"));
+    ASSERT_TRUE(waitForSounds(3)) << "the blip of F1";
+    EXPECT_EQ(dir.read("run/ascii.obj").size(), 960u);
+    ASSERT_TRUE(Game::drive("key F4"));
+    ASSERT_EQ(game.waitForExit(), 0) << game.output();
+    EXPECT_EQ(occurrences(game.log(), "LUA ERROR"), 0u) << game.log();
+
+    // Closed as the game ended, the recording is whole.
+    const zvtest::RecordedWav heard = zvtest::readRecordedWav(dir.file("heard.wav"));
+    ASSERT_TRUE(heard.ok);
+    EXPECT_EQ(heard.dataSize, heard.frames() * 2);
+    const std::vector<double>& s = heard.channel[0];
+    const double rate = heard.rate;
+    const auto runs = bursts(s, rate);
+    ASSERT_EQ(runs.size(), 3u) << "the two chimes and the blip";
+    for (size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(i < 2 ? "a chime" : "the blip");
+        const auto [from, to] = runs[i];
+        const double door = toneLevel(s, from, to, 659, rate) + toneLevel(s, from, to, 523, rate);
+        const double blip = toneLevel(s, from, to, 880, rate) + toneLevel(s, from, to, 1320, rate);
+        if (i < 2) EXPECT_GT(door, 4 * blip) << door << " " << blip;
+        else EXPECT_GT(blip, 4 * door) << door << " " << blip;
+    }
 }

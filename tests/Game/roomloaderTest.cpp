@@ -2,7 +2,8 @@
 // becomes in the room (its id both ways, isStatic, isVisible, its collision script from the
 // element or the overlay), drawings on the one screen in list order, the overlay's order,
 // drawings that do not load, collisions, rebirth, the game's own lobby drawing cut short at
-// every byte and damaged at random through a room's loader, and the game's typing room.
+// every byte and damaged at random through a room's loader, the game's typing room and stage,
+// and its help texts.
 #include "dos.h"
 #include "program.h"
 #include "roomloader.h"
@@ -15,7 +16,16 @@
 #include "ZvScreen.h"
 #include "ZvScreenEntity.h"
 #include "ZvScreenShape.h"
+#include "ZvCamera.h"
+#include "ZvParticleEmitter.h"
+#include "ZvScene.h"
+#include "ZvSceneLight.h"
+#include "ZvSceneMesh.h"
+#include "ZvScenePrimitive.h"
+#include "ZvSkeleton.h"
+#include "ZvBoneTrack.h"
 
+#include "Game/ProjectSupport.h"
 #include "Game/RoomSupport.h"
 #include "Support/DrawingDamage.h"
 #include "Support/EngineLog.h"
@@ -23,6 +33,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -427,4 +440,128 @@ TEST(TypingRoom, OneDisplayItsTitleAndACursorBarThatFollowsTheCursor) {
     EXPECT_TRUE(zvtest::inOrder(w.debugLog(), {"terminal enter\n", "terminal leave\n"})) << w.debugLog();
     // What the modules made for the whole run, which the game never frees.
     EXPECT_TRUE(w.run("Vuzaruve.delete_EventHandler(terminal.handler) Project.delete_project_bridge(bridge)"));
+}
+
+// The reed's files as the build wrote them, at their places in the archive.
+Files reedFiles() {
+    Files files;
+    for (const char* ending : {".mesh", ".skeleton", ".anim"}) {
+        std::ifstream in(std::string(ZV_REED) + ending, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        files[std::string("media/models/reed") + ending] = ss.str();
+    }
+    return files;
+}
+
+// The game's own stage, its scripts and drawing as built, with the reed the build wrote: the
+// camera placed, the floor and the block, the spot light with its shadow map, the reed on its
+// three bones playing "sway" and the fountain with its 48 sparks, all in the room's scene;
+// the room's death deletes every one of them while the scene still lives (the leak checks
+// see each, the sanitizers one deleted out of order).
+TEST(Stage, ItsSceneHoldsTheLightTheBlockTheReedAndTheFountainUntilTheRoomDies) {
+    Files files = reedFiles();
+    for (const char* path : {"api.pak/API/class.lua", "api.pak/API/Zivuvuri.lua", "project.pak/defaults.lua",
+                             "project.pak/project_util.lua", "project.pak/stage.lua",
+                             "media.pak/media/rooms/stage/scene.txt", "media.pak/media/rooms/stage/onLoad.lua",
+                             "media.pak/media/rooms/stage/onUpdate.lua", "media.pak/media/rooms/stage/onClose.lua",
+                             "media.pak/media/rooms/stage.svg"}) {
+        files[std::string(path).substr(std::string(path).find('/') + 1)] = sourceFile(path);
+        ASSERT_FALSE(files[std::string(path).substr(std::string(path).find('/') + 1)].empty()) << path;
+    }
+    files["media/project_classes.txt"] = "stage\n";
+    RoomWorld w(files);
+    room_auto* room = w.insert("media/rooms/stage,media/rooms/stage.svg");
+    ASSERT_NE(room->scene, nullptr);
+    Zivuvuri::Scene* scene = room->scene;
+
+    int primitives = 0, sparks = 0;
+    std::vector<Zivuvuri::SceneLight*> lights;
+    std::vector<Zivuvuri::SceneMesh*> skinned;
+    std::vector<Zivuvuri::SceneParticleEmitter*> fountains;
+    for (int i = 0; i < scene->getNumEntities(); ++i) {
+        Zivuvuri::SceneEntity* e = scene->getEntity(i);
+        if (auto* light = dynamic_cast<Zivuvuri::SceneLight*>(e)) lights.push_back(light);
+        else if (auto* emitter = dynamic_cast<Zivuvuri::SceneParticleEmitter*>(e)) fountains.push_back(emitter);
+        else if (dynamic_cast<Zivuvuri::ScenePrimitive*>(e)) ++primitives;
+        else if (auto* mesh = dynamic_cast<Zivuvuri::SceneMesh*>(e)) {
+            if (mesh->getSkeleton()) skinned.push_back(mesh);
+            else sparks += mesh->billboardMode;
+        }
+    }
+    EXPECT_EQ(primitives, 2);  // the floor and the block
+    ASSERT_EQ(lights.size(), 1u);
+    EXPECT_EQ(scene->getNumLights(), 1);
+    EXPECT_EQ(lights[0]->getType(), Zivuvuri::SceneLight::SPOT_LIGHT);
+    EXPECT_TRUE(lights[0]->areShadowsEnabled());
+    EXPECT_NE(lights[0]->getZBufferTexture(), nullptr);
+    ASSERT_EQ(skinned.size(), 1u);
+    Zivuvuri::Skeleton* bones = skinned[0]->getSkeleton();
+    EXPECT_EQ(bones->getNumBones(), 3);
+    ASSERT_NE(bones->getCurrentAnimation(), nullptr);
+    EXPECT_EQ(std::string(bones->getCurrentAnimation()->getName().c_str()), "sway");
+    EXPECT_GT(skinned[0]->getMesh()->getPolygonCount(), 0u);
+    ASSERT_EQ(fountains.size(), 1u);
+    EXPECT_EQ(sparks, 48);
+    EXPECT_GT(scene->getDefaultCamera()->getPosition().z, 0);  // moved back from the scene's middle
+
+    for (int i = 0; i < 3; ++i) w.frame();
+    {
+        zvtest::CapturedFd out(1), err(2);
+        room->die();
+    }
+    w.frame();
+    EXPECT_EQ(zvtest::occurrences(w.debugLog(), "LUA ERROR"), 0u) << w.debugLog();
+    EXPECT_TRUE(zvtest::inOrder(w.debugLog(), {"stage enter\n", "stage leave\n"})) << w.debugLog();
+    // What the modules made for the whole run, which the game never frees.
+    EXPECT_TRUE(w.run("Vuzaruve.delete_EventHandler(stage.handler) Project.delete_project_bridge(bridge)"));
+}
+
+// The game's help texts as built: the index answers the empty topic, and every row the rooms'
+// scripts call is in its class's topic ("Vuzaruve.<Class>", or "Project"), so a script that
+// starts using a row without saying what it does fails here.
+TEST(GameHelp, TheIndexAndTheTopicOfEveryRowTheRoomsScriptsUse) {
+    Files files = zvtest::startupModules();
+    std::string scripts;
+    const std::string root = ZV_CONTENT_DIR;
+    for (const char* archive : {"api.pak", "project.pak", "media.pak"}) {
+        const std::filesystem::path folder = root + "/" + archive;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            if (!entry.is_regular_file()) continue;
+            const std::string path = std::filesystem::relative(entry.path(), folder).generic_string();
+            const std::string text = sourceFile(std::string(archive) + "/" + path);
+            if (path.rfind("media/help/", 0) == 0) files[path] = text;
+            if (entry.path().extension() == ".lua") scripts += text + "\n";
+        }
+    }
+    zvtest::ProjectChunks help(files);
+    auto answer = [&](const std::string& topic) { return help.eval("Project.project_bridge_help(b, '" + topic + "')"); };
+    EXPECT_EQ(answer(""), files["media/help/index.txt"]);
+    EXPECT_NE(answer("rooms"), "No help found.");
+
+    // Rows as the scripts write them: Vuzaruve.Row (or V.Row, the stage's short name) and
+    // Project.row.
+    std::set<std::string> rows;
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t at = 0; at < scripts.size(); ++at) {
+        if (at > 0 && word(scripts[at - 1])) continue;
+        for (const char* library : {"Vuzaruve.", "V.", "Project."}) {
+            if (scripts.compare(at, std::strlen(library), library) != 0) continue;
+            size_t end = at + std::strlen(library);
+            while (end < scripts.size() && word(scripts[end])) ++end;
+            const std::string name = scripts.substr(at + std::strlen(library), end - at - std::strlen(library));
+            if (!name.empty()) rows.insert((library[0] == 'P' ? "Project." : "Vuzaruve.") + name);
+        }
+    }
+    EXPECT_GT(rows.size(), 50u);
+    for (const std::string& row : rows) {
+        std::string name = row.substr(row.find('.') + 1), topic = "Project";
+        if (row.rfind("Vuzaruve.", 0) == 0) {
+            // The class: what comes before the first "_" (after "delete_" for a destructor).
+            const std::string bare = name.rfind("delete_", 0) == 0 ? name.substr(7) : name;
+            topic = "Vuzaruve." + bare.substr(0, bare.find('_'));
+        }
+        const std::string text = answer(topic);
+        EXPECT_NE(text.find(name), std::string::npos) << row << " is not in the help topic " << topic << ":\n" << text;
+    }
 }

@@ -73,6 +73,16 @@ inline std::string toneBytes(double seconds, double hz, double amplitude, uint32
     return s;
 }
 
+// An OpenAL Soft config that has the wave backend (chosen by ALSOFT_DRIVERS=wave, which wins
+// over any config) record into `file`. int16: 16-bit PCM without dither (dither would scatter
+// the zero crossings); otherwise the writer's own default of 32-bit float. `general`: more
+// lines of the [general] section ("channels = mono\n" records what plays at its own level).
+inline std::string waveBackendConfig(const std::string& file, bool int16 = true, const std::string& general = "") {
+    std::string conf = "[general]\n";
+    if (int16) conf += "sample-type = int16\ndither = false\n";
+    return conf + general + "\n[wave]\nfile = " + file + "\n";
+}
+
 // What a 16-bit PCM WAVE file holds, chunk by chunk (extensible form included): the frames
 // of each channel as fractions of full scale.
 struct RecordedWav {

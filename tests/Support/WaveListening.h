@@ -25,15 +25,9 @@ namespace zvtest {
 // A temporary folder with the config and, once a child has played, the recording.
 class WaveOutput {
 public:
-    // int16: 16-bit PCM without dither (dither would scatter the zero crossings); otherwise
-    // the writer's own default of 32-bit float. `general`: more lines of the [general]
-    // section ("channels = mono\n" records what plays at its own level).
+    // The config of waveBackendConfig (Support/WavSupport.h) with these choices.
     explicit WaveOutput(bool int16 = true, const std::string& general = "") {
-        std::string conf = "[general]\n";
-        if (int16) conf += "sample-type = int16\ndither = false\n";
-        conf += general;
-        conf += "\n[wave]\nfile = " + dir_.file("out.wav") + "\n";
-        dir_.write("alsoft.ini", conf);
+        dir_.write("alsoft.ini", waveBackendConfig(dir_.file("out.wav"), int16, general));
     }
 
     // Runs the tests matching `filter` in a child that plays into this folder's file.

@@ -12,9 +12,11 @@ Zivuvuri.KEY_ESCAPE = 27
 Zivuvuri.KEY_1 = 49
 Zivuvuri.KEY_2 = 50
 Zivuvuri.KEY_3 = 51
+Zivuvuri.KEY_4 = 52
 Zivuvuri.KEY_C = 99
 Zivuvuri.KEY_PAGEUP = 280
 Zivuvuri.KEY_PAGEDOWN = 281
+Zivuvuri.KEY_F1 = 282
 Zivuvuri.KEY_F4 = 285
 
 -- The core's input, the dispatcher of every key and mouse event.
