@@ -5,8 +5,12 @@
 #              and the character grid are written there) and starts the game in it: full
 #              screen on this display, F4 quits.
 # Without a display (neither DISPLAY nor WAYLAND_DISPLAY set), the game runs under Xvfb at
-# 1280x1024 with OpenAL Soft's null backend for about 5 seconds; tools/x11shot writes
-# build-rel/run/screenshot.png, and F4 (sent by tools/x11drive) ends the game.
+# 1280x1024 with OpenAL Soft's null backend for about 10 seconds, driven by tools/x11drive:
+# it visits the lobby, the stage (key 4, Escape back) and the typing room (key 3), and
+# tools/x11shot leaves a screenshot of each in build-rel/run: lobby.png, stage.png (and
+# stage-2.png, stage-3.png a little later, as the reed sways) and typing.png; F4 ends the
+# game. build-rel/run/readme/ gets the lobby and the stage at half size (tools/pngshrink),
+# the README's pictures.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -15,7 +19,7 @@ cmake/install-deps.sh
 build=build-rel
 # Only what the run needs is built; the tree also serves the benchmarks (README.md).
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" --target quillmere x11shot x11drive game_content
+cmake --build "$build" -j "$(nproc)" --target quillmere x11shot x11drive pngshrink game_content
 
 run="$build/run"
 mkdir -p "$run"
@@ -32,26 +36,44 @@ if [[ -n "${DISPLAY:-}" || -n "${WAYLAND_DISPLAY:-}" ]]; then
   exec "$game"
 fi
 
-shot="$PWD/$run/screenshot.png"
-output="$PWD/$run/game-output.txt"
-rm -f "$shot"
-export ALSOFT_DRIVERS=null RUN_GAME="$game" RUN_SHOT="$shot" RUN_OUTPUT="$output" \
+shots="$PWD/$run"
+output="$shots/game-output.txt"
+rm -rf "$shots"/*.png "$shots/readme"
+export ALSOFT_DRIVERS=null RUN_GAME="$game" RUN_SHOTS="$shots" RUN_OUTPUT="$output" \
        RUN_X11SHOT="$PWD/$build/tools/x11shot" RUN_X11DRIVE="$PWD/$build/tools/x11drive"
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" bash -c '
-  cd "$(dirname "$RUN_SHOT")"
+  cd "$RUN_SHOTS"
+  # The game empties its debug log as it starts; the last run'"'"'s must not answer first.
+  rm -f debug_log.txt
   "$RUN_GAME" >"$RUN_OUTPUT" 2>&1 &
   game=$!
-  sleep 5
-  shot=0
-  "$RUN_X11SHOT" "$RUN_SHOT" || shot=$?
-  "$RUN_X11DRIVE" key F4 || true
+  # Waits (30 s at most) until the debug log holds the line <count> times, then lets a second
+  # of frames go by so the room is drawn.
+  entered() {
+    for _ in $(seq 300); do
+      if [[ $(grep -cx "$1" debug_log.txt 2>/dev/null) -ge ${2:-1} ]]; then sleep 1; return 0; fi
+      kill -0 "$game" 2>/dev/null || break
+      sleep 0.1
+    done
+    echo "run.sh: the game'"'"'s debug log never said \"$1\" (${2:-1} times)" >&2
+    return 1
+  }
+  shot() { "$RUN_X11SHOT" "$1" >/dev/null; }
+  drive() { "$RUN_X11DRIVE" "$@"; }
+  visited=0
+  entered "lobby enter" && shot lobby.png &&
+    drive key 4 && entered "stage enter" && shot stage.png &&
+    sleep 0.4 && shot stage-2.png && sleep 0.4 && shot stage-3.png &&
+    drive key Escape && entered "lobby enter" 2 &&
+    drive key 3 && entered "terminal enter" && shot typing.png || visited=$?
+  drive key F4 || true
   # F4 ends the game within a few frames; one that does not end is stopped.
   for _ in $(seq 50); do kill -0 "$game" 2>/dev/null || break; sleep 0.2; done
   kill "$game" 2>/dev/null || true
   status=0
   wait "$game" || status=$?
-  [[ $shot -eq 0 ]] || exit 1
+  [[ $visited -eq 0 ]] || exit 1
   exit $status
 ' || status=$?
 
@@ -60,5 +82,10 @@ if [[ $status -ne 0 ]]; then
   tail -n 20 "$output" >&2 || true
   exit "$status"
 fi
-echo "run.sh: no display, so the game ran under Xvfb (1280x1024) for 5 s and quit with F4;"
-echo "        screenshot: $run/screenshot.png, the game's output: $run/game-output.txt"
+mkdir -p "$run/readme"
+for picture in lobby stage; do
+  "$build/tools/pngshrink" "$run/$picture.png" "$run/readme/$picture.png" 2 >/dev/null
+done
+echo "run.sh: no display, so the game ran under Xvfb (1280x1024), visited the lobby, the stage"
+echo "        and the typing room and quit with F4; screenshots: $run/{lobby,stage,stage-2,stage-3,typing}.png,"
+echo "        the README's pictures: $run/readme/, the game's output: $run/game-output.txt"
