@@ -10,7 +10,6 @@
 #include "ZvResource.h"
 #include "ZvResourceManager.h"
 #include "ZvScene.h"
-#include "ZvSceneManager.h"
 #include "ZvShader.h"
 
 #include <cmath>
@@ -33,14 +32,15 @@ Renderer* hubRenderer() {
 Camera::Camera(Scene* parentScene) : parentScene(parentScene) {}
 
 Camera::~Camera() {
-    CoreServices* services = CoreServices::getInstance();
-    // Scripts delete cameras that render textures still draw through.
-    services->getSceneManager()->forgetTargetCamera(this);
     deleteFilterBindings();
-    if (Renderer* renderer = services->getRenderer()) {
+    if (Renderer* renderer = hubRenderer()) {
         if (sceneColorTexture) renderer->destroyTexture(sceneColorTexture);
         if (sceneDepthTexture) renderer->destroyTexture(sceneDepthTexture);
     }
+}
+
+void Camera::setParentScene(Scene* scene) {
+    parentScene = Watched<Scene>(scene);
 }
 
 void Camera::setFOV(Number degrees) {
@@ -155,7 +155,8 @@ void Camera::setLightDepthTexture(Texture* texture) {
 void Camera::drawFilter(Texture* target, Number width, Number height, Texture* colorBuffer,
                         Texture* depthBuffer) {
     Renderer* renderer = hubRenderer();
-    if (!filterMaterial || !parentScene || !renderer) return;
+    Scene* scene = parentScene.get();
+    if (!filterMaterial || !scene || !renderer) return;
     Material* material = filterMaterial;
 
     ShaderBinding* first = localShaderOptions.empty() ? nullptr : localShaderOptions.front();
@@ -183,7 +184,7 @@ void Camera::drawFilter(Texture* target, Number width, Number height, Texture* c
     }
 
     renderer->bindFrameBufferTexture(sceneTarget);
-    parentScene->Render(this);
+    scene->Render(this);
     renderer->unbindFramebuffers();
 
     const unsigned int passes = material->getNumShaders();

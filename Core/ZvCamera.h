@@ -10,6 +10,7 @@
 #include "ZvSceneEntity.h"
 #include "ZvString.h"
 #include "ZvVector3.h"
+#include "ZvWatched.h"
 
 #include <vector>
 
@@ -28,8 +29,7 @@ public:
     // Field of view 45 (not handed to the renderer until setFOV), exposure 1, perspective, no
     // filter. `parentScene` is borrowed: the scene the post-filter draws.
     explicit Camera(Scene* parentScene);
-    // Deletes the filter bindings, has the renderer destroy the scene textures it made, and
-    // takes itself out of every render texture that draws through it.
+    // Deletes the filter bindings and has the renderer destroy the scene textures it made.
     ~Camera() override;
 
     // Degrees. From the first call on, doCameraTransform hands the field of view to the
@@ -42,8 +42,9 @@ public:
     // drawing (which also loads the identity modelview, so the view transform is not used).
     void setOrthoMode(bool mode) { orthoMode = mode; }
     bool getOrthoMode() const { return orthoMode; }
-    void setParentScene(Scene* scene) { parentScene = scene; }
-    Scene* getParentScene() const { return parentScene; }
+    void setParentScene(Scene* scene);
+    // Null once that scene is deleted.
+    Scene* getParentScene() const { return parentScene.get(); }
 
     // The renderer's view from this camera: its field of view (once set), its exposure, its
     // world matrix as the camera matrix (rebuilt first when dirty), and the inverse of that
@@ -103,7 +104,7 @@ protected:
     bool orthoMode = false;
     Number fov = 45;                            // degrees
     Number frustumPlanes[6][4] = {};            // {a, b, c, d} in PLANE_* order
-    Scene* parentScene;                         // borrowed
+    Watched<Scene> parentScene;                 // borrowed
     bool fovGiven = false;
     Material* filterMaterial = nullptr;         // borrowed from the resource manager
     Texture* sceneColorTexture = nullptr;       // owned: made by the first createPostFilter

@@ -23,7 +23,14 @@ Number positiveDegrees(Number deg) {
 
 Entity::Entity() = default;
 
-Entity::~Entity() = default;
+Entity::~Entity() {
+    if (alive) *alive = false;
+}
+
+std::shared_ptr<const bool> Entity::getAliveFlag() const {
+    if (!alive) alive = std::make_shared<bool>(true);
+    return alive;
+}
 
 // --- Tree ---
 

@@ -11,6 +11,7 @@
 #include "ZvString.h"
 #include "ZvVector3.h"
 
+#include <memory>
 #include <vector>
 
 namespace Zivuvuri {
@@ -30,10 +31,16 @@ public:
     Entity();
     // Releases only the entity's own members: children, parent, mask and user data are left
     // alone, and the parent's child list is not told (the owner removes the entity first).
+    // Clears the alive flag, once one was handed out.
     virtual ~Entity();
 
     Entity(const Entity&) = delete;
     Entity& operator=(const Entity&) = delete;
+
+    // True until the entity is destroyed, for whoever keeps an entity it does not own and
+    // may outlive it (a scene its active camera, an emitter the bodies a scene may delete).
+    // Made on the first request: most entities are never asked.
+    std::shared_ptr<const bool> getAliveFlag() const;
 
     // Draws the entity itself; empty here.
     virtual void Render() {}
@@ -228,6 +235,8 @@ private:
     Vector3 worldPosition() const;
     // What setMask does to the mask entity itself.
     static void prepareMask(Entity* mask);
+
+    mutable std::shared_ptr<bool> alive;  // null until getAliveFlag
 };
 
 } // namespace Zivuvuri

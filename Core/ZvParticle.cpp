@@ -50,6 +50,7 @@ void Particle::createScreenParticle(int, Texture* texture, Mesh*) {
     ScreenShape* shape = new ScreenShape(ScreenShape::SHAPE_TYPE_RECTANGLE, 10, 10);
     shape->setTexture(texture);
     body = shape;
+    bodyAlive = body->getAliveFlag();
 }
 
 void Particle::createSceneParticle(int particleKind, Material* material, Mesh* mesh) {
@@ -69,6 +70,12 @@ void Particle::createSceneParticle(int particleKind, Material* material, Mesh* m
         sceneMesh->backfaceCulled = false;
     }
     body = sceneMesh;
+    bodyAlive = body->getAliveFlag();
+}
+
+Entity* Particle::liveBody() {
+    if (body && bodyAlive && !*bodyAlive) body = nullptr;
+    return body;
 }
 
 void Particle::Reset(bool keepOvershoot) {

@@ -8,6 +8,8 @@
 #include "ZvGlobals.h"
 #include "ZvVector3.h"
 
+#include <memory>
+
 namespace Zivuvuri {
 
 class Entity;
@@ -39,6 +41,9 @@ public:
     // A new life: with keepOvershoot and a positive lifespan that the life has passed, the
     // life goes on by what it overshot, otherwise it starts at 0; then new noise offsets.
     void Reset(bool keepOvershoot);
+    // The body, or null once it is deleted (by a scene or screen that owned it, say): then
+    // the record forgets it.
+    Entity* liveBody();
 
     Entity* body = nullptr;   // borrowed by the record; the emitter deletes it
     Vector3 velVector;        // units a second
@@ -51,6 +56,9 @@ public:
 
     // The quad of every quad particle: made on first use, never freed.
     static Mesh* billboardMesh;
+
+private:
+    std::shared_ptr<const bool> bodyAlive;  // the body's, taken where it is made
 };
 
 } // namespace Zivuvuri

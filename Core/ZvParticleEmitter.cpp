@@ -59,9 +59,10 @@ ParticleEmitter::~ParticleEmitter() {
 
 void ParticleEmitter::deleteBodies(const std::function<void(Entity*)>& takeOut) {
     for (Particle* p : particles) {
-        if (!p->body) continue;
-        takeOut(p->body);
-        delete p->body;
+        Entity* body = p->liveBody();
+        if (!body) continue;
+        if (takeOut) takeOut(body);
+        delete body;
         p->body = nullptr;
     }
 }
@@ -119,7 +120,7 @@ void ParticleEmitter::setParticleCount(int n) {
         return;
     particleCount = n;
     for (size_t i = 0; i < particles.size(); i++)
-        if (particles[i]->body) particles[i]->body->visible = static_cast<long long>(i) < n;
+        if (Entity* body = particles[i]->liveBody()) body->visible = static_cast<long long>(i) < n;
 }
 
 void ParticleEmitter::resetParticle(Particle* p) {
@@ -138,7 +139,7 @@ void ParticleEmitter::resetParticle(Particle* p) {
     // The emitter's rotation and scale turn the velocity; the birth box is not turned.
     p->velVector = base.rotateVector(p->velVector);
 
-    Entity* body = p->body;
+    Entity* body = p->liveBody();
     if (!body) return;
     body->setTransformByMatrix(base);
     body->Translate(offset);
@@ -174,7 +175,7 @@ void ParticleEmitter::updateEmitter() {
     if (!(particleCount > 0)) return;
     for (size_t i = 0; static_cast<Number>(i) < particleCount && i < particles.size(); i++) {
         Particle* p = particles[i];
-        Entity* body = p->body;
+        Entity* body = p->liveBody();
         const Number t = normalisedLife(p);
         p->life += dt;
         p->velVector = p->velVector - gravity * (dt * speedFactor);
@@ -224,38 +225,33 @@ void ParticleEmitter::setAllAtOnce(bool v) {
     for (Particle* p : particles) p->life = v ? 0 : p->lifespan * draw();
 }
 
-namespace {
-
-template <typename Set>
-void forEachBody(const std::vector<Particle*>& particles, Set set) {
+void ParticleEmitter::forEachBody(const std::function<void(Entity*)>& set) {
     for (Particle* p : particles)
-        if (p->body) set(p->body);
+        if (Entity* body = p->liveBody()) set(body);
 }
 
-} // namespace
-
 void ParticleEmitter::setParticleVisibility(bool flag) {
-    forEachBody(particles, [flag](Entity* b) { b->visible = flag; });
+    forEachBody([flag](Entity* b) { b->visible = flag; });
 }
 
 void ParticleEmitter::setAlphaTest(bool flag) {
-    forEachBody(particles, [flag](Entity* b) { b->alphaTest = flag; });
+    forEachBody([flag](Entity* b) { b->alphaTest = flag; });
 }
 
 void ParticleEmitter::setDepthWrite(bool flag) {
-    forEachBody(particles, [flag](Entity* b) { b->depthWrite = flag; });
+    forEachBody([flag](Entity* b) { b->depthWrite = flag; });
 }
 
 void ParticleEmitter::setDepthTest(bool flag) {
-    forEachBody(particles, [flag](Entity* b) { b->depthTest = flag; });
+    forEachBody([flag](Entity* b) { b->depthTest = flag; });
 }
 
 void ParticleEmitter::setBillboardMode(bool flag) {
-    forEachBody(particles, [flag](Entity* b) { b->billboardMode = flag; });
+    forEachBody([flag](Entity* b) { b->billboardMode = flag; });
 }
 
 void ParticleEmitter::setParticleBlendingMode(int mode) {
-    forEachBody(particles, [mode](Entity* b) { b->setBlendingMode(mode); });
+    forEachBody([mode](Entity* b) { b->setBlendingMode(mode); });
 }
 
 // ---- SceneParticleEmitter ----------------------------------------------------------------------
@@ -274,10 +270,13 @@ SceneParticleEmitter::SceneParticleEmitter(const String& materialName, Scene* bo
 }
 
 SceneParticleEmitter::~SceneParticleEmitter() {
-    // A scene that went has deleted the bodies (owning its children) or left them.
-    if (!Scene::isLive(particleScene)) return;
-    deleteBodies([this](Entity* body) {
-        if (auto* entity = dynamic_cast<SceneEntity*>(body)) particleScene->removeEntity(entity);
+    Scene* scene = particleScene.get();
+    if (!scene) {
+        deleteBodies(nullptr);
+        return;
+    }
+    deleteBodies([scene](Entity* body) {
+        if (auto* entity = dynamic_cast<SceneEntity*>(body)) scene->removeEntity(entity);
     });
 }
 
@@ -286,7 +285,7 @@ void SceneParticleEmitter::Update() {
 }
 
 void SceneParticleEmitter::addParticleBody(Entity* body) {
-    if (particleScene) particleScene->addEntity(dynamic_cast<SceneEntity*>(body));
+    if (Scene* scene = particleScene.get()) scene->addEntity(dynamic_cast<SceneEntity*>(body));
 }
 
 Matrix4 SceneParticleEmitter::getBaseMatrix() {
@@ -299,9 +298,11 @@ void SceneParticleEmitter::dispatchTriggerCompleteEvent() {
 }
 
 void SceneParticleEmitter::respawnSceneParticles() {
+    Scene* scene = particleScene.get();
     for (Particle* p : particles) {
-        if (particleScene) particleScene->removeEntity(dynamic_cast<SceneEntity*>(p->body));
-        addParticleBody(p->body);
+        Entity* body = p->liveBody();
+        if (scene && body) scene->removeEntity(dynamic_cast<SceneEntity*>(body));
+        addParticleBody(body);
         resetParticle(p);
         p->life = p->lifespan * draw();
     }
@@ -318,19 +319,20 @@ ScreenParticleEmitter::ScreenParticleEmitter(const String& imageFile, Screen* bo
                                              ScreenMesh* sourceMesh)
     : ParticleEmitter(imageFile, bodyMesh, particleKind, emitterType, lifespan, particleCount,
                       dirVector, gravity, deviation, emitterRadius),
-      sourceMesh(sourceMesh), bodyScreen(bodyScreen),
-      screenAlive(bodyScreen ? bodyScreen->getAliveFlag() : nullptr) {
+      sourceMesh(sourceMesh), bodyScreen(bodyScreen) {
     forScreen = true;
     createParticles();
 }
 
 ScreenParticleEmitter::~ScreenParticleEmitter() {
-    // The screen sets its flag as its destruction starts: one that went, or is deleting its
-    // entities (the bodies among them), is left alone.
-    if (!screenAlive || !*screenAlive) return;
-    bodyScreen->removeChild(this);
-    deleteBodies([this](Entity* body) {
-        if (auto* entity = dynamic_cast<ScreenEntity*>(body)) bodyScreen->removeChild(entity);
+    Screen* screen = bodyScreen.get();
+    if (!screen) {
+        deleteBodies(nullptr);
+        return;
+    }
+    screen->removeChild(this);
+    deleteBodies([screen](Entity* body) {
+        if (auto* entity = dynamic_cast<ScreenEntity*>(body)) screen->removeChild(entity);
     });
 }
 
@@ -339,7 +341,7 @@ void ScreenParticleEmitter::Update() {
 }
 
 void ScreenParticleEmitter::addParticleBody(Entity* body) {
-    if (bodyScreen) bodyScreen->addChild(dynamic_cast<ScreenEntity*>(body));
+    if (Screen* screen = bodyScreen.get()) screen->addChild(dynamic_cast<ScreenEntity*>(body));
 }
 
 Matrix4 ScreenParticleEmitter::getBaseMatrix() {

@@ -5,8 +5,9 @@
 // ScreenParticleEmitter onto a Screen; neither makes them its children. Random values come
 // from the engine's random source, draw / 32767, in the order the operations give.
 // The emitter owns its particle records, its timer and its noise; a front-end deletes the
-// bodies, taking them out of their scene or screen first, while that scene or screen lives
-// (one that went deleted or kept them). The body mesh, material and texture are borrowed.
+// bodies, taking them out of their scene or screen first while that lives. A scene or screen
+// may go first: the emitter never touches it again, nor the bodies it deleted (owning its
+// children). The body mesh, material and texture are borrowed.
 #pragma once
 
 #include "ZvBezierCurve.h"
@@ -16,9 +17,9 @@
 #include "ZvScreenEntity.h"
 #include "ZvString.h"
 #include "ZvVector3.h"
+#include "ZvWatched.h"
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace Zivuvuri {
@@ -125,10 +126,13 @@ public:
     Timer* timer = nullptr;          // owned
 
 protected:
-    // Takes every body out of where it was put (through `takeOut`) and deletes it.
+    // Deletes every body that still exists, first taking it out of where it was put through
+    // `takeOut` (when given).
     void deleteBodies(const std::function<void(Entity*)>& takeOut);
 
 private:
+    // `set` on every body of the pool that still exists.
+    void forEachBody(const std::function<void(Entity*)>& set);
     // One new particle as createParticles makes it, before its start.
     Particle* newParticle();
     // Appends `count` new particles, each aged by a draw; false (logged) past the limit or
@@ -147,7 +151,8 @@ public:
                          Vector3 dirVector, Vector3 gravity, Vector3 deviation,
                          Vector3 emitterRadius, Mesh* bodyMesh = nullptr,
                          SceneMesh* sourceMesh = nullptr);
-    // While its scene lives, takes every body out of it and deletes it.
+    // Deletes every body the scene has not deleted, taking it out of the scene first while
+    // that lives.
     ~SceneParticleEmitter() override;
 
     // updateEmitter (not the base Update).
@@ -162,8 +167,8 @@ public:
     ParticleEmitter* getEmitter() { return this; }
 
 protected:
-    SceneMesh* sourceMesh;   // borrowed; not used
-    Scene* particleScene;    // borrowed; may go before the emitter
+    SceneMesh* sourceMesh;          // borrowed; not used
+    Watched<Scene> particleScene;   // borrowed; may go before the emitter
 };
 
 class ScreenParticleEmitter : public ScreenEntity, public ParticleEmitter {
@@ -174,7 +179,8 @@ public:
                           Vector3 dirVector, Vector3 gravity, Vector3 deviation,
                           Vector3 emitterRadius, Mesh* bodyMesh = nullptr,
                           ScreenMesh* sourceMesh = nullptr);
-    // While its screen lives: leaves it, and takes every body off it and deletes it.
+    // While its screen lives, leaves it; deletes every body the screen has not deleted,
+    // taking it off the screen first while that lives.
     ~ScreenParticleEmitter() override;
 
     void Update() override;
@@ -184,9 +190,8 @@ public:
     ParticleEmitter* getEmitter() { return this; }
 
 protected:
-    ScreenMesh* sourceMesh;  // borrowed; not used
-    Screen* bodyScreen;      // borrowed; may go before the emitter
-    std::shared_ptr<const bool> screenAlive;  // the screen's own liveness flag
+    ScreenMesh* sourceMesh;         // borrowed; not used
+    Watched<Screen> bodyScreen;     // borrowed; may go before the emitter
 };
 
 } // namespace Zivuvuri

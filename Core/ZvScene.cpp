@@ -12,7 +12,6 @@
 #include "ZvSceneManager.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace Zivuvuri {
 
@@ -20,11 +19,6 @@ namespace {
 
 Renderer* hubRenderer() {
     return CoreServices::getInstance()->getRenderer();
-}
-
-std::unordered_set<const Scene*>& liveScenes() {
-    static std::unordered_set<const Scene*> live;
-    return live;
 }
 
 template <typename T>
@@ -40,36 +34,36 @@ Scene::Scene() : Scene(false) {
 }
 
 Scene::Scene(bool virtualScene) : virtualScene(virtualScene) {
-    liveScenes().insert(this);
-    defaultCamera = new Camera(this);
+    defaultCamera = Watched<Camera>(new Camera(this));
     activeCamera = defaultCamera;
     if (!virtualScene) CoreServices::getInstance()->getSceneManager()->addScene(this);
 }
 
 Scene::~Scene() {
-    liveScenes().erase(this);
     Logger::log("Cleaning scene...\n");
-    bool cameraDeleted = false;
     if (ownsChildren) {
         // The first entity leaves the live list (every occurrence) before it is deleted, so
         // one added twice is deleted once, and an entity whose destructor takes others out
-        // of the scene leaves nothing dangling behind.
+        // of the scene (an emitter its bodies) leaves nothing dangling behind.
         while (!entities.empty()) {
             SceneEntity* entity = entities.front();
             entities.erase(std::remove(entities.begin(), entities.end(), entity), entities.end());
-            if (entity == defaultCamera) cameraDeleted = true;
             delete entity;
         }
     }
-    SceneManager* manager = CoreServices::getInstance()->getSceneManager();
-    manager->removeScene(this);
-    // Scripts delete scenes that render textures still draw.
-    manager->forgetTargetScene(this);
-    if (ownsCamera && defaultCamera && !cameraDeleted) delete defaultCamera;
+    // Only now: the entities deleted above may still take others out of the scene.
+    *alive = false;
+    CoreServices::getInstance()->getSceneManager()->removeScene(this);
+    // Null when the entity list took it, or a script deleted it.
+    if (ownsCamera) delete defaultCamera.get();
 }
 
-bool Scene::isLive(const Scene* scene) {
-    return scene && liveScenes().count(scene) > 0;
+Camera* Scene::getActiveCamera() const {
+    return activeCamera.lost() ? defaultCamera.get() : activeCamera.get();
+}
+
+void Scene::setActiveCamera(Camera* camera) {
+    activeCamera = Watched<Camera>(camera);
 }
 
 // ---- Lists -----------------------------------------------------------------------------------
@@ -201,7 +195,7 @@ void Scene::drawCulled(Camera* camera, SceneEntity* entity) {
 }
 
 void Scene::Render(Camera* camera) {
-    if (!camera) camera = activeCamera;
+    if (!camera) camera = getActiveCamera();
     Renderer* renderer = hubRenderer();
     if (!camera || !renderer) return;
 

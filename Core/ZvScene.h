@@ -12,7 +12,9 @@
 #include "ZvGlobals.h"
 #include "ZvString.h"
 #include "ZvVector3.h"
+#include "ZvWatched.h"
 
+#include <memory>
 #include <vector>
 
 class OSFILE;
@@ -33,19 +35,20 @@ public:
     // Both constructors make the default camera (parent scene: this) the active camera
     // before registering.
     explicit Scene(bool virtualScene);
-    // Leaves the set of live scenes first (so entities it deletes see it gone); logs
-    // "Cleaning scene...\n"; with ownsChildren deletes every entity of the entity list
-    // once, however often it was added; leaves the scene manager (every scene asks, virtual
-    // or not); clears itself from every render texture that draws it; deletes the default
-    // camera with ownsCamera (unless the entity list already took it).
+    // Logs "Cleaning scene...\n"; with ownsChildren deletes every entity of the entity list
+    // once, however often it was added (an entity may take others out of the scene as it
+    // goes); clears its alive flag; leaves the scene manager (every scene asks, virtual or
+    // not); deletes the default camera with ownsCamera (unless the entity list or a script
+    // already took it).
     ~Scene() override;
 
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
-    // True from a scene's construction until its destruction starts: whoever keeps a scene
-    // it does not own (a particle emitter's bodies) asks before touching it.
-    static bool isLive(const Scene* scene);
+    // True until the scene has deleted its entities on its way out, for whoever keeps a
+    // scene it does not own and may outlive it (cameras, render textures, lights, particle
+    // emitters).
+    std::shared_ptr<const bool> getAliveFlag() const { return alive; }
 
     // --- Scene file ---
 
@@ -101,10 +104,12 @@ public:
 
     // --- Cameras and switches ---
 
-    Camera* getDefaultCamera() const { return defaultCamera; }
-    // The camera Render uses when it is given none; borrowed, may be null.
-    Camera* getActiveCamera() const { return activeCamera; }
-    void setActiveCamera(Camera* camera) { activeCamera = camera; }
+    // Null once deleted (a script may delete it, or add it to an owning entity list).
+    Camera* getDefaultCamera() const { return defaultCamera.get(); }
+    // The camera Render uses when it is given none; borrowed, may be null. Once a camera
+    // made active is deleted, the default camera again.
+    Camera* getActiveCamera() const;
+    void setActiveCamera(Camera* camera);
     // Changing it after construction neither registers nor unregisters the scene.
     void setVirtual(bool flag) { virtualScene = flag; }
     bool isVirtual() const { return virtualScene; }
@@ -171,14 +176,17 @@ protected:
     std::vector<SceneMesh*> staticGeometry;     // borrowed; also in entities
     std::vector<SceneEntity*> customEntities;   // borrowed; never drawn
     bool virtualScene;
-    Camera* defaultCamera = nullptr;   // owned while ownsCamera; its parent scene is this
-    Camera* activeCamera = nullptr;    // borrowed; defaultCamera at construction
+    Watched<Camera> defaultCamera;     // owned while ownsCamera; its parent scene is this
+    Watched<Camera> activeCamera;      // borrowed; defaultCamera at construction
     std::vector<SceneEntity*> entities;         // owned while ownsChildren; the draw order
     bool fogEnabled = false;
     int fogMode = 0;
     Number fogDensity = 0;
     Number fogStartDepth = 0;
     Number fogEndDepth = 0;
+
+private:
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 } // namespace Zivuvuri

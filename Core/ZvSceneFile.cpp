@@ -200,7 +200,7 @@ void Scene::loadScene(const String& fileName) {
         SceneEntity* entity = nullptr;
         SceneMesh* sceneMesh = nullptr;
         if (r.type == CameraRecord) {
-            entity = defaultCamera;
+            entity = getDefaultCamera();
         } else if (r.type == CustomRecord) {
             Logger::log("loading entity\n");
             entity = new SceneEntity();

@@ -94,7 +94,7 @@ void SceneLight::enableShadows(bool enable, Number resolution) {
         renderer->createRenderTextures(nullptr, &zBufferTexture, static_cast<int>(resolution),
                                        static_cast<int>(resolution), false);
     if (!shadowCamera) {
-        shadowCamera = new Camera(parentScene);
+        shadowCamera = new Camera(parentScene.get());
         addEntity(shadowCamera);
     }
     shadowMapSize = resolution;

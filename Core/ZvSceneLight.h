@@ -11,6 +11,7 @@
 #include "ZvGlobals.h"
 #include "ZvMatrix4.h"
 #include "ZvSceneEntity.h"
+#include "ZvWatched.h"
 
 namespace Zivuvuri {
 
@@ -104,7 +105,7 @@ protected:
     Number intensity;
     Camera* shadowCamera = nullptr;     // owned; a child entity
     Texture* zBufferTexture = nullptr;  // made here, handed out; never released here
-    Scene* parentScene;                 // borrowed
+    Watched<Scene> parentScene;         // borrowed
     Matrix4 lightViewMatrix;
     Number shadowMapSize = 0;           // pixels, as last given
     Number shadowMapFOV = 60;           // degrees

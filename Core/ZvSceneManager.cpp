@@ -24,9 +24,8 @@ void removeAll(std::vector<T*>& list, T* item) {
 // ---- SceneRenderTexture ----------------------------------------------------------------------
 
 SceneRenderTexture::SceneRenderTexture(Scene* targetScene, Camera* targetCamera, int renderWidth,
-                                       int renderHeight) {
-    this->targetScene = targetScene;
-    this->targetCamera = targetCamera;
+                                       int renderHeight)
+    : targetScene(targetScene), targetCamera(targetCamera) {
     CoreServices* services = CoreServices::getInstance();
     if (renderWidth <= 0 || renderHeight <= 0) {
         // A render target of no area: nothing to draw into, and GL refuses negative sizes.
@@ -84,20 +83,6 @@ void SceneManager::registerRenderTexture(SceneRenderTexture* renderTexture) {
 
 void SceneManager::unregisterRenderTexture(SceneRenderTexture* renderTexture) {
     removeAll(renderTextures, renderTexture);
-}
-
-void SceneManager::forgetTargetScene(Scene* scene) {
-    for (SceneRenderTexture* renderTexture : renderTextures) {
-        if (renderTexture->getTargetScene() == scene) renderTexture->clearTargetScene();
-        Camera* camera = renderTexture->getTargetCamera();
-        if (camera && camera->getParentScene() == scene) camera->setParentScene(nullptr);
-    }
-}
-
-void SceneManager::forgetTargetCamera(Camera* camera) {
-    for (SceneRenderTexture* renderTexture : renderTextures) {
-        if (renderTexture->getTargetCamera() == camera) renderTexture->clearTargetCamera();
-    }
 }
 
 void SceneManager::Update() {

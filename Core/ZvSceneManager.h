@@ -4,6 +4,8 @@
 // the render textures. Draws through the services hub's renderer only.
 #pragma once
 
+#include "ZvWatched.h"
+
 #include <vector>
 
 namespace Zivuvuri {
@@ -31,22 +33,19 @@ public:
     Texture* getTargetTexture() const { return targetTexture; }
     Texture* getFilterColorBufferTexture() const { return filterColorBufferTexture; }
     Texture* getFilterZBufferTexture() const { return filterZBufferTexture; }
-    Scene* getTargetScene() const { return targetScene; }
-    Camera* getTargetCamera() const { return targetCamera; }
+    // Null once deleted.
+    Scene* getTargetScene() const { return targetScene.get(); }
+    Camera* getTargetCamera() const { return targetCamera.get(); }
     // Does nothing.
     void drawScreen() {}
-
-    // Called by the scene manager when the scene or camera is deleted.
-    void clearTargetScene() { targetScene = nullptr; }
-    void clearTargetCamera() { targetCamera = nullptr; }
 
 protected:
     Texture* filterColorBufferTexture = nullptr; // owned; null when the renderer made none
     Texture* filterZBufferTexture = nullptr;     // owned
     Texture* depthTexture = nullptr;             // owned
     Texture* targetTexture = nullptr;            // owned: holds the result
-    Scene* targetScene = nullptr;                // borrowed
-    Camera* targetCamera = nullptr;              // borrowed
+    Watched<Scene> targetScene;                  // borrowed
+    Watched<Camera> targetCamera;                // borrowed
 };
 
 class SceneManager {
@@ -84,12 +83,6 @@ public:
     void UpdateVirtual();
     // Does nothing.
     void updateRenderTextures(Scene* scene) {}
-    // Called by the Scene and Camera destructors: every render texture drawing that scene,
-    // or through that camera, loses it (and is skipped from then on). A camera of a render
-    // texture whose parent scene is the deleted one loses its parent scene too, so its
-    // post-filter draws nothing rather than a freed scene.
-    void forgetTargetScene(Scene* scene);
-    void forgetTargetCamera(Camera* camera);
 
     const std::vector<Scene*>& getScenes() const { return scenes; }
     const std::vector<SceneRenderTexture*>& getRenderTextures() const { return renderTextures; }

@@ -47,20 +47,31 @@ Screen::Screen() {
 }
 
 Screen::~Screen() {
-    *alive = false;
-    const std::vector<ScreenEntity*> listed = distinct(children);
     if (ownsChildren) {
-        for (ScreenEntity* e : listed) delete e;
-        if (std::find(listed.begin(), listed.end(), rootEntity) == listed.end()) delete rootEntity;
+        // The first entity leaves the list (every occurrence) before it is deleted, so one
+        // added twice is deleted once, and an entity whose destructor takes others off the
+        // screen (an emitter its bodies) leaves nothing dangling behind.
+        bool rootDeleted = false;
+        while (!children.empty()) {
+            ScreenEntity* e = children.front();
+            children.erase(std::remove(children.begin(), children.end(), e), children.end());
+            childrenVersion++;
+            if (e == focusEntity) focusEntity = nullptr;
+            if (e == rootEntity) rootDeleted = true;
+            delete e;
+        }
+        if (!rootDeleted) delete rootEntity;
     } else {
         // Entities that outlive the screen must not send their ScreenEvents to freed memory.
-        for (ScreenEntity* e : listed) {
+        for (ScreenEntity* e : distinct(children)) {
             if (e == rootEntity) continue;
             for (int code : ListenedCodes) e->removeEventListener(this, code);
         }
         delete rootEntity;
     }
     children.clear();
+    // Only now: the entities deleted above may still take others off the screen.
+    *alive = false;
     for (ShaderBinding* b : filterBindings) delete b;
     if (manager) manager->removeScreen(this);
 }

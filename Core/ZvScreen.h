@@ -41,8 +41,9 @@ public:
     // Registers with the services hub's screen manager (which hands it the hub's renderer),
     // then creates the root entity, the first top-level entity, with zindex 1.
     Screen();
-    // Deletes every top-level entity with ownsChildren, otherwise only the root entity, and
-    // stops listening to the entities it leaves alive; then leaves its manager. The filter
+    // Deletes every top-level entity with ownsChildren (an entity may take others off the
+    // screen as it goes), otherwise only the root entity, and stops listening to the
+    // entities it leaves alive; then clears its alive flag and leaves its manager. The filter
     // material and texture are left to their owners; the filter bindings it made go with it.
     // An entity it does not own must outlive it or leave it (removeChild) before it is
     // deleted, as it must before any later frame.
@@ -61,8 +62,8 @@ public:
     virtual ScreenEntity* removeChild(ScreenEntity* entity);
     // Nothing in Screen.
     virtual void Shutdown() {}
-    // True until the screen's destruction starts, for whoever keeps a screen it does not own
-    // (a particle emitter's bodies) and may outlive it.
+    // True until the screen has deleted its entities on its way out, for whoever keeps a
+    // screen it does not own (a particle emitter) and may outlive it.
     std::shared_ptr<const bool> getAliveFlag() const { return alive; }
     // Per-frame logic of derived screens; nothing in Screen. Render calls it first.
     virtual void Update() {}

@@ -355,20 +355,17 @@ TEST_F(ParticleTest, AScreenEmitterTakesItsBodiesOffAndSurvivesItsScreen) {
     ASSERT_EQ(screen->children.size(), 1u);
     EXPECT_EQ(screen->children[0], screen->rootEntity);
 
-    // A screen deleted first, owning its entities (emitter and bodies among them), or not.
+    // A screen deleted first, owning its entities (emitter and bodies among them: the
+    // emitter takes its bodies off as it goes), or not (the emitter deletes the bodies the
+    // screen left behind).
     for (bool owns : {true, false}) {
         screen = std::make_unique<Screen>();
         screen->ownsChildren = owns;
         emitter = new ScreenParticleEmitter("missing.png", screen.get(), 0, 0, 1, 3,
                                             Vector3(0, 1, 0), Vector3(), Vector3(), Vector3());
-        std::vector<Entity*> bodies;
-        for (unsigned i = 0; i < 3; i++) bodies.push_back(emitter->getParticle(i)->body);
         if (owns) screen->addChild(emitter);
         screen.reset();
-        if (!owns) {
-            delete emitter;
-            for (Entity* body : bodies) delete body;  // left behind by the screen
-        }
+        if (!owns) delete emitter;
     }
 }
 

@@ -42,8 +42,9 @@ public:
     std::vector<SceneEntity*>& custom() { return customEntities; }
     const std::vector<SceneEntity*>& list() const { return entities; }
     void countCameraDeletions(int* deletions) {
-        delete defaultCamera;
-        defaultCamera = activeCamera = new CountedCamera(this, deletions);
+        delete defaultCamera.get();
+        defaultCamera = Watched<Camera>(new CountedCamera(this, deletions));
+        activeCamera = defaultCamera;
     }
 };
 

@@ -1,0 +1,151 @@
+// Objects a script deletes while others still borrow them, through the rows alone: a scene's
+// active camera and a camera's own scene, a particle emitter's scene or screen. Whatever goes
+// is followed at once by a new object of its kind, which
+// the group's ASan options (no quarantine: freed memory is reused at once) usually put at the
+// very address of the old one: a borrower that told liveness by address would take the
+// newcomer for what it borrowed, and one that kept a freed pointer is reported.
+#include "ZvCoreServices.h"
+#include "ZvMaterial.h"
+#include "ZvScene.h"
+#include "ZvScreen.h"
+#include "ZvShader.h"
+
+#include "Bindings/HubRowFixture.h"
+#include "Bindings/SceneRowSupport.h"
+#include "Support/LogCapture.h"
+#include "Support/LuaSupport.h"
+#include "Support/SceneRecordingRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Zivuvuri;
+
+namespace {
+
+// Lua globals: `hub`, `filter` (a one-pass post-filter material), `up` and `zero` (vectors
+// for the emitter constructors).
+class LifetimeRows : public zvtest::RowFixture<zvtest::SceneRecordingRenderer> {
+protected:
+    void SetUp() override {
+        RowFixture::SetUp();
+        if (HasFatalFailure()) return;
+        filter.addShader(&shader, new ShaderBinding(&shader));
+        lua.setPointer("hub", CoreServices::getInstance());
+        lua.setPointer("filter", &filter);
+        ASSERT_EQ(run("up = V.Vector3(0, 1, 0); zero = V.Vector3(0, 0, 0)"), "");
+    }
+    void TearDown() override {
+        EXPECT_EQ(run("V.delete_Vector3(up); V.delete_Vector3(zero)"), "");
+        RowFixture::TearDown();
+    }
+
+    // The z of the last camera matrix a scene handed the renderer, from a frame started with
+    // one at z = -1 (which stays when nothing is drawn through a camera).
+    double cameraZAfterAFrame() {
+        Matrix4 none;
+        none.m[14] = -1;
+        renderer.setCameraMatrix(none);
+        EXPECT_EQ(run("V.CoreServices_Update(hub, 16)"), "");
+        return renderer.getCameraMatrix().m[14];
+    }
+
+    zvtest::LogCapture logged;  // the scenes' lines
+    zvtest::PlainShader shader;
+    Material filter{"filter"};
+};
+
+// Each case starts from `s`, a scene whose default camera stands at z = 7, and leaves what it
+// made besides in globals its cleanup deletes after `s`.
+TEST_F(LifetimeRows, AScenesCameraThatGoesLeavesItsOwnDefaultCamera) {
+    const struct {
+        const char* label;
+        const char* script;
+        const char* activeCamera;  // Lua: what Scene_getActiveCamera(s) gives after the frame
+        double cameraZ;            // of the frame's drawing
+        const char* cleanup;
+    } cases[] = {
+        {"its active camera deleted",
+         "c = V.Camera(s); V.Entity_setPosition(c, 0, 0, 3); V.Scene_setActiveCamera(s, c); V.delete_Camera(c); "
+         "reborn = V.Camera(s); V.Entity_setPosition(reborn, 0, 0, 5)",
+         "V.Scene_getDefaultCamera(s)", 7, "V.delete_Camera(reborn)"},
+        {"another scene's default camera made active, that scene deleted",
+         "o = V.Scene(); V.Scene_setActiveCamera(s, V.Scene_getDefaultCamera(o)); V.delete_Scene(o); "
+         "reborn = V.Camera(s); V.Entity_setPosition(reborn, 0, 0, 5)",
+         "V.Scene_getDefaultCamera(s)", 7, "V.delete_Camera(reborn)"},
+        // A filtered camera draws its own scene; once that scene is gone it draws nothing,
+        // even with a scene born where the old one was.
+        {"the active camera's own scene deleted, its post-filter on",
+         "p = V.Scene(); c = V.Camera(p); V.Camera_createPostFilter(c, filter); V.Scene_setActiveCamera(s, c); "
+         "V.delete_Scene(p); reborn = V.Scene(); V.Scene_setEnabled(reborn, false)",
+         "c", -1, "V.delete_Camera(c); V.delete_Scene(reborn)"},
+        {"its default camera deleted by the script",
+         "V.delete_Camera(V.Scene_getDefaultCamera(s)); reborn = V.Camera(s); V.Entity_setPosition(reborn, 0, 0, 5)",
+         "nil", -1, "V.delete_Camera(reborn)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(run("s = V.Scene(); V.Entity_setPosition(V.Scene_getDefaultCamera(s), 0, 0, 7)"), "");
+        ASSERT_EQ(run(c.script), "");
+        EXPECT_EQ(cameraZAfterAFrame(), c.cameraZ);
+        EXPECT_EQ(eval(std::string("V.Scene_getActiveCamera(s) == ") + c.activeCamera), "true");
+        EXPECT_EQ(run(std::string("V.delete_Scene(s); ") + c.cleanup), "");
+    }
+}
+
+// The scene or screen of an emitter's bodies deleted, owning them or not, and a new one made
+// at once: whatever the emitter does next leaves the newcomer alone and touches no body the
+// old one deleted.
+TEST_F(LifetimeRows, AnEmitterWhoseSurfaceWentNeverTouchesItOrItsBodiesAgain) {
+    const struct Surface {
+        const char* emitter;  // the class, and so the prefix of its rows
+        const char* surface;  // the surface's class
+        const char* body;     // a class of entity the emitter's addParticleBody takes
+        size_t (*entities)(void*);
+    } surfaces[] = {
+        {"SceneParticleEmitter", "Scene", "SceneEntity",
+         [](void* s) { return size_t(static_cast<Scene*>(s)->getNumEntities()); }},
+        {"ScreenParticleEmitter", "Screen", "ScreenEntity",
+         [](void* s) { return static_cast<Screen*>(s)->children.size(); }},
+    };
+    // Lua with E for the emitter's class and B for the body's.
+    const struct {
+        const char* label;
+        const char* script;
+        bool sceneOnly;
+    } actions[] = {
+        {"a frame's step", "V.E_Update(e)", false},
+        {"a body the script adds", "b = V.B(); V.E_addParticleBody(e, b)", false},
+        {"every body respawned", "V.SceneParticleEmitter_respawnSceneParticles(e)", true},
+        {"the emitter deleted", "V.delete_E(e); e = nil", false},
+    };
+    const auto fill = [](std::string text, const Surface& s) {
+        for (size_t at; (at = text.find("V.E_")) != std::string::npos;) text.replace(at, 4, std::string("V.") + s.emitter + "_");
+        for (size_t at; (at = text.find("delete_E(")) != std::string::npos;) text.replace(at, 9, std::string("delete_") + s.emitter + "(");
+        for (size_t at; (at = text.find("V.B()")) != std::string::npos;) text.replace(at, 5, std::string("V.") + s.body + "()");
+        return text;
+    };
+    for (const Surface& s : surfaces) {
+        for (bool owns : {true, false}) {
+            for (const auto& a : actions) {
+                if (a.sceneOnly && std::string(s.surface) != "Scene") continue;
+                SCOPED_TRACE(std::string(s.emitter) + (owns ? ", owning its entities, " : ", not owning them, ") + a.label);
+                const std::string surface(s.surface);
+                ASSERT_EQ(run("surface = V." + surface + "(); V." + surface + "_set_ownsChildren(surface, " +
+                              (owns ? "true" : "false") + "); e = V." + s.emitter +
+                              "('none', surface, 0, 0, 2, 3, up, zero, zero, zero)"),
+                          "");
+                ASSERT_EQ(run("V.delete_" + surface + "(surface); reborn = V." + surface + "()"), "");
+                const size_t born = s.entities(lua.pointer("reborn"));
+                ASSERT_EQ(run(fill(a.script, s)), "");
+                EXPECT_EQ(s.entities(lua.pointer("reborn")), born);
+                EXPECT_EQ(run(fill("if e then V.delete_E(e) end; V.delete_", s) + surface +
+                              "(reborn); if b then V.delete_" + s.body + "(b); b = nil end"),
+                          "");
+            }
+        }
+    }
+}
+
+} // namespace
