@@ -95,12 +95,15 @@ CoreServices::CoreServices() {
 }
 
 CoreServices::~CoreServices() {
-    delete materialManager;
     delete screenManager;
+    // The scenes' entities release label textures into the material manager and delete
+    // sounds in the sound manager's context; the resource manager's textures leave the
+    // material manager's list: both managers outlive them.
     delete sceneManager;
     delete timerManager;
     delete tweenManager;
     delete resourceManager;
+    delete materialManager;
     delete soundManager;
     delete fontManager;
     delete config;

@@ -51,9 +51,11 @@ public:
     // manager. No core or renderer yet. Use getInstance(); a second hub is only for
     // setInstance.
     CoreServices();
-    // Deletes the managers it owns (material, screen, scene, timer, tween, resource, sound,
-    // font, in that order, then the configuration) and stops being the instance, so a later
-    // getInstance builds a new hub. The core, the renderer and the modules are not deleted.
+    // Deletes the managers it owns, each after whatever still reaches it as it goes: screen,
+    // scene (the scenes with their entities), timer, tween, resource (its textures leave the
+    // material manager's list), material, sound, font, in that order, then the
+    // configuration. Then it stops being the instance, so a later getInstance builds a new
+    // hub. The core, the renderer and the modules are not deleted.
     ~CoreServices() override;
 
     CoreServices(const CoreServices&) = delete;
