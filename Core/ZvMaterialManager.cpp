@@ -251,6 +251,10 @@ void MaterialManager::deleteTexture(Texture* texture) {
     if (Renderer* r = renderer()) r->destroyTexture(texture);
 }
 
+void MaterialManager::forgetTexture(Texture* texture) {
+    textures.erase(std::remove(textures.begin(), textures.end(), texture), textures.end());
+}
+
 Texture* MaterialManager::createFramebufferTexture(int width, int height, int) {
     Renderer* r = rendererForTexture(width, height);
     if (!r) return nullptr;

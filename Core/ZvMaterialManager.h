@@ -51,6 +51,9 @@ public:
     // Removes a managed texture from the list and has the renderer destroy it; a texture
     // that is not managed is left alone.
     void deleteTexture(Texture* texture);
+    // Takes the texture off the list without destroying it: its owner (a resource manager)
+    // is deleting it.
+    void forgetTexture(Texture* texture);
     // A render-target texture from the renderer, not managed; the third argument is unused.
     Texture* createFramebufferTexture(int width, int height, int type);
 

@@ -1,24 +1,32 @@
 // Objects a script deletes while others still borrow them, through the rows alone: a scene's
-// active camera and a camera's own scene, a particle emitter's scene or screen. Whatever goes
-// is followed at once by a new object of its kind, which
-// the group's ASan options (no quarantine: freed memory is reused at once) usually put at the
-// very address of the old one: a borrower that told liveness by address would take the
-// newcomer for what it borrowed, and one that kept a freed pointer is reported.
+// active camera and a camera's own scene, a particle emitter's scene or screen, and the
+// textures of a resource manager the script made. Whatever goes is followed at once by a new
+// object of its kind, which the group's ASan options (no quarantine: freed memory is reused
+// at once) usually put at the very address of the old one: a borrower that told liveness by
+// address would take the newcomer for what it borrowed, and one that kept a freed pointer is
+// reported.
 #include "ZvCoreServices.h"
 #include "ZvMaterial.h"
+#include "ZvMaterialManager.h"
 #include "ZvScene.h"
 #include "ZvScreen.h"
 #include "ZvShader.h"
+#include "ZvTexture.h"
 
 #include "Bindings/HubRowFixture.h"
 #include "Bindings/SceneRowSupport.h"
 #include "Support/LogCapture.h"
 #include "Support/LuaSupport.h"
+#include "Support/PngSupport.h"
 #include "Support/SceneRecordingRenderer.h"
+#include "Support/TestSupport.h"
+#include "Support/TextureRenderer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace Zivuvuri;
 
@@ -146,6 +154,45 @@ TEST_F(LifetimeRows, AnEmitterWhoseSurfaceWentNeverTouchesItOrItsBodiesAgain) {
             }
         }
     }
+}
+
+// Textures from files need a renderer that makes them; a folder holds "a.png".
+class TextureLifetimeRows : public zvtest::RowFixture<zvtest::TextureRenderer> {
+protected:
+    void SetUp() override {
+        RowFixture::SetUp();
+        if (HasFatalFailure()) return;
+        zvtest::PngFixture png;
+        png.width = png.height = 2;
+        png.rows.assign(16, 200);
+        dir.write("a.png", zvtest::writePng(png));
+        lua.setPointer("hub", CoreServices::getInstance());
+        ASSERT_EQ(run("mm = V.CoreServices_getMaterialManager(hub); folder = '" + dir.path() + "'"), "");
+    }
+
+    static std::vector<Texture*>& managed() { return CoreServices::getInstance()->getMaterialManager()->textures; }
+
+    zvtest::LogCapture logged;  // the folder's lines
+    zvtest::TempDir dir;
+};
+
+// The manager's textures leave the material manager's list with it: a new texture made at
+// once is listed once, lookups of the old name find nothing, and the file makes a new texture.
+TEST_F(TextureLifetimeRows, TexturesOfADeletedResourceManagerAreNoLongerManaged) {
+    const size_t before = managed().size();
+    ASSERT_EQ(run("rm = V.ResourceManager(); V.ResourceManager_addDirResource(rm, folder)"), "");
+    ASSERT_EQ(managed().size(), before + 1);
+    EXPECT_EQ(eval("V.MaterialManager_getTextureByResourcePath(mm, 'a.png') == nil"), "false");
+
+    ASSERT_EQ(run("V.delete_ResourceManager(rm); reborn = V.MaterialManager_createNewTexture(mm, 2, 2)"), "");
+    Texture* reborn = static_cast<Texture*>(lua.pointer("reborn"));
+    EXPECT_EQ(managed().size(), before + 1);
+    EXPECT_EQ(std::count(managed().begin(), managed().end(), reborn), 1);
+    EXPECT_EQ(eval("V.MaterialManager_getTextureByResourcePath(mm, 'a.png') == nil"), "true");
+    ASSERT_EQ(run("V.MaterialManager_Update(mm, 16); t = V.MaterialManager_createTextureFromFile(mm, folder .. '/a.png')"), "");
+    EXPECT_EQ(eval("t ~= nil and t ~= reborn"), "true");
+    EXPECT_EQ(managed().size(), before + 2);
+    EXPECT_EQ(run("V.MaterialManager_deleteTexture(mm, t); V.MaterialManager_deleteTexture(mm, reborn)"), "");
 }
 
 } // namespace
