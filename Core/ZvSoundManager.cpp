@@ -47,6 +47,12 @@ void SoundManager::initAL() {
         if (!alreadyCurrent) Logger::log("AL already initialized\n");
         return;
     }
+    // A context of our own made current would take over the current one's source names, so
+    // the game's sounds would act on ours, and deleting it would leave no context current.
+    if (alreadyCurrent) {
+        Logger::log("SoundManager: refused a second device while a context is current\n");
+        return;
+    }
 
     device = alcOpenDevice(nullptr);
     if (!device) {

@@ -26,12 +26,16 @@ public:
 
     // Opens the default device and makes a new context on it current, with the listener at
     // the origin facing (0, 0, -1), up (0, 1, 0), and the linear clamped distance model.
-    // Logs "AL already initialized\n" when some context is already current (and goes on);
     // "InitializeAL: Cannot open preferred device\n" when no device opens (the manager then
     // stays without one, and every other call on it does nothing); one "SOUND ERROR: ..."
     // line when the context cannot be set up (the manager then holds neither handle);
     // "OpenAL initialized...\n" only once the context is current. On a manager that already
     // holds a device it logs "AL already initialized\n" and changes nothing.
+    // While another context is current (a second manager, made by a script) it logs
+    // "AL already initialized\n" and "SoundManager: refused a second device while a context
+    // is current\n" and opens nothing: the sounds of the current context, whose source names
+    // a new current context would reuse for sounds of its own, keep playing in it and stay
+    // theirs, also after this manager goes.
     void initAL();
 
     // The listener setters act on the current OpenAL context (the last one set up) and do

@@ -318,7 +318,7 @@ TEST_F(AudioRows, SoundEntityRowsPlaceTheirSoundOrTheListener) {
 }
 
 // The sound manager rows act on the current context's listener; set-up run again changes
-// nothing, and a manager a script makes sets up a device and context of its own.
+// nothing, and a manager a script makes opens no device while the hub's context is current.
 TEST_F(AudioRows, SoundManagerRowsMoveTheListener) {
     ALCcontext* context = alcGetCurrentContext();
     ASSERT_EQ(run("V.SoundManager_setListenerPosition(sounds, v); V.SoundManager_setGlobalVolume(sounds, 0.5)"), "");
@@ -336,12 +336,12 @@ TEST_F(AudioRows, SoundManagerRowsMoveTheListener) {
     EXPECT_EQ(listenerVector(AL_POSITION), (Vec3f{1, 2, 3}));
 
     ASSERT_EQ(run("m = V.SoundManager(); V.SoundManager_setGlobalVolume(m, 0.25)"), "");
-    EXPECT_EQ(logged.take(), "AL already initialized\nOpenAL initialized...\n");
-    EXPECT_NE(alcGetCurrentContext(), context);
-    EXPECT_EQ(listenerGain(), 0.25f);
+    EXPECT_EQ(logged.take(), "AL already initialized\n"
+                             "SoundManager: refused a second device while a context is current\n");
+    EXPECT_EQ(alcGetCurrentContext(), context);
+    EXPECT_EQ(listenerGain(), 0.5f);
     ASSERT_EQ(run("V.delete_SoundManager(m); V.delete_SoundManager(none)"), "");
-    // Its context went with it; the hub's is made current again for the fixture's sounds.
-    alcMakeContextCurrent(context);
+    EXPECT_EQ(alcGetCurrentContext(), context);
     EXPECT_EQ(listenerGain(), 0.5f);
     EXPECT_EQ(run("V.SoundManager_setGlobalVolume(sounds, 1)"), "");
 }

@@ -1,10 +1,10 @@
 // Objects a script deletes while others still borrow them, through the rows alone: a scene's
-// active camera and a camera's own scene, a particle emitter's scene or screen, and the
-// textures of a resource manager the script made. Whatever goes is followed at once by a new
-// object of its kind, which the group's ASan options (no quarantine: freed memory is reused
-// at once) usually put at the very address of the old one: a borrower that told liveness by
-// address would take the newcomer for what it borrowed, and one that kept a freed pointer is
-// reported.
+// active camera and a camera's own scene, a particle emitter's scene or screen, the textures
+// of a resource manager the script made, and a second sound manager (heard through the wave
+// backend in a child). Whatever goes is followed at once by a new object of its kind, which
+// the group's ASan options (no quarantine: freed memory is reused at once) usually put at the
+// very address of the old one: a borrower that told liveness by address would take the
+// newcomer for what it borrowed, and one that kept a freed pointer is reported.
 #include "ZvCoreServices.h"
 #include "ZvMaterial.h"
 #include "ZvMaterialManager.h"
@@ -15,12 +15,17 @@
 
 #include "Bindings/HubRowFixture.h"
 #include "Bindings/SceneRowSupport.h"
+#include "Support/ChildTests.h"
 #include "Support/LogCapture.h"
 #include "Support/LuaSupport.h"
+#include "Support/NullRenderer.h"
 #include "Support/PngSupport.h"
 #include "Support/SceneRecordingRenderer.h"
+#include "Support/TestCore.h"
 #include "Support/TestSupport.h"
 #include "Support/TextureRenderer.h"
+#include "Support/WavSupport.h"
+#include "Support/WaveListening.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +198,68 @@ TEST_F(TextureLifetimeRows, TexturesOfADeletedResourceManagerAreNoLongerManaged)
     EXPECT_EQ(eval("t ~= nil and t ~= reborn"), "true");
     EXPECT_EQ(managed().size(), before + 2);
     EXPECT_EQ(run("V.MaterialManager_deleteTexture(mm, t); V.MaterialManager_deleteTexture(mm, reborn)"), "");
+}
+
+// ---- Heard: a second sound manager, made and deleted by a script ----
+
+TEST(LifetimeRowsListening, ASecondSoundManagerLeavesTheGamesSoundsPlaying) {
+    zvtest::WaveOutput output(true);
+    EXPECT_TRUE(output.runChild("LifetimeRowsHeard.*").passed());
+}
+
+// A looping tone plays while the script makes and deletes its own manager; it keeps sounding,
+// then stops when asked, and a sound made afterwards plays: the game's context is still the
+// current one throughout.
+TEST(LifetimeRowsHeard, ALoopingToneGoesOnAndANewSoundPlaysAfterIt) {
+    if (!zvtest::inTestChild()) GTEST_SKIP() << "runs in a listening child";
+    constexpr size_t kToneFrames = 8820;  // 0.2 s at 44.1 kHz
+    constexpr size_t kSlack = 1024;       // the writer's block
+    zvtest::TempDir dir;
+    dir.write("low.wav", zvtest::canonicalWav(1, 44100, 16, zvtest::toneBytes(0.2, 440, 0.5)));
+    dir.write("high.wav", zvtest::canonicalWav(1, 44100, 16, zvtest::toneBytes(0.2, 880, 0.5)));
+    std::string refusal;
+    size_t made = 0, kept = 0, stopped = 0;  // where the recording stood at each step
+    const auto frames = [] { return zvtest::readRecordedWav(zvtest::waveFile()).frames(); };
+    const zvtest::RecordedWav w = zvtest::record([&] {
+        zvtest::LogCapture logged;
+        zvtest::NullRenderer renderer;
+        zvtest::TestCore core;  // the hub, and with it the device
+        CoreServices::getInstance()->setRenderer(&renderer);
+        zvtest::LuaState lua;
+        ASSERT_EQ(lua.run("V = Vuzaruve; low = V.Sound('" + dir.file("low.wav") + "'); V.Sound_Play(low, true)"), "");
+        zvtest::letPlay(0.1);
+        logged.take();
+        made = frames();
+        ASSERT_EQ(lua.run("m = V.SoundManager(); V.delete_SoundManager(m)"), "");
+        refusal = logged.take();
+        zvtest::letPlay(0.3);
+        kept = frames();
+        ASSERT_EQ(lua.run("V.Sound_Stop(low)"), "");
+        zvtest::letPlay(0.1);
+        stopped = frames();
+        ASSERT_EQ(lua.run("high = V.Sound('" + dir.file("high.wav") + "'); V.Sound_Play(high)"), "");
+        for (double waited = 0; lua.eval("V.Sound_isPlaying(high)") == "true" && waited < 3; waited += 0.005)
+            zvtest::letPlay(0.005);
+        zvtest::letPlay(0.06);
+        ASSERT_EQ(lua.run("V.delete_Sound(low); V.delete_Sound(high)"), "");
+        CoreServices::getInstance()->setRenderer(nullptr);
+    });
+    EXPECT_EQ(refusal, "AL already initialized\nSoundManager: refused a second device while a context is current\n");
+    ASSERT_TRUE(w.ok);
+    ASSERT_LT(made + 2 * kSlack, kept);
+    ASSERT_LT(kept, stopped);
+    ASSERT_LT(stopped + kSlack, w.frames());
+    const auto slice = [&](size_t from, size_t to) {
+        return std::vector<double>(w.channel[0].begin() + long(from), w.channel[0].begin() + long(to));
+    };
+    const zvtest::Levels looping = zvtest::levelsOf(slice(made + kSlack, kept - kSlack), w.rate);
+    // Loud from end to end: only a sample at a zero crossing may fall below the threshold.
+    EXPECT_LE(looping.firstLoud, 2u);
+    EXPECT_GE(looping.lastLoud + 3, kept - made - 2 * kSlack);
+    EXPECT_NEAR(looping.hz, 440, 4.4);
+    const zvtest::Levels after = zvtest::levelsOf(slice(stopped + kSlack, w.frames()), w.rate);
+    EXPECT_NEAR(after.hz, 880, 8.8);
+    EXPECT_NEAR(double(after.loudFrames()), double(kToneFrames), double(kSlack));
 }
 
 } // namespace

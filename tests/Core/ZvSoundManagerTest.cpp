@@ -126,22 +126,28 @@ TEST(SoundManager, DestructorReleasesTheContextAndTheDevice) {
     EXPECT_EQ(frequency, -1);
 }
 
-TEST(SoundManager, SecondManagerMakesItsOwnContextCurrent) {
-    std::string log1, log2;
+// A second manager opens no device while the first one's context is current: deleting it
+// leaves that context current, and once the first has gone a new manager opens its own.
+TEST(SoundManager, SecondManagerIsRefusedWhileAContextIsCurrent) {
+    std::string log1, log2, log3;
     auto first = makeManager(&log1);
     ALCcontext* firstCtx = alcGetCurrentContext();
+    first->setGlobalVolume(0.5);
     auto second = makeManager(&log2);
-    EXPECT_EQ(log2, "AL already initialized\nOpenAL initialized...\n");
-    ALCcontext* secondCtx = alcGetCurrentContext();
-    ASSERT_NE(secondCtx, nullptr);
-    EXPECT_NE(secondCtx, firstCtx);
-    EXPECT_NE(alcGetContextsDevice(secondCtx), alcGetContextsDevice(firstCtx));
-
-    // Releasing the first leaves the second's context current, and the second can go after.
-    first.reset();
-    EXPECT_EQ(alcGetCurrentContext(), secondCtx);
+    EXPECT_EQ(log2, "AL already initialized\n"
+                    "SoundManager: refused a second device while a context is current\n");
+    EXPECT_EQ(alcGetCurrentContext(), firstCtx);
+    second->setGlobalVolume(0.25);  // a manager without a context of its own changes nothing
+    EXPECT_EQ(listenerGain(), 0.5f);
     second.reset();
+    EXPECT_EQ(alcGetCurrentContext(), firstCtx);
+    EXPECT_EQ(listenerGain(), 0.5f);
+
+    first.reset();
     EXPECT_EQ(alcGetCurrentContext(), nullptr);
+    auto third = makeManager(&log3);
+    EXPECT_EQ(log3, "OpenAL initialized...\n");
+    EXPECT_NE(alcGetCurrentContext(), nullptr);
 }
 
 TEST(SoundManager, InitALAgainKeepsTheDeviceContextAndListener) {
@@ -203,7 +209,8 @@ TEST(SoundManagerWithoutDevice, LeavesAnotherContextAlone) {
         m.setListenerPosition(Vector3(5, 5, 5));
         m.setListenerOrientation(Vector3(1, 0, 0));
         m.setGlobalVolume(0);
-        EXPECT_EQ(err.text(), "AL already initialized\nInitializeAL: Cannot open preferred device\n");
+        EXPECT_EQ(err.text(), "AL already initialized\n"
+                              "SoundManager: refused a second device while a context is current\n");
     }
     EXPECT_EQ(alcGetCurrentContext(), ctx);
     EXPECT_EQ(listener3(AL_POSITION), (std::array<ALfloat, 3>{0, 0, 0}));
