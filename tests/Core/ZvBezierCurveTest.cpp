@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 using Zivuvuri::BezierCurve;
 using Zivuvuri::BezierPoint;
@@ -15,6 +18,192 @@ using zvtest::vecNear;
 namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
+
+// One control point as addControlPoint takes it: p1, p2, p3.
+using Point = std::array<double, 9>;
+
+Point key(double x, double y) { return {x, y, 0, x, y, 0, x, y, 0}; }
+
+void addAll(BezierCurve& c, const std::vector<Point>& points) {
+    for (const Point& p : points) c.addControlPoint(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
+}
+
+// The curves of the recorded table. The keys are exact binary fractions, so no conversion
+// to single precision (which optimisers have been seen to drop) shapes them.
+std::vector<Point> line() { return {key(0, 0), key(10, 0)}; }
+std::vector<Point> repeated() { return {key(0, 0), key(5, 0), key(5, 0), key(10, 0)}; }
+std::vector<Point> still() { return {key(2, 3), key(2, 3), key(2, 3)}; }
+std::vector<Point> notFinite() { return {key(0, kNaN), key(kInf, 1)}; }
+std::vector<Point> handles() {
+    return {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {9, 8, 7, 6, 5, 4, 3, 2, 1}, {1, 1, 2, 1, 1, 2, 1, 1, 2},
+            {1, 2, 0, 3, 4, 0, 5, 6, 0}};
+}
+// An animation curve: (time, value) keys as an animation file gives them.
+std::vector<Point> keys() {
+    std::vector<Point> points;
+    for (int i = 0; i < 1000; i++) points.push_back(key(i / 32.0, (i * 37 % 101) / 8.0 - 6));
+    return points;
+}
+
+// Equal, or both not a number.
+bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+struct Lookup {
+    double a, x, y, z;  // getPointAt(a)
+};
+struct Recorded {
+    const char* name;
+    std::vector<Point> points;
+    std::vector<std::pair<unsigned, double>> distances;  // index, value
+    std::vector<Lookup> at;
+    std::vector<std::pair<double, double>> heights;      // a, getHeightAt(a)
+};
+
+// What the curve gave before its arc-length table was built any faster: every value must stay
+// bit for bit. Positions include both ends, outside, not a number and points' own positions.
+const std::vector<Recorded>& recorded() {
+    static const std::vector<Recorded> table = {
+        {"two points on a line", line(),
+         {{0, 0x0p+0}, {1, 0x1p+0}},
+         {{-0x1p+0, 0x0p+0, 0x0p+0, 0x0p+0},
+          {0x0p+0, 0x0p+0, 0x0p+0, 0x0p+0},
+          {0x1.0624dd2f1a9fcp-10, 0x1.f6fb1e99c9156p-16, 0x0p+0, 0x0p+0},
+          {0x1p-2, 0x1.9p+0, 0x0p+0, 0x0p+0},
+          {0x1.5555555555555p-2, 0x1.4bda12f684bd8p+1, 0x0p+0, 0x0p+0},
+          {0x1p-1, 0x1.4p+2, 0x0p+0, 0x0p+0},
+          {0x1.6666666666666p-1, 0x1.f5c28f5c28f5ap+2, 0x0p+0, 0x0p+0},
+          {0x1.ff7ced916872bp-1, 0x1.3fffc1209c2cdp+3, 0x0p+0, 0x0p+0},
+          {0x1p+0, 0x1.4p+3, 0x0p+0, 0x0p+0},
+          {0x1p+1, 0x1.4p+3, 0x0p+0, 0x0p+0},
+          {kNaN, 0x0p+0, 0x0p+0, 0x0p+0}},
+         {{0x0p+0, 0x0p+0},
+          {0x1.7ae147ae147aep-2, 0x0p+0},
+          {0x1p-1, 0x0p+0},
+          {0x1.fae147ae147aep-1, 0x0p+0},
+          {0x1p+0, 0x0p+0}}},
+        {"a repeated point", repeated(),
+         {{0, 0x0p+0}, {1, 0x1.fffffffffffcdp-2}, {2, 0x1.000000000001ap-1}, {3, 0x1p+0}},
+         {{-0x1p+0, 0x0p+0, 0x0p+0, 0x0p+0},
+          {0x0p+0, 0x0p+0, 0x0p+0, 0x0p+0},
+          {0x1.0624dd2f1a9fcp-10, 0x1.f6a5385e40532p-15, 0x0p+0, 0x0p+0},
+          {0x1p-2, 0x1.4000000000031p+1, 0x0p+0, 0x0p+0},
+          {0x1.5555555555555p-2, 0x1.da12f684bda4bp+1, 0x0p+0, 0x0p+0},
+          {0x1p-1, 0x1.4p+2, 0x0p+0, 0x0p+0},
+          {0x1.6666666666666p-1, 0x1.b0a3d70a3d6eep+2, 0x0p+0, 0x0p+0},
+          {0x1.ff7ced916872bp-1, 0x1.3fff8256b1e87p+3, 0x0p+0, 0x0p+0},
+          {0x1p+0, 0x1.4p+3, 0x0p+0, 0x0p+0},
+          {0x1p+1, 0x1.4p+3, 0x0p+0, 0x0p+0},
+          {kNaN, 0x0p+0, 0x0p+0, 0x0p+0},
+          {0x1.fffffffffffcdp-2, 0x1.4p+2, 0x0p+0, 0x0p+0},
+          {0x1.000000000001ap-1, 0x1.4p+2, 0x0p+0, 0x0p+0}},
+         {{0x0p+0, 0x0p+0},
+          {0x1.7ae147ae147aep-2, 0x0p+0},
+          {0x1p-1, 0x0p+0},
+          {0x1.fae147ae147aep-1, 0x0p+0},
+          {0x1p+0, 0x0p+0}}},
+        {"equal points", still(),
+         {{0, 0x0p+0}, {1, 0x1p-1}, {2, 0x1p+0}},
+         {{-0x1p+0, 0x1p+1, 0x1.8p+1, 0x0p+0},
+          {0x0p+0, 0x1p+1, 0x1.8p+1, 0x0p+0},
+          {0x1.0624dd2f1a9fcp-10, 0x1p+1, 0x1.8000000000001p+1, 0x0p+0},
+          {0x1p-2, 0x1p+1, 0x1.8p+1, 0x0p+0},
+          {0x1.5555555555555p-2, 0x1p+1, 0x1.8p+1, 0x0p+0},
+          {0x1p-1, 0x1p+1, 0x1.8p+1, 0x0p+0},
+          {0x1.6666666666666p-1, 0x1p+1, 0x1.8p+1, 0x0p+0},
+          {0x1.ff7ced916872bp-1, 0x1p+1, 0x1.8p+1, 0x0p+0},
+          {0x1p+0, 0x1p+1, 0x1.8p+1, 0x0p+0},
+          {0x1p+1, 0x1p+1, 0x1.8p+1, 0x0p+0},
+          {kNaN, 0x1p+1, 0x1.8p+1, 0x0p+0},
+          {0x1p-1, 0x1p+1, 0x1.8p+1, 0x0p+0},
+          {0x1p-1, 0x1p+1, 0x1.8p+1, 0x0p+0}},
+         {{0x0p+0, 0x1.8p+1},
+          {0x1.7ae147ae147aep-2, 0x1.8p+1},
+          {0x1p-1, 0x1.8p+1},
+          {0x1.fae147ae147aep-1, 0x1.8p+1},
+          {0x1p+0, 0x1.8p+1}}},
+        {"not finite", notFinite(),
+         {{0, 0x0p+0}, {1, 0x1p+0}},
+         {{-0x1p+0, kNaN, kNaN, 0x0p+0},
+          {0x0p+0, kNaN, kNaN, 0x0p+0},
+          {0x1.0624dd2f1a9fcp-10, kInf, kNaN, 0x0p+0},
+          {0x1p-2, kInf, kNaN, 0x0p+0},
+          {0x1.5555555555555p-2, kInf, kNaN, 0x0p+0},
+          {0x1p-1, kInf, kNaN, 0x0p+0},
+          {0x1.6666666666666p-1, kInf, kNaN, 0x0p+0},
+          {0x1.ff7ced916872bp-1, kInf, kNaN, 0x0p+0},
+          {0x1p+0, kNaN, kNaN, 0x0p+0},
+          {0x1p+1, kNaN, kNaN, 0x0p+0},
+          {kNaN, kNaN, kNaN, 0x0p+0}},
+         {{0x0p+0, kNaN},
+          {0x1.7ae147ae147aep-2, kNaN},
+          {0x1p-1, kNaN},
+          {0x1.fae147ae147aep-1, kNaN},
+          {0x1p+0, kNaN}}},
+        {"handles in 3D", handles(),
+         {{0, 0x0p+0}, {1, 0x1.c03b96e97c39dp-2}, {2, 0x1.8f039ca6438fcp-1}, {3, 0x1p+0}},
+         {{-0x1p+0, 0x1p+2, 0x1.4p+2, 0x1.8p+2},
+          {0x0p+0, 0x1p+2, 0x1.4p+2, 0x1.8p+2},
+          {0x1.0624dd2f1a9fcp-10, 0x1.01509c2586f5bp+2, 0x1.415019012aa45p+2, 0x1.814f95dcce53p+2},
+          {0x1p-2, 0x1.daa6989076cc9p+2, 0x1.cd15e959e87bcp+2, 0x1.bf853a235a2bp+2},
+          {0x1.5555555555555p-2, 0x1.d63d960e25407p+2, 0x1.a89bece25764ap+2, 0x1.7afa43b68988ep+2},
+          {0x1p-1, 0x1.1dc3b0f1b66a5p+2, 0x1.c6bd431f390fdp+1, 0x1.5d290596d1866p+1},
+          {0x1.6666666666666p-1, 0x1.4f9f4c23d9c3dp+0, 0x1.2c9e9fdf71f98p+0, 0x1.e69d4756a264ep+0},
+          {0x1.ff7ced916872bp-1, 0x1.7c89182727a58p+1, 0x1.fc8714f011e27p+1, 0x1.019b8ae18afe7p-13},
+          {0x1p+0, 0x1.8p+1, 0x1p+2, 0x0p+0},
+          {0x1p+1, 0x1.8p+1, 0x1p+2, 0x0p+0},
+          {kNaN, 0x1p+2, 0x1.4p+2, 0x1.8p+2},
+          {0x1.c03b96e97c39dp-2, 0x1.8p+2, 0x1.4p+2, 0x1p+2},
+          {0x1.8f039ca6438fcp-1, 0x1p+0, 0x1p+0, 0x1p+1}},
+         {{0x0p+0, 0x1.4p+2},
+          {0x1.7ae147ae147aep-2, 0x1.8b550c74de2d7p+2},
+          {0x1p-1, 0x1.c6bd431f390fdp+1},
+          {0x1.fae147ae147aep-1, 0x1.ddfc7f4047deap+1},
+          {0x1p+0, 0x1.ddfc7f4047deap+1}}},
+        {"1,000 keys", keys(),
+         {{1, 0x1.9e58503bd91cep-11}, {2, 0x1.9e58503bd91cep-10}, {499, 0x1.ff4cd3969138cp-2}, {500, 0x1.00599634b763ap-1}, {998, 0x1.ff9869ebf109cp-1}, {999, 0x1p+0}},
+         {{-0x1p+0, 0x0p+0, -0x1.8p+2, 0x0p+0},
+          {0x0p+0, 0x0p+0, -0x1.8p+2, 0x0p+0},
+          {0x1.0624dd2f1a9fcp-10, 0x1.2c81c82d5f23p-5, -0x1.244f845c4ffcp-1, 0x0p+0},
+          {0x1p-2, 0x1.f3f94d5c0a05ap+2, 0x1.5082e4d72cf1p+0, 0x0p+0},
+          {0x1.5555555555555p-2, 0x1.4d315b88e203fp+3, 0x1.3d48ee3bf830fp+2, 0x0p+0},
+          {0x1p-1, 0x1.f38p+3, 0x1p-3, 0x0p+0},
+          {0x1.6666666666666p-1, 0x1.5d7f79440e563p+4, -0x1.45e51039588f3p+2, 0x0p+0},
+          {0x1.ff7ced916872bp-1, 0x1.f2e9bf1be9506p+4, 0x1.a44f845c4f76p-1, 0x0p+0},
+          {0x1p+0, 0x1.f38p+4, 0x1.9p+2, 0x0p+0},
+          {0x1p+1, 0x1.f38p+4, 0x1.9p+2, 0x0p+0},
+          {kNaN, 0x0p+0, -0x1.8p+2, 0x0p+0},
+          {0x1.9e58503bd91cep-11, 0x1p-5, -0x1.6p+0, 0x0p+0},
+          {0x1.00599634b763ap-1, 0x1.f4p+3, -0x1.fp+1, 0x0p+0}},
+         {{0x0p+0, -0x1.8p+2},
+          {0x1.7ae147ae147aep-2, -0x1.4cff822f378d2p-2},
+          {0x1p-1, 0x1p-3},
+          {0x1.fae147ae147aep-1, -0x1.6907dcd77a096p-1},
+          {0x1p+0, -0x1.6907dcd77a096p-1}}},
+    };
+    return table;
+}
+
+void expectRecorded(BezierCurve& c, const Recorded& r) {
+    for (const auto& d : r.distances) {
+        ASSERT_LT(d.first, c.distances.size());
+        EXPECT_TRUE(same(c.distances[d.first], d.second)) << "distance " << d.first;
+    }
+    for (const Lookup& l : r.at) {
+        const Vector3 p = c.getPointAt(l.a);
+        EXPECT_TRUE(same(p.x, l.x) && same(p.y, l.y) && same(p.z, l.z))
+            << "at " << l.a << ": " << p.x << ", " << p.y << ", " << p.z;
+    }
+    for (const auto& h : r.heights) EXPECT_TRUE(same(c.getHeightAt(h.first), h.second)) << "height " << h.first;
+}
+} // namespace
+
+TEST(BezierCurve, ValuesAreThoseRecorded) {
+    for (const Recorded& r : recorded()) {
+        SCOPED_TRACE(r.name);
+        BezierCurve c;
+        addAll(c, r.points);
+        expectRecorded(c, r);
+    }
 }
 
 TEST(BezierCurve, FewerThanTwoPointsGiveTheOrigin) {
