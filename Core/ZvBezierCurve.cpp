@@ -1,6 +1,7 @@
 // BezierCurve: arc-length table, point lookup and the height table.
 #include "ZvBezierCurve.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Zivuvuri {
@@ -31,7 +32,18 @@ void BezierCurve::addControlPoint(Number p1x, Number p1y, Number p1z, Number p2x
                                   Number p2z, Number p3x, Number p3y, Number p3z) {
     controlPoints.push_back(new BezierPoint(p1x, p1y, p1z, p2x, p2y, p2z, p3x, p3y, p3z));
     distances.push_back(0);
-    recalculateDistances();
+    measureFrom(controlPoints.size() - 1);
+    buffersDirty = true;
+}
+
+void BezierCurve::addControlPoints2d(const std::vector<Vector2>& points) {
+    if (points.empty()) return;
+    const size_t firstNew = controlPoints.size();
+    controlPoints.reserve(firstNew + points.size());
+    for (const Vector2& p : points)
+        controlPoints.push_back(new BezierPoint(p.x, p.y, 0, p.x, p.y, 0, p.x, p.y, 0));
+    distances.resize(controlPoints.size(), 0);
+    measureFrom(firstNew);
     buffersDirty = true;
 }
 
@@ -76,12 +88,17 @@ Vector3 BezierCurve::getPointBetween(Number t, const BezierPoint* c1, const Bezi
                    k1 * c1->p2.z + k2 * c1->p3.z + k3 * c2->p1.z + k4 * c2->p2.z);
 }
 
-void BezierCurve::recalculateDistances() {
+void BezierCurve::measureFrom(size_t firstNew) {
     size_t n = controlPoints.size();
     if (n < 2) return;
-    distances[0] = 0;
-    Number total = 0;
-    for (size_t j = 0; j + 1 < n; j++) {
+    // Segments measured before keep their running lengths: only the new ones are sampled, and
+    // the running total goes on from the last kept point, so every sum is the one a measure
+    // of the whole curve would make.
+    size_t kept = std::max<size_t>(1, std::min(lengths.size(), firstNew));
+    lengths.resize(n);
+    lengths[0] = 0;
+    Number total = lengths[kept - 1];
+    for (size_t j = kept - 1; j + 1 < n; j++) {
         // 100 samples from t = 0 in steps of 0.01; the last piece, 0.99 to 1, is not measured.
         // The first sample is compared with the point at t = 0 itself.
         Vector3 prev = getPointBetween(0, controlPoints[j], controlPoints[j + 1]);
@@ -92,10 +109,10 @@ void BezierCurve::recalculateDistances() {
             prev = pt;
             t += 0.01;
         }
-        distances[j + 1] = total;
+        lengths[j + 1] = total;
     }
     if (total > 0 && std::isfinite(total)) {
-        for (size_t i = 0; i < n; i++) distances[i] /= total;
+        for (size_t i = 0; i < n; i++) distances[i] = lengths[i] / total;
     } else {
         // A curve of no measurable length (all points equal, or non-finite coordinates):
         // spread the points evenly instead of dividing by zero.

@@ -1,11 +1,12 @@
 // BezierPoint and BezierCurve: a piecewise cubic Bezier path through control points,
 // evaluated by a position 0 to 1 spread over the segments by arc length, with a 100-sample
 // table of heights (y) for fast lookups.
-// The curve owns its control points and frees them with itself; it allocates only when a
-// point is added.
+// The curve owns its control points and frees them with itself; it allocates only when
+// points are added.
 #pragma once
 
 #include "ZvGlobals.h"
+#include "ZvVector2.h"
 #include "ZvVector3.h"
 
 #include <vector>
@@ -31,7 +32,8 @@ public:
     BezierCurve(const BezierCurve&) = delete;
     BezierCurve& operator=(const BezierCurve&) = delete;
 
-    // Appends a point (handles p1 and p3 around the point p2) and re-measures the curve.
+    // Appends a point (handles p1 and p3 around the point p2) and measures the new segment;
+    // every distance is then divided anew by the curve's length.
     void addControlPoint(Number p1x, Number p1y, Number p1z, Number p2x, Number p2y, Number p2z,
                          Number p3x, Number p3y, Number p3z);
     void addControlPoint3dWithHandles(Number p1x, Number p1y, Number p1z, Number p2x, Number p2y,
@@ -41,6 +43,9 @@ public:
     void addControlPoint2dWithHandles(Number p1x, Number p1y, Number p2x, Number p2y,
                                       Number p3x, Number p3y);
     void addControlPoint2d(Number x, Number y);
+    // addControlPoint2d for every point in order, with the distances divided once at the end:
+    // the same curve, bit for bit, in time linear in the points (a loader's keys).
+    void addControlPoints2d(const std::vector<Vector2>& points);
 
     unsigned int getNumControlPoints() const;
     // Borrowed: the point stays the curve's and lives as long as the curve. Null when the
@@ -68,7 +73,11 @@ public:
     bool buffersDirty;                        // set by adding a point, cleared by a rebuild
 
 private:
-    void recalculateDistances();
+    // Measures the segments ending at points `firstNew` onwards, continuing the running
+    // length of those before, then fills `distances` from the running lengths.
+    void measureFrom(size_t firstNew);
+
+    std::vector<Number> lengths;  // running arc length up to each measured point
 };
 
 } // namespace Zivuvuri

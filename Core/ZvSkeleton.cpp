@@ -13,9 +13,11 @@
 #include "ZvSceneLabel.h"
 #include "ZvSceneLine.h"
 #include "ZvSceneMesh.h"
+#include "ZvVector2.h"
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace Zivuvuri {
 
@@ -119,13 +121,18 @@ bool readTracks(BinaryReader& in, const std::vector<Bone*>& bones, SkeletonAnima
                 return fail(why, "the file ends inside a curve record");
             if (!in.holds(uint64_t(pointCount) * kPointBytes))
                 return fail(why, "a point count is more than the file holds");
-            std::unique_ptr<BezierCurve> curve(new BezierCurve());
+            // The keys go in together: added one by one, each would divide every distance
+            // of the curve anew.
+            std::vector<Vector2> keys;
+            keys.reserve(pointCount);
             for (uint32_t p = 0; p < pointCount; p++) {
                 Number value, time;
                 if (!in.readF32(value) || !in.readF32(time))
                     return fail(why, "the file ends inside a curve's points");
-                curve->addControlPoint2d(time, value);
+                keys.push_back(Vector2(time, value));
             }
+            std::unique_ptr<BezierCurve> curve(new BezierCurve());
+            curve->addControlPoints2d(keys);
             // Types above the slots are read over and dropped here.
             track->setCurve(static_cast<int>(std::min<uint32_t>(type, BoneTrack::CurveSlots)),
                             curve.release());

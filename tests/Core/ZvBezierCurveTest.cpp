@@ -12,6 +12,7 @@
 
 using Zivuvuri::BezierCurve;
 using Zivuvuri::BezierPoint;
+using Zivuvuri::Vector2;
 using Zivuvuri::Vector3;
 using zvtest::vecNear;
 
@@ -197,12 +198,35 @@ void expectRecorded(BezierCurve& c, const Recorded& r) {
 }
 } // namespace
 
-TEST(BezierCurve, ValuesAreThoseRecorded) {
+// Points added one by one, all at once (for curves of plain keys), and in pieces: a first
+// point, a batch, then the rest one by one, so each way goes on from what the others measured.
+TEST(BezierCurve, ValuesAreThoseRecordedHoweverThePointsAreAdded) {
     for (const Recorded& r : recorded()) {
         SCOPED_TRACE(r.name);
-        BezierCurve c;
-        addAll(c, r.points);
-        expectRecorded(c, r);
+        BezierCurve one;
+        addAll(one, r.points);
+        expectRecorded(one, r);
+
+        std::vector<Vector2> keys;
+        for (const Point& p : r.points)
+            if (p == key(p[3], p[4])) keys.push_back(Vector2(p[3], p[4]));
+        if (keys.size() != r.points.size()) continue;
+        BezierCurve all;
+        all.addControlPoints2d(keys);
+        EXPECT_EQ(all.getNumControlPoints(), r.points.size());
+        EXPECT_TRUE(all.buffersDirty);
+        expectRecorded(all, r);
+
+        BezierCurve pieces;
+        const size_t half = keys.size() / 2 + 1;
+        pieces.addControlPoint2d(keys[0].x, keys[0].y);
+        pieces.addControlPoints2d(std::vector<Vector2>(keys.begin() + 1, keys.begin() + half));
+        pieces.addControlPoints2d({});
+        for (size_t i = half; i < keys.size(); i++) pieces.addControlPoint2d(keys[i].x, keys[i].y);
+        expectRecorded(pieces, r);
+        ASSERT_EQ(pieces.distances.size(), one.distances.size());
+        for (size_t i = 0; i < one.distances.size(); i++)
+            ASSERT_TRUE(same(pieces.distances[i], one.distances[i])) << i;
     }
 }
 
