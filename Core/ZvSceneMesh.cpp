@@ -70,14 +70,11 @@ void SceneMesh::setMaterial(Material* newMaterial) {
     // The binding belongs to the shader of the material it was made for: it goes with it.
     delete localShaderOptions;
     localShaderOptions = nullptr;
-    Shader* shader = newMaterial ? newMaterial->getShader(0) : nullptr;
-    if (!shader) {
-        // Nothing to make a binding from (scripts and particles pass null): drawn with the
-        // texture instead.
-        material = nullptr;
-        return;
-    }
+    // A material without a shader 0 (a material file whose shaders could not be made) is
+    // kept, so its name is still there to be saved, but has nothing to make a binding from.
     material = newMaterial;
+    Shader* shader = newMaterial ? newMaterial->getShader(0) : nullptr;
+    if (!shader) return;
     localShaderOptions = shader->createBinding();
     if (texture && localShaderOptions) {
         localShaderOptions->clearTexture(kDiffuse);
@@ -141,7 +138,9 @@ void SceneMesh::cacheToVertexBuffer(bool cache) {
 
 void SceneMesh::Render() {
     if (!renderer) return;
-    if (material) renderer->applyMaterial(material, localShaderOptions, 0);
+    // A material without a pass to apply draws as no material: with the texture.
+    const bool withMaterial = material && material->getShader(0);
+    if (withMaterial) renderer->applyMaterial(material, localShaderOptions, 0);
     else renderer->setTexture(texture);
 
     // The flag outlives the buffer (a cleared or replaced mesh, a driver without buffer
@@ -151,7 +150,7 @@ void SceneMesh::Render() {
     else
         renderMeshLocally();
 
-    if (material) renderer->clearShader();
+    if (withMaterial) renderer->clearShader();
     if (showVertexNormals) renderer->setTexture(nullptr);
 }
 

@@ -34,7 +34,7 @@ public:
     ~SceneMesh() override;
 
     // In order: the material's pass 0 with the binding, or the texture when there is no
-    // material (none: untextured); the mesh from its vertex buffer while the vertex-buffer
+    // material or it has no shader 0 (no texture: untextured); the mesh from its vertex buffer while the vertex-buffer
     // flag is set and the mesh has one, else renderMeshLocally; the material's shader cleared;
     // and with showVertexNormals no texture bound afterwards. Nothing without a renderer.
     void Render() override;
@@ -63,9 +63,10 @@ public:
     // The material manager's shared texture of the image file (mipmaps on; a file that does
     // not load gives the manager's fallback texture), stored as setTexture does.
     void loadTexture(const String& fileName, bool clamp = true);
-    // Replaces the binding (the old one is deleted) by a new one of the material's shader 0
-    // with the texture, when one is set, as its "diffuse". A null material, or one without a
-    // shader 0, leaves no material and no binding: the mesh draws with its texture.
+    // Stores the material (borrowed; null for none) and replaces the binding (the old one is
+    // deleted) by a new one of the material's shader 0 with the texture, when one is set, as
+    // its "diffuse". A material without a shader 0 is stored with no binding, and the mesh
+    // draws with its texture as it does without a material.
     void setMaterial(Material* material);
     // setMaterial with the material resource of that name; an unknown name changes nothing.
     void setMaterialByName(const String& name);

@@ -105,9 +105,9 @@ std::string fixtureBytes() {
 
 class SceneFileTest : public ::testing::Test {
 protected:
-    SceneFileTest() {
+    explicit SceneFileTest(bool stoneHasShader = true) {
         stone = new Material("stone");
-        stone->addShader(&shader, nullptr);
+        if (stoneHasShader) stone->addShader(&shader, nullptr);
         stone->setResourceName("stone");
         CoreServices::getInstance()->getResourceManager()->addResource(stone);
         logged.take();
@@ -279,6 +279,29 @@ TEST_F(SceneFileTest, SavedAndLoadedAgainEverythingComesBackBitForBit) {
         EXPECT_EQ(dir.read("again.scene"), bytes);
         logged.take();
     }
+}
+
+// A material file whose shaders could not be made still registers its material: one without
+// a shader 0.
+class SceneFileBareStoneTest : public SceneFileTest {
+protected:
+    SceneFileBareStoneTest() : SceneFileTest(false) {}
+};
+
+TEST_F(SceneFileBareStoneTest, AMaterialWithoutAShaderKeepsItsNameWhenTheSceneIsSavedAgain) {
+    ByteWriter w;
+    w.f64(0.25).f64(0.5).f64(0.75).f64(0.1).f64(0.2).f64(0.3).u8(0).u32(1);
+    placement(w, 1, 2, 3, 1, 0, 0, 0, 0).str("stone").f64(1).f64(0.5).f64(0.25).f64(0.75);
+    w.u32(Mesh::MESH_TRIANGLES).u32(0).u32(0);  // a mesh without faces, no properties
+    ASSERT_EQ(w.s.size(), 166u);
+    FileScene scene;
+    scene.ownsChildren = true;
+    scene.loadScene(put("bare.scene", w.s));
+    ASSERT_EQ(scene.getNumStaticGeometry(), 1);
+    EXPECT_EQ(scene.getStaticGeometry(0)->getMaterial(), stone);
+    EXPECT_EQ(scene.getStaticGeometry(0)->getLocalShaderOptions(), nullptr);
+    scene.saveScene(dir.file("again.scene"));
+    EXPECT_EQ(dir.read("again.scene"), w.s);
 }
 
 TEST_F(SceneFileTest, AFailedSaveKeepsTheOldFileAndLogsThatTheFileCouldNotBeWritten) {

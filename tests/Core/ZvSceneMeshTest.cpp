@@ -320,16 +320,18 @@ TEST_F(SceneMeshTest, MaterialsMakeOneBindingWithTheTextureAndNoneWithoutAShader
     binding = static_cast<LoggedBinding*>(sceneMesh.getLocalShaderOptions());
     EXPECT_EQ(binding->textures, std::vector<Texture*>{second});
 
-    // No shader to bind, or no material at all: no binding, drawn with the texture.
+    // No shader to bind, or no material at all: no binding, drawn with the texture. The
+    // material without a shader is kept (a scene saves its name).
     for (Material* none : {&empty, static_cast<Material*>(nullptr)}) {
         sceneMesh.setMaterial(&lit);
         sceneMesh.setMaterial(none);
-        EXPECT_EQ(sceneMesh.getMaterial(), nullptr);
+        EXPECT_EQ(sceneMesh.getMaterial(), none);
         EXPECT_EQ(sceneMesh.getLocalShaderOptions(), nullptr);
         EXPECT_EQ(shader.liveBindings, 0);
         renderer.log.clear();
         sceneMesh.Render();
         EXPECT_EQ(renderer.log.front(), "setTexture");
+        EXPECT_EQ(std::count(renderer.log.begin(), renderer.log.end(), "clearShader"), 0);
         EXPECT_EQ(renderer.currentTexture, second);
     }
 
