@@ -209,6 +209,8 @@ bool svgloader::load(const String& path) {
     entitiesMade = 0;
     entityLimitLogged = false;
     labelPixels = 0;
+    labelBudget = LabelScreens * std::max(surface_width, 0) *
+                  static_cast<long long>(std::max(surface_height, 0));
 
     auto fail = [&](const std::string& reason) {
         Logger::log("Error loading SVG drawing %s: %s\n", path.c_str(), reason.c_str());
@@ -393,8 +395,8 @@ ScreenEntity* svgloader::makeLabel(TiXmlElement* element, const svgtransform& t)
     }
     const double lineHeight = face->size->metrics.height / 64.0;
     const long long pixels = labelImagePixels(face, text, size);
-    if (pixels > MaxLabelPixels - labelPixels) {
-        logSkip(element, "text skipped: the drawing's labels would cover more than %lld pixels", MaxLabelPixels);
+    if (pixels > labelBudget - labelPixels) {
+        logSkip(element, "text skipped: the drawing's labels would cover more than %lld pixels", labelBudget);
         return nullptr;
     }
     if (!roomForEntity(element)) return nullptr;

@@ -89,11 +89,14 @@ public:
     static constexpr double MaxTextSize = 1024;
     // Larger files are not read.
     static constexpr long MaxDrawingBytes = 16L * 1024 * 1024;
-    // The label images of one drawing cover at most this many pixels together (a 1920 x 1080
-    // screen's worth, 8 MiB of RGBA): a label is rasterised twice and kept as a texture, so a
-    // few long lines of large text from a file of a few hundred bytes would take seconds and
-    // gigabytes.
-    static constexpr long long MaxLabelPixels = 2LL * 1024 * 1024;
+    // The label images of one drawing cover at most this many times the surface's pixels
+    // together (surface_width x surface_height; at 1920 x 1080, 16 MiB of RGBA): a label is
+    // rasterised twice and kept as a texture, so a few long lines of large text from a file of
+    // a few hundred bytes would take seconds and gigabytes. Labels grow with the drawing's
+    // factor, and so with the surface, so a budget that follows the surface lets a drawing
+    // show the same text at every size; two screens' worth leaves room for labels wider and
+    // taller than the lines they show.
+    static constexpr long long LabelScreens = 2;
 
     // `screen` is borrowed and may be null (then one is made on first use).
     explicit svgloader(Zivuvuri::Screen* screen);
@@ -118,7 +121,7 @@ public:
     // size), a text size outside MinTextSize .. MaxTextSize, a path of more than
     // MaxPathPoints points, a text without a font, a text whose image (each byte a character
     // as wide as the font's widest advance) would take the drawing's labels past
-    // MaxLabelPixels, and every entity past MaxEntities skip
+    // LabelScreens times the surface's pixels, and every entity past MaxEntities skip
     // the element with the line "SVG drawing %s line %d: %s\n" (the limit's line once); a
     // transform that is not finite skips a group with its children. Elements lacking a
     // required number, paths of two points or fewer and elements of any other kind (with
@@ -160,4 +163,5 @@ private:
     int entitiesMade = 0;
     bool entityLimitLogged = false;
     long long labelPixels = 0;  // of the labels made so far, as makeLabel estimates them
+    long long labelBudget = 0;  // LabelScreens times the surface's pixels
 };

@@ -1,18 +1,25 @@
-// A drawing through the OpenGL renderer under Xvfb, read back: on a surface 1024 pixels high a
-// drawing 512 high is drawn at factor 2, its shapes in their fills over the page colour.
+// Drawings through the OpenGL renderer under Xvfb, read back: on a surface 1024 pixels high a
+// drawing 512 high is drawn at factor 2, its shapes in their fills over the page colour; a page
+// of text shows every line at 1920 x 1080 and at 3840 x 2160.
 #include "svgloader.h"
 
 #include "surface.h"
 
+#include "ZvCoreServices.h"
+#include "ZvFontManager.h"
 #include "ZvScreen.h"
 #include "ZvScreenManager.h"
 
+#include "Support/FontSupport.h"
 #include "Support/GLRendererFixture.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace Zivuvuri;
+using zvtest::CapturedFd;
 using zvtest::RGB;
 using zvtest::imagePixel;
 
@@ -58,5 +65,59 @@ TEST_F(SvgDrawn, ShapesLandAtTwiceTheirDrawingPlaceInTheirFillsOverThePageColour
     EXPECT_EQ(imagePixel(*img, 68, 400), yellow);
     EXPECT_EQ(imagePixel(*img, 50, 413), page);
 }
+
+// A 600-high page of 40 lines of 60 letters at size 16, white on black, drawn on a full-screen
+// window of the surface's size.
+template <int Width, int Height>
+class PageOfText : public zvtest::GLRendererFixtureOf<Width, Height> {
+protected:
+    static constexpr int Lines = 40;
+
+    void SetUp() override {
+        zvtest::GLRendererFixtureOf<Width, Height>::SetUp();
+        surface_width = Width;
+        surface_height = Height;
+        CapturedFd out(1);  // the font manager's registration line
+        CoreServices::getInstance()->getFontManager()->registerFont("mono", zvtest::MonoPath);
+    }
+
+    // The lines whose letters are lit where the drawing puts them: between 8 units and 1 unit
+    // above the line's baseline, across its 60 letters.
+    int linesShown() {
+        std::string text = "<svg width=\"800\" height=\"600\">\n"
+                           "<sodipodi:namedview pagecolor=\"#000000\"/>\n";
+        for (int i = 0; i < Lines; i++)
+            text += "<text x=\"5\" y=\"" + std::to_string(baseline(i)) +
+                    "\" style=\"font-size:16;fill:#ffffff\">" + std::string(60, static_cast<char>('a' + i % 26)) +
+                    "</text>\n";
+        dir.write("page.svg", text + "</svg>\n");
+        Screen screen;
+        screen.ownsChildren = true;
+        svgloader loader(&screen);
+        EXPECT_TRUE(loader.load(dir.file("page.svg")));
+        this->renderer->BeginRender();
+        CoreServices::getInstance()->getScreenManager()->Update();
+        auto img = this->capture();
+
+        const double f = Height / 600.0;
+        int shown = 0;
+        for (int i = 0; i < Lines; i++) {
+            int lit = 0;
+            for (int y = int((baseline(i) - 8) * f); y < int((baseline(i) - 1) * f); y++)
+                for (int x = int(5 * f); x < int(580 * f); x++) lit += imagePixel(*img, x, y).r > 128;
+            shown += lit > 100;
+        }
+        return shown;
+    }
+
+    static int baseline(int line) { return 20 + 14 * line; }
+    zvtest::TempDir dir;
+};
+
+class PageOfTextAt1920x1080 : public PageOfText<1920, 1080> {};
+class PageOfTextAt3840x2160 : public PageOfText<3840, 2160> {};
+
+TEST_F(PageOfTextAt1920x1080, ShowsEveryLine) { EXPECT_EQ(linesShown(), Lines); }
+TEST_F(PageOfTextAt3840x2160, ShowsEveryLine) { EXPECT_EQ(linesShown(), Lines); }
 
 } // namespace

@@ -144,6 +144,7 @@ protected:
             CapturedFd out(1);  // the font manager's registration line
             CoreServices::getInstance()->getFontManager()->registerFont("mono", zvtest::MonoPath);
         }
+        surface_width = 1600;
         surface_height = 1200;
         globalLastSize = 30.0;
     }
@@ -627,29 +628,31 @@ TEST_F(SvgLoaderTest, TextSizesOutside1To1024SkipTheText) {
     }
 }
 
-// A label is rasterised twice and kept as a texture: a drawing's labels cover at most 2 Mi
-// pixels together (each byte a character as wide as the font's widest advance), and a text
-// that would take them past that is skipped with a line.
-TEST_F(SvgLoaderTest, ADrawingsLabelsCoverAtMost2MiPixels) {
+// A label is rasterised twice and kept as a texture: a drawing's labels cover at most two
+// screens' worth of the surface's pixels together (each byte a character as wide as the font's
+// widest advance; 2 x 1600 x 1200 here), and a text that would take them past that is skipped
+// with a line.
+TEST_F(SvgLoaderTest, ADrawingsLabelsCoverAtMostTwoScreensOfTheSurface) {
     const std::string line81(81, 'w');
+    const std::string large = "<text x=\"0\" y=\"300\" style=\"font-size:128\">ABCDEFGHIJ</text>\n";
+    const std::string skipped =
+        "text skipped: the drawing's labels would cover more than 3840000 pixels\n";
     struct Row {
         const char* name;
         std::string body;                 // from line 2 of the drawing
         std::vector<std::string> texts;   // of the labels made, in order
         std::string log;
     } rows[] = {
-        {"a third large text passes the budget; a small one after it still fits",
-         "<text x=\"0\" y=\"300\" style=\"font-size:128\">ABCDEFGHIJ</text>\n"
-         "<text x=\"0\" y=\"400\" style=\"font-size:128\">KLMNOPQRST</text>\n"
-         "<text x=\"0\" y=\"500\" style=\"font-size:128\">UVWXYZ0123</text>\n<text x=\"0\" y=\"10\">a</text>",
-         {"ABCDEFGHIJ", "KLMNOPQRST", "a"},
-         "SVG drawing {path} line 4: text skipped: the drawing's labels would cover more than 2097152 pixels\n"},
+        {"a sixth large text passes the budget; a small one after it still fits",
+         large + large + large + large + large + large + "<text x=\"0\" y=\"10\">a</text>",
+         {"ABCDEFGHIJ", "ABCDEFGHIJ", "ABCDEFGHIJ", "ABCDEFGHIJ", "ABCDEFGHIJ", "a"},
+         "SVG drawing {path} line 7: " + skipped},
         {"a short text at a large size (found by fuzzing: 2530 x 1620 pixels)",
          "<text x=\"0\" y=\"10\" style=\"font-size:419\">hello</text>", {},
-         "SVG drawing {path} line 2: text skipped: the drawing's labels would cover more than 2097152 pixels\n"},
+         "SVG drawing {path} line 2: " + skipped},
         {"a long line of large text (found by fuzzing: 15000 x 590 pixels, rasterised twice)",
          "<text x=\"5\" y=\"50\" style=\"font-size:153.5\">" + line81 + "</text>", {},
-         "SVG drawing {path} line 2: text skipped: the drawing's labels would cover more than 2097152 pixels\n"},
+         "SVG drawing {path} line 2: " + skipped},
     };
     for (const Row& r : rows) {
         EngineLog log;
@@ -661,6 +664,27 @@ TEST_F(SvgLoaderTest, ADrawingsLabelsCoverAtMost2MiPixels) {
             if (a.type == SVG_TEXT) texts.push_back(static_cast<ScreenLabel*>(a.entity)->getText().contents);
         EXPECT_EQ(texts, r.texts) << r.name;
         EXPECT_EQ(withoutPath(log.text(), path()), r.log) << r.name;
+    }
+}
+
+// Labels grow with the drawing's factor, so with the surface, and so does their budget: a page
+// of 20 or 40 lines of 60 characters at size 16 shows whole at every screen size.
+TEST_F(SvgLoaderTest, APageOfTextShowsWholeAtEveryScreenSize) {
+    for (int lines : {20, 40}) {
+        std::string body;
+        for (int i = 0; i < lines; i++)
+            body += "<text x=\"5\" y=\"" + std::to_string(20 + 14 * i) + "\" style=\"font-size:16\">" +
+                    std::string(60, static_cast<char>('a' + i % 26)) + "</text>\n";
+        writeDrawing(drawing(body));
+        for (auto [width, height] : {std::pair{1280, 1024}, {1366, 768}, {1920, 1080}, {3840, 2160}}) {
+            surface_width = width;
+            surface_height = height;
+            EngineLog log;
+            RecordingLoader loader;
+            ASSERT_TRUE(loader.load(path()));
+            EXPECT_EQ(loader.added.size(), static_cast<size_t>(lines)) << lines << " lines at " << width << "x" << height;
+            EXPECT_EQ(log.text(), "") << width << "x" << height;
+        }
     }
 }
 
