@@ -1,5 +1,7 @@
 // Filling a screen: N shapes put on top one after another with Screen::addChild, as a room's
-// drawing does, and a whole drawing of N rectangles loaded onto a screen by the SVG loader.
+// drawing does, a whole drawing of N rectangles loaded onto a screen by the SVG loader, and a
+// drawing of more text than its labels may cover (two screens' worth of the surface's pixels)
+// at three surface sizes: the slowest text a drawing can ask for.
 // Without a graphics context. Screen::addChild reads every entity already listed (their
 // zindex is a field anyone may write), so filling is quadratic in N; the loader's entity cap
 // (svgloader::MaxEntities) is what bounds a drawing's load time. Run from a build without
@@ -10,9 +12,11 @@
 #include "surface.h"
 
 #include "ZvCoreServices.h"
+#include "ZvFontManager.h"
 #include "ZvScreen.h"
 #include "ZvScreenShape.h"
 
+#include "Support/FontSupport.h"
 #include "Support/LogCapture.h"
 #include "Support/NullRenderer.h"
 #include "Support/TestCore.h"
@@ -67,8 +71,39 @@ void BM_DrawingOfRects(benchmark::State& state) {
     CoreServices::getInstance()->setRenderer(nullptr);
 }
 
+// 120 lines of 60 letters at size 16 on a 600-high page; about 80 fit the labels' budget.
+void BM_DrawingOfText(benchmark::State& state) {
+    zvtest::LogCapture quiet;
+    zvtest::NullRenderer renderer;
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    zvtest::TestCore core(width, height);
+    CoreServices::getInstance()->setRenderer(&renderer);
+    CoreServices::getInstance()->getFontManager()->registerFont("mono", zvtest::MonoPath);
+    surface_width = width;
+    surface_height = height;
+    std::string text = "<svg height=\"600\">\n";
+    for (int i = 0; i < 120; i++)
+        text += "<text x=\"5\" y=\"" + std::to_string(20 + 14 * (i % 40)) + "\" style=\"font-size:16\">" +
+                std::string(60, static_cast<char>('a' + i % 26)) + "</text>\n";
+    text += "</svg>\n";
+    zvtest::TempDir dir;
+    dir.write("room.svg", text);
+    size_t labels = 0;
+    for (auto _ : state) {
+        Screen screen;
+        screen.ownsChildren = true;
+        svgloader loader(&screen);
+        benchmark::DoNotOptimize(loader.load(dir.file("room.svg")));
+        labels = screen.children.size();
+    }
+    state.counters["labels"] = static_cast<double>(labels);
+    CoreServices::getInstance()->setRenderer(nullptr);
+}
+
 } // namespace
 
+BENCHMARK(BM_DrawingOfText)->Args({1366, 768})->Args({1920, 1080})->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenAddChild)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 // Past the cap the rest of the drawing is parsed but makes nothing.
 BENCHMARK(BM_DrawingOfRects)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
