@@ -3,13 +3,16 @@
 
 #include "ZvLogger.h"
 
+#include <algorithm>
+
 namespace Zivuvuri {
 
 EventDispatcher::EventDispatcher(const EventDispatcher& other)
-    : EventHandler(other), handlerEntries(other.handlerEntries) {}
+    : EventHandler(other), handlerEntries(other.handlerEntries), registrations(other.registrations) {}
 
 EventDispatcher& EventDispatcher::operator=(const EventDispatcher& other) {
     handlerEntries = other.handlerEntries;
+    registrations = other.registrations;
     return *this;
 }
 
@@ -25,7 +28,7 @@ void EventDispatcher::addEventListener(EventHandler* handler, int eventCode) {
         Logger::log("EventDispatcher: refused a null listener\n");
         return;
     }
-    handlerEntries.push_back(EventEntry{handler, eventCode});
+    handlerEntries.push_back(EventEntry{handler, eventCode, registrations++});
 }
 
 void EventDispatcher::removeWhere(const void* handler, bool anyCode, int eventCode) {
@@ -53,6 +56,12 @@ void EventDispatcher::removeAllHandlersForListener(void* listener) {
 
 void EventDispatcher::removeAllHandlers() {
     handlerEntries.clear();
+}
+
+void EventDispatcher::removeHandlersRegisteredBefore(unsigned long long count) {
+    handlerEntries.erase(std::remove_if(handlerEntries.begin(), handlerEntries.end(),
+                                        [count](const EventEntry& e) { return e.registration < count; }),
+                         handlerEntries.end());
 }
 
 // Walks by position and re-reads the length after every handler: listeners added during the

@@ -12,6 +12,9 @@ namespace Zivuvuri {
 struct EventEntry {
     EventHandler* handler; // borrowed
     int eventCode;
+    // How many registrations the dispatcher had taken before this one: entries compare by
+    // when they came, never by address (a listener born where a freed one was is another).
+    unsigned long long registration = 0;
 };
 
 class EventDispatcher : public EventHandler {
@@ -33,6 +36,12 @@ public:
     void removeAllHandlersForListener(EventHandler* listener);
     void removeAllHandlersForListener(void* listener);
     void removeAllHandlers();
+    // The registrations taken so far, removed ones included; every later entry's
+    // `registration` is at least this.
+    unsigned long long getRegistrationCount() const { return registrations; }
+    // Removes every entry registered before the count was `count` (keeping the later ones in
+    // order): what was listening at some moment goes, what came since stays.
+    void removeHandlersRegisteredBefore(unsigned long long count);
 
     // Stamps the event with this dispatcher and the code, delivers it in registration order,
     // then deletes it. A null event is ignored.
@@ -54,6 +63,7 @@ private:
     void removeWhere(const void* handler, bool anyCode, int eventCode);
 
     Delivery* activeDeliveries = nullptr;
+    unsigned long long registrations = 0;
 };
 
 } // namespace Zivuvuri

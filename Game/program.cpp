@@ -122,12 +122,15 @@ void room_auto::handleEvent(Zivuvuri::Event* event) {
 void room_auto::die() {
     if (done || dying) return;
     dying = true;
+    // A closing chunk may load the next room (project_bridge_load_room, project_bridge_fake):
+    // the listeners that room registers belong to it and stay; only those of before go.
+    const unsigned long long listenersBefore = cor->getInput()->getRegistrationCount();
     for (size_t i = 0; i < close_scripts.size(); ++i) terminal_auto::singleton()->execute(close_scripts[i]);
     automaton::die();
     // Deleted by automaton::die: nothing may reach them through the room any more.
     screen = nullptr;
     scene = nullptr;
-    cor->getInput()->removeAllHandlers();
+    cor->getInput()->removeHandlersRegisteredBefore(listenersBefore);
     terminal_auto::singleton()->setup_events();
 }
 

@@ -4,7 +4,8 @@
 // entries folders of the virtual file system read as overlay trees holding the room's
 // scripts and its "screen" and "scene" requests. Inserting a room loads it, makes it the
 // current room and runs its onLoad chunks; every tick runs its onUpdate chunks; F4 quits;
-// dying runs its onClose chunks, deletes its screen and scene and silences the core's input.
+// dying runs its onClose chunks, deletes its screen and scene and removes the listeners the
+// core's input had before those chunks ran.
 #pragma once
 
 #include "automaton.h"
@@ -42,8 +43,9 @@ public:
     // stored onUpdate chunk in order (the count read again before each; null ones skipped).
     void tick() override;
     // Unless done (or already dying: a closing chunk may kill the room again): the onClose
-    // chunks, automaton::die (the screen and scene go now), every listener of the core's
-    // input removed, and the terminal's setup_events.
+    // chunks, automaton::die (the screen and scene go now), every listener the core's input
+    // had before the onClose chunks ran removed (those a room loaded by them registers stay),
+    // and the terminal's setup_events.
     void die() override;
     // automaton::insert, listening to the core's input for key down; unless no_load: every
     // entry of the file list loaded in order into one overlay, the room made current, then its

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <string>
 
 using namespace Zivuvuri;
@@ -114,6 +115,37 @@ TEST(EventDispatcher, RemovalTakesEveryMatchingEntryAndKeepsOrder) {
     EXPECT_EQ(d.handlerEntries[0].handler, &b);
     EXPECT_EQ(d.handlerEntries[0].eventCode, 0);
     EXPECT_EQ(d.handlerEntries[1].eventCode, 7);
+}
+
+// What a dying room does: the listeners of before its closing scripts go, those registered
+// since stay in order, even one born where a listener of before was freed.
+TEST(EventDispatcher, RemovingThoseRegisteredBeforeAMarkKeepsLaterOnesWhateverTheirAddress) {
+    std::string log;
+    Recorder a("A", &log), b("B", &log);
+    alignas(Recorder) unsigned char slot[sizeof(Recorder)];
+    EventDispatcher d;
+    EXPECT_EQ(d.getRegistrationCount(), 0u);
+    d.addEventListener(&a, 1);
+    auto* old = new (slot) Recorder("O", &log);
+    d.addEventListener(old, 1);
+    d.addEventListener(&b, 1);
+    const unsigned long long mark = d.getRegistrationCount();
+    EXPECT_EQ(mark, 3u);
+
+    d.removeEventListener(&b, 1);  // removals still count: the mark stays a count of additions
+    d.removeAllHandlersForListener(old);
+    old->~Recorder();
+    auto* born = new (slot) Recorder("N", &log);
+    d.addEventListener(born, 1);
+    d.addEventListener(&a, 1);
+    EventDispatcher copy(d);  // a copy goes on counting where its original was
+    d.removeHandlersRegisteredBefore(mark);
+    EXPECT_EQ(run(d, log, {1}), "NA|");
+    EXPECT_EQ(d.getRegistrationCount(), 5u);
+    copy.addEventListener(&b, 1);
+    copy.removeHandlersRegisteredBefore(5);
+    EXPECT_EQ(run(copy, log, {1}), "B|");
+    born->~Recorder();
 }
 
 TEST(EventDispatcher, RemovalByListenerFindsAHandlerThatIsNotTheFirstBase) {

@@ -1,18 +1,23 @@
 // The script bridge's room and save members through the "Project" rows: the current room's
 // screen, loading a room (the old room's close chunks and the new room's load chunks inside
-// the call, the old room current until the new one has loaded, a close chunk that loads a
-// room), and the saved level, which only rises; with no current room none of them fails.
+// the call, the old room current until the new one has loaded, a close chunk that loads or
+// fakes a room, whose listeners survive), and the saved level, which only rises; with no
+// current room none of them fails.
 #include "bridge.h"
 
+#include "ZvCoreInput.h"
+#include "ZvInputEvent.h"
 #include "ZvScreen.h"
 
 #include "Game/RoomSupport.h"
+#include "Support/CallHandler.h"
 #include "Support/LogChecks.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -85,6 +90,27 @@ TEST(BridgeRooms, ACloseChunkThatLoadsARoomDoesNotCloseItsRoomTwice) {
     int rooms = 0;
     for (automaton* x : automata) rooms += dynamic_cast<room_auto*>(x) != nullptr;
     EXPECT_EQ(rooms, 2); // b and c: a reaped once
+}
+
+// A dying room removes the input's listeners after its close chunks: those of before go, but a
+// room loaded (or faked) by a chunk keeps its own, F4's among them.
+TEST(BridgeRooms, ARoomMadeByACloseChunkKeepsItsListeners) {
+    for (const char* chunk : {"Project.project_bridge_load_room(bridge, 'b')", "Project.project_bridge_fake(bridge)"}) {
+        SCOPED_TRACE(chunk);
+        BridgeWorld w(Files({{"a/onClose.lua", chunk}, {"b/onLoad.lua", ""}}));
+        zvtest::CallHandler before([] {});
+        cor->getInput()->addEventListener(&before, Zivuvuri::InputEvent::INPUT_EVENT_KEY_DOWN);
+        room_auto* a = w.insert("a");
+        a->die();
+        std::vector<Zivuvuri::EventHandler*> listening;
+        for (const auto& e : cor->getInput()->handlerEntries) listening.push_back(e.handler);
+        ASSERT_EQ(listening.size(), 1u);
+        auto* born = dynamic_cast<room_auto*>(listening[0]);
+        ASSERT_NE(born, nullptr);
+        EXPECT_NE(born, a);
+        EXPECT_FALSE(born->done);
+        w.frame();
+    }
 }
 
 TEST(BridgeRooms, WithNoCurrentRoomTheMembersGiveNothingAndLoadingStillWorks) {

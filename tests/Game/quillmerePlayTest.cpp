@@ -3,9 +3,11 @@
 // screen's height; the typing room, its grid compared pixel for pixel with the built glyph
 // sheet as keys type, enter a code, scroll and save it; a key to the gallery, Escape back, a
 // click on the garden's door, the garden through its dusk filter, F4 and the save file it
-// leaves, then a second run that opens the saved level; and a run heard through OpenAL
-// Soft's wave backend, to the stage's 3D scene and the typing room, the doors' chimes and the
-// blip of saving in its recording. Runs at every screen size its group is given.
+// leaves, then a second run that opens the saved level; a run heard through OpenAL Soft's wave
+// backend, to the stage's 3D scene and the typing room, the doors' chimes and the blip of saving
+// in its recording; and rooms of the test's own, the second loaded from the first one's
+// onClose, which must still hear its keys. Runs at every screen size its group is given.
+#include "Support/FixtureFiles.h"
 #include "Support/LogChecks.h"
 #include "Support/PngSupport.h"
 #include "Support/TestSupport.h"
@@ -556,4 +558,36 @@ TEST(QuillmerePlay, TheStageUnderItsSpotLightAndTheSoundsOfTheDoorsAndOfSaving) 
         if (i < 2) EXPECT_GT(door, 4 * blip) << door << " " << blip;
         else EXPECT_GT(blip, 4 * door) << door << " " << blip;
     }
+}
+
+// The game's own start-up with rooms of the test's: "hall" dies at its third tick (reborn
+// without loading), and its onClose loads "porch", whose onLoad listens to the keys. The dying
+// hall removes the input's listeners after that chunk: porch's must survive it.
+TEST(QuillmerePlay, ARoomLoadedFromAClosingRoomHearsItsKeysAndF4Quits) {
+    zvtest::TempDir dir;
+    Game game(dir);
+    const std::string media = dir.file("media");
+    zvtest::writeFile(media + "/media/project_classes.txt", "\n");
+    zvtest::writeFile(media + "/media/init.txt", "media/rooms/hall");
+    zvtest::writeFile(media + "/media/rooms/hall/onUpdate.lua",
+                      "if ticks == 3 then Project.project_bridge_fake(bridge) end");
+    zvtest::writeFile(media + "/media/rooms/hall/onClose.lua",
+                      "debugPrint('hall close') Project.project_bridge_load_room(bridge, 'media/rooms/porch')");
+    zvtest::writeFile(media + "/media/rooms/porch/onLoad.lua", R"(
+        porch = Zivuvuri.handler(function(event)
+            debugPrint("porch heard " .. Zivuvuri.keyCode(event))
+        end)
+        Zivuvuri.listen(porch, Zivuvuri.KEY_DOWN)
+        debugPrint("porch enter")
+    )");
+    ASSERT_TRUE(zvtest::makeZip(media, dir.file("run/Internal/media.pak")));
+
+    ASSERT_TRUE(game.start());
+    ASSERT_TRUE(game.waitForLog("porch enter\n")) << game.log() << game.output();
+    EXPECT_TRUE(inOrder(game.log(), {"hall close\n", "porch enter\n"})) << game.log();
+    ASSERT_TRUE(Game::drive("key x"));
+    EXPECT_TRUE(game.waitForLog("porch heard 120\n")) << game.log();
+    ASSERT_TRUE(Game::drive("key F4"));
+    EXPECT_EQ(game.waitForExit(), 0) << game.output();
+    EXPECT_EQ(occurrences(game.log(), "LUA ERROR"), 0u) << game.log();
 }
