@@ -6,6 +6,7 @@
 #include "ZvMesh.h"
 #include "ZvRenderer.h"
 #include "ZvSceneLabel.h"
+#include "ZvScenePrimitive.h"
 
 namespace Zivuvuri {
 
@@ -70,7 +71,7 @@ void Bone::Render() {
 }
 
 void Bone::enableBoneLabel(const String& fontName, Number size, Number scale, Color colour) {
-    SceneLabel* label = new SceneLabel(fontName, name, static_cast<int>(size), scale, 0);
+    SceneLabel* label = new SceneLabel(fontName, name, ScenePrimitive::countOf(size), scale, 0);
     label->setColor(colour);
     label->billboardMode = true;
     label->depthTest = false;

@@ -58,7 +58,9 @@ public:
     // Unbinds the texture and draws the debug box (positions, texture coordinates, normals).
     void Render() override;
     // Adds one more child label of the bone's name: a SceneLabel at the size truncated to
-    // whole pixels, anti-alias mode 0, in the colour, facing the viewer, no depth test.
+    // whole pixels (ScenePrimitive::countOf: held to int's range, 0 for not a number; the
+    // label refuses sizes out of its own range), anti-alias mode 0, in the colour, facing the
+    // viewer, no depth test.
     void enableBoneLabel(const String& fontName, Number size, Number scale, Color colour);
 
     // Index of the parent bone in its skeleton file, -1 for a root and for a bone the

@@ -10,21 +10,21 @@ namespace Zivuvuri {
 
 namespace {
 
-// Truncated toward zero inside int's range. The plain conversion of a value outside it (or of
-// NaN) is undefined, and GCC makes INT_MIN of it without a word.
-int countOf(Number value) {
-    if (!(value == value)) return 0;
-    if (value >= static_cast<Number>(INT_MAX)) return INT_MAX;
-    if (value <= static_cast<Number>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(value);
-}
-
 // Faces per step times the steps, as the builders count them (0 for 0 or fewer steps).
 long long facesOf(long long perStep, long long steps) {
     return perStep > 0 && steps > 0 ? perStep * steps : 0;
 }
 
 } // namespace
+
+// The plain conversion of a value outside int (or of NaN) is undefined, and GCC makes INT_MIN
+// of it without a word.
+int ScenePrimitive::countOf(Number value) {
+    if (!(value == value)) return 0;
+    if (value >= static_cast<Number>(INT_MAX)) return INT_MAX;
+    if (value <= static_cast<Number>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(value);
+}
 
 ScenePrimitive::ScenePrimitive(int type, Number value1, Number value2, Number value3,
                                Number value4, Number)

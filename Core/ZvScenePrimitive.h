@@ -39,6 +39,10 @@ public:
     ScenePrimitive(int type, Number value1 = 1, Number value2 = 1, Number value3 = 1,
                    Number value4 = 0, Number value5 = 0);
     ~ScenePrimitive() override;
+
+    // A number from a script as a count or a pixel size: truncated toward zero, held to int's
+    // range, 0 for not a number.
+    static int countOf(Number value);
 };
 
 } // namespace Zivuvuri

@@ -13,6 +13,7 @@
 #include "ZvSceneLabel.h"
 #include "ZvSceneLine.h"
 #include "ZvSceneMesh.h"
+#include "ZvScenePrimitive.h"
 #include "ZvVector2.h"
 
 #include <algorithm>
@@ -287,7 +288,7 @@ void Skeleton::bonesVisible(bool visible) {
 
 void Skeleton::enableBoneLabels(const String& fontName, Number size, Number scale, Color colour) {
     for (Bone* bone : bones) bone->enableBoneLabel(fontName, size, scale, colour);
-    SceneLabel* label = new SceneLabel(fontName, "Skeleton", static_cast<int>(size), scale, 0);
+    SceneLabel* label = new SceneLabel(fontName, "Skeleton", ScenePrimitive::countOf(size), scale, 0);
     label->setColor(colour);
     label->billboardMode = true;
     label->depthWrite = false;

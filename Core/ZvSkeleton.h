@@ -70,7 +70,7 @@ public:
     // Shows or hides the container with everything under it; nothing without one.
     void bonesVisible(bool visible);
     // A label on every bone (Bone::enableBoneLabel), then a "Skeleton" label child of the
-    // skeleton facing the viewer without depth writes.
+    // skeleton facing the viewer without depth writes, its size whole as the bones' are.
     void enableBoneLabels(const String& fontName, Number size, Number scale, Color colour);
 
     // Meshes bound with SceneMesh::setSkeleton register here (once each) and leave again;

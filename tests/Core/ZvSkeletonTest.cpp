@@ -5,6 +5,8 @@
 #include "ZvBezierCurve.h"
 #include "ZvBone.h"
 #include "ZvBoneTrack.h"
+#include "ZvCoreServices.h"
+#include "ZvFontManager.h"
 #include "ZvMesh.h"
 #include "ZvPolygon.h"
 #include "ZvRandom.h"
@@ -18,6 +20,7 @@
 #include "Support/ArchiveSupport.h"
 #include "Support/ByteWriter.h"
 #include "Support/SkeletonFiles.h"
+#include "Support/FontSupport.h"
 #include "Support/FrameDriver.h"
 #include "Support/LogCapture.h"
 #include "Support/TestSupport.h"
@@ -166,6 +169,39 @@ TEST_F(SkeletonTest, BoneLabelsAreChildrenFacingTheViewerWithoutDepthTest) {
     EXPECT_FALSE(label->depthTest);
     EXPECT_EQ(label->color.r, 1);
     EXPECT_EQ(bone.getChildAtIndex(1)->color.g, 1);
+}
+
+// Sizes come from scripts: whole pixels held to int's range before the label judges them.
+TEST_F(SkeletonTest, LabelSizesAreWholeAndHeldToIntsRange) {
+    const double kNaN = std::nan("");
+    struct Row {
+        double size;
+        std::string line;  // the label's refusal ("" for a size it takes)
+    } rows[] = {
+        {12.9, ""},
+        {kNaN, "Label size 0 out of range\n"},
+        {1e30, "Label size 2147483647 out of range\n"},
+        {-1e30, "Label size -2147483648 out of range\n"},
+        {INFINITY, "Label size 2147483647 out of range\n"},
+    };
+    {
+        zvtest::CapturedFd out(1);  // the registration line
+        CoreServices::getInstance()->getFontManager()->registerFont("sans", zvtest::SansPath);
+    }
+    // Without a renderer a label that is made also logs that it has no texture.
+    auto refusal = [](const std::string& log) {
+        const size_t at = log.find("Label size ");
+        return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) + 1 - at);
+    };
+    for (const Row& r : rows) {
+        Bone bone("elbow");
+        logged.take();
+        bone.enableBoneLabel("sans", r.size, 0.5, Color(1.0, 1.0, 1.0, 1.0));
+        EXPECT_EQ(refusal(logged.take()), r.line) << r.size;
+        Skeleton skeleton;
+        skeleton.enableBoneLabels("sans", r.size, 0.5, Color(1.0, 1.0, 1.0, 1.0));
+        EXPECT_EQ(refusal(logged.take()), r.line) << r.size;
+    }
 }
 
 // ---- Skeleton files --------------------------------------------------------------------------
