@@ -39,8 +39,9 @@ class Timer;
 class ParticleEmitter {
 public:
     enum { EmitContinuous = 0, EmitOnTrigger = 1 };
-    // The most particles one pool may hold: each is an entity of its own.
-    static constexpr int MaxParticles = 1 << 20;
+    // The most particles one pool may hold: each is an entity of its own, some 770 bytes, so
+    // a script's stray count is held to about 200 MB, as the primitives' faces are.
+    static constexpr int MaxParticles = 1 << 18;
 
     // Stores the arguments, makes the timer (trigger mode, 1 ms) and then the noise (3
     // octaves, frequency 5, amplitude 1, seeded with a draw). No particles yet: the
