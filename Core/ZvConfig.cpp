@@ -7,8 +7,6 @@
 
 #include <tinyxml.h>
 
-#include <cstdlib>
-
 namespace Zivuvuri {
 
 Config::~Config() {
@@ -60,7 +58,7 @@ void Config::loadConfig(const String& configNamespace, const String& fileName) {
         if (!text) text = "";
         ConfigEntry* entry = getEntry(configNamespace, e->Value());
         entry->stringVal = text;
-        entry->numVal = std::atof(text);
+        entry->numVal = String::StringToNumber(text);
         entry->isString = true;
     }
 }

@@ -39,10 +39,10 @@ bool scanInt(const char* text, int& out) {
     return true;
 }
 
-// scanf "%lf".
+// scanf "%lf", with the decimal point whatever the locale (documents are written so).
 bool scanDouble(const char* text, double& out) {
-    char* end = nullptr;
-    out = std::strtod(text, &end);
+    const char* end = nullptr;
+    out = String::StringToNumber(text, &end);
     return end != text;
 }
 
@@ -97,7 +97,7 @@ void fillFromElement(ObjectEntry* entry, const TiXmlElement* element) {
         entry->stringVal = text;
         entry->type = ObjectEntry::STRING_ENTRY;
         entry->intVal = textToInt(text);
-        entry->NumberVal = std::atof(text);
+        entry->NumberVal = String::StringToNumber(text);
         classifyBool(entry);
         return;
     }

@@ -4,6 +4,9 @@
 #include <cctype>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+
+#include <locale.h>  // newlocale, strtod_l
 
 namespace Zivuvuri {
 
@@ -97,6 +100,18 @@ String String::NumberToString(Number value) {
         std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
     if (r.ec != std::errc()) return String();
     return String(text, static_cast<size_t>(r.ptr - text));
+}
+
+Number String::StringToNumber(const char* text, const char** end) {
+    if (end) *end = text;
+    if (!text) return 0;
+    // Made once for the whole run. A program, or a script through os.setlocale, may set a
+    // locale whose decimal mark is a comma, and plain strtod would then read "0.5" as 0.
+    static const locale_t numericC = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
+    char* stop = nullptr;
+    const double value = numericC ? strtod_l(text, &stop, numericC) : std::strtod(text, &stop);
+    if (end) *end = stop;
+    return value;
 }
 
 String String::IntToString(int value) {

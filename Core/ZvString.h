@@ -61,6 +61,10 @@ public:
     // one): stored documents always hold a decimal point.
     static String NumberToString(Number value);
     static String IntToString(int value);
+    // strtod in the C numeric locale, whatever locale is set, so documents read back what
+    // NumberToString wrote: the text's leading number, 0 when there is none (or for null).
+    // `end`, when not null, receives the first byte not read (the text itself when none was).
+    static Number StringToNumber(const char* text, const char** end = nullptr);
 
     // Byte-wise tolower/toupper in the "C" locale: only ASCII letters change.
     String toLowerCase() const;

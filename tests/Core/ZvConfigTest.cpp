@@ -1,10 +1,14 @@
 // Configuration: namespaced entries created on demand, saved under "DuviRezevo" and read
-// back as text, with the log lines of a failed load.
+// back as text (numbers with a decimal point whatever the locale), with the log lines of a
+// failed load.
 #include "ZvConfig.h"
 
+#include "Support/CommaLocale.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace Zivuvuri;
 
@@ -58,6 +62,25 @@ TEST(Config, SavesOneNamespaceAndReadsItBackAsText) {
     EXPECT_EQ(back.getNumericValue("game", "title"), 0);
     EXPECT_EQ(back.getNumericValue("game", "untouched"), 5);
     EXPECT_FALSE(back.getEntry("game", "untouched")->isString);
+}
+
+// A program embedding the engine may set a comma-decimal locale: the file's "0.5" is still 0.5.
+TEST(Config, NumbersAreReadWithADecimalPointUnderAnyLocale) {
+    zvtest::TempDir tmp;
+    tmp.write("cfg.xml", "<c><half>0.5</half><big>1.25e3</big><neg> -2.75</neg><comma>1,5</comma></c>");
+    zvtest::CommaLocale comma;
+    if (!comma.ok()) GTEST_SKIP() << "no comma-decimal locale is installed";
+    ASSERT_EQ(std::strtod("0.5", nullptr), 0) << comma.name();  // the locale is in force
+    Config c;
+    zvtest::CapturedFd err(2);
+    c.loadConfig("game", tmp.file("cfg.xml"));
+    EXPECT_EQ(c.getNumericValue("game", "half"), 0.5);
+    EXPECT_EQ(c.getNumericValue("game", "big"), 1250);
+    EXPECT_EQ(c.getNumericValue("game", "neg"), -2.75);
+    EXPECT_EQ(c.getNumericValue("game", "comma"), 1);
+    c.setNumericValue("game", "half", 0.25);
+    c.saveConfig("game", tmp.file("out.xml"));
+    EXPECT_NE(tmp.read("out.xml").find("<half>0.25</half>"), std::string::npos);
 }
 
 TEST(Config, BadFilesLogTwoLinesAndChangeNothing) {

@@ -6,6 +6,7 @@
 #include "ZvLogger.h"
 
 #include "Support/ArchiveSupport.h"
+#include "Support/CommaLocale.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +214,28 @@ TEST_F(ObjectXml, RoundTrip) {
     EXPECT_EQ(back.root["blank"]->type, ObjectEntry::CONTAINER_ENTRY);
     EXPECT_TRUE(back.root["blank"]->children.empty());
     EXPECT_EQ(back.root["file"]->stringVal, "room1.svg,room2.svg\nline two & <three>");
+}
+
+// Under a comma-decimal locale (a program embedding the engine may set one) numbers keep
+// their decimal point both ways.
+TEST_F(ObjectXml, NumbersReadAndWriteWithADecimalPointUnderAnyLocale) {
+    zvtest::CommaLocale comma;
+    if (!comma.ok()) GTEST_SKIP() << "no comma-decimal locale is installed";
+    ASSERT_EQ(std::strtod("0.5", nullptr), 0) << comma.name();  // the locale is in force
+    Tree tree;
+    ASSERT_TRUE(load(tree, "<r speed=\"2.50\" back=\"-0.5\"><text>0.25</text></r>"));
+    ObjectEntry* speed = tree.root["speed"];
+    ASSERT_NE(speed, nullptr);
+    EXPECT_EQ(speed->type, ObjectEntry::NUMBER_ENTRY);
+    EXPECT_EQ(speed->NumberVal, 2.5);
+    EXPECT_EQ(speed->intVal, 2);
+    EXPECT_EQ(tree.root["back"]->NumberVal, -0.5);
+    EXPECT_EQ(tree.root["text"]->NumberVal, 0.25);
+    const std::string saved = save(tree);
+    EXPECT_NE(saved.find("speed=\"2.50\""), std::string::npos) << saved;
+    Tree back;
+    ASSERT_TRUE(load(back, saved));
+    EXPECT_EQ(back.root["speed"]->NumberVal, 2.5);
 }
 
 TEST_F(ObjectXml, LoadingTwiceAppends) {

@@ -1,8 +1,14 @@
 #include "ZvString.h"
 
+#include "Support/CommaLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 using Zivuvuri::String;
 
@@ -56,20 +62,44 @@ TEST(String, ReplaceSubstitutesEveryDelimiterByte) {
     EXPECT_EQ(String("--").replace("-", "ab").contents, "abab");
 }
 
-TEST(String, NumberFormattingIgnoresTheEnvironmentLocale) {
-    // A decimal-comma locale in the environment must not reach stored numbers.
-    const char* had = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = had ? had : "C";
-    bool haveComma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-    std::setlocale(LC_NUMERIC, saved.c_str());
-
-    struct Case { double v; const char* want; };
-    const Case cases[] = {{2, "2.00"}, {3.14159, "3.14"}, {-0.004, "-0.00"}, {-1.5, "-1.50"}, {0.125, "0.12"}};
-    for (const Case& c : cases) EXPECT_EQ(String::NumberToString(c.v).contents, c.want) << c.v;
-    EXPECT_EQ(String::NumberToString(1e308).size(), 312u);
-    EXPECT_EQ(String::IntToString(-7).contents, "-7");
-    EXPECT_EQ(String::IntToString(2147483647).contents, "2147483647");
-    if (!haveComma) GTEST_LOG_(INFO) << "no de_DE locale installed; locale part not exercised";
+// Numbers to text and back in the C locale, and the same under a comma-decimal locale (when
+// one is installed): stored documents always hold a decimal point, and text is read as strtod
+// reads it in the C locale.
+TEST(String, NumbersAndTextIgnoreTheLocale) {
+    const char* const texts[] = {"0.5", "  -2.25e1x", "+3", "1,5", ".5", "0x1p3", "1e", "inf",
+                                 "nan", "1e999", "1e-400", "", "abc"};
+    struct Reading {
+        double value;
+        long read;  // bytes taken
+    };
+    std::vector<Reading> inC;
+    for (const char* t : texts) {
+        char* end = nullptr;
+        const double v = std::strtod(t, &end);
+        inC.push_back({v, end - t});
+    }
+    auto check = [&] {
+        struct Case { double v; const char* want; };
+        const Case cases[] = {{2, "2.00"}, {3.14159, "3.14"}, {-0.004, "-0.00"}, {-1.5, "-1.50"}, {0.125, "0.12"}};
+        for (const Case& c : cases) EXPECT_EQ(String::NumberToString(c.v).contents, c.want) << c.v;
+        EXPECT_EQ(String::NumberToString(1e308).size(), 312u);
+        EXPECT_EQ(String::IntToString(-7).contents, "-7");
+        EXPECT_EQ(String::IntToString(2147483647).contents, "2147483647");
+        for (size_t i = 0; i < inC.size(); i++) {
+            const char* end = nullptr;
+            const double v = String::StringToNumber(texts[i], &end);
+            EXPECT_EQ(end - texts[i], inC[i].read) << texts[i];
+            EXPECT_TRUE(v == inC[i].value || (std::isnan(v) && std::isnan(inC[i].value))) << texts[i] << ": " << v;
+        }
+        const char* end = "unchanged";
+        EXPECT_EQ(String::StringToNumber(nullptr, &end), 0);
+        EXPECT_EQ(end, nullptr);
+    };
+    check();
+    zvtest::CommaLocale comma;
+    if (!comma.ok()) GTEST_SKIP() << "no comma-decimal locale is installed";
+    ASSERT_EQ(std::strtod("0.5", nullptr), 0) << comma.name();  // the locale is in force
+    check();
 }
 
 TEST(String, WideToUtf8ByCodePoint) {
