@@ -11,6 +11,7 @@
 #include "ZvMaterialManager.h"
 #include "ZvTexture.h"
 
+#include "DisplayCheck.h"
 #include "FrameTiming.h"
 #include "QuietOutput.h"
 #include "SpritePixels.h"
@@ -43,10 +44,12 @@ public:
     EngineBench(const EngineBench&) = delete;
     EngineBench& operator=(const EngineBench&) = delete;
 
-    // False, with the reason on stderr, when there is no window to draw in.
-    bool ok() const {
-        if (!gl.ok()) std::fprintf(quiet.out, "no GL context: run under xvfb-run\n");
-        return gl.ok();
+    // False, with the reason on stderr headed by `program`, when there is no window on a
+    // display to draw in.
+    bool ok(const char* program) const {
+        if (gl.ok()) return drawsOnDisplay(program, quiet.err);
+        std::fprintf(quiet.err, "%s: no GL context: run it under xvfb-run\n", program);
+        return false;
     }
     std::FILE* out() const { return quiet.out; }
     // "batched" or "unbatched", as the renderer draws (ZV_GL_BATCHING).

@@ -10,9 +10,6 @@
 
 namespace zvbench {
 
-constexpr int BoxWindowWidth = 1280;
-constexpr int BoxWindowHeight = 720;
-
 struct BoxPosition {
     double x, y, z;
 };

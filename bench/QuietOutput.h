@@ -1,7 +1,7 @@
 // Keeps the engine's and the driver's own lines (start-up messages, log lines, the sound
 // library's notes) out of a benchmark's output: while one exists, standard output and
 // standard error go to /dev/null, and the results are printed on `out`, the standard output
-// as it was. Header-only.
+// as it was, and errors on `err`, the standard error as it was. Header-only.
 #pragma once
 
 #include <cstdio>
@@ -24,9 +24,12 @@ public:
             close(null);
         }
         out = savedOut >= 0 ? fdopen(dup(savedOut), "w") : stdout;
+        err = savedErr >= 0 ? fdopen(dup(savedErr), "w") : stderr;
+        if (err != stderr) setvbuf(err, nullptr, _IONBF, 0);
     }
     ~QuietOutput() {
         if (out && out != stdout) std::fclose(out);
+        if (err && err != stderr) std::fclose(err);
         std::fflush(stdout);
         std::fflush(stderr);
         if (savedOut >= 0) {
@@ -42,6 +45,7 @@ public:
     QuietOutput& operator=(const QuietOutput&) = delete;
 
     std::FILE* out;  // the results go here
+    std::FILE* err;  // and the benchmark's own errors
 
 private:
     int savedOut, savedErr;

@@ -5,11 +5,13 @@
 // Prints ns a call for every round, the medians and the median of the rounds' ratios (goal:
 // at most 1.2). Run it from a release tree, best pinned to one core:
 //
-//   taskset -c 2 build-rel/bench/bench_bindings [rounds] [calls a round]
+//   taskset -c 2 build-rel/bench/bench_bindings [--rounds 5] [--calls 10000000]
 #include "ZivuvuriLUA.h"
 #include "ZvEntity.h"
 #include "ZvLuaRuntime.h"
 #include "ZvVector3.h"
+
+#include "BenchOptions.h"
 
 #include <lua.hpp>
 
@@ -80,8 +82,14 @@ double median(std::vector<double> values) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int rounds = std::max(5, argc > 1 ? std::atoi(argv[1]) : 5);
-    const long calls = argc > 2 ? std::atol(argv[2]) : 10000000L;
+    int rounds = 5;
+    long calls = 10000000L;
+    zvbench::OptionParser parser(
+        "bench_bindings", "Times library rows against hand-written Lua C functions doing the same "
+                          "work, in interleaved rounds; prints ns a call and the median ratios.");
+    parser.number("rounds", &rounds, 1, 1000, "interleaved rounds");
+    parser.number("calls", &calls, 1, 1000000000L, "calls of each function a round");
+    if (const int status = parser.parse(argc, argv); status >= 0) return status;
 
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);

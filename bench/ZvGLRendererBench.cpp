@@ -7,6 +7,7 @@
 // (see the README):
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build-rel/bench/bench_glrenderer [--sprites 1000]
+//       (--help lists every option)
 #include "ZvMesh.h"
 #include "ZvPolygon.h"
 
@@ -21,7 +22,7 @@ using namespace Zivuvuri;
 
 namespace {
 
-zvbench::FrameTiming run(zvbench::EngineBench& bench, const zvbench::Options& options,
+zvbench::FrameTiming run(zvbench::EngineBench& bench, const zvbench::DrawingOptions& options,
                          const std::vector<Texture*>& textures, int count) {
     OpenGLRenderer& renderer = bench.renderer;
     const int w = options.width, h = options.height, size = zvbench::SpriteSize;
@@ -64,10 +65,15 @@ zvbench::FrameTiming run(zvbench::EngineBench& bench, const zvbench::Options& op
 } // namespace
 
 int main(int argc, char** argv) {
-    zvbench::Options options;
-    if (!zvbench::parseOptions(argc, argv, &options)) return 2;
+    zvbench::DrawingOptions options;
+    options.counts = {1000, 10000};
+    zvbench::OptionParser parser("bench_glrenderer",
+                                 "Times the renderer calls the entity pass makes for N moving "
+                                 "sprites, without entities: one texture, and 16 in turn.");
+    zvbench::addDrawingOptions(parser, options, "sprites", "sprites, one case each");
+    if (const int status = parser.parse(argc, argv); status >= 0) return status;
     zvbench::EngineBench bench(options.width, options.height);
-    if (!bench.ok()) return 1;
+    if (!bench.ok("bench_glrenderer")) return 1;
     std::vector<Texture*> one{bench.spriteTexture(0)}, sixteen;
     for (int tint = 0; tint < 16; tint++) sixteen.push_back(bench.spriteTexture(tint));
 
@@ -75,7 +81,7 @@ int main(int argc, char** argv) {
         const std::vector<Texture*>* textures;
         const char* what;
     } cases[] = {{&one, "sprites, one texture"}, {&sixteen, "sprites, 16 textures in turn"}};
-    for (int count : options.sprites) {
+    for (int count : options.counts) {
         for (const auto& c : cases) {
             const zvbench::FrameTiming t = run(bench, options, *c.textures, count);
             const std::string what = "bench_glrenderer " + std::to_string(options.width) + "x" +

@@ -1,15 +1,20 @@
 // The floor under the scene benchmark's lit boxes: the same N unit boxes, texture, light,
 // camera and GLSL programs (bench/LitBoxes.h), drawn with bare OpenGL calls and no engine code,
-// timed the same way (cleared, drawn, presented; warm-up frames; mean and median ms a frame).
-// Shows what the driver costs for a frame with no box, for one draw per box with the state set
-// once (from client arrays and from one vertex buffer), and for one draw per box with the
-// program and texture (then the light too) set before it and unset after, as a scene draws
-// each material.
-// Needs a display: run it by hand under xvfb-run, from a build without sanitizers.
+// timed the same way (cleared, drawn, presented; warm-up frames; mean and median ms a frame and
+// the main thread's CPU time). Shows what the driver costs for a frame with no box, for one draw
+// per box with the state set once (from client arrays, from one vertex buffer, and from a
+// vertex buffer of each box's own), and for one draw per box with the program and texture
+// (then the light too) set before it and unset after, as a scene without a state cache would
+// draw each material.
+// Needs a display: run it from a release build under xvfb-run (--help lists the options):
 //
-//   vblank_mode=0 xvfb-run -a -s "-screen 0 1280x720x24" build-release/bench/bench_raw_boxes [frames]
+//   vblank_mode=0 xvfb-run -a -s "-screen 0 1280x720x24" build-rel/bench/bench_raw_boxes
+//       [--boxes 1000,5000] [--modes once-arrays,once-buffer]
+#include "BenchOptions.h"
+#include "DisplayCheck.h"
 #include "FrameTiming.h"
 #include "LitBoxes.h"
+#include "QuietOutput.h"
 #include "Support/GLTestContext.h"
 
 #include <GL/glew.h>
@@ -19,13 +24,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
-
-constexpr int Width = zvbench::BoxWindowWidth;
-constexpr int Height = zvbench::BoxWindowHeight;
-constexpr int WarmUp = 10;  // frames before the timed ones, as bench_scenes boxes has
 
 // A unit box centred on the origin as 6 quads: positions, normals and texture coordinates.
 struct BoxArrays {
@@ -94,15 +96,34 @@ void loadView() {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int frames = std::max(100, argc > 1 ? std::atoi(argv[1]) : 100);
-    zvtest::GLTestContext gl(Width, Height);
+    zvbench::DrawingOptions options;
+    options.counts = {1000, 5000};
+    options.frames = 100;
+    options.warmUp = 10;
+    const std::vector<std::string> allModes{"empty", "once-arrays", "once-buffer", "once-own-buffers",
+                                            "program-each", "all-each"};
+    std::vector<std::string> chosen = allModes;
+    zvbench::OptionParser parser(
+        "bench_raw_boxes",
+        "Times N lit textured boxes drawn with bare OpenGL calls, one draw each: the floors under "
+        "bench_scenes boxes. Modes: a frame with no box; the state set once, from client arrays, "
+        "one vertex buffer, or a buffer of each box's own; the program and texture, or those and "
+        "the light, set and unset around each box.");
+    zvbench::addDrawingOptions(parser, options, "boxes", "boxes, one case each");
+    parser.names("modes", &chosen, allModes, "the ways to draw them");
+    if (const int status = parser.parse(argc, argv); status >= 0) return status;
+    setenv("vblank_mode", "0", 0);
+    zvbench::QuietOutput quiet;
+    const int width = options.width, height = options.height;
+    zvtest::GLTestContext gl(width, height);
     if (!gl.ok()) {
-        std::fprintf(stderr, "no GL context: run under xvfb-run\n");
+        std::fprintf(quiet.err, "bench_raw_boxes: no GL context: run it under xvfb-run\n");
         return 1;
     }
+    if (!zvbench::drawsOnDisplay("bench_raw_boxes", quiet.err)) return 1;
     const GLuint program = litProgram();
     if (!program) {
-        std::fprintf(stderr, "the lit program does not link\n");
+        std::fprintf(quiet.err, "bench_raw_boxes: the lit program does not link\n");
         return 1;
     }
     const GLint diffuseSampler = glGetUniformLocation(program, "diffuse");
@@ -127,12 +148,24 @@ int main(int argc, char** argv) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, p, box.positions.data());
     glBufferSubData(GL_ARRAY_BUFFER, p, n, box.normals.data());
     glBufferSubData(GL_ARRAY_BUFFER, p + n, t, box.coords.data());
+    // And one such buffer for every box, as a scene of separate meshes has.
+    int most = 0;
+    for (int count : options.counts) most = std::max(most, count);
+    std::vector<GLuint> ownBuffers(static_cast<size_t>(most));
+    glGenBuffers(most, ownBuffers.data());
+    for (GLuint own : ownBuffers) {
+        glBindBuffer(GL_ARRAY_BUFFER, own);
+        glBufferData(GL_ARRAY_BUFFER, p + n + t, nullptr, GL_STATIC_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, p, box.positions.data());
+        glBufferSubData(GL_ARRAY_BUFFER, p, n, box.normals.data());
+        glBufferSubData(GL_ARRAY_BUFFER, p + n, t, box.coords.data());
+    }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
-    glViewport(0, 0, Width, Height);
+    glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(45, double(Width) / Height, 0.1, 100);
+    gluPerspective(45, double(width) / height, 0.1, 100);
     glMatrixMode(GL_MODELVIEW);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
@@ -173,12 +206,13 @@ int main(int argc, char** argv) {
     };
 
     struct Mode {
+        const char* key;  // its --modes name
         const char* name;
         std::function<void(int)> draw;
     };
     const Mode modes[] = {
-        {"cleared and presented, no box", [](int) {}},
-        {"state once, one draw per box from client arrays",
+        {"empty", "cleared and presented, no box", [](int) {}},
+        {"once-arrays", "state once, one draw per box from client arrays",
          [&](int count) {
              setLight();
              programOn();
@@ -187,7 +221,7 @@ int main(int argc, char** argv) {
              noArrays();
              stateOff();
          }},
-        {"state once, one draw per box from one vertex buffer",
+        {"once-buffer", "state once, one draw per box from one vertex buffer",
          [&](int count) {
              setLight();
              programOn();
@@ -203,7 +237,26 @@ int main(int argc, char** argv) {
              glBindBuffer(GL_ARRAY_BUFFER, 0);
              stateOff();
          }},
-        {"light once, program and texture set and unset around each box",
+        {"once-own-buffers", "state once, one draw per box from its own vertex buffer",
+         [&](int count) {
+             setLight();
+             programOn();
+             glEnableClientState(GL_VERTEX_ARRAY);
+             glEnableClientState(GL_NORMAL_ARRAY);
+             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+             int i = 0;
+             eachBox(count, [&] {
+                 glBindBuffer(GL_ARRAY_BUFFER, ownBuffers[static_cast<size_t>(i++)]);
+                 glVertexPointer(3, GL_FLOAT, 0, nullptr);
+                 glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(p));
+                 glTexCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(p + n));
+                 glDrawArrays(GL_QUADS, 0, vertices);
+             });
+             noArrays();
+             glBindBuffer(GL_ARRAY_BUFFER, 0);
+             stateOff();
+         }},
+        {"program-each", "light once, program and texture set and unset around each box",
          [&](int count) {
              setLight();
              eachBox(count, [&] {
@@ -214,7 +267,7 @@ int main(int argc, char** argv) {
                  stateOff();
              });
          }},
-        {"program, light and texture set and unset around each box",
+        {"all-each", "program, light and texture set and unset around each box",
          [&](int count) {
              eachBox(count, [&] {
                  glPushMatrix();
@@ -229,19 +282,23 @@ int main(int argc, char** argv) {
              });
          }},
     };
-    for (int count : {1000, 5000}) {
+    for (int count : options.counts) {
         for (const Mode& mode : modes) {
-            const zvbench::FrameTiming timing = zvbench::timeFrames(frames, WarmUp, [&] {
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                loadView();
-                mode.draw(count);
-                gl.swap();
-            });
-            std::printf("%5d boxes, %-58s %7.3f ms/frame (median %7.3f) over %d frames\n", count,
-                        mode.name, timing.mean, timing.median, frames);
-            std::fflush(stdout);
+            if (std::find(chosen.begin(), chosen.end(), mode.key) == chosen.end()) continue;
+            const zvbench::FrameTiming timing =
+                zvbench::timeFrames(options.frames, options.warmUp, [&] {
+                    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                    loadView();
+                    mode.draw(count);
+                    gl.swap();
+                });
+            const std::string what = "bench_raw_boxes " + std::to_string(width) + "x" +
+                                     std::to_string(height) + " " + std::to_string(count) +
+                                     " boxes, " + mode.name;
+            zvbench::printTiming(quiet.out, what.c_str(), timing);
         }
     }
+    glDeleteBuffers(static_cast<GLsizei>(ownBuffers.size()), ownBuffers.data());
     glDeleteBuffers(1, &buffer);
     glDeleteTextures(1, &texture);
     glDeleteProgram(program);

@@ -7,7 +7,9 @@
 // under xvfb-run (see the README):
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build-rel/bench/bench_raw_sprites [--keep-freed-memory]
+//       (--help lists every option)
 #include "BenchOptions.h"
+#include "DisplayCheck.h"
 #include "FrameTiming.h"
 #include "Movers.h"
 #include "QuietOutput.h"
@@ -112,21 +114,30 @@ void drawAll(const std::vector<Mover>& movers, std::vector<float>& positions,
 } // namespace
 
 int main(int argc, char** argv) {
-    zvbench::Options options;
-    if (!zvbench::parseOptions(argc, argv, &options, true)) return 2;
+    zvbench::DrawingOptions options;
+    options.counts = {1000, 10000};
+    bool keepFreedMemory = false;
+    zvbench::OptionParser parser("bench_raw_sprites",
+                                 "Times N moving sprites drawn with bare OpenGL calls: the "
+                                 "floors under the engine's sprite benchmarks.");
+    zvbench::addDrawingOptions(parser, options, "sprites", "sprites, one case each");
+    parser.flag("keep-freed-memory", &keepFreedMemory,
+                "keep freed memory for reuse, as the engine's renderer does");
+    if (const int status = parser.parse(argc, argv); status >= 0) return status;
     setenv("vblank_mode", "0", 0);
     zvbench::QuietOutput quiet;
 #ifdef __GLIBC__
     // The engine's renderer keeps freed memory for the driver's next frame (its
     // initOSSpecific); this gives the floor the same allocator.
-    if (options.keepFreedMemory) mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    if (keepFreedMemory) mallopt(M_TRIM_THRESHOLD, 64 << 20);
 #endif
     const int w = options.width, h = options.height;
     zvtest::GLTestContext gl(w, h);
     if (!gl.ok()) {
-        std::fprintf(quiet.out, "no GL context: run under xvfb-run\n");
+        std::fprintf(quiet.err, "bench_raw_sprites: no GL context: run it under xvfb-run\n");
         return 1;
     }
+    if (!zvbench::drawsOnDisplay("bench_raw_sprites", quiet.err)) return 1;
     std::vector<GLuint> one, sixteen;
     for (int tint = 0; tint < 16; tint++) sixteen.push_back(makeTexture(tint));
     one.push_back(sixteen[0]);
@@ -146,7 +157,7 @@ int main(int argc, char** argv) {
         {"every sprite in one draw, one texture",
          [&](const std::vector<Mover>& m) { drawAll(m, positions, coords); }},
     };
-    for (int count : options.sprites) {
+    for (int count : options.counts) {
         for (const auto& mode : modes) {
             std::vector<Mover> movers = zvbench::makeMovers(count, w, h, Size);
             const zvbench::FrameTiming t = zvbench::timeFrames(options.frames, options.warmUp, [&] {
@@ -157,7 +168,7 @@ int main(int argc, char** argv) {
             });
             const std::string what = "bench_raw_sprites " + std::to_string(w) + "x" +
                                      std::to_string(h) + " " + std::to_string(count) + " " +
-                                     mode.what + (options.keepFreedMemory ? ", kept memory" : "");
+                                     mode.what + (keepFreedMemory ? ", kept memory" : "");
             zvbench::printTiming(quiet.out, what.c_str(), t);
         }
     }

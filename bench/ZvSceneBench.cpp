@@ -4,16 +4,16 @@
 // test); the others go through the entity render pass into a renderer that draws nothing. It
 // must stay linear in N. Run from a build without sanitizers, with ALSOFT_DRIVERS=null:
 //
-//   ALSOFT_DRIVERS=null build-release/bench/bench_scenes
+//   ALSOFT_DRIVERS=null build-rel/bench/bench_scenes
 //
 // With "boxes" it draws instead (in a build with the GL window library): N static unit
 // ScenePrimitive boxes with one texture and a GLSL material lit per pixel by one point light
 // (bench/LitBoxes.h), through the OpenGL renderer and the scene manager as a frame draws
 // them, cleared and presented; prints ms a frame (mean and median, and the main thread's CPU
 // time) for N = 1,000 and 5,000, drawn from client arrays as built and from vertex buffers.
-// Needs a display:
+// Needs a display ("boxes --help" lists the options):
 //
-//   vblank_mode=0 xvfb-run -a -s "-screen 0 1280x720x24" build-release/bench/bench_scenes boxes
+//   xvfb-run -a -s "-screen 0 1280x720x24" build-rel/bench/bench_scenes boxes [--boxes 5000]
 #include "ZvCamera.h"
 #include "ZvCoreServices.h"
 #include "ZvScene.h"
@@ -42,8 +42,11 @@
 #include "ZvShader.h"
 #include "ZvTexture.h"
 
+#include "BenchOptions.h"
+#include "DisplayCheck.h"
 #include "FrameTiming.h"
 #include "LitBoxes.h"
+#include "QuietOutput.h"
 #include "Support/GLTestContext.h"
 #include "Support/TestSupport.h"
 
@@ -135,7 +138,7 @@ Material* makeBoxMaterial(GLSLShaderModule& module, const zvtest::TempDir& dir) 
 // busy machine disturbs least.
 zvbench::FrameTiming timeBoxes(zvtest::GLTestContext& gl, OpenGLRenderer& renderer, Scene& scene,
                               Material* material, Texture* texture, int count, bool buffers,
-                              int frames) {
+                              const zvbench::DrawingOptions& options) {
     std::vector<std::unique_ptr<ScenePrimitive>> boxes;
     for (int i = 0; i < count; i++) {
         boxes.push_back(std::make_unique<ScenePrimitive>(ScenePrimitive::TYPE_BOX, 1, 1, 1));
@@ -147,8 +150,7 @@ zvbench::FrameTiming timeBoxes(zvtest::GLTestContext& gl, OpenGLRenderer& render
         scene.addEntity(boxes.back().get());
     }
     SceneManager* manager = CoreServices::getInstance()->getSceneManager();
-    constexpr int warmUp = 10;
-    const zvbench::FrameTiming timing = zvbench::timeFrames(frames, warmUp, [&] {
+    const zvbench::FrameTiming timing = zvbench::timeFrames(options.frames, options.warmUp, [&] {
         renderer.BeginRender();
         manager->Update();
         renderer.EndRender();
@@ -158,13 +160,30 @@ zvbench::FrameTiming timeBoxes(zvtest::GLTestContext& gl, OpenGLRenderer& render
     return timing;
 }
 
-int runBoxes(int frames) {
-    const int width = zvbench::BoxWindowWidth, height = zvbench::BoxWindowHeight;
+int runBoxes(int argc, char** argv) {
+    zvbench::DrawingOptions options;
+    options.counts = {1000, 5000};
+    options.frames = 100;
+    options.warmUp = 10;
+    std::vector<std::string> paths{"arrays", "buffers"};
+    zvbench::OptionParser parser(
+        "bench_scenes boxes",
+        "Times N static lit textured ScenePrimitive boxes drawn through the scene manager, from "
+        "client arrays (arrays) and from vertex buffers (buffers).");
+    zvbench::addDrawingOptions(parser, options, "boxes", "boxes, one case each");
+    parser.names("paths", &paths, {"arrays", "buffers"}, "the drawing paths");
+    if (const int status = parser.parse(argc, argv); status >= 0) return status;
+
+    setenv("vblank_mode", "0", 0);
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    zvbench::QuietOutput quiet;
+    const int width = options.width, height = options.height;
     zvtest::GLTestContext gl(width, height);
     if (!gl.ok()) {
-        std::fprintf(stderr, "no GL context: run under xvfb-run\n");
+        std::fprintf(quiet.err, "bench_scenes boxes: no GL context: run it under xvfb-run\n");
         return 1;
     }
+    if (!zvbench::drawsOnDisplay("bench_scenes boxes", quiet.err)) return 1;
     zvtest::TestCore core(width, height);
     OpenGLRenderer renderer;
     CoreServices::getInstance()->setRenderer(&renderer);
@@ -194,19 +213,21 @@ int runBoxes(int frames) {
         camera->setFOV(45);
 
         if (!material || !texture) {
-            std::fprintf(stderr, "the boxes' material or texture could not be made\n");
+            std::fprintf(quiet.err, "bench_scenes boxes: the material or texture could not be made\n");
             status = 1;
         }
-        for (int count : {1000, 5000}) {
+        for (int count : options.counts) {
             if (status != 0) break;
             for (bool buffers : {false, true}) {
+                const char* path = buffers ? "buffers" : "arrays";
+                if (std::find(paths.begin(), paths.end(), path) == paths.end()) continue;
                 const zvbench::FrameTiming t = timeBoxes(gl, renderer, scene, material, texture,
-                                                         count, buffers, frames);
-                std::printf("%5d lit textured boxes (GLSL per pixel, %-14s): %7.3f ms/frame "
-                            "(median %7.3f, main thread %7.3f) over %d frames\n",
-                            count, buffers ? "vertex buffers" : "client arrays", t.mean,
-                            t.median, t.cpu, frames);
-                std::fflush(stdout);
+                                                         count, buffers, options);
+                const std::string what =
+                    "bench_scenes boxes " + std::to_string(width) + "x" + std::to_string(height) +
+                    " " + std::to_string(count) + " lit boxes, " +
+                    (buffers ? "vertex buffers" : "client arrays");
+                zvbench::printTiming(quiet.out, what.c_str(), t);
             }
         }
         scene.removeLight(&light);
@@ -221,8 +242,13 @@ int runBoxes(int frames) {
 
 int main(int argc, char** argv) {
 #ifdef ZV_BENCH_GL
-    if (argc > 1 && std::strcmp(argv[1], "boxes") == 0)
-        return runBoxes(std::max(100, argc > 2 ? std::atoi(argv[2]) : 100));
+    if (argc > 1 && std::strcmp(argv[1], "boxes") == 0) return runBoxes(argc - 1, argv + 1);
+    // Google Benchmark's --help follows, and ends the program.
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
+            std::printf("usage: bench_scenes boxes [options]: lit boxes drawn (boxes --help lists "
+                        "the options); or, without boxes, the scene pass headless:\n\n");
+    }
 #endif
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -6,7 +6,7 @@
 // Needs a display; run it from a release build under xvfb-run (see the README):
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build-rel/bench/bench_screens [--sprites 1000,10000]
-//       [--scenes images,textures,labels]
+//       [--scenes images,textures,labels] (--help lists every option)
 #include "ZvFontManager.h"
 #include "ZvLabel.h"
 #include "ZvScreen.h"
@@ -18,6 +18,7 @@
 #include "EngineBench.h"
 #include "Movers.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ const char* const FontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 enum class Scene { OneTexture, SixteenTextures, Labels };
 
 // Frame times of `count` entities of the scene moving over the window.
-zvbench::FrameTiming run(zvbench::EngineBench& bench, const zvbench::Options& options,
+zvbench::FrameTiming run(zvbench::EngineBench& bench, const zvbench::DrawingOptions& options,
                          Scene scene, int count) {
     const int w = options.width, h = options.height;
     std::vector<zvbench::Mover> movers = zvbench::makeMovers(count, w, h, zvbench::SpriteSize);
@@ -68,21 +69,17 @@ zvbench::FrameTiming run(zvbench::EngineBench& bench, const zvbench::Options& op
 } // namespace
 
 int main(int argc, char** argv) {
-    // --scenes picks some of the scenes by name, before the shared options.
-    std::string chosen = "images,textures,labels";
-    if (argc >= 3 && std::string(argv[1]) == "--scenes") {
-        chosen = argv[2];
-        argv[2] = argv[0];
-        argc -= 2;
-        argv += 2;
-    }
-    zvbench::Options options;
-    if (!zvbench::parseOptions(argc, argv, &options)) {
-        std::fprintf(stderr, "  and first, to draw only some: --scenes images,textures,labels\n");
-        return 2;
-    }
+    zvbench::DrawingOptions options;
+    options.counts = {1000, 10000};
+    std::vector<std::string> chosen{"images", "textures", "labels"};
+    zvbench::OptionParser parser(
+        "bench_screens", "Times screens of N moving ScreenImages of one texture (images), over 16 "
+                         "textures (textures), and of N ScreenLabels (labels).");
+    zvbench::addDrawingOptions(parser, options, "sprites", "entities on the screen, one case each");
+    parser.names("scenes", &chosen, {"images", "textures", "labels"}, "the screens to draw");
+    if (const int status = parser.parse(argc, argv); status >= 0) return status;
     zvbench::EngineBench bench(options.width, options.height);
-    if (!bench.ok()) return 1;
+    if (!bench.ok("bench_screens")) return 1;
     for (int tint = 0; tint < 16; tint++) bench.spriteTexture(tint);
     CoreServices::getInstance()->getFontManager()->registerFont("sans", FontPath);
 
@@ -96,9 +93,8 @@ int main(int argc, char** argv) {
         {Scene::Labels, "labels", "ScreenLabels"},
     };
     for (const auto& s : scenes) {
-        if (("," + chosen + ",").find(std::string(",") + s.name + ",") == std::string::npos)
-            continue;
-        for (int count : options.sprites) {
+        if (std::find(chosen.begin(), chosen.end(), s.name) == chosen.end()) continue;
+        for (int count : options.counts) {
             const zvbench::FrameTiming t = run(bench, options, s.scene, count);
             const std::string what = "bench_screens " + std::to_string(options.width) + "x" +
                                      std::to_string(options.height) + " " +
