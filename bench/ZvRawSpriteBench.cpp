@@ -18,6 +18,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -123,6 +124,10 @@ int main(int argc, char** argv) {
     zvbench::addDrawingOptions(parser, options, "sprites", "sprites, one case each");
     parser.flag("keep-freed-memory", &keepFreedMemory,
                 "keep freed memory for reuse, as the engine's renderer does");
+    const std::vector<std::string> allModes{"empty", "each", "each-16", "all"};
+    std::vector<std::string> chosen = allModes;
+    parser.names("modes", &chosen, allModes,
+                 "no sprite, one draw each (one texture, 16 in turn), all in one draw");
     if (const int status = parser.parse(argc, argv); status >= 0) return status;
     setenv("vblank_mode", "0", 0);
     zvbench::QuietOutput quiet;
@@ -146,19 +151,21 @@ int main(int argc, char** argv) {
 
     std::vector<float> positions, coords;
     const struct {
+        const char* key;  // its --modes name
         const char* what;
         std::function<void(const std::vector<Mover>&)> draw;
     } modes[] = {
-        {"cleared and presented, no sprite", [&](const std::vector<Mover>&) {}},
-        {"one draw per sprite, one texture",
+        {"empty", "cleared and presented, no sprite", [&](const std::vector<Mover>&) {}},
+        {"each", "one draw per sprite, one texture",
          [&](const std::vector<Mover>& m) { drawEach(m, one); }},
-        {"one draw per sprite, 16 textures in turn",
+        {"each-16", "one draw per sprite, 16 textures in turn",
          [&](const std::vector<Mover>& m) { drawEach(m, sixteen); }},
-        {"every sprite in one draw, one texture",
+        {"all", "every sprite in one draw, one texture",
          [&](const std::vector<Mover>& m) { drawAll(m, positions, coords); }},
     };
     for (int count : options.counts) {
         for (const auto& mode : modes) {
+            if (std::find(chosen.begin(), chosen.end(), mode.key) == chosen.end()) continue;
             std::vector<Mover> movers = zvbench::makeMovers(count, w, h, Size);
             const zvbench::FrameTiming t = zvbench::timeFrames(options.frames, options.warmUp, [&] {
                 zvbench::move(movers, w, h, Size);

@@ -1,0 +1,198 @@
+#!/usr/bin/env bash
+# Side-by-side rounds on one display: in every round the engine, a peer engine and the bare-GL
+# floor run one after another (engine, peer, floor, engine, ...), and at the end the medians of
+# the rounds' ratios are printed, with the load before and after. Ratios measured together are
+# the only figures that hold on a shared machine, whose timings drift from minute to minute.
+#   bench/compare.sh boxes   [--rounds 5] [--boxes 1000,5000]    lit boxes: engine, Irrlicht, floor
+#   bench/compare.sh sprites [--rounds 7] [--sprites 1000,10000] moving sprites: engine, LÖVE, floor
+#   bench/compare.sh startup [--rounds 11]                        the game to its first frame,
+#                                                                LÖVE's one-frame program, floor
+# Needs the release tree build-rel (./run.sh or the README's benchmark build, with the game)
+# and the peer programs, from $ZV_PEERS (default: shared/peers beside the main checkout), built
+# outside the repository in $ZV_PEERS_BUILD (default: peers beside this checkout). Without a
+# display it starts its own Xvfb server. Frames are timed with vertical sync off, sound goes to
+# OpenAL Soft's null device.
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build-rel"
+what="${1:-}"
+[[ $# -gt 0 ]] && shift
+rounds=""
+counts=""
+while [[ $# -gt 0 ]]; do
+  case "$1" in
+    --rounds) rounds="$2"; shift 2 ;;
+    --boxes|--sprites) counts="$2"; shift 2 ;;
+    *) what="help"; break ;;
+  esac
+done
+case "$what" in
+  boxes) rounds="${rounds:-5}"; counts="${counts:-1000,5000}"; screen=1280x720 ;;
+  sprites) rounds="${rounds:-7}"; counts="${counts:-1000,10000}"; screen=1280x720 ;;
+  startup) rounds="${rounds:-11}"; screen=1280x1024 ;;
+  *) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+esac
+
+if [[ -z "${DISPLAY:-}" ]]; then
+  exec xvfb-run -a -s "-screen 0 ${screen}x24 -nolisten tcp" "$0" "$what" --rounds "$rounds" \
+    ${counts:+--boxes "$counts"}
+fi
+export vblank_mode=0 ALSOFT_DRIVERS=null
+
+for program in bench/bench_scenes bench/bench_raw_boxes bench/bench_screens \
+               bench/bench_raw_sprites bench/bench_first_frame_floor \
+               bench/libzv_first_frame_exit.so Game/quillmere; do
+  if [[ ! -e "$build/$program" ]]; then
+    echo "compare.sh: $build/$program is missing: build the release tree first (README)" >&2
+    exit 1
+  fi
+done
+
+# The peers: copied out of their folder and built once.
+peers="${ZV_PEERS:-$(dirname "$(git -C "$root" rev-parse --path-format=absolute --git-common-dir)")/../shared/peers}"
+peerBuild="${ZV_PEERS_BUILD:-$root/../peers}"
+if [[ ! -d "$peers" ]]; then
+  echo "compare.sh: no peer programs in $peers: set ZV_PEERS" >&2
+  exit 1
+fi
+mkdir -p "$peerBuild"
+peerBuild="$(cd "$peerBuild" && pwd)"
+if [[ ! -f "$peerBuild/bunny.png" ]]; then
+  cp -r "$peers"/. "$peerBuild"/
+  (cd "$peerBuild" && python3 mkbunny.py)
+fi
+for folder in love-sprites irrlicht-cubes; do cp -n "$peerBuild/bunny.png" "$peerBuild/$folder/"; done
+if [[ ! -x "$peerBuild/irrlicht-cubes/irrlicht-cubes" ]]; then
+  g++ -O2 "$peerBuild/irrlicht-cubes/main.cpp" -o "$peerBuild/irrlicht-cubes/irrlicht-cubes" -lIrrlicht
+fi
+
+# The mean ms a frame and the main thread's ms of a benchmark's line; a peer's mean.
+mean() { awk '{ for (i = 2; i <= NF; i++) if ($i == "ms/frame") print $(i - 1) }' <<<"$1"; }
+cpu() { awk '{ for (i = 1; i < NF; i++) if ($i == "thread") { sub(",", "", $(i + 1)); print $(i + 1) } }' <<<"$1"; }
+peerMean() { sed -n 's/.*ms\/frame=\([0-9.]*\).*/\1/p' <<<"$1"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+median() {
+  tr ' ' '\n' | grep . | sort -g |
+    awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+# One value to the list named by $1 (an associative array's key, in `lists`).
+declare -A lists
+note() { lists["$1"]="${lists["$1"]:-} $2"; }
+# What the line says, or the reason the round stops.
+must() {
+  if [[ -z "$2" ]]; then echo "compare.sh: no figure from $1" >&2; exit 1; fi
+  echo "$2"
+}
+
+echo "load before: $(uptime)"
+IFS=',' read -r -a countList <<<"${counts:-0}"
+
+boxesRound() {
+  local n="$1" scene floor irr
+  scene="$("$build/bench/bench_scenes" boxes --boxes "$n")"
+  irr="$(cd "$peerBuild/irrlicht-cubes" && ./irrlicht-cubes "$n" 2>/dev/null | grep "ms/frame=" || true)"
+  floor="$("$build/bench/bench_raw_boxes" --boxes "$n" --modes once-arrays,once-own-buffers)"
+  local ea eb ca cb i fa fo cfa cfo
+  ea="$(must "bench_scenes boxes" "$(mean "$(grep 'client arrays' <<<"$scene")")")"
+  eb="$(must "bench_scenes boxes" "$(mean "$(grep 'vertex buffers' <<<"$scene")")")"
+  ca="$(cpu "$(grep 'client arrays' <<<"$scene")")"
+  cb="$(cpu "$(grep 'vertex buffers' <<<"$scene")")"
+  i="$(must "Irrlicht" "$(peerMean "$irr")")"
+  fa="$(must "bench_raw_boxes" "$(mean "$(grep 'client arrays' <<<"$floor")")")"
+  fo="$(mean "$(grep 'its own vertex buffer' <<<"$floor")")"
+  cfa="$(cpu "$(grep 'client arrays' <<<"$floor")")"
+  cfo="$(cpu "$(grep 'its own vertex buffer' <<<"$floor")")"
+  printf '%5d boxes  ms/frame: arrays %7.2f  buffers %7.2f  Irrlicht %7.2f  floor %7.2f  own-buffer floor %7.2f  | main thread: arrays %6.2f  buffers %6.2f  floor %6.2f  own-buffer floor %6.2f\n' \
+    "$n" "$ea" "$eb" "$i" "$fa" "$fo" "$ca" "$cb" "$cfa" "$cfo"
+  note "$n arrays / Irrlicht" "$(ratio "$ea" "$i")"
+  note "$n buffers / Irrlicht" "$(ratio "$eb" "$i")"
+  note "$n arrays / floor" "$(ratio "$ea" "$fa")"
+  note "$n buffers / floor" "$(ratio "$eb" "$fa")"
+  note "$n buffers / arrays" "$(ratio "$eb" "$ea")"
+  note "$n own-buffer floor / floor" "$(ratio "$fo" "$fa")"
+  note "$n main thread: arrays / floor" "$(ratio "$ca" "$cfa")"
+  note "$n main thread: buffers / floor" "$(ratio "$cb" "$cfa")"
+  note "$n main thread: buffers / own-buffer floor" "$(ratio "$cb" "$cfo")"
+}
+
+spritesRound() {
+  local n="$1" engine love floor
+  engine="$("$build/bench/bench_screens" --scenes images --sprites "$n")"
+  love="$(cd "$peerBuild" && N="$n" FRAMES=200 love love-sprites 2>/dev/null | grep "ms/frame=" || true)"
+  floor="$("$build/bench/bench_raw_sprites" --sprites "$n" --modes all)"
+  local e c l f cf
+  e="$(must "bench_screens" "$(mean "$engine")")"
+  c="$(cpu "$engine")"
+  l="$(must "LÖVE" "$(peerMean "$love")")"
+  f="$(must "bench_raw_sprites" "$(mean "$floor")")"
+  cf="$(cpu "$floor")"
+  printf '%6d sprites  ms/frame: engine %7.2f  LÖVE %7.2f  floor %7.2f  | main thread: engine %6.2f  floor %6.2f\n' \
+    "$n" "$e" "$l" "$f" "$c" "$cf"
+  note "$n engine / LÖVE" "$(ratio "$e" "$l")"
+  note "$n engine / floor" "$(ratio "$e" "$f")"
+  note "$n main thread: engine / floor" "$(ratio "$c" "$cf")"
+}
+
+# The game's run folder (its archives; it writes its save file and log there) and LÖVE's
+# one-frame program, beside the peers.
+startupSetUp() {
+  run="$build/startup-run"
+  rm -rf "$run"
+  mkdir -p "$run"
+  cp -r "$build/Internal" "$run/Internal"
+  mkdir -p "$peerBuild/love-one-frame"
+  echo 'function love.conf(t) t.window.width = 1280 t.window.height = 1024 t.window.vsync = 0 end' \
+    >"$peerBuild/love-one-frame/conf.lua"
+  echo 'function love.draw() love.graphics.print("Hello", 10, 10) love.event.quit() end' \
+    >"$peerBuild/love-one-frame/main.lua"
+  report="$(mktemp)"
+  trap 'rm -f "$report"' EXIT
+}
+
+# Runs the command to its first frame; prints "<ms> <MiB>".
+firstFrame() {
+  : >"$report"
+  ZV_START_NS="$(date +%s%N)" ZV_FIRST_FRAME_REPORT="$report" \
+    LD_PRELOAD="$build/bench/libzv_first_frame_exit.so" "$@" >/dev/null 2>&1 || true
+  sed -n 's/first frame \([0-9.]*\) ms, peak RSS \([0-9.]*\) MiB/\1 \2/p' "$report"
+}
+
+startupRound() {
+  local game love floor
+  game="$(cd "$run" && LUA_PATH= LUA_CPATH= firstFrame "$build/Game/quillmere")"
+  love="$(firstFrame love "$peerBuild/love-one-frame")"
+  floor="$(firstFrame "$build/bench/bench_first_frame_floor")"
+  must "the game" "$game" >/dev/null
+  must "LÖVE" "$love" >/dev/null
+  must "bench_first_frame_floor" "$floor" >/dev/null
+  read -r g gm <<<"$game"
+  read -r l lm <<<"$love"
+  read -r f fm <<<"$floor"
+  printf 'first frame ms (peak MiB): game %7.1f (%5.1f)  LÖVE %7.1f (%5.1f)  floor %7.1f (%5.1f)\n' \
+    "$g" "$gm" "$l" "$lm" "$f" "$fm"
+  note "game / LÖVE" "$(ratio "$g" "$l")"
+  note "game / floor" "$(ratio "$g" "$f")"
+  note "game - floor, ms" "$(awk -v a="$g" -v b="$f" 'BEGIN { printf "%.1f", a - b }')"
+  note "game ms" "$g"
+  note "LÖVE ms" "$l"
+  note "floor ms" "$f"
+  note "game peak MiB" "$gm"
+}
+
+[[ "$what" == startup ]] && startupSetUp
+for ((r = 1; r <= rounds; r++)); do
+  echo "round $r of $rounds"
+  case "$what" in
+    boxes) for n in "${countList[@]}"; do boxesRound "$n"; done ;;
+    sprites) for n in "${countList[@]}"; do spritesRound "$n"; done ;;
+    startup) startupRound ;;
+  esac
+done
+
+echo "load after: $(uptime)"
+echo "medians of $rounds rounds:"
+for key in $(printf '%s\n' "${!lists[@]}" | sort -n | tr ' ' '\001'); do
+  key="${key//$'\001'/ }"
+  printf '  %-44s %s\n' "$key" "$(median <<<"${lists["$key"]}")"
+done
