@@ -8,11 +8,12 @@
 // draw each material.
 // Needs a display: run it from a release build under xvfb-run (--help lists the options):
 //
-//   vblank_mode=0 xvfb-run -a -s "-screen 0 1280x720x24" build-rel/bench/bench_raw_boxes
+//   xvfb-run -a -s "-screen 0 1280x720x24" build-rel/bench/bench_raw_boxes --keep-freed-memory
 //       [--boxes 1000,5000] [--modes once-arrays,once-buffer]
 #include "BenchOptions.h"
 #include "DisplayCheck.h"
 #include "FrameTiming.h"
+#include "FreedMemory.h"
 #include "LitBoxes.h"
 #include "QuietOutput.h"
 #include "Support/GLTestContext.h"
@@ -111,9 +112,13 @@ int main(int argc, char** argv) {
         "the light, set and unset around each box.");
     zvbench::addDrawingOptions(parser, options, "boxes", "boxes, one case each");
     parser.names("modes", &chosen, allModes, "the ways to draw them");
+    bool keepFreedMemory = false;
+    parser.flag("keep-freed-memory", &keepFreedMemory,
+                "keep freed memory for reuse, as the engine's renderer does");
     if (const int status = parser.parse(argc, argv); status >= 0) return status;
     setenv("vblank_mode", "0", 0);
     zvbench::QuietOutput quiet;
+    if (keepFreedMemory) zvbench::keepFreedMemory();
     const int width = options.width, height = options.height;
     zvtest::GLTestContext gl(width, height);
     if (!gl.ok()) {
@@ -294,7 +299,8 @@ int main(int argc, char** argv) {
                 });
             const std::string what = "bench_raw_boxes " + std::to_string(width) + "x" +
                                      std::to_string(height) + " " + std::to_string(count) +
-                                     " boxes, " + mode.name;
+                                     " boxes, " + mode.name +
+                                     (keepFreedMemory ? ", kept memory" : "");
             zvbench::printTiming(quiet.out, what.c_str(), timing);
         }
     }

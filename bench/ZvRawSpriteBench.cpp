@@ -11,6 +11,7 @@
 #include "BenchOptions.h"
 #include "DisplayCheck.h"
 #include "FrameTiming.h"
+#include "FreedMemory.h"
 #include "Movers.h"
 #include "QuietOutput.h"
 #include "SpritePixels.h"
@@ -24,10 +25,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -131,11 +128,7 @@ int main(int argc, char** argv) {
     if (const int status = parser.parse(argc, argv); status >= 0) return status;
     setenv("vblank_mode", "0", 0);
     zvbench::QuietOutput quiet;
-#ifdef __GLIBC__
-    // The engine's renderer keeps freed memory for the driver's next frame (its
-    // initOSSpecific); this gives the floor the same allocator.
-    if (keepFreedMemory) mallopt(M_TRIM_THRESHOLD, 64 << 20);
-#endif
+    if (keepFreedMemory) zvbench::keepFreedMemory();
     const int w = options.width, h = options.height;
     zvtest::GLTestContext gl(w, h);
     if (!gl.ok()) {

@@ -92,7 +92,7 @@ boxesRound() {
   local n="$1" scene floor irr
   scene="$("$build/bench/bench_scenes" boxes --boxes "$n")"
   irr="$(cd "$peerBuild/irrlicht-cubes" && ./irrlicht-cubes "$n" 2>/dev/null | grep "ms/frame=" || true)"
-  floor="$("$build/bench/bench_raw_boxes" --boxes "$n" --modes once-arrays,once-own-buffers)"
+  floor="$("$build/bench/bench_raw_boxes" --boxes "$n" --modes once-arrays,once-own-buffers --keep-freed-memory)"
   local ea eb ca cb i fa fo cfa cfo
   ea="$(must "bench_scenes boxes" "$(mean "$(grep 'client arrays' <<<"$scene")")")"
   eb="$(must "bench_scenes boxes" "$(mean "$(grep 'vertex buffers' <<<"$scene")")")"
@@ -120,7 +120,7 @@ spritesRound() {
   local n="$1" engine love floor
   engine="$("$build/bench/bench_screens" --scenes images --sprites "$n")"
   love="$(cd "$peerBuild" && N="$n" FRAMES=200 love love-sprites 2>/dev/null | grep "ms/frame=" || true)"
-  floor="$("$build/bench/bench_raw_sprites" --sprites "$n" --modes all)"
+  floor="$("$build/bench/bench_raw_sprites" --sprites "$n" --modes all --keep-freed-memory)"
   local e c l f cf
   e="$(must "bench_screens" "$(mean "$engine")")"
   c="$(cpu "$engine")"
