@@ -58,7 +58,7 @@ void setCapability(GLenum capability, bool on) {
     else glDisable(capability);
 }
 
-// The client arrays a draw may leave enabled, one bit each.
+// The client arrays a draw may leave enabled, one bit each: bit n for RenderDataArray type n.
 constexpr unsigned int VertexArrayBit = 1, ColorArrayBit = 2, NormalArrayBit = 4,
                        TexCoordArrayBit = 8, TangentArrayBit = 16, AllArrayBits = 31;
 
@@ -121,8 +121,13 @@ void OpenGLRenderer::initOSSpecific() {
     // At the C library's default the freed top of the heap goes back to the kernel at once,
     // and the next frame takes it back page fault by page fault: that, not the switch, is
     // most of what a texture change costs (about 40 of 50 microseconds measured). Keeping up
-    // to 64 MB of freed memory for reuse removes it.
+    // to 64 MB of freed memory for reuse removes it. Setting one threshold stops the C library
+    // from raising the other, the size from which a block gets pages of its own, as it goes:
+    // left at 128 KB, the driver's larger per-frame blocks would come and go page fault by
+    // page fault all the same (some 200 a frame at 5,000 lit boxes), so it is set as high as
+    // the library would raise it itself.
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
 #endif
 }
 
@@ -158,6 +163,22 @@ void OpenGLRenderer::forgetKnownState() {
     glModelviewKnown = false;
     clientArraysKnown = false;
     for (const void*& pointer : arrayPointers) pointer = nullptr;
+    materialKnown = false;
+}
+
+void OpenGLRenderer::forgetModuleChanges(const ZivuvuriShaderModule* module) {
+    if (!module || !module->changesOnlyShaderState()) {
+        forgetKnownState();
+        return;
+    }
+    // The module binds textures on units of its own, unit 0 among them, and turns texturing
+    // on where it likes; it leaves every other switch, the arrays and the matrices alone. A
+    // texture asked for before is no longer wanted: the module's are.
+    textureUnit = -1;
+    held.texture2D = -1;
+    held.textureName = -1;
+    asked.texture2D = -1;
+    asked.textureName = -1;
 }
 
 namespace {
@@ -686,11 +707,21 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
     const GLfloat ambient[4] = {static_cast<GLfloat>(ambientColor.r),
                                 static_cast<GLfloat>(ambientColor.g),
                                 static_cast<GLfloat>(ambientColor.b), 1.0f};
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
-    glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-    glMaterialf(GL_FRONT, GL_SHININESS, static_cast<GLfloat>(material->specularValue));
-    glMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
-    held.colorKnown = false;  // colour tracking, were anyone to switch it on, ties the two
+    // The draws of a scene mostly share their material: its values are sent when they change.
+    float values[13];
+    std::copy(diffuse, diffuse + 4, values);
+    std::copy(specular, specular + 4, values + 4);
+    values[8] = static_cast<GLfloat>(material->specularValue);
+    std::copy(ambient, ambient + 4, values + 9);
+    if (!materialKnown || std::memcmp(values, heldMaterial, sizeof values) != 0) {
+        glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+        glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+        glMaterialf(GL_FRONT, GL_SHININESS, values[8]);
+        glMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
+        std::memcpy(heldMaterial, values, sizeof values);
+        materialKnown = true;
+        held.colorKnown = false;  // colour tracking, were anyone to switch it on, ties the two
+    }
 
     if (shader->getType() == Shader::FIXED_SHADER) {
         FixedShaderBinding* binding =
@@ -712,7 +743,7 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
         currentShaderModule = module;
         applied = true;
         // Modules switch texture units and texturing themselves.
-        forgetKnownState();
+        forgetModuleChanges(module);
     }
     // The module binds its textures on units of its own, unit 0 among them.
     currentTexture = nullptr;
@@ -738,8 +769,9 @@ void OpenGLRenderer::settleShader() {
     // Nothing held back may be drawn with the program, nor lose a switch asked for: GL holds
     // every switch asked for once flushed, so forgetting them below loses nothing.
     flushDraws();
+    const ZivuvuriShaderModule* module = ZivuvuriShaderModule::releasedModule();
     ZivuvuriShaderModule::settleReleased();
-    forgetKnownState();  // the module's clear may have changed anything
+    forgetModuleChanges(module);  // the module's clear
     texturingOff();
     // Known again, so the next small draw can join a batch at once.
     held.texture2D = 0;
@@ -757,8 +789,8 @@ void OpenGLRenderer::clearShader() {
         // next draw, texture or material without that shader settles both first.
         currentShaderModule->releaseShader();
         const bool kept = ZivuvuriShaderModule::releasedModule() == currentShaderModule;
+        forgetModuleChanges(currentShaderModule);  // the module's own calls
         currentShaderModule = nullptr;
-        forgetKnownState();  // the module's own calls
         if (kept) shaderKept = true;
         else texturingOff();
     } else {
@@ -886,47 +918,48 @@ void OpenGLRenderer::drawPending(unsigned int primitive, int vertices) {
         glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
         arrayBufferZero = 1;
     }
-    // Arrays a draw before left on must not be read by this one.
-    disableClientArrays();
+    // Arrays a draw before left on that this one does not push must not be read by it. The
+    // ones it pushes stay on from one draw to the next: turning arrays off and on again makes
+    // the driver set its vertex input up again for every draw.
+    unsigned int pushed = 0;
+    for (int type = 0; type < ArrayTypes; type++) {
+        if (pendingArrays[type]) pushed |= 1u << type;
+    }
+    disableClientArrays(~pushed);
     for (int type = 0; type < ArrayTypes; type++) {
         const RenderDataArray* array = pendingArrays[type];
         if (!array) continue;
         const float* source = stageArray(array, std::max(array->count, 0));
         const bool repoint = arrayPointers[type] != source || arrayStrides[type] != 0;
+        const bool enable = !(enabledClientArrays & (1u << type));
         arrayPointers[type] = source;
         arrayStrides[type] = 0;
+        enabledClientArrays |= 1u << type;
         switch (type) {
         case RenderDataArray::VERTEX_DATA_ARRAY:
-            glEnableClientState(GL_VERTEX_ARRAY);
+            if (enable) glEnableClientState(GL_VERTEX_ARRAY);
             if (repoint) glVertexPointer(array->size, GL_FLOAT, 0, source);
-            enabledClientArrays |= VertexArrayBit;
             break;
         case RenderDataArray::COLOR_DATA_ARRAY:
             if (repoint) glColorPointer(array->size, GL_FLOAT, 0, source);
-            glEnableClientState(GL_COLOR_ARRAY);
-            enabledClientArrays |= ColorArrayBit;
+            if (enable) glEnableClientState(GL_COLOR_ARRAY);
             break;
         case RenderDataArray::NORMAL_DATA_ARRAY:
-            glEnableClientState(GL_NORMAL_ARRAY);
+            if (enable) glEnableClientState(GL_NORMAL_ARRAY);
             if (repoint) glNormalPointer(GL_FLOAT, 0, source);
-            enabledClientArrays |= NormalArrayBit;
             break;
         case RenderDataArray::TEXCOORD_DATA_ARRAY:
-            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            if (enable) glEnableClientState(GL_TEXTURE_COORD_ARRAY);
             if (repoint) glTexCoordPointer(array->size, GL_FLOAT, 0, source);
-            enabledClientArrays |= TexCoordArrayBit;
             break;
         default:  // the tangent
-            enabledClientArrays |= TangentArrayBit;
-            glEnableVertexAttribArray(TangentAttribute);
+            if (enable) glEnableVertexAttribArray(TangentAttribute);
             if (repoint)
                 glVertexAttribPointer(TangentAttribute, array->size, GL_FLOAT, GL_FALSE, 0, source);
             break;
         }
     }
     glDrawArrays(primitive, 0, vertices);
-    // Every array is off again after a draw, so no later draw reads a stale one.
-    disableClientArrays();
     // Drawing from a colour array leaves the current colour undefined.
     if (pendingArrays[RenderDataArray::COLOR_DATA_ARRAY]) held.colorKnown = false;
 }
@@ -946,41 +979,46 @@ void OpenGLRenderer::drawVertexBuffer(VertexBuffer* buffer, bool enableColorBuff
     settleShader();
     flushDraws();
     loadModelview();
-    disableClientArrays();
 
-    // The pointers below are offsets into the buffers; the client-array path points again.
-    for (const void*& pointer : arrayPointers) pointer = nullptr;
+    // As for client arrays, the arrays this draw reads stay on from one buffer to the next
+    // and only the others go off; each buffer is bound and pointed at, the colours first.
+    const unsigned int wanted = VertexArrayBit | NormalArrayBit | TexCoordArrayBit |
+                                (enableColorBuffer ? ColorArrayBit : 0) |
+                                (vertexAttributes ? TangentArrayBit : 0);
+    disableClientArrays(~wanted);
+    auto enable = [&](unsigned int bit, GLenum array) {
+        if (enabledClientArrays & bit) return;
+        if (bit == TangentArrayBit) glEnableVertexAttribArray(TangentAttribute);
+        else glEnableClientState(array);
+        enabledClientArrays |= bit;
+    };
     if (enableColorBuffer) held.colorKnown = false;
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
+    arrayBufferZero = -1;
     if (enableColorBuffer) {
-        glEnableClientState(GL_COLOR_ARRAY);
+        enable(ColorArrayBit, GL_COLOR_ARRAY);
         glBindBufferARB(GL_ARRAY_BUFFER_ARB, glBuffer->getColorBufferID());
         glColorPointer(4, GL_FLOAT, 0, nullptr);
     }
-    arrayBufferZero = -1;
+    enable(VertexArrayBit, GL_VERTEX_ARRAY);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, glBuffer->getVertexBufferID());
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    enable(NormalArrayBit, GL_NORMAL_ARRAY);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, glBuffer->getNormalBufferID());
     glNormalPointer(GL_FLOAT, 0, nullptr);
+    enable(TexCoordArrayBit, GL_TEXTURE_COORD_ARRAY);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, glBuffer->getTextCoordBufferID());
     glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, glBuffer->getTangentBufferID());
     if (vertexAttributes) {
-        glEnableVertexAttribArray(TangentAttribute);
+        enable(TangentArrayBit, 0);
         glVertexAttribPointer(TangentAttribute, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
     }
+    // The pointers are offsets into the buffers now; the client-array path points again.
+    for (const void*& pointer : arrayPointers) pointer = nullptr;
 
     // The count a script may have changed is held to what was uploaded.
     const int vertices = std::min(buffer->vertexCount, glBuffer->getUploadedVertexCount());
     if (vertices > 0) glDrawArrays(primitiveFor(buffer->meshType, renderMode), 0, vertices);
-
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    if (enableColorBuffer) glDisableClientState(GL_COLOR_ARRAY);
-    if (vertexAttributes) glDisableVertexAttribArray(TangentAttribute);
     // The tangent buffer stays bound; the client-array path unbinds before its pointers.
 }
 

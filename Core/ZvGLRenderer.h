@@ -236,6 +236,9 @@ private:
     // Everything unknown again: GL's state may have been changed behind the renderer. Only
     // after flush, so nothing asked for is lost.
     void forgetKnownState();
+    // After a shader module's own GL calls: what that module may have changed is unknown
+    // (ZivuvuriShaderModule::changesOnlyShaderState), everything else stays known.
+    void forgetModuleChanges(const ZivuvuriShaderModule* module);
     // Sets in GL every switch asked for that GL does not hold; the colour too when
     // `withColour` (a batched draw carries its colour in its vertices).
     void applyAskedState(bool withColour);
@@ -270,6 +273,10 @@ private:
     Switches held;                   // as GL holds them
     int textureUnit = -1;            // the active unit, -1 unknown
     int arrayBufferZero = -1;        // 1 while no array buffer is bound, -1 unknown
+
+    // The material values last sent (diffuse, specular, shininess, ambient), when known.
+    float heldMaterial[13] = {};
+    bool materialKnown = false;
 
     GLMatrixStack modelview;         // the model-view stack
     float glModelview[16];           // what GL's model-view matrix holds, when known

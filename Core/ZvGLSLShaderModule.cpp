@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 namespace Zivuvuri {
@@ -42,9 +43,16 @@ void toFloats(const Matrix4& m, GLfloat out[16]) {
     for (int i = 0; i < 16; i++) out[i] = static_cast<GLfloat>(m.m[i]);
 }
 
+// These run for every draw of a material, where a dynamic_cast costs more than the rest of
+// the work; the engine makes no subclass of either class, so the exact type is the test.
 GLuint textureName(Texture* texture) {
-    OpenGLTexture* t = dynamic_cast<OpenGLTexture*>(texture);
-    return t ? t->getTextureID() : 0;
+    if (!texture || typeid(*texture) != typeid(OpenGLTexture)) return 0;
+    return static_cast<OpenGLTexture*>(texture)->getTextureID();
+}
+
+GLSLShaderBinding* glslBinding(ShaderBinding* binding) {
+    if (!binding || typeid(*binding) != typeid(GLSLShaderBinding)) return nullptr;
+    return static_cast<GLSLShaderBinding*>(binding);
 }
 
 GLuint cubemapName(Cubemap* cubemap) {
@@ -451,8 +459,8 @@ bool GLSLShaderModule::applyShaderMaterial(Renderer* renderer, Material* materia
     if (released != this) settleReleased();
     released = nullptr;
     ShaderBinding* materialOptions = material->getShaderBinding(pass);
-    GLSLShaderBinding* materialBinding = dynamic_cast<GLSLShaderBinding*>(materialOptions);
-    GLSLShaderBinding* drawBinding = dynamic_cast<GLSLShaderBinding*>(binding);
+    GLSLShaderBinding* materialBinding = glslBinding(materialOptions);
+    GLSLShaderBinding* drawBinding = glslBinding(binding);
 
     renderer->sortLights();
     // The sort has just inverted the camera matrix; its result is the view matrix.

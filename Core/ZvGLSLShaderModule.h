@@ -58,6 +58,8 @@ public:
     // Recompiles every program from its resource path; a file that cannot be read keeps the
     // program's shader object.
     void reloadPrograms() override;
+    // True: programs, uniforms, lights and texture units are all it sets.
+    bool changesOnlyShaderState() const override { return true; }
 
     // Compiles the file into the program's new shader object (vertex for type 0, fragment
     // otherwise). False, logged, when the file cannot be read: the program is unchanged.

@@ -63,6 +63,12 @@ public:
     virtual void releaseShader() { clearShader(); }
     // Recompiles every program the module made.
     virtual void reloadPrograms() = 0;
+    // True when applyShaderMaterial, clearShader and releaseShader change no GL state but the
+    // program in use and its uniforms, the fixed-function lights, texture bindings, texturing
+    // and the active texture unit, and leave the matrix mode and matrices as they found them:
+    // the renderer then keeps what it knows of everything else (switches, client arrays, the
+    // model-view matrix) instead of setting it all again for every draw of a material.
+    virtual bool changesOnlyShaderState() const { return false; }
 
     // The module whose shader was released but is still in use; null when there is none.
     static ZivuvuriShaderModule* releasedModule() { return released; }

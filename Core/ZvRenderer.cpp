@@ -8,6 +8,7 @@
 #include "ZvVertex.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -217,7 +218,17 @@ void Renderer::clearLights() {
 void Renderer::sortLights() {
     Matrix4 m = getModelviewMatrix();
     sorter.objectPosition.set(m.m[12], m.m[13], m.m[14]);
-    sorter.viewMatrix = cameraMatrix.inverse();
+    // Every material draw sorts, and the camera seldom moves between two of them: its inverse
+    // is taken again only when the camera's matrix (or the sorter's, which is public) is not
+    // the one last made.
+    if (!viewMatrixKnown ||
+        std::memcmp(invertedCamera.m, cameraMatrix.m, sizeof cameraMatrix.m) != 0 ||
+        std::memcmp(invertedView.m, sorter.viewMatrix.m, sizeof invertedView.m) != 0) {
+        invertedCamera = cameraMatrix;
+        invertedView = cameraMatrix.inverse();
+        viewMatrixKnown = true;
+    }
+    sorter.viewMatrix = invertedView;
     if (!areaLights.empty()) std::sort(areaLights.begin(), areaLights.end(), sorter);
     if (!spotLights.empty()) std::sort(spotLights.begin(), spotLights.end(), sorter);
 }

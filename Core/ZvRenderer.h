@@ -358,6 +358,12 @@ public:
     // The largest texture side the driver takes, in pixels; the OpenGL renderer asks the
     // driver in initOSSpecific.
     int maxTextureSize = 16384;
+
+private:
+    // The camera matrix sortLights last inverted, and its inverse.
+    Matrix4 invertedCamera;
+    Matrix4 invertedView;
+    bool viewMatrixKnown = false;
 };
 
 } // namespace Zivuvuri

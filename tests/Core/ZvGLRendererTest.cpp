@@ -523,6 +523,8 @@ TEST_F(GLRenderer, ADrawLeavesNoClientArrayOnForTheNext) {
     renderer->pushDataArrayForMesh(left.get(), RenderDataArray::VERTEX_DATA_ARRAY);
     renderer->pushDataArrayForMesh(left.get(), RenderDataArray::NORMAL_DATA_ARRAY);
     renderer->drawArrays(left->getMeshType());
+    // Arrays stay on from draw to draw inside the renderer; code of its own finds none on.
+    renderer->flush();
     for (GLenum a : {GL_VERTEX_ARRAY, GL_COLOR_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY})
         EXPECT_FALSE(glIsEnabled(a)) << a;
     // The next draw without colours takes the vertex colour, not the last draw's array.

@@ -4,9 +4,11 @@
 // light's shadow map darkening the ground behind a box through a material that samples
 // "shadowMap0" with "shadowMatrix0", an earlier scene of the frame left as it was by the
 // shadow pass, the shadowed scene in a render texture as in a window of that size, and a strip
-// skinned to two bones following the one that turns.
+// skinned to two bones following the one that turns; and a row of boxes whose neighbours
+// differ in program, texture, material colours, nearest light and drawing path.
 #include "ZvBone.h"
 #include "ZvCamera.h"
+#include "ZvMaterial.h"
 #include "ZvCoreServices.h"
 #include "ZvMesh.h"
 #include "ZvPolygon.h"
@@ -30,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -240,6 +243,100 @@ TEST_F(SceneLightRender, ALightPositionParameterIsTakenUnderEachEntitysOwnMatrix
             const RGB seen = imagePixel(*image, b.pixelX, H / 2);
             EXPECT_TRUE(seen.near(expected, 2)) << "box at " << b.x << ": " << seen << " for "
                                                 << expected;
+        }
+    }
+}
+
+TEST_F(SceneLightRender, EachDrawFindsTheStateItAsksForWhateverTheDrawBeforeLeft) {
+    // A row of boxes whose neighbours differ in all the state a scene pass keeps from one
+    // draw to the next: the program (two materials, and none), the texture (two, one material
+    // with either, and a plain textured box), the material colours, the lights (two, each
+    // box sees the nearer one as light 0), client arrays or vertex buffers. Every box must
+    // show its own colour, in the first frame and in the next, which starts from what the
+    // first one left.
+    Scene* scene = newScene();
+    const char* vertex =
+        "#version 120\nvoid main() {\n  gl_TexCoord[0] = gl_MultiTexCoord0;\n"
+        "  gl_Position = ftransform();\n}\n";
+    Material* nearest = materials->addWithVertex(
+        "nearestLight", vertex,
+        "#version 120\nvoid main() { gl_FragColor = vec4(gl_LightSource[0].diffuse.rgb, 1.0); }\n",
+        "", "numAreaLights='2'");
+    Material* colour = materials->addWithVertex(
+        "materialColour", vertex,
+        "#version 120\nvoid main() { gl_FragColor = vec4(gl_FrontMaterial.diffuse.rgb, 1.0); }\n");
+    Material* textured = materials->addWithVertex(
+        "textured", vertex,
+        "#version 120\nuniform sampler2D diffuse;\nvoid main() {\n"
+        "  gl_FragColor = vec4(texture2D(diffuse, gl_TexCoord[0].st).rgb, 1.0);\n}\n");
+    ASSERT_TRUE(nearest && colour && textured);
+    // The same program over other colours: a material change that keeps the program.
+    Material* otherColour = new Material("otherColour");
+    otherColour->addShader(colour->getShader(0), colour->getShader(0)->createBinding());
+    std::unique_ptr<Material> ownedMaterial(otherColour);
+    colour->diffuseColor.setColor(1.0, 1.0, 0.0, 1.0);
+    otherColour->diffuseColor.setColor(0.0, 1.0, 1.0, 1.0);
+
+    auto solid = [&](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        std::vector<char> pixels;
+        for (int i = 0; i < 16; i++) pixels.insert(pixels.end(), {char(r), char(g), char(b), char(255)});
+        return std::unique_ptr<Texture>(
+            renderer->createTexture(4, 4, pixels.data(), true, false, 1));
+    };
+    std::unique_ptr<Texture> redTexture = solid(255, 0, 0), greenTexture = solid(0, 255, 0);
+
+    struct Box {
+        Material* material;  // or null
+        Texture* texture;    // or null
+        bool buffer;         // drawn from a vertex buffer
+        RGB expected;
+    };
+    const RGB blue{0, 0, 255}, yellow{255, 255, 0}, cyan{0, 255, 255}, grey{128, 128, 128};
+    const Box boxes[] = {
+        {nearest, nullptr, false, red},               // nearer the red light, on the left
+        {nullptr, redTexture.get(), false, red},      // the fixed function, textured
+        {textured, greenTexture.get(), false, green},
+        {nullptr, redTexture.get(), true, red},       // unit 0 holds the material's texture
+        {colour, nullptr, true, yellow},
+        {textured, greenTexture.get(), false, green},
+        {textured, redTexture.get(), true, red},      // the same program, another texture
+        {nullptr, nullptr, false, grey},              // no program and no texture
+        {otherColour, nullptr, false, cyan},          // the same program, other colours
+        {nearest, nullptr, true, blue},               // nearer the blue light, on the right
+    };
+    const int count = static_cast<int>(std::size(boxes));
+    for (int i = 0; i < count; i++) {
+        ScenePrimitive* box = keep(new ScenePrimitive(ScenePrimitive::TYPE_BOX, 1, 1, 1));
+        box->setPosition((i - (count - 1) / 2.0) * 1.25, 0, 0);
+        if (!boxes[i].material && !boxes[i].texture) box->setColor(0.5, 0.5, 0.5, 1.0);
+        if (boxes[i].texture) box->setTexture(boxes[i].texture);
+        if (boxes[i].material) box->setMaterial(boxes[i].material);
+        if (boxes[i].buffer) box->cacheToVertexBuffer(true);
+        scene->addEntity(box);
+    }
+    SceneLight* left = keep(new SceneLight(SceneLight::AREA_LIGHT, scene, 1, 1, 0, 0));
+    left->setPosition(-20, 0, 2);
+    left->lightColor.setColor(1.0, 0.0, 0.0, 1.0);
+    SceneLight* right = keep(new SceneLight(SceneLight::AREA_LIGHT, scene, 1, 1, 0, 0));
+    right->setPosition(20, 0, 2);
+    right->lightColor.setColor(0.0, 0.0, 1.0, 1.0);
+    scene->addLight(left);
+    scene->addLight(right);
+    scene->getDefaultCamera()->setPosition(0, 0, 12);
+    scene->getDefaultCamera()->setFOV(45);
+
+    // Where box i's centre lands: 12 units away at 45 degrees, 1.25 units between boxes.
+    const double unitsAcross = 2 * 12 * std::tan(22.5 * M_PI / 180) * W / H;
+    for (int run = 0; run < 2; run++) {
+        SCOPED_TRACE(run == 0 ? "first frame" : "second frame");
+        frame();
+        auto image = capture();
+        for (int i = 0; i < count; i++) {
+            const double x = (i - (count - 1) / 2.0) * 1.25;
+            const int pixelX = static_cast<int>(W * (0.5 + x / unitsAcross));
+            const RGB seen = imagePixel(*image, pixelX, H / 2);
+            EXPECT_TRUE(seen.near(boxes[i].expected, 2))
+                << "box " << i << ": " << seen << " for " << boxes[i].expected;
         }
     }
 }
