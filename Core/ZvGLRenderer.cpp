@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 #include <vector>
 
 #ifdef __GLIBC__
@@ -745,6 +746,10 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
         // Modules switch texture units and texturing themselves.
         forgetModuleChanges(module);
     }
+    // A tangent array reaches only a program that reads one: any module's shader but a GLSL
+    // one that has no "vTangent" (most), which then draws without that array altogether.
+    tangentsRead = typeid(*shader) != typeid(GLSLShader) ||
+                   static_cast<GLSLShader*>(shader)->readsTangents();
     // The module binds its textures on units of its own, unit 0 among them.
     currentTexture = nullptr;
     if (!applied) {
@@ -925,10 +930,11 @@ void OpenGLRenderer::drawPending(unsigned int primitive, int vertices) {
     for (int type = 0; type < ArrayTypes; type++) {
         if (pendingArrays[type]) pushed |= 1u << type;
     }
+    if (!readsTangents()) pushed &= ~TangentArrayBit;
     disableClientArrays(~pushed);
     for (int type = 0; type < ArrayTypes; type++) {
         const RenderDataArray* array = pendingArrays[type];
-        if (!array) continue;
+        if (!array || !(pushed & (1u << type))) continue;
         const float* source = stageArray(array, std::max(array->count, 0));
         const bool repoint = arrayPointers[type] != source || arrayStrides[type] != 0;
         const bool enable = !(enabledClientArrays & (1u << type));
@@ -982,9 +988,10 @@ void OpenGLRenderer::drawVertexBuffer(VertexBuffer* buffer, bool enableColorBuff
 
     // As for client arrays, the arrays this draw reads stay on from one buffer to the next
     // and only the others go off; each buffer is bound and pointed at, the colours first.
+    const bool tangents = vertexAttributes && readsTangents();
     const unsigned int wanted = VertexArrayBit | NormalArrayBit | TexCoordArrayBit |
                                 (enableColorBuffer ? ColorArrayBit : 0) |
-                                (vertexAttributes ? TangentArrayBit : 0);
+                                (tangents ? TangentArrayBit : 0);
     disableClientArrays(~wanted);
     auto enable = [&](unsigned int bit, GLenum array) {
         if (enabledClientArrays & bit) return;
@@ -1008,8 +1015,8 @@ void OpenGLRenderer::drawVertexBuffer(VertexBuffer* buffer, bool enableColorBuff
     enable(TexCoordArrayBit, GL_TEXTURE_COORD_ARRAY);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, glBuffer->getTextCoordBufferID());
     glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
-    glBindBufferARB(GL_ARRAY_BUFFER_ARB, glBuffer->getTangentBufferID());
-    if (vertexAttributes) {
+    if (tangents) {
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, glBuffer->getTangentBufferID());
         enable(TangentArrayBit, 0);
         glVertexAttribPointer(TangentAttribute, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
     }
@@ -1019,7 +1026,7 @@ void OpenGLRenderer::drawVertexBuffer(VertexBuffer* buffer, bool enableColorBuff
     // The count a script may have changed is held to what was uploaded.
     const int vertices = std::min(buffer->vertexCount, glBuffer->getUploadedVertexCount());
     if (vertices > 0) glDrawArrays(primitiveFor(buffer->meshType, renderMode), 0, vertices);
-    // The tangent buffer stays bound; the client-array path unbinds before its pointers.
+    // A buffer stays bound; the client-array path unbinds before its pointers.
 }
 
 // ---- Render targets ----------------------------------------------------------------------

@@ -274,6 +274,11 @@ private:
     int textureUnit = -1;            // the active unit, -1 unknown
     int arrayBufferZero = -1;        // 1 while no array buffer is bound, -1 unknown
 
+    // Whether a draw now reads tangents: only under a module's shader that reads them (the
+    // fixed function never does).
+    bool readsTangents() const { return currentShaderModule && tangentsRead; }
+    bool tangentsRead = false;       // of the module shader last applied
+
     // The material values last sent (diffuse, specular, shininess, ambient), when known.
     float heldMaterial[13] = {};
     bool materialKnown = false;

@@ -92,6 +92,15 @@ GLSLShader::Uniform& GLSLShader::uniformSlot(const String& name) {
     return it->second;
 }
 
+bool GLSLShader::readsTangents() {
+    if (!programID) return false;
+    if (tangentsOf != programID) {
+        tangentsRead = glGetAttribLocation(programID, "vTangent") >= 0;
+        tangentsOf = programID;
+    }
+    return tangentsRead;
+}
+
 void GLSLShader::setUniformInt(const String& name, int value) {
     Uniform& u = uniformSlot(name);
     if (u.location < 0 || (u.isInt && u.intValue == value)) return;

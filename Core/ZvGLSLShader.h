@@ -78,6 +78,9 @@ public:
     void setUniformInt(const String& name, int value);
     // `count` floats: 1 (float), 3 (vec3) or 16 (mat4, element order as stored).
     void setUniformFloats(const String& name, const float* values, int count);
+    // Whether the program now linked reads "vTangent", asked of the driver once per linked
+    // program: the renderer passes no tangents to one that does not.
+    bool readsTangents();
 
     unsigned int programID = 0;          // owned GL program object
     GLSLProgram* vertexProgram;          // borrowed
@@ -104,6 +107,8 @@ private:
     String linkLog;
     std::unordered_map<std::string, Uniform> uniforms;  // by name, for uniformsOf
     unsigned int uniformsOf = 0;                         // the program the cache describes
+    bool tangentsRead = false;                           // readsTangents, for tangentsOf
+    unsigned int tangentsOf = 0;
 };
 
 } // namespace Zivuvuri
