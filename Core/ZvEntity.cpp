@@ -14,6 +14,15 @@ namespace {
 constexpr Number kRadiansPerDegree = 0.0174532925;
 constexpr Number kDegreesPerRadian = 57.2957795;
 
+// Whether the matrix is the identity but for its translation (elements 12 to 14).
+bool isTranslation(const Matrix4& p) {
+    for (int i = 0; i < 16; i++) {
+        if (i >= 12 && i <= 14) continue;
+        if (p.m[i] != (i % 5 == 0 ? 1 : 0)) return false;
+    }
+    return true;
+}
+
 // Brings a negative angle into [0, 360) and strips the sign of a zero.
 Number positiveDegrees(Number deg) {
     return deg < 0 ? std::fabs(deg + 360) : std::fabs(deg);
@@ -171,11 +180,31 @@ Matrix4 Entity::buildPositionMatrix() {
 }
 
 void Entity::rebuildTransformMatrix() {
+    const Matrix4 p = buildPositionMatrix();
+    const bool unturned = billboardMode || (rotationQuat.w == 1 && rotationQuat.x == 0 &&
+                                            rotationQuat.y == 0 && rotationQuat.z == 0);
+    if (unturned && isTranslation(p) && std::isfinite(scale.x) && std::isfinite(scale.y) && std::isfinite(scale.z) &&
+        std::isfinite(p.m[12]) && std::isfinite(p.m[13]) && std::isfinite(p.m[14])) {
+        // Most entities are never turned (every sprite of a screen): the products below are
+        // then the scale on the diagonal over the position. Written out, as the products give
+        // each element (one product plus zeros, summed from +0, so a -0 comes out +0), since
+        // every moving entity rebuilds its matrix every frame.
+        Matrix4 m;
+        m.m[0] = scale.x + 0.0;
+        m.m[5] = scale.y + 0.0;
+        m.m[10] = scale.z + 0.0;
+        m.m[12] = p.m[12] + 0.0;
+        m.m[13] = p.m[13] + 0.0;
+        m.m[14] = p.m[14] + 0.0;
+        transformMatrix = m;
+        matrixDirty = false;
+        return;
+    }
     Matrix4 r;
     if (!billboardMode) r = rotationQuat.createMatrix();
     Matrix4 s;
     s.setScale(scale);
-    transformMatrix = s * r * buildPositionMatrix();
+    transformMatrix = s * r * p;
     matrixDirty = false;
 }
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstddef>
-#include <vector>
+#include <memory>
 
 namespace Zivuvuri {
 
@@ -20,14 +20,14 @@ public:
     // Vertices a batch holds before it must be sent.
     static constexpr size_t Capacity = 1 << 16;
 
-    bool empty() const { return vertices.empty(); }
-    size_t vertexCount() const { return vertices.size(); }
+    bool empty() const { return used == 0; }
+    size_t vertexCount() const { return used; }
     // The GL primitive of the batch (0 while empty).
     unsigned int primitive() const { return kind; }
     // Whether every vertex so far has the same colour, and which (valid while not empty): the
     // batch can then be drawn with that colour as GL's current one and no colour array.
     bool oneColour() const { return sameColour; }
-    const float* firstColour() const { return &vertices.data()->r; }
+    const float* firstColour() const { return &block[0].r; }
     // Whether `count` vertices of `primitive` join this batch: same kind, and room for them.
     bool accepts(unsigned int primitive, int count) const;
 
@@ -43,9 +43,9 @@ public:
     // The block the caller points GL's client arrays at before draw: positions (3 floats),
     // texture coordinates (2) and colours (4) of every vertex, Stride bytes apart. It moves
     // only when the batch grows past its largest size so far.
-    const float* positions() const { return &vertices.data()->x; }
-    const float* texCoords() const { return &vertices.data()->u; }
-    const float* colours() const { return &vertices.data()->r; }
+    const float* positions() const { return &block[0].x; }
+    const float* texCoords() const { return &block[0].u; }
+    const float* colours() const { return &block[0].r; }
 
     // Draws the batch from the arrays the caller has pointed (with the identity as GL's
     // model-view matrix and no array buffer bound) and empties it.
@@ -62,11 +62,15 @@ public:
     static constexpr int Stride = sizeof(Vertex);
 
 private:
-    // Appends vertex i of the draw's arrays.
-    void add(int i, const float* matrix, const float* positions, const float* texCoords,
-             const float* colours, const float colour[4]);
+    // Room for `more` vertices after the ones held; the block grows by doubling, copied.
+    Vertex* room(size_t more);
 
-    std::vector<Vertex> vertices;
+    // Owned: `allocated` vertices, the first `used` of them held. Not a vector: its growth
+    // would set every new vertex to zero first, and each one appended checked its room; a
+    // frame of sprites appends tens of thousands.
+    std::unique_ptr<Vertex[]> block;
+    size_t used = 0;
+    size_t allocated = 0;
     unsigned int kind = 0;
     bool sameColour = true;
 };

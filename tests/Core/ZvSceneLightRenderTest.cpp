@@ -278,8 +278,13 @@ TEST_F(SceneLightRender, EachDrawFindsTheStateItAsksForWhateverTheDrawBeforeLeft
     otherColour->diffuseColor.setColor(0.0, 1.0, 1.0, 1.0);
 
     auto solid = [&](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-        std::vector<char> pixels;
-        for (int i = 0; i < 16; i++) pixels.insert(pixels.end(), {char(r), char(g), char(b), char(255)});
+        std::vector<char> pixels(16 * 4);
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            pixels[i] = char(r);
+            pixels[i + 1] = char(g);
+            pixels[i + 2] = char(b);
+            pixels[i + 3] = char(255);
+        }
         return std::unique_ptr<Texture>(
             renderer->createTexture(4, 4, pixels.data(), true, false, 1));
     };
