@@ -2,8 +2,9 @@
 // camera and GLSL programs (bench/LitBoxes.h), drawn with bare OpenGL calls and no engine code,
 // timed the same way (cleared, drawn, presented; warm-up frames; mean and median ms a frame and
 // the main thread's CPU time). Shows what the driver costs for a frame with no box, for one draw
-// per box with the state set once (from client arrays, from one vertex buffer, and from a
-// vertex buffer of each box's own), and for one draw per box with the program and texture
+// per box with the state set once (from client arrays, from one vertex buffer, from a vertex
+// buffer of each box's own, and from three, as a mesh's vertex buffer keeps its attributes
+// apart), and for one draw per box with the program and texture
 // (then the light too) set before it and unset after, as a scene without a state cache would
 // draw each material.
 // Needs a display: run it from a release build under xvfb-run (--help lists the options):
@@ -101,15 +102,17 @@ int main(int argc, char** argv) {
     options.counts = {1000, 5000};
     options.frames = 100;
     options.warmUp = 10;
-    const std::vector<std::string> allModes{"empty", "once-arrays", "once-buffer", "once-own-buffers",
+    const std::vector<std::string> allModes{"empty",        "once-arrays",     "once-buffer",
+                                            "once-own-buffers", "once-split-buffers",
                                             "program-each", "all-each"};
     std::vector<std::string> chosen = allModes;
     zvbench::OptionParser parser(
         "bench_raw_boxes",
         "Times N lit textured boxes drawn with bare OpenGL calls, one draw each: the floors under "
         "bench_scenes boxes. Modes: a frame with no box; the state set once, from client arrays, "
-        "one vertex buffer, or a buffer of each box's own; the program and texture, or those and "
-        "the light, set and unset around each box.");
+        "one vertex buffer, a buffer of each box's own, or three of each box's own (positions, "
+        "normals, coordinates apart, as a mesh's vertex buffer keeps them); the program and "
+        "texture, or those and the light, set and unset around each box.");
     zvbench::addDrawingOptions(parser, options, "boxes", "boxes, one case each");
     parser.names("modes", &chosen, allModes, "the ways to draw them");
     bool keepFreedMemory = false;
@@ -164,6 +167,15 @@ int main(int argc, char** argv) {
         glBufferSubData(GL_ARRAY_BUFFER, 0, p, box.positions.data());
         glBufferSubData(GL_ARRAY_BUFFER, p, n, box.normals.data());
         glBufferSubData(GL_ARRAY_BUFFER, p + n, t, box.coords.data());
+    }
+    // And three for every box, one an attribute.
+    std::vector<GLuint> splitBuffers(static_cast<size_t>(most) * 3);
+    glGenBuffers(static_cast<GLsizei>(splitBuffers.size()), splitBuffers.data());
+    for (size_t i = 0; i < splitBuffers.size(); i++) {
+        const std::vector<float>& data =
+            i % 3 == 0 ? box.positions : i % 3 == 1 ? box.normals : box.coords;
+        glBindBuffer(GL_ARRAY_BUFFER, splitBuffers[i]);
+        glBufferData(GL_ARRAY_BUFFER, data.size() * 4, data.data(), GL_STATIC_DRAW);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 
@@ -261,6 +273,27 @@ int main(int argc, char** argv) {
              glBindBuffer(GL_ARRAY_BUFFER, 0);
              stateOff();
          }},
+        {"once-split-buffers", "state once, one draw per box from three buffers of its own",
+         [&](int count) {
+             setLight();
+             programOn();
+             glEnableClientState(GL_VERTEX_ARRAY);
+             glEnableClientState(GL_NORMAL_ARRAY);
+             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+             size_t i = 0;
+             eachBox(count, [&] {
+                 glBindBuffer(GL_ARRAY_BUFFER, splitBuffers[i++]);
+                 glVertexPointer(3, GL_FLOAT, 0, nullptr);
+                 glBindBuffer(GL_ARRAY_BUFFER, splitBuffers[i++]);
+                 glNormalPointer(GL_FLOAT, 0, nullptr);
+                 glBindBuffer(GL_ARRAY_BUFFER, splitBuffers[i++]);
+                 glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+                 glDrawArrays(GL_QUADS, 0, vertices);
+             });
+             noArrays();
+             glBindBuffer(GL_ARRAY_BUFFER, 0);
+             stateOff();
+         }},
         {"program-each", "light once, program and texture set and unset around each box",
          [&](int count) {
              setLight();
@@ -305,6 +338,7 @@ int main(int argc, char** argv) {
         }
     }
     glDeleteBuffers(static_cast<GLsizei>(ownBuffers.size()), ownBuffers.data());
+    glDeleteBuffers(static_cast<GLsizei>(splitBuffers.size()), splitBuffers.data());
     glDeleteBuffers(1, &buffer);
     glDeleteTextures(1, &texture);
     glDeleteProgram(program);

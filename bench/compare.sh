@@ -92,7 +92,7 @@ boxesRound() {
   local n="$1" scene floor irr
   scene="$("$build/bench/bench_scenes" boxes --boxes "$n")"
   irr="$(cd "$peerBuild/irrlicht-cubes" && ./irrlicht-cubes "$n" 2>/dev/null | grep "ms/frame=" || true)"
-  floor="$("$build/bench/bench_raw_boxes" --boxes "$n" --modes once-arrays,once-own-buffers --keep-freed-memory)"
+  floor="$("$build/bench/bench_raw_boxes" --boxes "$n" --modes once-arrays,once-split-buffers --keep-freed-memory)"
   local ea eb ca cb i fa fo cfa cfo
   ea="$(must "bench_scenes boxes" "$(mean "$(grep 'client arrays' <<<"$scene")")")"
   eb="$(must "bench_scenes boxes" "$(mean "$(grep 'vertex buffers' <<<"$scene")")")"
@@ -100,20 +100,21 @@ boxesRound() {
   cb="$(cpu "$(grep 'vertex buffers' <<<"$scene")")"
   i="$(must "Irrlicht" "$(peerMean "$irr")")"
   fa="$(must "bench_raw_boxes" "$(mean "$(grep 'client arrays' <<<"$floor")")")"
-  fo="$(mean "$(grep 'its own vertex buffer' <<<"$floor")")"
+  fo="$(mean "$(grep 'three buffers of its own' <<<"$floor")")"
   cfa="$(cpu "$(grep 'client arrays' <<<"$floor")")"
-  cfo="$(cpu "$(grep 'its own vertex buffer' <<<"$floor")")"
-  printf '%5d boxes  ms/frame: arrays %7.2f  buffers %7.2f  Irrlicht %7.2f  floor %7.2f  own-buffer floor %7.2f  | main thread: arrays %6.2f  buffers %6.2f  floor %6.2f  own-buffer floor %6.2f\n' \
+  cfo="$(cpu "$(grep 'three buffers of its own' <<<"$floor")")"
+  printf '%5d boxes  ms/frame: arrays %7.2f  buffers %7.2f  Irrlicht %7.2f  floor %7.2f  three-buffer floor %7.2f  | main thread: arrays %6.2f  buffers %6.2f  floor %6.2f  three-buffer floor %6.2f\n' \
     "$n" "$ea" "$eb" "$i" "$fa" "$fo" "$ca" "$cb" "$cfa" "$cfo"
   note "$n arrays / Irrlicht" "$(ratio "$ea" "$i")"
   note "$n buffers / Irrlicht" "$(ratio "$eb" "$i")"
   note "$n arrays / floor" "$(ratio "$ea" "$fa")"
   note "$n buffers / floor" "$(ratio "$eb" "$fa")"
   note "$n buffers / arrays" "$(ratio "$eb" "$ea")"
-  note "$n own-buffer floor / floor" "$(ratio "$fo" "$fa")"
+  note "$n buffers / three-buffer floor" "$(ratio "$eb" "$fo")"
+  note "$n three-buffer floor / floor" "$(ratio "$fo" "$fa")"
   note "$n main thread: arrays / floor" "$(ratio "$ca" "$cfa")"
   note "$n main thread: buffers / floor" "$(ratio "$cb" "$cfa")"
-  note "$n main thread: buffers / own-buffer floor" "$(ratio "$cb" "$cfo")"
+  note "$n main thread: buffers / three-buffer floor" "$(ratio "$cb" "$cfo")"
 }
 
 spritesRound() {
