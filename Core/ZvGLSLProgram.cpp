@@ -8,7 +8,6 @@
 
 #include <GL/glew.h>
 
-#include <cstdlib>
 
 namespace Zivuvuri {
 
@@ -20,15 +19,15 @@ static_assert(int(GLSLProgramParam::PARAM_NUMBER) == int(LocalShaderParam::PARAM
 void* GLSLProgramParam::createParamData(int* paramType, const String& type, const String& value) {
     if (type == "Number") {
         *paramType = PARAM_NUMBER;
-        return new Number(std::atof(value.c_str()));
+        return new Number(String::StringToNumber(value.c_str()));
     }
     if (type == "Number3") {
         *paramType = PARAM_NUMBER3;
         Vector3* v = new Vector3(0, 0, 0);
         std::vector<String> pieces = value.split(" ");
         if (pieces.size() == 3) {
-            v->set(std::atof(pieces[0].c_str()), std::atof(pieces[1].c_str()),
-                   std::atof(pieces[2].c_str()));
+            v->set(String::StringToNumber(pieces[0].c_str()), String::StringToNumber(pieces[1].c_str()),
+                   String::StringToNumber(pieces[2].c_str()));
         } else {
             Logger::log("Error: A Number3 must have 3 values (%d provided)!\n",
                         static_cast<int>(pieces.size()));

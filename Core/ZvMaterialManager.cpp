@@ -65,13 +65,13 @@ void readColor(const TiXmlElement* element, Color* color, const char* what) {
                     static_cast<int>(values.size()));
         return;
     }
-    color->setColor(std::atof(values[0].c_str()), std::atof(values[1].c_str()),
-                    std::atof(values[2].c_str()), std::atof(values[3].c_str()));
+    color->setColor(String::StringToNumber(values[0].c_str()), String::StringToNumber(values[1].c_str()),
+                    String::StringToNumber(values[2].c_str()), String::StringToNumber(values[3].c_str()));
 }
 
 // An element without text keeps the value it had.
 void readNumber(const TiXmlElement* element, Number* value) {
-    if (element->GetText()) *value = std::atof(element->GetText());
+    if (element->GetText()) *value = String::StringToNumber(element->GetText());
 }
 
 // A texture size the renderer can make: a value that is not a number becomes the renderer's
@@ -93,8 +93,8 @@ ShaderRenderTarget* readRenderTarget(const TiXmlElement* element, bool floatingP
     const char* widthText = element->Attribute("width");
     const char* heightText = element->Attribute("height");
     if (widthText && heightText) {
-        width = std::atof(widthText);
-        height = std::atof(heightText);
+        width = String::StringToNumber(widthText);
+        height = String::StringToNumber(heightText);
         if (xmlAttribute(element, "sizeMode") == "normalized") {
             width = std::min(width, Number(1)) * xRes;
             height = std::min(height, Number(1)) * yRes;

@@ -61,11 +61,12 @@ void forEachToken(const std::string& text, Visit visit) {
     }
 }
 
-// strtod's leading number of the text; false when none can be read (or for null).
+// strtod's leading number of the text, read with a decimal point whatever the locale; false
+// when none can be read (or for null).
 bool leadingNumber(const char* text, double* value) {
     if (!text) return false;
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
+    const char* end = nullptr;
+    double v = String::StringToNumber(text, &end);
     if (end == text) return false;
     *value = v;
     return true;

@@ -13,6 +13,7 @@
 #include "ZvTexture.h"
 #include "ZvXmlFile.h"
 
+#include "Support/CommaLocale.h"
 #include "Support/GLRendererFixture.h"
 #include "Support/GLTestContext.h"
 #include "Support/NullRenderer.h"
@@ -295,6 +296,23 @@ TEST_F(GLSL, ProgramsCollectTheParametersOfEveryShaderNamingThem) {
         EXPECT_EQ(frag->params[i].paramType, GLSLProgramParam::PARAM_NONE) << i;
         EXPECT_EQ(frag->params[i].defaultData, nullptr) << i;
     }
+}
+
+// A program embedding the engine may set a comma-decimal locale: parameter values still read
+// with their decimal point.
+TEST_F(GLSL, ParameterValuesKeepTheirDecimalPointUnderAnyLocale) {
+    zvtest::CommaLocale comma;
+    if (!comma.ok()) GTEST_SKIP() << "no comma-decimal locale is installed";
+    int type = 0;
+    std::unique_ptr<Number> k(static_cast<Number*>(GLSLProgramParam::createParamData(&type, "Number", "0.5")));
+    EXPECT_EQ(type, GLSLProgramParam::PARAM_NUMBER);
+    EXPECT_EQ(*k, 0.5) << comma.name();
+    std::unique_ptr<Vector3> v(
+        static_cast<Vector3*>(GLSLProgramParam::createParamData(&type, "Number3", "0.25 1.5 -2.75")));
+    EXPECT_EQ(type, GLSLProgramParam::PARAM_NUMBER3);
+    EXPECT_EQ(v->x, 0.25);
+    EXPECT_EQ(v->y, 1.5);
+    EXPECT_EQ(v->z, -2.75);
 }
 
 TEST_F(GLSL, AutoParameterNames) {

@@ -13,6 +13,7 @@
 #include "ZvTexture.h"
 #include "ZvXmlFile.h"
 
+#include "Support/CommaLocale.h"
 #include "Support/PngSupport.h"
 #include "Support/TestCore.h"
 #include "Support/TestSupport.h"
@@ -406,6 +407,21 @@ TEST_F(MaterialManagerTest, SpecularAndDiffuseValues) {
     auto e = material("<m><specularValue/><specularStrength></specularStrength></m>");
     EXPECT_EQ(e->specularValue, 75);
     EXPECT_EQ(e->specularStrength, 1);
+}
+
+// A program embedding the engine may set a comma-decimal locale: material files still read
+// their numbers with a decimal point.
+TEST_F(MaterialManagerTest, NumbersKeepTheirDecimalPointUnderAnyLocale) {
+    zvtest::CommaLocale comma;
+    if (!comma.ok()) GTEST_SKIP() << "no comma-decimal locale is installed";
+    auto m = material("<m><diffuseColor>0.25 0.5 0.75 0.5</diffuseColor>"
+                      "<specularValue>12.5</specularValue><specularStrength>0.25</specularStrength></m>");
+    EXPECT_EQ(m->diffuseColor.r, 0.25) << comma.name();
+    EXPECT_EQ(m->diffuseColor.g, 0.5);
+    EXPECT_EQ(m->diffuseColor.b, 0.75);
+    EXPECT_EQ(m->diffuseColor.a, 0.5);
+    EXPECT_EQ(m->specularValue, 12.5);
+    EXPECT_EQ(m->specularStrength, 0.25);
 }
 
 TEST_F(MaterialManagerTest, RenderTargetSizes) {

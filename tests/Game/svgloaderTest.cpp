@@ -19,6 +19,7 @@
 #include "ZvScreenShape.h"
 #include "ZvVertex.h"
 
+#include "Support/CommaLocale.h"
 #include "Support/DrawRecorder.h"
 #include "Support/DrawingDamage.h"
 #include "Support/EngineLog.h"
@@ -31,6 +32,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <locale>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,10 +43,12 @@ using zvtest::EngineLog;
 
 namespace {
 
+// As "%g" writes it, with a decimal point whatever the locale.
 std::string num(double v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%g", v);
-    return b;
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << v;
+    return out.str();
 }
 
 // A loader that keeps what it would put on the screen (and deletes it with itself).
@@ -377,6 +382,16 @@ TEST_F(SvgLoaderTest, ElementsBecomeEntitiesPlacedAndScaledToTheSurface) {
         EXPECT_EQ(load(drawing(r.body), &loaded), r.entities) << r.name;
         EXPECT_TRUE(loaded) << r.name;
     }
+}
+
+// A program embedding the engine may set a comma-decimal locale: the drawing's numbers still
+// read with their decimal point.
+TEST_F(SvgLoaderTest, NumbersKeepTheirDecimalPointUnderAnyLocale) {
+    zvtest::CommaLocale comma;
+    if (!comma.ok()) GTEST_SKIP() << "no comma-decimal locale is installed";
+    EXPECT_EQ(load(drawing(R"~(<rect x="10.5" y="20.25" width="30.5" height="40.5"/>)~")),
+              std::vector<std::string>{"rect 61x81 at 51.5,81"})
+        << comma.name();
 }
 
 TEST_F(SvgLoaderTest, TheStylesFillColoursTheEntity) {
