@@ -28,7 +28,8 @@ target_include_directories(zv_chipmunk INTERFACE ${ZV_CHIPMUNK_INCLUDE}/chipmunk
 target_link_libraries(zv_chipmunk INTERFACE ${ZV_CHIPMUNK_LIBRARY})
 add_library(zv::chipmunk ALIAS zv_chipmunk)
 
-# The X11 tools (tools/): the root window's pixels and XTest input.
+# X11: the SDL backend asks the root window whether a window manager runs; the X11 tools
+# (tools/) read the root window's pixels and send XTest input.
 pkg_check_modules(ZV_X11  REQUIRED IMPORTED_TARGET x11)
 pkg_check_modules(ZV_XTST REQUIRED IMPORTED_TARGET xtst)
 add_library(zv::x11 ALIAS PkgConfig::ZV_X11)

@@ -5,6 +5,7 @@
 
 #include "ZvSdlEvents.h"
 #include "ZvSdlJoystick.h"
+#include "ZvSdlWindowManager.h"
 #include "ZvWinBackend.h"
 #include "ZvWinClock.h"
 #include "ZvWinLog.h"
@@ -228,8 +229,13 @@ private:
         }
         int result;
         if (static_cast<int>(mode_.dmPelsWidth) == desktop.w && static_cast<int>(mode_.dmPelsHeight) == desktop.h) {
-            // The desktop's own size needs no mode change.
-            result = SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+            // The desktop's own size needs no mode change. Without a window manager the
+            // window placed above already is the full-screen window, and the request would
+            // only make SDL wait a tenth of a second for an answer that never comes (on a
+            // bare X server, most of the game's time to its first frame).
+            result = sdl::WindowManagerRuns(window)
+                         ? SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP)
+                         : 0;
         } else {
             SDL_DisplayMode wanted{};
             wanted.w = static_cast<int>(mode_.dmPelsWidth);
