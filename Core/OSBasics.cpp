@@ -40,6 +40,14 @@ bool usableArchive(const OSFILE* f) {
     return f && f->fileType == 1 && f->archiveFile && PHYSFS_isInit();
 }
 
+// Makes the seek an archive file has put off; false when PhysicsFS refuses it.
+bool settleSeek(OSFILE* f) {
+    if (f->deferredSeek < 0) return true;
+    const PHYSFS_uint64 target = static_cast<PHYSFS_uint64>(f->deferredSeek);
+    f->deferredSeek = -1;
+    return PHYSFS_seek(f->archiveFile, target) != 0;
+}
+
 bool sortByName(const OSFileEntry& a, const OSFileEntry& b) { return a.name < b.name; }
 
 bool skipped(const char* name, bool showHidden) {
@@ -120,6 +128,7 @@ size_t OSBasics::read(void* buffer, size_t itemSize, size_t itemCount, OSFILE* f
     if (usableDisk(file)) return std::fread(buffer, itemSize, itemCount, file->diskFile);
     if (!usableArchive(file)) return 0;
     if (itemCount > static_cast<size_t>(INT64_MAX) / itemSize) return 0;
+    if (!settleSeek(file)) return 0;
     PHYSFS_sint64 got = PHYSFS_readBytes(file->archiveFile, buffer, itemSize * itemCount);
     // -1 is an error; as an unsigned count it would read as a huge success.
     return got > 0 ? static_cast<size_t>(got) / itemSize : 0;
@@ -130,6 +139,7 @@ size_t OSBasics::write(const void* buffer, size_t itemSize, size_t itemCount, OS
     if (usableDisk(file)) return std::fwrite(buffer, itemSize, itemCount, file->diskFile);
     if (!usableArchive(file)) return 0;
     if (itemCount > static_cast<size_t>(INT64_MAX) / itemSize) return 0;
+    if (!settleSeek(file)) return 0;
     PHYSFS_sint64 put = PHYSFS_writeBytes(file->archiveFile, buffer, itemSize * itemCount);
     return put > 0 ? static_cast<size_t>(put) / itemSize : 0;
 }
@@ -137,23 +147,33 @@ size_t OSBasics::write(const void* buffer, size_t itemSize, size_t itemCount, OS
 int OSBasics::seek(OSFILE* file, long offset, int origin) {
     if (usableDisk(file)) return std::fseek(file->diskFile, offset, origin) == 0 ? 0 : -1;
     if (!usableArchive(file)) return -1;
+    const PHYSFS_sint64 length = PHYSFS_fileLength(file->archiveFile);
     PHYSFS_sint64 base;
     switch (origin) {
     case SEEK_SET: base = 0; break;
-    case SEEK_CUR: base = PHYSFS_tell(file->archiveFile); break;
-    case SEEK_END: base = PHYSFS_fileLength(file->archiveFile); break;
+    case SEEK_CUR: base = tell(file); break;
+    case SEEK_END: base = length; break;
     default: return -1;
     }
     if (base < 0) return -1;
     // Overflow-free: base and offset are both within 64 bits of sign.
     if (offset < 0 && base < -static_cast<PHYSFS_sint64>(offset)) return -1;
     PHYSFS_sint64 target = base + offset;
-    return PHYSFS_seek(file->archiveFile, static_cast<PHYSFS_uint64>(target)) ? 0 : -1;
+    // Within the file a seek cannot fail, so it waits for the next read or write; past the
+    // end PhysicsFS is asked now, to refuse it (the position then stays where it was).
+    if (length >= 0 && target <= length) {
+        file->deferredSeek = target;
+        return 0;
+    }
+    if (!PHYSFS_seek(file->archiveFile, static_cast<PHYSFS_uint64>(target))) return -1;
+    file->deferredSeek = -1;
+    return 0;
 }
 
 long OSBasics::tell(OSFILE* file) {
     if (usableDisk(file)) return std::ftell(file->diskFile);
     if (!usableArchive(file)) return -1;
+    if (file->deferredSeek >= 0) return static_cast<long>(file->deferredSeek);
     return static_cast<long>(PHYSFS_tell(file->archiveFile));
 }
 

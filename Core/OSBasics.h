@@ -28,6 +28,11 @@ public:
     int fileType = -1;
     FILE* diskFile = nullptr;                // owned; closed by OSBasics::close
     PHYSFS_File* archiveFile = nullptr;      // owned; closed by OSBasics::close
+    // An archive file's position that a seek asked for and that is made only when a read or
+    // a write needs it (-1: none): seeking in a compressed entry inflates it up to the
+    // target, and the usual way to learn a length, to the end and back to the start, would
+    // inflate the whole file once for nothing before it is read.
+    long long deferredSeek = -1;
 };
 
 // One entry of a folder listing, a plain value.

@@ -158,6 +158,28 @@ TEST_F(FileLayer, SeekTellReadAgreeForDiskZipAndFolderHandles) {
     }
 }
 
+TEST_F(FileLayer, ArchiveSeeksPastTheEndFailAndKeepThePositionAskedBefore) {
+    // A seek within an archive file is only made at the next read; one past the end of a
+    // zip entry is refused at once, and the position the earlier seek asked for must
+    // survive it.
+    {
+        File f(OSBasics::open("media/init.txt", "rb"));
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->fileType, 1);
+        EXPECT_EQ(OSBasics::seek(f.get(), 7, SEEK_SET), 0);
+        EXPECT_EQ(OSBasics::seek(f.get(), 11, SEEK_SET), -1);
+        EXPECT_EQ(OSBasics::seek(f.get(), 4, SEEK_CUR), -1);
+        EXPECT_EQ(OSBasics::tell(f.get()), 7);
+        char buf[8] = {0};
+        EXPECT_EQ(OSBasics::read(buf, 1, 8, f.get()), 3u);
+        EXPECT_EQ(std::string(buf), "789");
+        EXPECT_EQ(OSBasics::seek(f.get(), 0, SEEK_END), 0);
+        EXPECT_EQ(OSBasics::seek(f.get(), -9, SEEK_CUR), 0);
+        EXPECT_EQ(OSBasics::read(buf, 1, 2, f.get()), 2u);
+        EXPECT_EQ(std::string(buf, 2), "12");
+    }
+}
+
 TEST_F(FileLayer, HandlesWithoutAFileDoNothing) {
     // A script can make an empty handle or flip a disk handle's kind.
     OSFILE* blank = new OSFILE;
