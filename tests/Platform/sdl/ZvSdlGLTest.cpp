@@ -75,6 +75,14 @@ TEST(SdlWindow, FullScreenAtTheDesktopSizeClearsAndReadsBack) {
     GetClientRect(window, &client);
     EXPECT_EQ(client.right, 1280);
     EXPECT_EQ(client.bottom, 1024);
+    // Xvfb runs no window manager, so no full-screen request is answered: the window itself
+    // must cover the display from its corner.
+    RECT placed;
+    ASSERT_TRUE(GetWindowRect(window, &placed));
+    EXPECT_EQ(placed.left, 0);
+    EXPECT_EQ(placed.top, 0);
+    EXPECT_EQ(placed.right, 1280);
+    EXPECT_EQ(placed.bottom, 1024);
 
     HDC dc = GetDC(window);
     PIXELFORMATDESCRIPTOR pfd;
