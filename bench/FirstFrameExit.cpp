@@ -5,7 +5,10 @@
 //   first frame <ms> ms, peak RSS <MiB> MiB
 // to the file named by ZV_FIRST_FRAME_REPORT (standard error without one), the time counted
 // from ZV_START_NS (CLOCK_REALTIME nanoseconds, taken just before the program was started),
-// and ends the process at once: nothing after the first frame is measured.
+// and ends the process at once: nothing after the first frame is measured. With
+// ZV_FIRST_FRAME_STEPS set the report also times the start-up's steps (FirstFrameSteps.cpp).
+#include "FirstFrameSteps.h"
+
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -32,6 +35,7 @@ void report() {
     std::FILE* out = path ? std::fopen(path, "a") : nullptr;
     std::fprintf(out ? out : stderr, "first frame %.1f ms, peak RSS %.1f MiB\n", since,
                  usage.ru_maxrss / 1024.0);
+    zvbench::reportSteps(out ? out : stderr);
     if (out) std::fclose(out);
 }
 
