@@ -151,12 +151,12 @@ startupSetUp() {
   trap 'rm -f "$report"' EXIT
 }
 
-# Runs the command to its first frame; prints "<ms> <MiB>".
+# Runs the command to its first frame; prints "<ms> <MiB> <CPU ms> <main thread CPU ms>".
 firstFrame() {
   : >"$report"
   ZV_START_NS="$(date +%s%N)" ZV_FIRST_FRAME_REPORT="$report" \
     LD_PRELOAD="$build/bench/libzv_first_frame_exit.so" "$@" >/dev/null 2>&1 || true
-  sed -n 's/first frame \([0-9.]*\) ms, peak RSS \([0-9.]*\) MiB/\1 \2/p' "$report"
+  sed -n 's/^first frame \([0-9.]*\) ms, peak RSS \([0-9.]*\) MiB, CPU \([0-9.]*\) ms, main thread \([0-9.]*\) ms$/\1 \2 \3 \4/p' "$report"
 }
 
 startupRound() {
@@ -167,12 +167,15 @@ startupRound() {
   must "the game" "$game" >/dev/null
   must "LÖVE" "$love" >/dev/null
   must "bench_first_frame_floor" "$floor" >/dev/null
-  read -r g gm <<<"$game"
-  read -r l lm <<<"$love"
-  read -r f fm <<<"$floor"
-  printf 'first frame ms (peak MiB): game %7.1f (%5.1f)  LÖVE %7.1f (%5.1f)  floor %7.1f (%5.1f)\n' \
-    "$g" "$gm" "$l" "$lm" "$f" "$fm"
+  read -r g gm gc gt <<<"$game"
+  read -r l lm lc lt <<<"$love"
+  read -r f fm fc ft <<<"$floor"
+  printf 'first frame ms (peak MiB): game %7.1f (%5.1f)  LÖVE %7.1f (%5.1f)  floor %7.1f (%5.1f)  | CPU ms (main thread): game %6.1f (%6.1f)  LÖVE %6.1f (%6.1f)  floor %6.1f (%6.1f)\n' \
+    "$g" "$gm" "$l" "$lm" "$f" "$fm" "$gc" "$gt" "$lc" "$lt" "$fc" "$ft"
   note "game / LÖVE" "$(ratio "$g" "$l")"
+  note "CPU: game / LÖVE" "$(ratio "$gc" "$lc")"
+  note "main thread: game / LÖVE" "$(ratio "$gt" "$lt")"
+  note "main thread: game - floor, ms" "$(awk -v a="$gt" -v b="$ft" 'BEGIN { printf "%.1f", a - b }')"
   note "game / floor" "$(ratio "$g" "$f")"
   note "game - floor, ms" "$(awk -v a="$g" -v b="$f" 'BEGIN { printf "%.1f", a - b }')"
   note "game ms" "$g"
