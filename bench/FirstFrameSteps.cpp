@@ -48,18 +48,17 @@ Step* stepNamed(const char* name) {
 // Counts the time from its making to its end against the step of that name.
 class Timed {
 public:
-    explicit Timed(const char* name) : name_(name), start_(nowMs()) {}
+    explicit Timed(const char* name) : step_(stepNamed(name)), start_(nowMs()) {}
     ~Timed() {
-        Step* step = stepNamed(name_);
-        if (!step) return;
-        if (step->calls++ == 0) step->first = start_;
-        step->inside += nowMs() - start_;
+        if (!step_) return;
+        if (step_->calls++ == 0) step_->first = start_;
+        step_->inside += nowMs() - start_;
     }
     Timed(const Timed&) = delete;
     Timed& operator=(const Timed&) = delete;
 
 private:
-    const char* name_;
+    Step* step_;  // in `steps`; null once the table is full
     double start_;
 };
 
