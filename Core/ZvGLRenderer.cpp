@@ -54,17 +54,6 @@ GLenum primitiveFor(int meshType, int renderMode) {
     }
 }
 
-void setCapability(GLenum capability, bool on) {
-    if (on) glEnable(capability);
-    else glDisable(capability);
-}
-
-// The client arrays a draw may leave enabled, one bit each: bit n for RenderDataArray type n.
-constexpr unsigned int VertexArrayBit = 1, ColorArrayBit = 2, NormalArrayBit = 4,
-                       TexCoordArrayBit = 8, TangentArrayBit = 16, AllArrayBits = 31;
-
-const float IdentityMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
 // Clamps v into [lo, hi]; NaN becomes lo.
 double clampTo(double v, double lo, double hi) {
     if (!(v >= lo)) return lo;
@@ -99,18 +88,21 @@ void OpenGLRenderer::initOSSpecific() {
     // GLEW was started on the context when the platform made it; its flags say what the
     // driver offers. A null check on the entry points would prove nothing: Mesa hands out an
     // address for any name.
-    multitexture = GLEW_VERSION_1_3;
-    bufferObjects = GLEW_ARB_vertex_buffer_object;
-    vertexAttributes = GLEW_VERSION_2_0;
+    state.multitexture = GLEW_VERSION_1_3;
+    state.bufferObjects = GLEW_ARB_vertex_buffer_object;
+    state.vertexAttributes = GLEW_VERSION_2_0;
     framebufferObjects = GLEW_EXT_framebuffer_object;
     floatTextures = GLEW_ARB_texture_float || GLEW_VERSION_3_0;
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     if (largest > 0) maxTextureSize = largest;
 
-    if (!multitexture) Logger::log("OpenGL: no multitexture, texture units are not selected\n");
-    if (!bufferObjects) Logger::log("OpenGL: no buffer objects, vertex buffers draw nothing\n");
-    if (!vertexAttributes) Logger::log("OpenGL: no vertex attributes, tangents are not passed\n");
+    if (!state.multitexture)
+        Logger::log("OpenGL: no multitexture, texture units are not selected\n");
+    if (!state.bufferObjects)
+        Logger::log("OpenGL: no buffer objects, vertex buffers draw nothing\n");
+    if (!state.vertexAttributes)
+        Logger::log("OpenGL: no vertex attributes, tangents are not passed\n");
     if (!framebufferObjects)
         Logger::log("OpenGL: no framebuffer objects, render targets draw nothing\n");
     if (!floatTextures)
@@ -146,198 +138,25 @@ void OpenGLRenderer::applyPerspective(Number width, Number height) {
     glMatrixMode(GL_MODELVIEW);
 }
 
-// ---- Known state and held-back draws ----------------------------------------------------
-
-// The render pass of every entity sets the same handful of switches before it draws, mostly
-// to the values they already hold; each driver call still costs its dispatch and checks, a
-// few thousand times a frame. The switches are therefore remembered as GL holds them
-// (`held`) and as callers last asked for them (`asked`): a call that would change nothing is
-// skipped. While draws are held back, GL keeps the state they were made with and a change
-// waits for the next draw; a draw whose state differs sends the held ones first. What is
-// held is forgotten (set unknown) wherever GL's state may have been changed behind the
-// renderer: at the start of a frame and around shader-module materials.
-void OpenGLRenderer::forgetKnownState() {
-    asked = Switches();
-    held = Switches();
-    textureUnit = -1;
-    arrayBufferZero = -1;
-    glModelviewKnown = false;
-    clientArraysKnown = false;
-    for (const void*& pointer : arrayPointers) pointer = nullptr;
-    materialKnown = false;
-}
-
-void OpenGLRenderer::forgetModuleChanges(const ZivuvuriShaderModule* module) {
-    if (!module || !module->changesOnlyShaderState()) {
-        forgetKnownState();
-        return;
-    }
-    // The module binds textures on units of its own, unit 0 among them, and turns texturing
-    // on where it likes; it leaves every other switch, the arrays and the matrices alone. A
-    // texture asked for before is no longer wanted: the module's are.
-    textureUnit = -1;
-    held.texture2D = -1;
-    held.textureName = -1;
-    asked.texture2D = -1;
-    asked.textureName = -1;
-}
-
-namespace {
-
-// Sets `capability` from an asked switch (-1: not asked) that GL does not hold yet.
-void applySwitch(int want, int& have, GLenum capability) {
-    if (want < 0 || want == have) return;
-    setCapability(capability, want == 1);
-    have = want;
-}
-
-} // namespace
-
-void OpenGLRenderer::applyAskedState(bool withColour) {
-    applySwitch(asked.depthTest, held.depthTest, GL_DEPTH_TEST);
-    if (asked.depthWrite >= 0 && asked.depthWrite != held.depthWrite) {
-        glDepthMask(asked.depthWrite ? GL_TRUE : GL_FALSE);
-        held.depthWrite = asked.depthWrite;
-    }
-    applySwitch(asked.cullFace, held.cullFace, GL_CULL_FACE);
-    if (asked.alphaTest == 1 && held.alphaTest != 1) glAlphaFunc(GL_GREATER, 0.01f);
-    applySwitch(asked.alphaTest, held.alphaTest, GL_ALPHA_TEST);
-    if (asked.blendMode >= 0 && asked.blendMode != held.blendMode) {
-        switch (asked.blendMode) {
-        case BLENDING_ADDITIVE: glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
-        case BLENDING_SATURATE: glBlendFunc(GL_SRC_ALPHA_SATURATE, GL_ONE); break;
-        default: glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA); break;
-        }
-        held.blendMode = asked.blendMode;
-    }
-    applySwitch(asked.blend, held.blend, GL_BLEND);
-    if (asked.texture2D >= 0) {
-        const bool bind = asked.texture2D == 1 && asked.textureName != held.textureName;
-        if (asked.texture2D != held.texture2D || bind) {
-            // Texturing and the binding asked for are unit 0's.
-            selectTextureUnit(0);
-            applySwitch(asked.texture2D, held.texture2D, GL_TEXTURE_2D);
-            if (bind) {
-                glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(asked.textureName));
-                held.textureName = asked.textureName;
-            }
-        }
-    }
-    applySwitch(asked.lineSmooth, held.lineSmooth, GL_LINE_SMOOTH);
-    if (asked.lineWidth >= 0 && asked.lineWidth != held.lineWidth) {
-        glLineWidth(asked.lineWidth);
-        held.lineWidth = asked.lineWidth;
-    }
-    if (withColour && asked.colorKnown &&
-        (!held.colorKnown || std::memcmp(asked.color, held.color, sizeof asked.color) != 0)) {
-        glColor4f(asked.color[0], asked.color[1], asked.color[2], asked.color[3]);
-        std::memcpy(held.color, asked.color, sizeof held.color);
-        held.colorKnown = true;
-    }
-}
-
-void OpenGLRenderer::stateAsked() {
-    if (batch.empty()) applyAskedState(true);
-}
-
-bool OpenGLRenderer::askedStateDiffers() const {
-    auto differs = [](int want, int have) { return want >= 0 && want != have; };
-    if (differs(asked.depthTest, held.depthTest) || differs(asked.depthWrite, held.depthWrite) ||
-        differs(asked.cullFace, held.cullFace) || differs(asked.alphaTest, held.alphaTest) ||
-        differs(asked.blend, held.blend) || differs(asked.blendMode, held.blendMode) ||
-        differs(asked.texture2D, held.texture2D) || differs(asked.lineSmooth, held.lineSmooth))
-        return true;
-    if (asked.texture2D == 1 && asked.textureName != held.textureName) return true;
-    return asked.lineWidth >= 0 && asked.lineWidth != held.lineWidth;
-}
-
-void OpenGLRenderer::flushDraws() {
-    sendBatch();
-    applyAskedState(true);
-}
+// ---- Held-back draws --------------------------------------------------------------------
 
 void OpenGLRenderer::flush() {
-    flushDraws();
+    state.flushDraws();
     // The batch's arrays stay on between its draws; code of others must not read them.
-    disableClientArrays();
-}
-
-void OpenGLRenderer::sendBatch() {
-    if (batch.empty()) return;
-    // The batch's vertices are already where the model-view matrix put them.
-    if (!glModelviewKnown || std::memcmp(glModelview, IdentityMatrix, sizeof glModelview) != 0) {
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        std::memcpy(glModelview, IdentityMatrix, sizeof glModelview);
-        glModelviewKnown = true;
-    }
-    if (bufferObjects && arrayBufferZero != 1) {
-        glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-        arrayBufferZero = 1;
-    }
-    // The batch's arrays are left on and pointed at its block from one batch to the next:
-    // switching arrays on and off, or pointing them elsewhere, makes the driver set its
-    // vertex input up again, which costs more than a whole small draw.
-    const bool textured = held.texture2D == 1;
-    // One colour for the whole batch is GL's current colour: the driver then has one array
-    // less to read for every vertex.
-    const bool oneColour = batch.oneColour();
-    const unsigned int wanted =
-        VertexArrayBit | (oneColour ? 0 : ColorArrayBit) | (textured ? TexCoordArrayBit : 0);
-    disableClientArrays(~wanted);
-    const int stride = GLDrawBatch::Stride;
-    auto point = [&](int type, unsigned int bit, GLenum array, const float* at) {
-        if (!(enabledClientArrays & bit)) {
-            glEnableClientState(array);
-            enabledClientArrays |= bit;
-        }
-        if (arrayPointers[type] == at && arrayStrides[type] == stride) return;
-        arrayPointers[type] = at;
-        arrayStrides[type] = stride;
-        if (type == RenderDataArray::VERTEX_DATA_ARRAY) glVertexPointer(3, GL_FLOAT, stride, at);
-        else if (type == RenderDataArray::COLOR_DATA_ARRAY) glColorPointer(4, GL_FLOAT, stride, at);
-        else glTexCoordPointer(2, GL_FLOAT, stride, at);
-    };
-    point(RenderDataArray::VERTEX_DATA_ARRAY, VertexArrayBit, GL_VERTEX_ARRAY, batch.positions());
-    if (textured)
-        point(RenderDataArray::TEXCOORD_DATA_ARRAY, TexCoordArrayBit, GL_TEXTURE_COORD_ARRAY,
-              batch.texCoords());
-    if (oneColour) {
-        const float* colour = batch.firstColour();
-        if (!held.colorKnown || std::memcmp(held.color, colour, sizeof held.color) != 0) {
-            glColor4f(colour[0], colour[1], colour[2], colour[3]);
-            std::memcpy(held.color, colour, sizeof held.color);
-            held.colorKnown = true;
-        }
-        batch.draw();
-        return;
-    }
-    point(RenderDataArray::COLOR_DATA_ARRAY, ColorArrayBit, GL_COLOR_ARRAY, batch.colours());
-    batch.draw();
-    // Its colour array leaves GL's current colour undefined.
-    held.colorKnown = false;
-}
-
-void OpenGLRenderer::loadModelview() {
-    if (glModelviewKnown && std::memcmp(glModelview, modelview.top(), sizeof glModelview) == 0)
-        return;
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(modelview.top());
-    std::memcpy(glModelview, modelview.top(), sizeof glModelview);
-    glModelviewKnown = true;
+    state.disableClientArrays();
 }
 
 void OpenGLRenderer::textureWillChange() {
     // The texture binds on the active unit, or deletes a name that may be bound there.
-    sendBatch();
-    held.textureName = -1;
+    state.sendBatch();
+    state.held.textureName = -1;
 }
 
 void OpenGLRenderer::Resize(int width, int height) {
     // A minimised window reports 0 x 0: the projection would divide by zero (NaN
     // everywhere), so the last size stands until the window has an area again.
     if (width <= 0 || height <= 0) return;
-    flushDraws();
+    state.flushDraws();
     xRes = width;
     yRes = height;
     viewportWidth = width;
@@ -356,13 +175,13 @@ void OpenGLRenderer::Resize(int width, int height) {
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_DEPTH_TEST);
     glLineWidth(1.0f);
-    forgetKnownState();
+    state.forgetKnownState();
 }
 
 void OpenGLRenderer::resetViewport() {
     // A render target of no size (or a viewport not yet set) keeps the last projection.
     if (!(viewportWidth > 0) || !(viewportHeight > 0)) return;
-    flushDraws();
+    state.flushDraws();
     applyPerspective(viewportWidth, viewportHeight);
 }
 
@@ -373,9 +192,9 @@ void OpenGLRenderer::setClippingPlanes(Number nearDistance, Number farDistance) 
 }
 
 void OpenGLRenderer::BeginRender() {
-    flushDraws();
+    state.flushDraws();
     settleShader();
-    forgetKnownState();
+    state.forgetKnownState();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     modelview.loadIdentity();
     currentTexture = nullptr;
@@ -385,12 +204,12 @@ void OpenGLRenderer::BeginRender() {
 void OpenGLRenderer::EndRender() { flush(); }
 
 void OpenGLRenderer::clearScreen() {
-    flushDraws();
+    state.flushDraws();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void OpenGLRenderer::clearBuffer(bool colorBuffer, bool depthBuffer) {
-    flushDraws();
+    state.flushDraws();
     GLbitfield bits = 0;
     if (colorBuffer) bits |= GL_COLOR_BUFFER_BIT;
     if (depthBuffer) bits |= GL_DEPTH_BUFFER_BIT;
@@ -398,7 +217,7 @@ void OpenGLRenderer::clearBuffer(bool colorBuffer, bool depthBuffer) {
 }
 
 void OpenGLRenderer::setPerspectiveMode() {
-    flushDraws();
+    state.flushDraws();
     setBlendingMode(BLENDING_ALPHA);
     if (orthoMode) {
         enableDepthTest(true);
@@ -411,11 +230,11 @@ void OpenGLRenderer::setPerspectiveMode() {
     modelview.loadIdentity();
     glGetDoublev(GL_PROJECTION_MATRIX, savedProjection);
     currentTexture = nullptr;
-    held.textureName = -1;  // the first texture of a 3D pass is always bound
+    state.held.textureName = -1;  // the first texture of a 3D pass is always bound
 }
 
 void OpenGLRenderer::setOrthoMode(Number xSize, Number ySize) {
-    flushDraws();
+    state.flushDraws();
     if (xSize == 0) xSize = xRes;
     if (ySize == 0) ySize = yRes;
     setBlendingMode(BLENDING_ALPHA);
@@ -435,7 +254,7 @@ void OpenGLRenderer::setOrthoMode(Number xSize, Number ySize) {
 
 void OpenGLRenderer::_setOrthoMode() {
     if (!orthoMode) {
-        flushDraws();
+        state.flushDraws();
         glMatrixMode(GL_PROJECTION);
         glPushMatrix();
         glLoadIdentity();
@@ -508,29 +327,29 @@ Matrix4 OpenGLRenderer::getProjectionMatrix() {
 // ---- State switches ----------------------------------------------------------------------
 
 void OpenGLRenderer::enableBackfaceCulling(bool flag) {
-    asked.cullFace = flag ? 1 : 0;
-    stateAsked();
+    state.asked.cullFace = flag ? 1 : 0;
+    state.stateAsked();
 }
 
 void OpenGLRenderer::cullFrontFaces(bool flag) {
-    flushDraws();
+    state.flushDraws();
     glCullFace(flag ? GL_FRONT : GL_BACK);
     cullingFrontFaces = flag;
 }
 
 void OpenGLRenderer::enableDepthTest(bool flag) {
-    asked.depthTest = flag ? 1 : 0;
-    stateAsked();
+    state.asked.depthTest = flag ? 1 : 0;
+    state.stateAsked();
 }
 
 void OpenGLRenderer::enableDepthWrite(bool flag) {
-    asked.depthWrite = flag ? 1 : 0;
-    stateAsked();
+    state.asked.depthWrite = flag ? 1 : 0;
+    state.stateAsked();
 }
 
 void OpenGLRenderer::setDepthFunction(int depthFunction) {
     if (depthFunction != DEPTH_FUNCTION_GREATER && depthFunction != DEPTH_FUNCTION_LEQUAL) return;
-    flushDraws();
+    state.flushDraws();
     glDepthFunc(depthFunction == DEPTH_FUNCTION_GREATER ? GL_GREATER : GL_LEQUAL);
 }
 
@@ -538,28 +357,28 @@ void OpenGLRenderer::setBlendingMode(int blendingMode) {
     // Unknown codes blend as alpha, so they are remembered as alpha.
     if (blendingMode != BLENDING_ADDITIVE && blendingMode != BLENDING_SATURATE)
         blendingMode = BLENDING_ALPHA;
-    asked.blendMode = blendingMode;
-    asked.blend = 1;
-    stateAsked();
+    state.asked.blendMode = blendingMode;
+    state.asked.blend = 1;
+    state.stateAsked();
 }
 
 void OpenGLRenderer::enableAlphaTest(bool flag) {
-    asked.alphaTest = flag ? 1 : 0;
-    stateAsked();
+    state.asked.alphaTest = flag ? 1 : 0;
+    state.stateAsked();
 }
 
 void OpenGLRenderer::setLineSmooth(bool flag) {
-    asked.lineSmooth = flag ? 1 : 0;
-    stateAsked();
+    state.asked.lineSmooth = flag ? 1 : 0;
+    state.stateAsked();
 }
 
 void OpenGLRenderer::setLineSize(Number lineSize) {
-    asked.lineWidth = static_cast<GLfloat>(lineSize);
-    stateAsked();
+    state.asked.lineWidth = static_cast<GLfloat>(lineSize);
+    state.stateAsked();
 }
 
 void OpenGLRenderer::drawToColorBuffer(bool flag) {
-    flushDraws();
+    state.flushDraws();
     // A framebuffer object has no back buffer: asking for one there is an error that leaves
     // the target's colour output off for good, so a bound target gets its colour attachment.
     GLenum colour = currentFrameBufferTexture ? GL_COLOR_ATTACHMENT0_EXT : GL_BACK;
@@ -569,25 +388,25 @@ void OpenGLRenderer::drawToColorBuffer(bool flag) {
 void OpenGLRenderer::enableLighting(bool flag) { lightingEnabled = flag; }
 
 void OpenGLRenderer::setVertexColor(Number r, Number g, Number b, Number a) {
-    asked.color[0] = static_cast<GLfloat>(r);
-    asked.color[1] = static_cast<GLfloat>(g);
-    asked.color[2] = static_cast<GLfloat>(b);
-    asked.color[3] = static_cast<GLfloat>(a);
-    asked.colorKnown = true;
-    stateAsked();
+    state.asked.color[0] = static_cast<GLfloat>(r);
+    state.asked.color[1] = static_cast<GLfloat>(g);
+    state.asked.color[2] = static_cast<GLfloat>(b);
+    state.asked.color[3] = static_cast<GLfloat>(a);
+    state.asked.colorKnown = true;
+    state.stateAsked();
 }
 
 // ---- Colours and fog ---------------------------------------------------------------------
 
 void OpenGLRenderer::setClearColor(Number r, Number g, Number b) {
-    flushDraws();
+    state.flushDraws();
     clearColor = Color(r, g, b, 1.0);
     glClearColor(static_cast<GLfloat>(r), static_cast<GLfloat>(g), static_cast<GLfloat>(b),
                  0.0f);
 }
 
 void OpenGLRenderer::enableFog(bool flag) {
-    flushDraws();
+    state.flushDraws();
     if (flag) {
         glEnable(GL_FOG);
         return;
@@ -599,7 +418,7 @@ void OpenGLRenderer::enableFog(bool flag) {
 
 void OpenGLRenderer::setFogProperties(int fogMode, Color color, Number density,
                                       Number startDepth, Number endDepth) {
-    flushDraws();
+    state.flushDraws();
     GLint mode = GL_LINEAR;
     if (fogMode == FOG_EXP) mode = GL_EXP;
     else if (fogMode == FOG_EXP2) mode = GL_EXP2;
@@ -618,7 +437,7 @@ void OpenGLRenderer::setFogProperties(int fogMode, Color color, Number density,
 Texture* OpenGLRenderer::createTexture(unsigned int width, unsigned int height,
                                        char* textureData, bool clamp, bool createMipmaps,
                                        int type) {
-    flushDraws();
+    state.flushDraws();
     // Building the texture binds it on the active unit, behind setTexture's back (the
     // texture tells the renderer, which forgets the binding).
     currentTexture = nullptr;
@@ -628,13 +447,13 @@ Texture* OpenGLRenderer::createTexture(unsigned int width, unsigned int height,
 
 Cubemap* OpenGLRenderer::createCubemap(Texture* t0, Texture* t1, Texture* t2, Texture* t3,
                                        Texture* t4, Texture* t5) {
-    flushDraws();
+    state.flushDraws();
     return new OpenGLCubemap(t0, t1, t2, t3, t4, t5);
 }
 
 void OpenGLRenderer::destroyTexture(Texture* texture) {
     if (!texture) return;
-    flushDraws();
+    state.flushDraws();
     // A later texture may be made at the same address; none of these may then be mistaken
     // for it.
     if (texture == currentTexture) currentTexture = nullptr;
@@ -643,38 +462,32 @@ void OpenGLRenderer::destroyTexture(Texture* texture) {
     delete texture;
 }
 
-void OpenGLRenderer::selectTextureUnit(unsigned int unit) {
-    if (!multitexture || textureUnit == static_cast<int>(unit)) return;
-    glActiveTexture(GL_TEXTURE0 + unit);
-    textureUnit = static_cast<int>(unit);
-}
-
 void OpenGLRenderer::setTexture(Texture* texture) {
     settleShader();
     if (!texture) {
-        selectTextureUnit(0);
-        asked.texture2D = 0;
-        stateAsked();
+        state.selectTextureUnit(0);
+        state.asked.texture2D = 0;
+        state.stateAsked();
         return;
     }
     if (renderMode != RENDER_MODE_NORMAL) {
         // On whichever unit is active, as it always was.
-        if (textureUnit == 0 || !multitexture) {
-            asked.texture2D = 0;
-            stateAsked();
+        if (state.textureUnit == 0 || !state.multitexture) {
+            state.asked.texture2D = 0;
+            state.stateAsked();
             return;
         }
-        flushDraws();
+        state.flushDraws();
         glDisable(GL_TEXTURE_2D);
         return;
     }
-    selectTextureUnit(0);
+    state.selectTextureUnit(0);
     // Every Texture is made by this renderer, so every one is an OpenGLTexture. The name is
     // what is compared: a texture rebuilt from its pixels has a new one.
-    asked.texture2D = 1;
-    asked.textureName = static_cast<OpenGLTexture*>(texture)->getTextureID();
+    state.asked.texture2D = 1;
+    state.asked.textureName = static_cast<OpenGLTexture*>(texture)->getTextureID();
     currentTexture = texture;
-    stateAsked();
+    state.stateAsked();
 }
 
 void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptions,
@@ -695,7 +508,7 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
         setTexture(nullptr);
         return;
     }
-    flushDraws();
+    state.flushDraws();
 
     const GLfloat diffuse[4] = {static_cast<GLfloat>(material->diffuseColor.r),
                                 static_cast<GLfloat>(material->diffuseColor.g),
@@ -714,14 +527,15 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
     std::copy(specular, specular + 4, values + 4);
     values[8] = static_cast<GLfloat>(material->specularValue);
     std::copy(ambient, ambient + 4, values + 9);
-    if (!materialKnown || std::memcmp(values, heldMaterial, sizeof values) != 0) {
+    if (!state.materialKnown || std::memcmp(values, state.heldMaterial, sizeof values) != 0) {
         glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
         glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
         glMaterialf(GL_FRONT, GL_SHININESS, values[8]);
         glMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
-        std::memcpy(heldMaterial, values, sizeof values);
-        materialKnown = true;
-        held.colorKnown = false;  // colour tracking, were anyone to switch it on, ties the two
+        std::memcpy(state.heldMaterial, values, sizeof values);
+        state.materialKnown = true;
+        // Colour tracking, were anyone to switch it on, ties the two.
+        state.held.colorKnown = false;
     }
 
     if (shader->getType() == Shader::FIXED_SHADER) {
@@ -733,7 +547,7 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
     if (shader->getType() != Shader::MODULE_SHADER) return;
 
     // The module sets light positions under GL's model-view matrix, and reads it.
-    loadModelview();
+    state.loadModelview(modelview.top());
     currentMaterial = material;
     bool applied = false;
     for (ZivuvuriShaderModule* module : shaderModules) {
@@ -744,7 +558,7 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
         currentShaderModule = module;
         applied = true;
         // Modules switch texture units and texturing themselves.
-        forgetModuleChanges(module);
+        state.forgetModuleChanges(module);
     }
     // A tangent array reaches only a program that reads one: any module's shader but a GLSL
     // one that has no "vTangent" (most), which then draws without that array altogether.
@@ -762,7 +576,7 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
 
 void OpenGLRenderer::texturingOff() {
     for (unsigned int unit = 0; unit < 4; unit++) {
-        selectTextureUnit(unit);
+        state.selectTextureUnit(unit);
         glDisable(GL_TEXTURE_2D);
     }
 }
@@ -773,17 +587,17 @@ void OpenGLRenderer::settleShader() {
     shaderKept = false;
     // Nothing held back may be drawn with the program, nor lose a switch asked for: GL holds
     // every switch asked for once flushed, so forgetting them below loses nothing.
-    flushDraws();
+    state.flushDraws();
     const ZivuvuriShaderModule* module = ZivuvuriShaderModule::releasedModule();
     ZivuvuriShaderModule::settleReleased();
-    forgetModuleChanges(module);  // the module's clear
+    state.forgetModuleChanges(module);  // the module's clear
     texturingOff();
     // Known again, so the next small draw can join a batch at once.
-    held.texture2D = 0;
+    state.held.texture2D = 0;
 }
 
 void OpenGLRenderer::clearShader() {
-    flushDraws();
+    state.flushDraws();
     glDisable(GL_COLOR_MATERIAL);
     glDisable(GL_LIGHTING);
     glDisable(GL_FOG);
@@ -794,7 +608,7 @@ void OpenGLRenderer::clearShader() {
         // next draw, texture or material without that shader settles both first.
         currentShaderModule->releaseShader();
         const bool kept = ZivuvuriShaderModule::releasedModule() == currentShaderModule;
-        forgetModuleChanges(currentShaderModule);  // the module's own calls
+        state.forgetModuleChanges(currentShaderModule);  // the module's own calls
         currentShaderModule = nullptr;
         if (kept) shaderKept = true;
         else texturingOff();
@@ -804,8 +618,8 @@ void OpenGLRenderer::clearShader() {
     // Unit 0's texturing is off now, whatever the module did (only unit 0's is remembered),
     // and stays off until a texture is asked for again; a kept shader's stays on until it
     // is settled.
-    held.texture2D = shaderKept ? -1 : 0;
-    asked.texture2D = -1;
+    state.held.texture2D = shaderKept ? -1 : 0;
+    state.asked.texture2D = -1;
     currentMaterial = nullptr;
     currentTexture = nullptr;
 }
@@ -829,22 +643,12 @@ RenderDataArray* OpenGLRenderer::createRenderDataArrayForMesh(Mesh* mesh, int ar
 
 void OpenGLRenderer::setRenderArrayData(RenderDataArray*, Number*) {}
 
-const float* OpenGLRenderer::stageArray(const RenderDataArray* array, int vertices) {
-    if (vertices > StagedVertexLimit) return array->arrayPtr;
-    std::vector<float>& block = stagedArrays[array->arrayType];
-    // Made at its largest once, so the block never moves and GL's pointer stays valid.
-    if (block.empty()) block.resize(static_cast<size_t>(StagedVertexLimit) * array->size);
-    std::copy(array->arrayPtr, array->arrayPtr + static_cast<size_t>(vertices) * array->size,
-              block.data());
-    return block.data();
-}
-
 void OpenGLRenderer::pushRenderDataArray(RenderDataArray* array) {
     if (!array || !array->arrayPtr) return;
-    if (array->arrayType < 0 || array->arrayType >= ArrayTypes) return;
+    if (array->arrayType < 0 || array->arrayType >= GLState::ArrayTypes) return;
     // A size other than its type's would make the driver read past the block.
     if (array->size != RenderDataArray::sizeForType(array->arrayType)) return;
-    if (array->arrayType == RenderDataArray::TANGENT_DATA_ARRAY && !vertexAttributes) return;
+    if (array->arrayType == RenderDataArray::TANGENT_DATA_ARRAY && !state.vertexAttributes) return;
 
     // Nothing reaches GL before the draw: the draw decides whether it joins the batch.
     const int vertices = std::max(array->count, 0);
@@ -858,19 +662,19 @@ void OpenGLRenderer::pushRenderDataArray(RenderDataArray* array) {
 
 bool OpenGLRenderer::batchable(unsigned int primitive, int vertices) const {
     // A module's program may read anything of a draw: its matrices, normals, tangents.
-    if (currentShaderModule || vertices > StagedVertexLimit) return false;
+    if (currentShaderModule || vertices > GLState::StagedVertexLimit) return false;
     if (GLDrawBatch::batchPrimitive(primitive) == 0 || !modelview.isAffine()) return false;
     if (pendingArrays[RenderDataArray::NORMAL_DATA_ARRAY] ||
         pendingArrays[RenderDataArray::TANGENT_DATA_ARRAY])
         return false;
     // Texturing reads the draw's coordinates; without an array it would read GL's current
     // one, which the batch does not carry.
-    const int texturing = asked.texture2D >= 0 ? asked.texture2D : held.texture2D;
+    const int texturing = state.asked.texture2D >= 0 ? state.asked.texture2D : state.held.texture2D;
     if (texturing < 0) return false;
     if (texturing == 1 && !pendingArrays[RenderDataArray::TEXCOORD_DATA_ARRAY]) return false;
     // Every vertex is given the colour the draw would have had.
-    return pendingArrays[RenderDataArray::COLOR_DATA_ARRAY] || asked.colorKnown ||
-           held.colorKnown;
+    return pendingArrays[RenderDataArray::COLOR_DATA_ARRAY] || state.asked.colorKnown ||
+           state.held.colorKnown;
 }
 
 void OpenGLRenderer::forgetPending() {
@@ -887,60 +691,49 @@ void OpenGLRenderer::drawArrays(int drawType) {
     const GLenum primitive = primitiveFor(drawType, renderMode);
     if (vertices > 0 && batching && batchable(primitive, vertices)) {
         // A draw made with other switches than the held ones sends those first.
-        if (!batch.empty() && (askedStateDiffers() || !batch.accepts(primitive, vertices)))
-            sendBatch();
-        applyAskedState(false);
+        if (!state.batch.empty() &&
+            (state.askedStateDiffers() || !state.batch.accepts(primitive, vertices)))
+            state.sendBatch();
+        state.applyAskedState(false);
         const RenderDataArray* positions = pendingArrays[RenderDataArray::VERTEX_DATA_ARRAY];
         const RenderDataArray* coords = pendingArrays[RenderDataArray::TEXCOORD_DATA_ARRAY];
         const RenderDataArray* colours = pendingArrays[RenderDataArray::COLOR_DATA_ARRAY];
-        batch.append(primitive, modelview, positions->arrayPtr, coords ? coords->arrayPtr : nullptr,
-                     colours ? colours->arrayPtr : nullptr,
-                     asked.colorKnown ? asked.color : held.color, vertices);
+        state.batch.append(primitive, modelview, positions->arrayPtr,
+                           coords ? coords->arrayPtr : nullptr,
+                           colours ? colours->arrayPtr : nullptr,
+                           state.asked.colorKnown ? state.asked.color : state.held.color, vertices);
     } else if (vertices > 0) {
         drawPending(primitive, vertices);
     }
     forgetPending();
 }
 
-void OpenGLRenderer::disableClientArrays(unsigned int which) {
-    // Unknown: any of them may be on, and all go off.
-    if (!clientArraysKnown) which = AllArrayBits;
-    const unsigned int on = (clientArraysKnown ? enabledClientArrays : AllArrayBits) & which;
-    if (on & VertexArrayBit) glDisableClientState(GL_VERTEX_ARRAY);
-    if (on & TexCoordArrayBit) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    if (on & NormalArrayBit) glDisableClientState(GL_NORMAL_ARRAY);
-    if (on & ColorArrayBit) glDisableClientState(GL_COLOR_ARRAY);
-    if ((on & TangentArrayBit) && vertexAttributes) glDisableVertexAttribArray(TangentAttribute);
-    enabledClientArrays &= clientArraysKnown ? ~which : 0u;
-    clientArraysKnown = true;
-}
-
 void OpenGLRenderer::drawPending(unsigned int primitive, int vertices) {
-    flushDraws();
-    loadModelview();
+    state.flushDraws();
+    state.loadModelview(modelview.top());
     // The pointers below are memory addresses only while no array buffer is bound.
-    if (bufferObjects && arrayBufferZero != 1) {
+    if (state.bufferObjects && state.arrayBufferZero != 1) {
         glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
-        arrayBufferZero = 1;
+        state.arrayBufferZero = 1;
     }
     // Arrays a draw before left on that this one does not push must not be read by it. The
     // ones it pushes stay on from one draw to the next: turning arrays off and on again makes
     // the driver set its vertex input up again for every draw.
     unsigned int pushed = 0;
-    for (int type = 0; type < ArrayTypes; type++) {
+    for (int type = 0; type < GLState::ArrayTypes; type++) {
         if (pendingArrays[type]) pushed |= 1u << type;
     }
-    if (!readsTangents()) pushed &= ~TangentArrayBit;
-    disableClientArrays(~pushed);
-    for (int type = 0; type < ArrayTypes; type++) {
+    if (!readsTangents()) pushed &= ~GLState::TangentArrayBit;
+    state.disableClientArrays(~pushed);
+    for (int type = 0; type < GLState::ArrayTypes; type++) {
         const RenderDataArray* array = pendingArrays[type];
         if (!array || !(pushed & (1u << type))) continue;
-        const float* source = stageArray(array, std::max(array->count, 0));
-        const bool repoint = arrayPointers[type] != source || arrayStrides[type] != 0;
-        const bool enable = !(enabledClientArrays & (1u << type));
-        arrayPointers[type] = source;
-        arrayStrides[type] = 0;
-        enabledClientArrays |= 1u << type;
+        const float* source = state.stageArray(array, std::max(array->count, 0));
+        const bool repoint = state.arrayPointers[type] != source || state.arrayStrides[type] != 0;
+        const bool enable = !(state.enabledClientArrays & (1u << type));
+        state.arrayPointers[type] = source;
+        state.arrayStrides[type] = 0;
+        state.enabledClientArrays |= 1u << type;
         switch (type) {
         case RenderDataArray::VERTEX_DATA_ARRAY:
             if (enable) glEnableClientState(GL_VERTEX_ARRAY);
@@ -967,61 +760,62 @@ void OpenGLRenderer::drawPending(unsigned int primitive, int vertices) {
     }
     glDrawArrays(primitive, 0, vertices);
     // Drawing from a colour array leaves the current colour undefined.
-    if (pendingArrays[RenderDataArray::COLOR_DATA_ARRAY]) held.colorKnown = false;
+    if (pendingArrays[RenderDataArray::COLOR_DATA_ARRAY]) state.held.colorKnown = false;
 }
 
 // ---- Vertex buffers ----------------------------------------------------------------------
 
 void OpenGLRenderer::createVertexBufferForMesh(Mesh* mesh) {
-    if (!mesh || !bufferObjects) return;
-    flushDraws();
-    arrayBufferZero = -1;  // the upload binds the new buffers
+    if (!mesh || !state.bufferObjects) return;
+    state.flushDraws();
+    state.arrayBufferZero = -1;  // the upload binds the new buffers
     mesh->setVertexBuffer(new OpenGLVertexBuffer(mesh));
 }
 
 void OpenGLRenderer::drawVertexBuffer(VertexBuffer* buffer, bool enableColorBuffer) {
     OpenGLVertexBuffer* glBuffer = dynamic_cast<OpenGLVertexBuffer*>(buffer);
-    if (!glBuffer || !bufferObjects) return;
+    if (!glBuffer || !state.bufferObjects) return;
     settleShader();
-    flushDraws();
-    loadModelview();
+    state.flushDraws();
+    state.loadModelview(modelview.top());
 
     // As for client arrays, the arrays this draw reads stay on from one buffer to the next
     // and only the others go off; each buffer is bound and pointed at, the colours first.
-    const bool tangents = vertexAttributes && readsTangents();
-    const unsigned int wanted = VertexArrayBit | NormalArrayBit | TexCoordArrayBit |
-                                (enableColorBuffer ? ColorArrayBit : 0) |
-                                (tangents ? TangentArrayBit : 0);
-    disableClientArrays(~wanted);
+    const bool tangents = state.vertexAttributes && readsTangents();
+    const unsigned int wanted =
+        GLState::VertexArrayBit | GLState::NormalArrayBit | GLState::TexCoordArrayBit |
+        (enableColorBuffer ? GLState::ColorArrayBit : 0) |
+        (tangents ? GLState::TangentArrayBit : 0);
+    state.disableClientArrays(~wanted);
     auto enable = [&](unsigned int bit, GLenum array) {
-        if (enabledClientArrays & bit) return;
-        if (bit == TangentArrayBit) glEnableVertexAttribArray(TangentAttribute);
+        if (state.enabledClientArrays & bit) return;
+        if (bit == GLState::TangentArrayBit) glEnableVertexAttribArray(TangentAttribute);
         else glEnableClientState(array);
-        enabledClientArrays |= bit;
+        state.enabledClientArrays |= bit;
     };
-    if (enableColorBuffer) held.colorKnown = false;
-    arrayBufferZero = -1;
+    if (enableColorBuffer) state.held.colorKnown = false;
+    state.arrayBufferZero = -1;
     if (enableColorBuffer) {
-        enable(ColorArrayBit, GL_COLOR_ARRAY);
+        enable(GLState::ColorArrayBit, GL_COLOR_ARRAY);
         glBindBufferARB(GL_ARRAY_BUFFER_ARB, glBuffer->getColorBufferID());
         glColorPointer(4, GL_FLOAT, 0, nullptr);
     }
-    enable(VertexArrayBit, GL_VERTEX_ARRAY);
+    enable(GLState::VertexArrayBit, GL_VERTEX_ARRAY);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, glBuffer->getVertexBufferID());
     glVertexPointer(3, GL_FLOAT, 0, nullptr);
-    enable(NormalArrayBit, GL_NORMAL_ARRAY);
+    enable(GLState::NormalArrayBit, GL_NORMAL_ARRAY);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, glBuffer->getNormalBufferID());
     glNormalPointer(GL_FLOAT, 0, nullptr);
-    enable(TexCoordArrayBit, GL_TEXTURE_COORD_ARRAY);
+    enable(GLState::TexCoordArrayBit, GL_TEXTURE_COORD_ARRAY);
     glBindBufferARB(GL_ARRAY_BUFFER_ARB, glBuffer->getTextCoordBufferID());
     glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
     if (tangents) {
         glBindBufferARB(GL_ARRAY_BUFFER_ARB, glBuffer->getTangentBufferID());
-        enable(TangentArrayBit, 0);
+        enable(GLState::TangentArrayBit, 0);
         glVertexAttribPointer(TangentAttribute, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
     }
     // The pointers are offsets into the buffers now; the client-array path points again.
-    for (const void*& pointer : arrayPointers) pointer = nullptr;
+    for (const void*& pointer : state.arrayPointers) pointer = nullptr;
 
     // The count a script may have changed is held to what was uploaded.
     const int vertices = std::min(buffer->vertexCount, glBuffer->getUploadedVertexCount());
@@ -1080,10 +874,10 @@ void OpenGLRenderer::createRenderTextures(Texture** colorBuffer, Texture** depth
         if (depthBuffer) *depthBuffer = new OpenGLTexture(width, height);
         return;
     }
-    flushDraws();
+    state.flushDraws();
     // Texture creation below binds on the active unit.
     currentTexture = nullptr;
-    held.textureName = -1;
+    state.held.textureName = -1;
 
     GLuint frameBuffer = 0;
     glGenFramebuffersEXT(1, &frameBuffer);
@@ -1114,7 +908,7 @@ void OpenGLRenderer::bindFrameBufferTexture(Texture* texture) {
         return;
     }
     if (!framebufferObjects) return;
-    flushDraws();
+    state.flushDraws();
     if (currentFrameBufferTexture) previousFrameBufferTexture = currentFrameBufferTexture;
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT,
                          static_cast<OpenGLTexture*>(texture)->getFrameBufferID());
@@ -1124,7 +918,7 @@ void OpenGLRenderer::bindFrameBufferTexture(Texture* texture) {
 
 void OpenGLRenderer::unbindFramebuffers() {
     if (!framebufferObjects) return;
-    flushDraws();
+    state.flushDraws();
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     currentFrameBufferTexture = nullptr;
     if (previousFrameBufferTexture) {
@@ -1140,8 +934,8 @@ void OpenGLRenderer::drawScreenQuad(Number width, Number height) {
         const GLfloat x = static_cast<GLfloat>(2 * width / viewportWidth - 1);
         const GLfloat y = static_cast<GLfloat>(2 * height / viewportHeight - 1);
         // Clip-space corners: the filter's vertex program takes them as they are.
-        flushDraws();
-        loadModelview();
+        state.flushDraws();
+        state.loadModelview(modelview.top());
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
         glBegin(GL_QUADS);
         glTexCoord2f(0.0f, 1.0f);
@@ -1154,15 +948,15 @@ void OpenGLRenderer::drawScreenQuad(Number width, Number height) {
         glVertex2f(x, y);
         glEnd();
         // GL's colour is white now, and stays so until another is asked for.
-        held.colorKnown = true;
-        for (float& c : held.color) c = 1.0f;
-        asked.colorKnown = false;
+        state.held.colorKnown = true;
+        for (float& c : state.held.color) c = 1.0f;
+        state.asked.colorKnown = false;
     }
     setPerspectiveMode();
 }
 
 Image* OpenGLRenderer::renderScreenToImage() {
-    flushDraws();
+    state.flushDraws();
     const size_t w = static_cast<size_t>(std::max(xRes, 0));
     const size_t h = static_cast<size_t>(std::max(yRes, 0));
     std::vector<char> pixels;
@@ -1181,7 +975,7 @@ Image* OpenGLRenderer::renderScreenToImage() {
 // ---- Rays and picking --------------------------------------------------------------------
 
 bool OpenGLRenderer::rayDirection(Number x, Number y, Vector3* direction) {
-    flushDraws();
+    state.flushDraws();
     const Matrix4 view = cameraMatrix.inverse();
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -1227,7 +1021,7 @@ bool OpenGLRenderer::test2DCoordinate(Number x, Number y, Polygon* poly, const M
 
 Vector3 OpenGLRenderer::Unproject(Number x, Number y) {
     // The depth read must see every draw made so far.
-    flushDraws();
+    state.flushDraws();
     GLdouble model[16], projection[16];
     GLint viewport[4];
     for (int i = 0; i < 16; i++) model[i] = modelview.top()[i];

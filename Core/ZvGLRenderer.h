@@ -11,12 +11,11 @@
 // what the draws one by one would give.
 #pragma once
 
-#include "ZvGLDrawBatch.h"
 #include "ZvGLMatrixStack.h"
+#include "ZvGLState.h"
 #include "ZvRenderer.h"
 #include "ZvTexture.h"
 
-#include <vector>
 
 namespace Zivuvuri {
 
@@ -195,7 +194,7 @@ public:
     Vector3 Unproject(Number x, Number y) override;
 
     // Which optional features initOSSpecific found.
-    bool hasBufferObjects() const { return bufferObjects; }
+    bool hasBufferObjects() const { return state.bufferObjects; }
     bool hasFramebufferObjects() const { return framebufferObjects; }
 
     Number nearPlane;            // near clipping distance
@@ -208,8 +207,6 @@ private:
     bool rayDirection(Number x, Number y, Vector3* direction);
     // Projection, viewport and scissor from fov, the size and the clipping planes.
     void applyPerspective(Number width, Number height);
-    // Makes texture unit `unit` the active one (when the driver has multitexture).
-    void selectTextureUnit(unsigned int unit);
     // Texturing off on units 0 to 3, as clearShader leaves them.
     void texturingOff();
     // When the last material's module kept its shader in use (shaderKept) and no material is
@@ -217,99 +214,30 @@ private:
     // texture or applies a material without it.
     void settleShader();
 
-    // Switches that callers set between draws, mostly to what they already are: -1 stands
-    // for unknown (in `held`) or not asked for (in `asked`).
-    struct Switches {
-        int depthTest = -1;
-        int depthWrite = -1;
-        int cullFace = -1;
-        int alphaTest = -1;
-        int blend = -1;
-        int blendMode = -1;       // a BlendingMode
-        int texture2D = -1;       // texturing on unit 0
-        long textureName = -1;    // the texture bound on unit 0 (used while texturing is on)
-        int lineSmooth = -1;
-        float lineWidth = -1;
-        bool colorKnown = false;  // the current colour is `color`
-        float color[4] = {0, 0, 0, 0};
-    };
-    // Everything unknown again: GL's state may have been changed behind the renderer. Only
-    // after flush, so nothing asked for is lost.
-    void forgetKnownState();
-    // After a shader module's own GL calls: what that module may have changed is unknown
-    // (ZivuvuriShaderModule::changesOnlyShaderState), everything else stays known.
-    void forgetModuleChanges(const ZivuvuriShaderModule* module);
-    // Sets in GL every switch asked for that GL does not hold; the colour too when
-    // `withColour` (a batched draw carries its colour in its vertices).
-    void applyAskedState(bool withColour);
-    // Asked for while nothing is held back: set at once, so GL reads as asked.
-    void stateAsked();
-    // Whether a switch asked for differs from what GL holds (the colour aside).
-    bool askedStateDiffers() const;
-    // Draws what is held back, with the state GL still holds for it.
-    void sendBatch();
-    // sendBatch, then GL's switches as asked: before any other GL call of the renderer.
-    void flushDraws();
-    // GL's model-view matrix made the renderer's, for a draw or a module that reads it.
-    void loadModelview();
     // The pushed arrays drawn on their own, at the renderer's matrix and state.
     void drawPending(unsigned int primitive, int vertices);
     // Whether the pushed arrays may join the batch.
     bool batchable(unsigned int primitive, int vertices) const;
     void forgetPending();
-    // Turns off those of `which` (array bits) that a draw may have left on.
-    void disableClientArrays(unsigned int which = ~0u);
     void textureWillChange() override;
 
-    bool multitexture = false;       // glActiveTexture
-    bool bufferObjects = false;      // ARB buffer objects
-    bool vertexAttributes = false;   // generic vertex attributes (the tangent, attribute 6)
     bool framebufferObjects = false; // EXT framebuffer objects
     bool floatTextures = false;      // RGBA16F render targets
     bool shaderKept = false;         // clearShader left a module's shader in use
     bool batching = true;
-
-    Switches asked;                  // as callers last asked
-    Switches held;                   // as GL holds them
-    int textureUnit = -1;            // the active unit, -1 unknown
-    int arrayBufferZero = -1;        // 1 while no array buffer is bound, -1 unknown
 
     // Whether a draw now reads tangents: only under a module's shader that reads them (the
     // fixed function never does).
     bool readsTangents() const { return currentShaderModule && tangentsRead; }
     bool tangentsRead = false;       // of the module shader last applied
 
-    // The material values last sent (diffuse, specular, shininess, ambient), when known.
-    float heldMaterial[13] = {};
-    bool materialKnown = false;
-
     GLMatrixStack modelview;         // the model-view stack
-    float glModelview[16];           // what GL's model-view matrix holds, when known
-    bool glModelviewKnown = false;
-    GLDrawBatch batch;               // draws held back
+    GLState state;                   // owned: what GL holds and the draws held back
 
     // The arrays pushed since the last draw, by type (borrowed: callers keep them until the
     // draw), and the fewest vertices of the ones other than the positions (-1 for none).
-    static constexpr int ArrayTypes = 5;  // position, colour, normal, texcoord, tangent
-    const RenderDataArray* pendingArrays[ArrayTypes] = {};
+    const RenderDataArray* pendingArrays[GLState::ArrayTypes] = {};
     int pendingArrayLimit = -1;
-    // Client arrays left on (one bit a type); while not known, any may be on.
-    unsigned int enabledClientArrays = 0;
-    bool clientArraysKnown = false;
-
-    // Small client arrays are copied, at each draw, into a block of this renderer's own for
-    // their type, so the driver is pointed at the same address draw after draw: a new
-    // address makes it set its vertex arrays up again at the next draw, which costs more
-    // than the copy. Larger arrays are pointed at where they are.
-    static constexpr int StagedVertexLimit = 256;   // vertices; more are not copied
-    std::vector<float> stagedArrays[ArrayTypes];
-    // Where GL's pointer of each array type points (a staged block, a caller's array or the
-    // batch's block) and with what stride; null when unknown.
-    const void* arrayPointers[ArrayTypes] = {};
-    int arrayStrides[ArrayTypes] = {};
-    // The address a direct draw reads the array from: its staged copy (made here), or the
-    // array itself when it has more than StagedVertexLimit vertices.
-    const float* stageArray(const RenderDataArray* array, int vertices);
 };
 
 } // namespace Zivuvuri
