@@ -65,9 +65,15 @@ void GLRenderTarget::create(Texture** colorBuffer, Texture** depthBuffer, int wi
                                               GL_DEPTH_COMPONENT, width, height);
         attachTargetTexture(GL_DEPTH_ATTACHMENT_EXT, depth, "depth");
         *depthBuffer = wrapTargetTexture(width, height, depth, frameBuffer);
+        // Nobody holds the colour texture of a depth-only target: it goes with the depth one.
+        if (!colorBuffer) static_cast<OpenGLTexture*>(*depthBuffer)->adoptAttachment(colour);
     }
-
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    if (!colorBuffer && !depthBuffer) {
+        // Asked for neither: nothing would ever release the target.
+        glDeleteTextures(1, &colour);
+        glDeleteFramebuffersEXT(1, &frameBuffer);
+    }
 }
 
 void GLRenderTarget::bind(Texture* target) {

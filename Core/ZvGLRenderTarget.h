@@ -15,8 +15,9 @@ public:
     // when depthBuffer is not null, a depth texture; logs "color fbo generation
     // successful\n" or "color fbo generation failed\n", and the same for "depth". Both
     // textures (new OpenGLTextures, the caller's) name the one framebuffer. The colour texture
-    // is made and attached even when colorBuffer is null. Leaves the window's framebuffer
-    // bound, and the last texture made bound on the active unit.
+    // is made and attached even when colorBuffer is null, and then goes with the depth
+    // texture; asked for neither, nothing is kept. Leaves the window's framebuffer bound, and
+    // the last texture made bound on the active unit.
     static void create(Texture** colorBuffer, Texture** depthBuffer, int width, int height,
                        bool floatingPoint);
     // Draws into the target's framebuffer (`target` an OpenGLTexture, not null), cleared.

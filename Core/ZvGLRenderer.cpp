@@ -460,6 +460,7 @@ void OpenGLRenderer::destroyTexture(Texture* texture) {
     if (texture == currentTexture) currentTexture = nullptr;
     if (texture == currentFrameBufferTexture) currentFrameBufferTexture = nullptr;
     if (texture == previousFrameBufferTexture) previousFrameBufferTexture = nullptr;
+    forgetShadowMap(texture);
     delete texture;
 }
 

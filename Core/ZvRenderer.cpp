@@ -215,6 +215,15 @@ void Renderer::clearLights() {
     spotLights.clear();
 }
 
+void Renderer::forgetShadowMap(const Texture* texture) {
+    if (!texture) return;
+    for (std::vector<LightInfo>* list : {&lights, &areaLights, &spotLights}) {
+        for (LightInfo& info : *list) {
+            if (info.shadowMapTexture == texture) info.shadowMapTexture = nullptr;
+        }
+    }
+}
+
 void Renderer::sortLights() {
     Matrix4 m = getModelviewMatrix();
     sorter.objectPosition.set(m.m[12], m.m[13], m.m[14]);

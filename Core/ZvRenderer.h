@@ -145,6 +145,8 @@ public:
     int getNumLights() const { return numLights; }
     int getNumAreaLights() const { return numAreaLights; }
     int getNumSpotLights() const { return numSpotLights; }
+    // The spot lights recorded since clearLights, as the shader modules read them.
+    const std::vector<LightInfo>& getSpotLights() const { return spotLights; }
 
     void setCurrentModelMatrix(const Matrix4& matrix) { currentModelMatrix = matrix; }
     Matrix4 getCurrentModelMatrix() const { return currentModelMatrix; }
@@ -173,6 +175,9 @@ public:
                   Matrix4* textureMatrix, Texture* shadowMapTexture);
     // Empties the three lists (their storage is kept) and zeroes the counts.
     void clearLights();
+    // The recorded lights stop naming `texture` as their shadow map (it is being deleted): a
+    // draw before the next clearLights binds no map for them instead of a freed one.
+    void forgetShadowMap(const Texture* texture);
     // Orders areaLights and spotLights by `sorter` against the current modelview and
     // camera matrices. `lights` keeps call order. Equal lights end up in no fixed order.
     void sortLights();

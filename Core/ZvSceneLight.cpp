@@ -44,6 +44,10 @@ SceneLight::~SceneLight() {
         removeChild(shadowCamera);
         delete shadowCamera;
     }
+    // A 1024-pixel map holds megabytes: a room made and left again must not keep it.
+    if (zBufferTexture) {
+        if (Renderer* renderer = hubRenderer()) renderer->destroyTexture(zBufferTexture);
+    }
     delete boundsMesh;
 }
 

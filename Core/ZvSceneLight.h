@@ -2,9 +2,9 @@
 // importance), which Scene::Render hands to the renderer every frame, placed and aimed by its
 // entity transform (position, and the local -z axis as its direction). A spot light can cast
 // shadows: it then renders a square depth texture through a camera of its own just before its
-// scene is drawn. Draws nothing itself. Owns its bounds mesh and its shadow camera (a child
-// entity); the shadow map outlives it, since getZBufferTexture hands it out. Draws only
-// through the services hub's renderer.
+// scene is drawn. Draws nothing itself. Owns its bounds mesh, its shadow camera (a child
+// entity) and its shadow map, which go with it: whoever borrowed the map through
+// getZBufferTexture lets go of it first. Draws only through the services hub's renderer.
 #pragma once
 
 #include "ZvColor.h"
@@ -32,7 +32,8 @@ public:
     SceneLight(int type, Scene* parentScene, Number intensity, Number constantAttenuation,
                Number linearAttenuation, Number quadraticAttenuation);
     // Writes "Destroying scene light..." and a line end on the standard output; deletes the
-    // bounds mesh and the shadow camera; leaves the shadow map to whoever holds it.
+    // bounds mesh and the shadow camera, and hands the shadow map back to the hub's renderer
+    // (with no renderer left there is none to take it: the map is then left alone).
     ~SceneLight() override;
 
     // Draws nothing.
@@ -104,7 +105,7 @@ protected:
     int type;
     Number intensity;
     Camera* shadowCamera = nullptr;     // owned; a child entity
-    Texture* zBufferTexture = nullptr;  // made here, handed out; never released here
+    Texture* zBufferTexture = nullptr;  // owned; made and destroyed by the hub's renderer
     Watched<Scene> parentScene;         // borrowed
     Matrix4 lightViewMatrix;
     Number shadowMapSize = 0;           // pixels, as last given

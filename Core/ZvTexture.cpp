@@ -140,7 +140,20 @@ OpenGLTexture::~OpenGLTexture() {
         GLuint name = textureID;
         glDeleteTextures(1, &name);
     }
+    if (adoptedTextureID != 0) {
+        GLuint name = adoptedTextureID;
+        glDeleteTextures(1, &name);
+    }
     releaseFramebuffer(frameBufferID);
+}
+
+void OpenGLTexture::adoptAttachment(unsigned int attachedTextureID) {
+    textureWillChange();
+    if (adoptedTextureID != 0 && adoptedTextureID != attachedTextureID) {
+        GLuint old = adoptedTextureID;
+        glDeleteTextures(1, &old);
+    }
+    adoptedTextureID = attachedTextureID;
 }
 
 void OpenGLTexture::setGLInfo(unsigned int textureID, unsigned int frameBufferID) {

@@ -119,6 +119,9 @@ public:
     // Takes over a texture and a framebuffer made by the renderer (NoFrameBuffer for none);
     // several textures may name one framebuffer.
     void setGLInfo(unsigned int textureID, unsigned int frameBufferID);
+    // Takes over one more GL texture of its target that nobody else holds (the colour
+    // attachment of a depth-only target), deleted with this one.
+    void adoptAttachment(unsigned int attachedTextureID);
     unsigned int getTextureID() const { return textureID; }
     unsigned int getFrameBufferID() const { return frameBufferID; }
     int getFilteringMode() const { return filteringMode; }
@@ -138,6 +141,7 @@ protected:
     Number anisotropy = 0;
     unsigned int textureID = 0;       // owned GL texture name; 0 for none
     unsigned int frameBufferID = NoFrameBuffer;  // shared GL framebuffer name
+    unsigned int adoptedTextureID = 0;  // owned GL texture name of an unheld attachment; 0 for none
 };
 
 } // namespace Zivuvuri

@@ -358,6 +358,35 @@ TEST_F(SceneLightRender, ASpotLightsShadowMapDarkensTheGroundBehindTheBox) {
     EXPECT_EQ(at(*image, onScreen(0, 0)), red);
 }
 
+// A light deleted after its shadow pass takes its whole target along: the depth texture, the
+// colour texture nobody else holds and the framebuffer, and the frame's lights no longer name
+// the map (a draw before the next scene's lights would bind a freed texture).
+TEST_F(SceneLightRender, ADeletedLightTakesItsShadowTargetAlong) {
+    Scene* scene = newScene();
+    auto* light = new SceneLight(SceneLight::SPOT_LIGHT, scene, 1, 1, 0, 0);
+    light->enableShadows(true, 64);
+    scene->addLight(light);
+    frame();
+    auto* map = static_cast<OpenGLTexture*>(light->getZBufferTexture());
+    ASSERT_NE(map, nullptr);
+    const GLuint depth = map->getTextureID(), frameBuffer = map->getFrameBufferID();
+    GLint colour = 0;
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, frameBuffer);
+    glGetFramebufferAttachmentParameterivEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT,
+                                             GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT, &colour);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+    ASSERT_TRUE(glIsTexture(depth) && glIsTexture(colour) && glIsFramebufferEXT(frameBuffer));
+    ASSERT_EQ(renderer->getSpotLights().size(), 1u);
+    ASSERT_EQ(renderer->getSpotLights()[0].shadowMapTexture, map);
+
+    scene->removeLight(light);
+    delete light;
+    EXPECT_FALSE(glIsTexture(depth));
+    EXPECT_FALSE(glIsTexture(colour));
+    EXPECT_FALSE(glIsFramebufferEXT(frameBuffer));
+    EXPECT_EQ(renderer->getSpotLights()[0].shadowMapTexture, nullptr);
+}
+
 TEST_F(SceneLightRender, TheShadowPassLeavesEarlierScenesOfTheFrameAlone) {
     // Drawn first: a small green box near its camera, in the middle of the window.
     Scene* first = newScene();

@@ -1,7 +1,8 @@
 // Scene lights, headless: their defaults and the cone's cosine bound, colours, the shadow map
 // and camera made once, refused map sizes, the depth pass as the renderer sees it (viewports,
-// binding, the casters, the light's view-projection), the line a light writes when it goes,
-// and the lights a scene hands the renderer each frame (Support/MeshRecordingRenderer.h).
+// binding, the casters, the light's view-projection), the line a light writes when it goes
+// and what it releases, and the lights a scene hands the renderer each frame
+// (Support/MeshRecordingRenderer.h).
 #include "ZvCamera.h"
 #include "ZvCoreServices.h"
 #include "ZvScene.h"
@@ -209,12 +210,23 @@ TEST_F(SceneLightTest, TheDepthPassDrawsTheCastersIntoTheMapAndGivesTheViewportB
     scene->removeEntity(&ghost);
 }
 
-TEST_F(SceneLightTest, ADestroyedLightSaysSoOnTheStandardOutput) {
+// A light made and deleted on every visit of a room must not leave megabytes behind each time.
+TEST_F(SceneLightTest, ADestroyedLightSaysSoAndTakesItsMapAndCameraAlong) {
     auto light = std::make_unique<SceneLight>(SceneLight::SPOT_LIGHT, scene.get(), 1, 1, 0, 0);
-    light->enableShadows(true, 64);  // its camera goes with it; the map stays with the renderer
+    light->enableShadows(true, 64);
+    light->enableShadows(false, 0);  // switched off, it still holds both
+    const std::shared_ptr<const bool> cameraAlive = light->getShadowCamera()->getAliveFlag();
+    renderer.log.clear();
     zvtest::CapturedFd out(1);
     light.reset();
     EXPECT_EQ(out.text(), "Destroying scene light...\n");
+    EXPECT_EQ(renderer.log, Lines{"destroyTexture t1"});
+    EXPECT_FALSE(*cameraAlive);
+
+    // Without shadows there is nothing to release.
+    light = std::make_unique<SceneLight>(SceneLight::SPOT_LIGHT, scene.get(), 1, 1, 0, 0);
+    light.reset();
+    EXPECT_EQ(renderer.log, Lines{"destroyTexture t1"});
 }
 
 TEST_F(SceneLightTest, EveryFrameTheEnabledLightsReachTheRendererWithTheirShadows) {
