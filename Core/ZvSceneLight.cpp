@@ -19,6 +19,20 @@ Renderer* hubRenderer() {
     return CoreServices::getInstance()->getRenderer();
 }
 
+// A light's shadow camera. Deleted by anyone but its light (a script reaches it as the light's
+// child), it takes itself out of the light's children, so nothing the light updates or draws
+// afterwards reaches freed memory; the light watches it and lets it be.
+class ShadowCamera : public Camera {
+public:
+    ShadowCamera(Scene* scene, SceneLight* light) : Camera(scene), light(light) {}
+    ~ShadowCamera() override {
+        if (SceneLight* owner = light.get()) owner->removeChild(this);
+    }
+
+private:
+    Watched<SceneLight> light;  // borrowed; may go first only by deleting this camera
+};
+
 } // namespace
 
 SceneLight::SceneLight(int type, Scene* parentScene, Number intensity, Number constantAttenuation,
@@ -40,9 +54,9 @@ SceneLight::SceneLight(int type, Scene* parentScene, Number intensity, Number co
 SceneLight::~SceneLight() {
     std::printf("Destroying scene light...\n");
     std::fflush(stdout);
-    if (shadowCamera) {
-        removeChild(shadowCamera);
-        delete shadowCamera;
+    if (Camera* camera = shadowCamera.get()) {
+        removeChild(camera);
+        delete camera;
     }
     // A 1024-pixel map holds megabytes: a room made and left again must not keep it.
     if (zBufferTexture) {
@@ -97,9 +111,10 @@ void SceneLight::enableShadows(bool enable, Number resolution) {
     if (!zBufferTexture)
         renderer->createRenderTextures(nullptr, &zBufferTexture, static_cast<int>(resolution),
                                        static_cast<int>(resolution), false);
-    if (!shadowCamera) {
-        shadowCamera = new Camera(parentScene.get());
-        addEntity(shadowCamera);
+    if (!shadowCamera.get()) {
+        Camera* camera = new ShadowCamera(parentScene.get(), this);
+        shadowCamera = Watched<Camera>(camera);
+        addEntity(camera);
     }
     shadowMapSize = resolution;
     shadowsEnabled = true;
@@ -107,7 +122,8 @@ void SceneLight::enableShadows(bool enable, Number resolution) {
 
 void SceneLight::renderDepthMap(Scene* scene) {
     Renderer* renderer = hubRenderer();
-    if (!renderer || !scene || !shadowCamera || !zBufferTexture) return;
+    Camera* camera = shadowCamera.get();
+    if (!renderer || !scene || !camera || !zBufferTexture) return;
     // No clear of the bound target here: in the window pass that is the window, holding the
     // scenes drawn before this one. Binding the map clears the map.
     renderer->pushMatrix();
@@ -119,7 +135,7 @@ void SceneLight::renderDepthMap(Scene* scene) {
     const int side = static_cast<int>(shadowMapSize);
     renderer->setViewportSizeAndFOV(side, side, shadowMapFOV);
     renderer->bindFrameBufferTexture(zBufferTexture);
-    scene->RenderDepthOnly(shadowCamera);
+    scene->RenderDepthOnly(camera);
     lightViewMatrix = renderer->getModelviewMatrix() * renderer->getProjectionMatrix();
     renderer->unbindFramebuffers();
     renderer->popMatrix();

@@ -4,7 +4,11 @@
 // shadows: it then renders a square depth texture through a camera of its own just before its
 // scene is drawn. Draws nothing itself. Owns its bounds mesh, its shadow camera (a child
 // entity) and its shadow map, which go with it: whoever borrowed the map through
-// getZBufferTexture lets go of it first. Draws only through the services hub's renderer.
+// getZBufferTexture lets go of it first. A script reaches the shadow camera as the light's
+// child and may delete it itself: the camera then leaves the light's children at once, and
+// the light, which watches it, neither draws through it nor deletes it again (the pass stops
+// until shadows are enabled again, which makes a new one). Draws only through the services
+// hub's renderer.
 #pragma once
 
 #include "ZvColor.h"
@@ -77,8 +81,9 @@ public:
     Number getShadowMapSize() const { return shadowMapSize; }
     // The shadow map, null until shadows were first enabled (borrowed by the caller too).
     Texture* getZBufferTexture() const { return zBufferTexture; }
-    // Null until shadows were first enabled; owned by this light.
-    Camera* getShadowCamera() const { return shadowCamera; }
+    // Null until shadows were first enabled, and once someone else deleted it; owned by this
+    // light.
+    Camera* getShadowCamera() const { return shadowCamera.get(); }
     // The view-projection matrix (row vectors) of the last shadow pass; identity before.
     const Matrix4& getLightViewMatrix() const { return lightViewMatrix; }
 
@@ -104,7 +109,7 @@ protected:
     Number quadraticAttenuation;
     int type;
     Number intensity;
-    Camera* shadowCamera = nullptr;     // owned; a child entity
+    Watched<Camera> shadowCamera;       // owned; a child entity, which a script may delete
     Texture* zBufferTexture = nullptr;  // owned; made and destroyed by the hub's renderer
     Watched<Scene> parentScene;         // borrowed
     Matrix4 lightViewMatrix;

@@ -1,10 +1,11 @@
 // Objects a script deletes while others still borrow them, through the rows alone: a scene's
-// active camera and a camera's own scene, a particle emitter's scene or screen, the textures
-// of a resource manager the script made, and a second sound manager (heard through the wave
-// backend in a child). Whatever goes is followed at once by a new object of its kind, which
+// active camera and a camera's own scene, a light's shadow camera, a particle emitter's scene
+// or screen, the textures of a resource manager the script made, and a second sound manager
+// (heard through the wave backend in a child). Whatever goes is followed at once by a new object of its kind, which
 // the group's ASan options (no quarantine: freed memory is reused at once) usually put at the
 // very address of the old one: a borrower that told liveness by address would take the
 // newcomer for what it borrowed, and one that kept a freed pointer is reported.
+#include "ZvCamera.h"
 #include "ZvCoreServices.h"
 #include "ZvMaterial.h"
 #include "ZvMaterialManager.h"
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,51 @@ TEST_F(LifetimeRows, AnEmitterWhoseSurfaceWentNeverTouchesItOrItsBodiesAgain) {
                           "");
             }
         }
+    }
+}
+
+// A spot light's shadow camera, reached as the light's child and deleted by the script (taken
+// out of the light first or not), with a camera made at once after it: frames draw on, the
+// light neither draws through the freed camera nor deletes it again, the newcomer outlives
+// the light, and enabling shadows again gives the light a camera of its own.
+TEST_F(LifetimeRows, AShadowCameraTheScriptDeletesIsNotDeletedAgainByItsLight) {
+    const struct {
+        const char* label;
+        const char* script;  // deletes `cam`, the light's one child
+    } cases[] = {
+        {"deleted while still the light's child", "V.delete_Camera(cam)"},
+        {"taken out of the light, then deleted", "V.Entity_removeChild(l, cam); V.delete_Camera(cam)"},
+    };
+    // A frame's shadow passes: the scene draws into no other target.
+    const auto shadowPasses = [&] {
+        return std::count_if(renderer.log.begin(), renderer.log.end(), [](const std::string& line) {
+            return line.rfind("bindFrameBufferTexture", 0) == 0;
+        });
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(run("s = V.Scene(); l = V.SceneLight(1, s, 1, 1, 0, 0); V.SceneLight_enableShadows(l, true, 32); "
+                      "V.Scene_addLight(s, l); cam = V.Entity_getChildAtIndex(l, 0)"),
+                  "");
+        ASSERT_EQ(eval("V.Entity_getNumChildren(l)"), "1");
+        ASSERT_EQ(run(c.script), "");
+        ASSERT_EQ(run("reborn = V.Camera(s)"), "");
+        const std::shared_ptr<const bool> rebornAlive = held<Camera>("reborn")->getAliveFlag();
+        EXPECT_EQ(eval("V.Entity_getNumChildren(l)"), "0");
+        renderer.log.clear();
+        ASSERT_EQ(run("V.CoreServices_Update(hub, 16)"), "");
+        EXPECT_EQ(shadowPasses(), 0);
+
+        ASSERT_EQ(run("V.SceneLight_enableShadows(l, true)"), "");
+        EXPECT_EQ(eval("V.Entity_getNumChildren(l)"), "1");
+        EXPECT_EQ(eval("V.Entity_getChildAtIndex(l, 0) ~= reborn"), "true");
+        renderer.log.clear();
+        ASSERT_EQ(run("V.CoreServices_Update(hub, 16)"), "");
+        EXPECT_EQ(shadowPasses(), 1);
+
+        ASSERT_EQ(run("V.Scene_removeLight(s, l); V.delete_SceneLight(l)"), "");
+        EXPECT_TRUE(*rebornAlive);
+        EXPECT_EQ(run("V.delete_Camera(reborn); V.delete_Scene(s)"), "");
     }
 }
 
