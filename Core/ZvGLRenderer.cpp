@@ -503,8 +503,7 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
     ZivuvuriShaderModule* kept = ZivuvuriShaderModule::releasedModule();
     const bool sameModule = kept && shader && shadersEnabled &&
                             shader->getType() == Shader::MODULE_SHADER &&
-                            std::find(kept->shaders.begin(), kept->shaders.end(), shader) !=
-                                kept->shaders.end();
+                            kept->shaders.contains(shader);
     if (!sameModule) settleShader();
     if (!shader || !shadersEnabled) {
         setTexture(nullptr);
@@ -554,8 +553,7 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
     bool applied = false;
     for (ZivuvuriShaderModule* module : shaderModules) {
         if (!module) continue;
-        const std::vector<Shader*>& made = module->shaders;
-        if (std::find(made.begin(), made.end(), shader) == made.end()) continue;
+        if (!module->shaders.contains(shader)) continue;
         module->applyShaderMaterial(this, material, localOptions, shaderIndex);
         currentShaderModule = module;
         applied = true;

@@ -238,7 +238,7 @@ Resource* GLSLShaderModule::createProgramFromFile(const String& extension, const
 }
 
 void GLSLShaderModule::reloadPrograms() {
-    for (GLSLProgram* p : programs) recreateGLSLProgram(p, p->getResourcePath(), p->type);
+    for (GLSLProgram* p : programs.live()) recreateGLSLProgram(p, p->getResourcePath(), p->type);
 }
 
 // ---- Shaders from material files -------------------------------------------------------
@@ -452,7 +452,7 @@ bool GLSLShaderModule::applyShaderMaterial(Renderer* renderer, Material* materia
                                            ShaderBinding* binding, unsigned int pass) {
     if (!supported || !renderer || !material) return false;
     Shader* passShader = material->getShader(pass);
-    if (!passShader || std::find(shaders.begin(), shaders.end(), passShader) == shaders.end())
+    if (!passShader || !shaders.contains(passShader))
         return false;
     GLSLShader* shader = static_cast<GLSLShader*>(passShader);
     // Another module's released shader goes; this module's own is replaced just below.

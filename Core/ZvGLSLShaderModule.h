@@ -90,7 +90,9 @@ public:
 
     bool isSupported() const { return supported; }
 
-    std::vector<GLSLProgram*> programs;  // borrowed: the programs made here, in order
+    // Borrowed: the programs made here, in order, each forgotten once it is deleted (with the
+    // resource manager that held it, or by a script).
+    WatchedList<GLSLProgram> programs;
 
 private:
     // The values one fixed-function light is given; all floats, so two compare byte for byte.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ZvString.h"
+#include "ZvWatched.h"
 
 #include <vector>
 
@@ -80,7 +81,9 @@ public:
         module->clearShader();
     }
 
-    std::vector<Shader*> shaders;  // borrowed: the shaders this module created, in order
+    // Borrowed: the shaders this module created, in order, each forgotten once it is deleted
+    // (with the resource manager that held it, or by a script).
+    WatchedList<Shader> shaders;
 
 protected:
     static inline ZivuvuriShaderModule* released = nullptr;  // borrowed

@@ -5,6 +5,8 @@
 
 #include "ZvString.h"
 
+#include <memory>
+
 namespace Zivuvuri {
 
 class Resource {
@@ -27,10 +29,18 @@ public:
     void setResourceName(const String& name) { resourceName = name; }
     void setResourcePath(const String& path) { resourcePath = path; }
 
+    // True until the resource is destroyed, for whoever lists a resource it does not own and
+    // may outlive it (a shader module the programs and shaders a script's resource manager
+    // deletes). Made on the first request: most resources are never asked.
+    std::shared_ptr<const bool> getAliveFlag() const;
+
 protected:
     int resourceType;
     String resourcePath;   // the file it came from; empty unless set
     String resourceName;   // the name it is found by; empty unless set
+
+private:
+    mutable std::shared_ptr<bool> alive;  // null until getAliveFlag
 };
 
 } // namespace Zivuvuri

@@ -2,10 +2,14 @@
 // almost anything), kept together with the object's shared alive flag (T::getAliveFlag, false
 // once the object goes). It reads as null from then on, however the freed memory is used
 // again: a new object born at the same address is never taken for the old one. The one way
-// the engine's borrowers learn that what they borrow is gone. Header-only.
+// the engine's borrowers learn that what they borrow is gone. WatchedList<T> keeps several.
+// Header-only.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace Zivuvuri {
 
@@ -24,6 +28,54 @@ public:
 private:
     T* object = nullptr;
     std::shared_ptr<const bool> alive;
+};
+
+// WatchedList<T>: objects someone else owns and may delete, in the order added, each one
+// forgotten as it goes: every read sees only those still alive, and a newcomer born where a
+// listed one was is not in the list for it.
+template <class T>
+class WatchedList {
+public:
+    // Null is not listed.
+    void push_back(T* object) {
+        prune();
+        if (object) items.emplace_back(object);
+    }
+    bool contains(const T* object) const {
+        if (!object) return false;
+        for (const Watched<T>& item : items) {
+            if (item.get() == object) return true;
+        }
+        return false;
+    }
+    std::size_t size() const {
+        prune();
+        return items.size();
+    }
+    bool empty() const { return size() == 0; }
+    // The i-th of those alive; i below size().
+    T* operator[](std::size_t i) const {
+        prune();
+        return items[i].get();
+    }
+    // Those alive, in order: a copy, so the loop may delete or add.
+    std::vector<T*> live() const {
+        std::vector<T*> out;
+        for (const Watched<T>& item : items) {
+            if (T* object = item.get()) out.push_back(object);
+        }
+        return out;
+    }
+    void clear() { items.clear(); }
+
+private:
+    void prune() const {
+        items.erase(std::remove_if(items.begin(), items.end(),
+                                   [](const Watched<T>& item) { return item.lost(); }),
+                    items.end());
+    }
+
+    mutable std::vector<Watched<T>> items;
 };
 
 } // namespace Zivuvuri

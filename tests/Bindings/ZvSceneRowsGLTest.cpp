@@ -1,17 +1,21 @@
 // A frame built and drawn by rows alone, under Xvfb through the OpenGL renderer and read back
 // with its own capture: a screen of a shape and a label over a scene of a box lit by a scene
 // light, drawn by the services hub's update; the light taken away, and the label and the box
-// moved by the Entity rows. The fixture only registers what a game's content would supply:
-// the DejaVu font as "sans" and a GLSL material "lit" that shades by light 0.
+// moved by the Entity rows; and a script's own resource manager of GLSL programs and shaders
+// deleted while the hub's module lives on. The fixture only registers what a game's content
+// would supply: the DejaVu font as "sans" and a GLSL material "lit" that shades by light 0.
 #include "ZvCoreServices.h"
 #include "ZvFontManager.h"
 #include "ZvImage.h"
+#include "ZvMaterialManager.h"
+#include "ZvShader.h"
 
 #include "Support/FilterMaterials.h"
 #include "Support/FontSupport.h"
 #include "Support/GLRendererFixture.h"
 #include "Support/LogCapture.h"
 #include "Support/LuaSupport.h"
+#include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -140,4 +144,34 @@ TEST_F(SceneDrawingRows, AScreenOverALitSceneDrawnAndMovedByAScript) {
         V.delete_Scene(s)
     )"), "");
     EXPECT_EQ(out.text(), "Destroying scene light...\n");
+}
+
+// A script's own resource manager, given the hub's GLSL module, loads a fragment program and a
+// shader over the hub's programs, and is deleted: the module forgets both at once, so reloading
+// every program (as a lost context asks) reads none of them, and a shader made afterwards,
+// likely where the old one was, is the module's only newcomer.
+TEST_F(SceneDrawingRows, AScriptsResourceManagerTakesItsProgramsAndShadersOutOfTheModule) {
+    zvtest::TempDir dir;
+    dir.write("own.frag", "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n");
+    dir.write("own.mat", "<material_file><shaders><shader type='glsl' name='own'><vp source='lit.vert'/>"
+                         "<fp source='lit.frag'/></shader></shaders></material_file>\n");
+    // The module the fixture installed, the last one the hub's managers were given.
+    auto* module = static_cast<GLSLShaderModule*>(CoreServices::getInstance()->getMaterialManager()->shaderModules.back());
+    const size_t programs = module->programs.size(), shaders = module->shaders.size();
+    lua.setPointer("module", module);
+    ASSERT_EQ(lua.run("mm = V.CoreServices_getMaterialManager(hub); rm = V.ResourceManager(); "
+                      "V.ResourceManager_addShaderModule(rm, module); V.ResourceManager_addDirResource(rm, '" +
+                      dir.path() + "')"),
+              "");
+    ASSERT_EQ(module->programs.size(), programs + 1);
+    ASSERT_EQ(module->shaders.size(), shaders + 1);
+
+    ASSERT_EQ(lua.run("V.delete_ResourceManager(rm); V.MaterialManager_reloadPrograms(mm)"), "");
+    EXPECT_EQ(module->programs.size(), programs);
+    EXPECT_EQ(module->shaders.size(), shaders);
+    ASSERT_EQ(lua.run("again = V.ResourceManager(); V.ResourceManager_addDirResource(again, '" + dir.path() + "')"), "");
+    ASSERT_EQ(module->shaders.size(), shaders + 1);
+    EXPECT_EQ(module->shaders[shaders]->getName(), String("own"));
+    EXPECT_EQ(lua.run("V.delete_ResourceManager(again)"), "");
+    EXPECT_EQ(module->shaders.size(), shaders);
 }
