@@ -501,11 +501,18 @@ TEST_F(SceneObjectRows, LabelRowsMakeAndRetextTheLabel) {
     EXPECT_EQ(label->bBoxRadius, direct.bBoxRadius);
     auto* first = static_cast<Texture*>(lua.pointer("first"));
     ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(managed(first));
+    const int firstWidth = first->getWidth();
+    const size_t textures = materials()->textures.size();
 
+    // The old texture leaves the manager as the new one comes; the new one may well be born
+    // where the old one was, so only what it holds tells the two apart.
     ASSERT_EQ(run("V.SceneLabel_setText(lab, 'Hello there')"), "");
     EXPECT_EQ(label->getLabel()->getText(), String("Hello there"));
-    EXPECT_FALSE(managed(first));
-    EXPECT_TRUE(managed(label->getTexture()));
+    EXPECT_EQ(materials()->textures.size(), textures);
+    ASSERT_TRUE(managed(label->getTexture()));
+    EXPECT_EQ(label->getTexture()->getWidth(), static_cast<int>(label->getLabel()->getWidth()));
+    EXPECT_GT(label->getTexture()->getWidth(), firstWidth);
     EXPECT_GT(label->bBoxRadius, direct.bBoxRadius);
     // A zero byte ends the text.
     ASSERT_EQ(run("V.SceneLabel_setText(lab, 'Hi\\0dden')"), "");
