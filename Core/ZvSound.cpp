@@ -251,6 +251,8 @@ Sound::Sound(const char* data, int size, int channels, int freq, int bps) {
 
 Sound::~Sound() {
     Logger::log("destroying sound...\n");
+    // A context that went took its names along; in a later one they may be another sound's.
+    if (!inItsContext()) return;
     if (sourceId) alDeleteSources(1, &sourceId);
     // Only once no source holds it: OpenAL refuses to delete a buffer still attached.
     if (bufferId) alDeleteBuffers(1, &bufferId);
@@ -263,34 +265,46 @@ void Sound::attachBuffer(unsigned int buffer) {
 }
 
 void Sound::Play(bool loop) {
+    if (!inItsContext()) return;
     alSourcei(sourceId, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     alSourcePlay(sourceId);
 }
 
-void Sound::Stop() { alSourceStop(sourceId); }
+void Sound::Stop() {
+    if (inItsContext()) alSourceStop(sourceId);
+}
 
-void Sound::setVolume(Number volume) { alSourcef(sourceId, AL_GAIN, static_cast<ALfloat>(volume)); }
+void Sound::setVolume(Number volume) {
+    if (inItsContext()) alSourcef(sourceId, AL_GAIN, static_cast<ALfloat>(volume));
+}
 
-void Sound::setPitch(Number pitch) { alSourcef(sourceId, AL_PITCH, static_cast<ALfloat>(pitch)); }
+void Sound::setPitch(Number pitch) {
+    if (inItsContext()) alSourcef(sourceId, AL_PITCH, static_cast<ALfloat>(pitch));
+}
 
 bool Sound::isPlaying() {
+    if (!inItsContext()) return false;
     ALint state = 0;
     alGetSourcei(sourceId, AL_SOURCE_STATE, &state);
     return state == AL_PLAYING;
 }
 
 int Sound::getOffset() {
+    if (!inItsContext()) return 0;
     ALint offset = 0;
     alGetSourcei(sourceId, AL_SAMPLE_OFFSET, &offset);
     return offset;
 }
 
-void Sound::setOffset(int offset) { alSourcei(sourceId, AL_SAMPLE_OFFSET, offset); }
+void Sound::setOffset(int offset) {
+    if (inItsContext()) alSourcei(sourceId, AL_SAMPLE_OFFSET, offset);
+}
 
 int Sound::getSampleLength() { return sampleLength; }
 
 void Sound::setIsPositional(bool positional) {
     isPositional = positional;
+    if (!inItsContext()) return;
     if (positional) {
         alSourcei(sourceId, AL_SOURCE_RELATIVE, AL_FALSE);
         return;
@@ -308,18 +322,19 @@ void setSourceVector(ALuint source, ALenum param, const Vector3& v) {
 } // namespace
 
 void Sound::setSoundPosition(Vector3 position) {
-    if (isPositional) setSourceVector(sourceId, AL_POSITION, position);
+    if (isPositional && inItsContext()) setSourceVector(sourceId, AL_POSITION, position);
 }
 
 void Sound::setSoundVelocity(Vector3 velocity) {
-    if (isPositional) setSourceVector(sourceId, AL_VELOCITY, velocity);
+    if (isPositional && inItsContext()) setSourceVector(sourceId, AL_VELOCITY, velocity);
 }
 
 void Sound::setSoundDirection(Vector3 direction) {
-    if (isPositional) setSourceVector(sourceId, AL_DIRECTION, direction);
+    if (isPositional && inItsContext()) setSourceVector(sourceId, AL_DIRECTION, direction);
 }
 
 void Sound::setPositionalProperties(Number referenceDistance, Number maxDistance) {
+    if (!inItsContext()) return;
     alSourcef(sourceId, AL_REFERENCE_DISTANCE, static_cast<ALfloat>(referenceDistance));
     alSourcef(sourceId, AL_MAX_DISTANCE, static_cast<ALfloat>(maxDistance));
 }

@@ -1,13 +1,19 @@
 // Sound: one playable sound, one OpenAL source playing one buffer of 8- or 16-bit PCM
 // samples loaded from a RIFF WAVE file, an Ogg Vorbis file (both through the file layer, so
 // from the mounted archives or the disk) or raw sample bytes. Owns its source and the buffer
-// it was built with; OpenAL and vorbisfile headers stay in the .cpp. Acts on the current
-// OpenAL context (the sound manager's); faults are logged, never thrown.
+// it was built with; OpenAL and vorbisfile headers stay in the .cpp. Acts on the OpenAL context
+// current when it was made (the sound manager's), and on nothing once that context is gone
+// (its manager deleted, as at the hub's teardown): it then plays, stops and deletes nothing,
+// and reads as stopped at offset 0, so a later context's sounds never answer to its names.
+// Faults are logged, never thrown.
 #pragma once
 
 #include "ZvGlobals.h"
+#include "ZvSoundManager.h"
 #include "ZvString.h"
 #include "ZvVector3.h"
+
+#include <memory>
 
 namespace Zivuvuri {
 
@@ -102,6 +108,12 @@ public:
     static unsigned short readByte16(const unsigned char* p);
 
 protected:
+    // True while the context this sound was made in still exists.
+    bool inItsContext() const { return context && *context; }
+
+    // The alive flag of the sound manager's context current at construction; null when none
+    // was. Set before the constructors' bodies make the source and buffer.
+    std::shared_ptr<const bool> context = SoundManager::currentContextFlag();
     bool isPositional = false;
     unsigned int sourceId = 0;  // owned: deleted in the destructor
     int sampleLength = 0;

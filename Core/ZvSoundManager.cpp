@@ -10,6 +10,22 @@
 
 namespace Zivuvuri {
 
+namespace {
+
+// The flag of the manager whose context it made current; one at a time, since a second
+// manager refuses to open a device while a context is current.
+std::shared_ptr<bool>& currentFlagSlot() {
+    static std::shared_ptr<bool> slot;
+    return slot;
+}
+
+} // namespace
+
+std::shared_ptr<const bool> SoundManager::currentContextFlag() {
+    const std::shared_ptr<bool>& slot = currentFlagSlot();
+    return slot && *slot && alcGetCurrentContext() ? slot : nullptr;
+}
+
 SoundManager::SoundManager() : device(nullptr), context(nullptr) {
     initAL();
 }
@@ -26,6 +42,9 @@ void SoundManager::release() {
         if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
         alcDestroyContext(context);
         context = nullptr;
+        if (contextAlive) *contextAlive = false;
+        if (currentFlagSlot() == contextAlive) currentFlagSlot().reset();
+        contextAlive.reset();
     }
     if (device) {
         alcCloseDevice(device);
@@ -73,6 +92,8 @@ void SoundManager::initAL() {
     context = alcCreateContext(device, nullptr);
     if (failed(context != nullptr, "Cannot create a context")) return;
     if (failed(alcMakeContextCurrent(context) == ALC_TRUE, "Cannot make the context current")) return;
+    contextAlive = std::make_shared<bool>(true);
+    currentFlagSlot() = contextAlive;
 
     // Only a current context of our own gets the listener set up and the success line: a
     // set-up that failed above has already said so and returned.

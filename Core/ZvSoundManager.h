@@ -7,6 +7,8 @@
 #include "ZvGlobals.h"
 #include "ZvVector3.h"
 
+#include <memory>
+
 // OpenAL's handle types (ALCdevice, ALCcontext), complete only inside the audio library.
 struct ALCdevice_struct;
 struct ALCcontext_struct;
@@ -38,6 +40,12 @@ public:
     // theirs, also after this manager goes.
     void initAL();
 
+    // The alive flag of the context a manager made and holds current now (false once that
+    // manager destroys it); null when no manager's context is current. A sound keeps the flag
+    // of the context it was made in: its source and buffer names mean nothing in any other,
+    // and in a later one may well name another sound's.
+    static std::shared_ptr<const bool> currentContextFlag();
+
     // The listener setters act on the current OpenAL context (the last one set up) and do
     // nothing on a manager without a context of its own.
 
@@ -50,12 +58,13 @@ public:
 
     // Releases what this manager holds, setting each handle back to null, as the destructor
     // does; for a program that ends without deleting its services. Sounds made in the
-    // context must not be used afterwards.
+    // context do nothing from then on.
     void release();
 
 private:
     ALCdevice_struct* device;   // owned; null when none is open
     ALCcontext_struct* context; // owned; null when none exists
+    std::shared_ptr<bool> contextAlive;  // true while `context` exists; handed to sounds
 };
 
 } // namespace Zivuvuri

@@ -1,8 +1,8 @@
 // Lifetimes across objects (headless): the services hub deleted with one of every kind of
-// entity alive in scenes and screens that own their entities and in ones that do not; and
-// borrowers (a scene's active camera, a camera's scene, particle emitters) whose object goes
-// and is followed by a new one built in the very same memory, so no allocator's luck decides
-// whether a check by address would be fooled.
+// entity alive in scenes and screens that own their entities and in ones that do not; a sound
+// whose OpenAL context went with its hub; and borrowers (a scene's active camera, a camera's
+// scene, particle emitters) whose object goes and is followed by a new one built in the very
+// same memory, so no allocator's luck decides whether a check by address would be fooled.
 #include "ZvBezierCurve.h"
 #include "ZvBone.h"
 #include "ZvCamera.h"
@@ -32,6 +32,7 @@
 #include "ZvScreenSound.h"
 #include "ZvScreenSprite.h"
 #include "ZvSkeleton.h"
+#include "ZvSound.h"
 
 #include "Support/FontSupport.h"
 #include "Support/LogCapture.h"
@@ -219,6 +220,33 @@ TEST(Lifetimes, EmittersWhoseSurfaceIsRebornAtTheSameAddressLeaveTheNewcomerAlon
         emitterOutlivesItsSurface<Screen, ScreenParticleEmitter>(
             owns, [](Screen* s) { return s->children.size(); }, "missing.png");
     }
+}
+
+// A sound made in the hub's context and used after the hub, and with it the context, went
+// (as a script's sound outlives the hub's teardown), while a sound of the next hub's context
+// plays: the next context hands out the same source names, and the old sound plays, stops,
+// turns down and deletes nothing of the newcomer's.
+TEST(Lifetimes, ASoundWhoseContextWentLeavesTheNextContextsSoundsAlone) {
+    EntityFiles files;
+    zvtest::LogCapture logged;
+    delete CoreServices::getInstance();
+    CoreServices::getInstance();  // a hub of this test's own, and its context
+    auto* old = new Sound(String(files.tone()));
+    delete CoreServices::getInstance();
+    CoreServices::getInstance();  // the next context
+    Sound fresh{String(files.tone())};
+    fresh.Play(true);
+    ASSERT_TRUE(fresh.isPlaying());
+
+    old->Play(false);
+    old->setVolume(0);
+    old->Stop();
+    EXPECT_FALSE(old->isPlaying());
+    EXPECT_EQ(old->getOffset(), 0);
+    delete old;
+    EXPECT_TRUE(fresh.isPlaying());
+    fresh.Stop();
+    EXPECT_FALSE(fresh.isPlaying());
 }
 
 } // namespace
