@@ -9,33 +9,43 @@ namespace Zivuvuri {
 
 namespace {
 
-// One buffer object with the attribute of that RenderDataArray type of every vertex, polygon
-// by polygon, filled as the client arrays are; left bound. *vertices gets the vertex count.
-unsigned int upload(const Mesh& mesh, int arrayType, int* vertices) {
-    RenderDataArray data;
-    data.arrayType = arrayType;
-    data.size = RenderDataArray::sizeForType(arrayType);
-    data.fillFromMesh(mesh);
-    GLuint name = 0;
-    glGenBuffersARB(1, &name);
-    glBindBufferARB(GL_ARRAY_BUFFER_ARB, name);
-    const size_t floats = static_cast<size_t>(data.count) * data.size;
-    glBufferDataARB(GL_ARRAY_BUFFER_ARB, static_cast<GLsizeiptrARB>(floats * sizeof(float)),
-                    floats == 0 ? nullptr : data.arrayPtr, GL_STATIC_DRAW_ARB);
-    if (vertices) *vertices = data.count;
-    return name;
-}
+// The attributes in the order of the buffer names below.
+constexpr int AttributeTypes[5] = {RenderDataArray::VERTEX_DATA_ARRAY,
+                                   RenderDataArray::TEXCOORD_DATA_ARRAY,
+                                   RenderDataArray::NORMAL_DATA_ARRAY,
+                                   RenderDataArray::TANGENT_DATA_ARRAY,
+                                   RenderDataArray::COLOR_DATA_ARRAY};
 
 } // namespace
 
 OpenGLVertexBuffer::OpenGLVertexBuffer(Mesh* mesh) {
     meshType = mesh->getMeshType();
     verticesPerFace = meshType == Mesh::MESH_QUADS ? 4 : 3;
-    vertexBufferID = upload(*mesh, RenderDataArray::VERTEX_DATA_ARRAY, &uploadedVertexCount);
-    texCoordBufferID = upload(*mesh, RenderDataArray::TEXCOORD_DATA_ARRAY, nullptr);
-    normalBufferID = upload(*mesh, RenderDataArray::NORMAL_DATA_ARRAY, nullptr);
-    tangentBufferID = upload(*mesh, RenderDataArray::TANGENT_DATA_ARRAY, nullptr);
-    colorBufferID = upload(*mesh, RenderDataArray::COLOR_DATA_ARRAY, nullptr);
+    // Every attribute is collected (polygon by polygon, as the client arrays are) before any
+    // buffer is made, and the five are then made and filled in one run: the driver's objects
+    // for one mesh, and their storage, come out side by side instead of between the
+    // collecting's own blocks. A draw reads three of them, and one scattered over the heap
+    // costs it cache and page misses at every draw.
+    RenderDataArray data[5];
+    for (int i = 0; i < 5; i++) {
+        data[i].arrayType = AttributeTypes[i];
+        data[i].size = RenderDataArray::sizeForType(AttributeTypes[i]);
+        data[i].fillFromMesh(*mesh);
+    }
+    GLuint names[5] = {};
+    glGenBuffersARB(5, names);
+    for (int i = 0; i < 5; i++) {
+        glBindBufferARB(GL_ARRAY_BUFFER_ARB, names[i]);
+        const size_t floats = static_cast<size_t>(data[i].count) * data[i].size;
+        glBufferDataARB(GL_ARRAY_BUFFER_ARB, static_cast<GLsizeiptrARB>(floats * sizeof(float)),
+                        floats == 0 ? nullptr : data[i].arrayPtr, GL_STATIC_DRAW_ARB);
+    }
+    vertexBufferID = names[0];
+    texCoordBufferID = names[1];
+    normalBufferID = names[2];
+    tangentBufferID = names[3];
+    colorBufferID = names[4];
+    uploadedVertexCount = data[0].count;
     vertexCount = uploadedVertexCount;
 }
 
