@@ -66,6 +66,13 @@ bool finite(const Vector3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// Turns the capability off unless it is known to be off (`held`: 1 on, 0 off, -1 unknown).
+void disableKnown(GLenum capability, int& held) {
+    if (held == 0) return;
+    glDisable(capability);
+    held = 0;
+}
+
 } // namespace
 
 OpenGLRenderer::OpenGLRenderer() : nearPlane(static_cast<Number>(0.1f)) {
@@ -241,6 +248,7 @@ void OpenGLRenderer::setOrthoMode(Number xSize, Number ySize) {
     setBlendingMode(BLENDING_ALPHA);
     if (!orthoMode) {
         glDisable(GL_LIGHTING);
+        state.held.lighting = 0;
         glMatrixMode(GL_PROJECTION);
         enableBackfaceCulling(false);
         glPushMatrix();  // saved once, however many screens switch to 2D after it
@@ -408,6 +416,7 @@ void OpenGLRenderer::setClearColor(Number r, Number g, Number b) {
 
 void OpenGLRenderer::enableFog(bool flag) {
     state.flushDraws();
+    state.held.fog = flag ? 1 : 0;
     if (flag) {
         glEnable(GL_FOG);
         return;
@@ -598,9 +607,9 @@ void OpenGLRenderer::settleShader() {
 
 void OpenGLRenderer::clearShader() {
     state.flushDraws();
-    glDisable(GL_COLOR_MATERIAL);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_FOG);
+    disableKnown(GL_COLOR_MATERIAL, state.held.colorMaterial);
+    disableKnown(GL_LIGHTING, state.held.lighting);
+    disableKnown(GL_FOG, state.held.fog);
     if (currentShaderModule) {
         // A module may leave its shader in use for the next material's draw. Then texturing,
         // which only fixed-function drawing reads, is left on too: turned off and on around

@@ -33,6 +33,11 @@ public:
         float lineWidth = -1;
         bool colorKnown = false;  // the current colour is `color`
         float color[4] = {0, 0, 0, 0};
+        // Set straight away, never held back; only `held` is used. clearShader turns all
+        // three off after every material, almost always when they are off already.
+        int lighting = -1;
+        int colorMaterial = -1;
+        int fog = -1;
     };
 
     // The client arrays a draw may leave enabled, one bit each: bit n for RenderDataArray type n.

@@ -801,6 +801,16 @@ TEST_F(GLSLThroughRenderer, WhateverDrawsAfterAMaterialDrawsWithoutItsProgram) {
              renderer->enableFog(false);
          },
          {255, 0, 255}},
+        {"a plain mesh after a material drawn in fog, whose end turns the fog off",
+         [&] {
+             renderer->setFogProperties(Renderer::FOG_LINEAR, Color(1.0, 0.0, 1.0, 1.0), 1, -2, -1);
+             renderer->enableFog(true);
+             renderer->applyMaterial(green, nullptr, 0);
+             drawMesh(quad.get());
+             renderer->clearShader();
+             drawMesh(quad.get());
+         },
+         {0, 0, 255}},
         {"the same material with the draw's own value",
          [&] {
              renderer->applyMaterial(green, yellow.get(), 0);
