@@ -498,7 +498,12 @@ bool GLSLShaderModule::applyShaderMaterial(Renderer* renderer, Material* materia
     }
     finishLights();
 
-    glUseProgram(shader->programID);
+    // The draws of one material follow one another with its program kept in use; putting
+    // the same program in use again still costs the driver a lookup and a revalidation.
+    if (programInUse != shader->programID) {
+        glUseProgram(shader->programID);
+        programInUse = shader->programID;
+    }
 
     UnitCounter units(shader, maxTextureUnits);
     int shadows = 0;
@@ -543,6 +548,7 @@ bool GLSLShaderModule::applyShaderMaterial(Renderer* renderer, Material* materia
 
 void GLSLShaderModule::clearShader() {
     if (supported) glUseProgram(0);
+    programInUse = 0;
     if (released == this) released = nullptr;
 }
 

@@ -126,6 +126,11 @@ private:
     int maxTextureUnits = 8;  // texture units a program can sample from
     std::vector<SentLight> sentLights;  // one per fixed-function light
     bool lightsPushed = false;          // sendLight pushed the model-view matrix
+    // The program this module last put in use and has not cleared since (0 for none): a
+    // released program drawn again is not put in use again. Only this module's own calls
+    // change it; a program in use cannot lose its name, so the value cannot come to stand
+    // for another program.
+    unsigned int programInUse = 0;
 };
 
 } // namespace Zivuvuri
