@@ -6,10 +6,12 @@
 #include "ZvCoreServices.h"
 #include "ZvLogger.h"
 #include "ZvMatrix4.h"
+#include "ZvPrefetch.h"
 #include "ZvRenderer.h"
 #include "ZvSceneEntity.h"
 #include "ZvSceneLight.h"
 #include "ZvSceneManager.h"
+#include "ZvSceneMesh.h"
 
 #include <algorithm>
 
@@ -220,7 +222,19 @@ void Scene::Render(Camera* camera) {
     renderer->setFogProperties(fogMode, fogColor, fogEnabled ? fogDensity : 0, fogStartDepth,
                                fogEndDepth);
 
-    for (size_t i = 0; i < entities.size(); i++) drawCulled(camera, entities[i]);
+    // Every entity is a heap block of its own, and so are the mesh and binding a scene mesh
+    // draws from: in a scene of thousands, they have left the caches by the time they are
+    // drawn (the driver's work in between sees to that), and every miss would stall the
+    // pass. So the memory of the entities just ahead is asked for while one draws: the
+    // entity two ahead, and the blocks named by the one next, whose own fields have arrived.
+    for (size_t i = 0; i < entities.size(); i++) {
+        if (i + 2 < entities.size()) prefetchBlock(entities[i + 2], sizeof(SceneMesh));
+        if (i + 1 < entities.size()) {
+            if (const SceneMesh* next = dynamic_cast<const SceneMesh*>(entities[i + 1]))
+                next->prefetchDrawData();
+        }
+        drawCulled(camera, entities[i]);
+    }
 
     if (ortho) renderer->setPerspectiveMode();
 }

@@ -9,6 +9,7 @@
 #include "ZvMatrix4.h"
 #include "ZvMesh.h"
 #include "ZvPolygon.h"
+#include "ZvPrefetch.h"
 #include "ZvRenderer.h"
 #include "ZvResource.h"
 #include "ZvResourceManager.h"
@@ -152,6 +153,17 @@ void SceneMesh::Render() {
 
     if (withMaterial) renderer->clearShader();
     if (showVertexNormals) renderer->setTexture(nullptr);
+}
+
+void SceneMesh::prefetchDrawData() const {
+    // A binding's first lines hold its type and, in a module's binding, the texture list a
+    // material reads.
+    constexpr std::size_t BindingBytes = 192;
+    prefetchBlock(localShaderOptions, BindingBytes);
+    if (!mesh) return;
+    prefetchBlock(mesh, sizeof(Mesh));
+    // A renderer's buffer keeps its buffer names just after the base fields.
+    if (useVertexBuffer) prefetchBlock(mesh->getVertexBuffer(), 64);
 }
 
 void SceneMesh::skinMesh() {

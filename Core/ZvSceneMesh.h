@@ -47,6 +47,11 @@ public:
     // colours), the position, normal, tangent and texture-coordinate arrays, and draws with
     // the mesh's type. Skins even without a renderer; draws only with one.
     void renderMeshLocally();
+    // Starts loading, without waiting, what Render reads beyond this object: the binding,
+    // the mesh and its vertex buffer, each a heap block of its own. The scene asks for the
+    // next mesh's while the current one draws: among thousands of meshes a frame, they are
+    // out of the caches by the time they are drawn, and each miss would stall the draw.
+    void prefetchDrawData() const;
 
     Mesh* getMesh() const { return mesh; }
     Texture* getTexture() const { return texture; }
