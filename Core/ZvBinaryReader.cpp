@@ -15,6 +15,34 @@ uint32_t littleU32(const unsigned char* b) {
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
 }
 
+Number littleF32(const unsigned char* b) {
+    uint32_t bits = littleU32(b);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+Number littleF64(const unsigned char* b) {
+    uint64_t bits = uint64_t(littleU32(b)) | uint64_t(littleU32(b + 4)) << 32;
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+// Reads `count` fields of `width` bytes in as few reads as a small buffer allows: a record of
+// a dozen floats is one read of the file, not twelve.
+template <size_t width, typename Decode>
+bool readFields(BinaryReader& in, Number* values, int count, Decode decode) {
+    unsigned char block[32 * width];
+    for (int done = 0; done < count;) {
+        int n = std::min(count - done, 32);
+        if (!in.readBytes(block, size_t(n) * width)) return false;
+        for (int i = 0; i < n; i++) values[done + i] = decode(block + size_t(i) * width);
+        done += n;
+    }
+    return true;
+}
+
 } // namespace
 
 BinaryReader::BinaryReader(OSFILE* file) : file(file) {
@@ -51,22 +79,25 @@ bool BinaryReader::readU32(uint32_t& value) {
 }
 
 bool BinaryReader::readF32(Number& value) {
-    uint32_t bits;
-    if (!readU32(bits)) return false;
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    value = f;
+    unsigned char b[4];
+    if (!readBytes(b, sizeof b)) return false;
+    value = littleF32(b);
     return true;
 }
 
 bool BinaryReader::readF64(Number& value) {
     unsigned char b[8];
     if (!readBytes(b, sizeof b)) return false;
-    uint64_t bits = uint64_t(littleU32(b)) | uint64_t(littleU32(b + 4)) << 32;
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    value = d;
+    value = littleF64(b);
     return true;
+}
+
+bool BinaryReader::readF32s(Number* values, int count) {
+    return readFields<4>(*this, values, count, littleF32);
+}
+
+bool BinaryReader::readF64s(Number* values, int count) {
+    return readFields<8>(*this, values, count, littleF64);
 }
 
 bool BinaryReader::readString(String& value) {

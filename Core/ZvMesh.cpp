@@ -2,6 +2,7 @@
 #include "ZvMesh.h"
 
 #include "OSBasics.h"
+#include "ZvBinaryReader.h"
 #include "ZvLogger.h"
 #include "ZvPolygon.h"
 #include "ZvRenderer.h"
@@ -108,17 +109,6 @@ int verticesPerFace(int meshType) {
 }
 
 // Little-endian fields, assembled byte by byte so the format does not depend on the host.
-uint32_t getU32(const unsigned char* b) {
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-}
-
-Number getF32(const unsigned char* b) {
-    uint32_t bits = getU32(b);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
 void putU32(std::vector<unsigned char>& out, uint32_t v) {
     out.push_back(static_cast<unsigned char>(v));
     out.push_back(static_cast<unsigned char>(v >> 8));
@@ -133,65 +123,33 @@ void putF32(std::vector<unsigned char>& out, Number v) {
     putU32(out, bits);
 }
 
-// Reads exact byte counts and keeps track of what the file still holds, so that no count
-// from the file is believed before the bytes behind it exist.
-class RecordReader {
-public:
-    explicit RecordReader(OSFILE* file) : file(file) {
-        long pos = OSBasics::tell(file);
-        if (pos < 0 || OSBasics::seek(file, 0, SEEK_END) != 0) return;
-        long end = OSBasics::tell(file);
-        OSBasics::seek(file, pos, SEEK_SET);
-        if (end < 0) return;
-        // A disk file can be positioned past its end: nothing is left there.
-        left = end >= pos ? static_cast<uint64_t>(end - pos) : 0;
-    }
-
-    // False when the file cannot hold `bytes` more; a file whose length cannot be told
-    // holds anything, and then the reads alone decide.
-    bool holds(uint64_t bytes) const { return !known() || bytes <= left; }
-
-    bool read(unsigned char* buffer, size_t bytes) {
-        if (!holds(bytes) || OSBasics::read(buffer, bytes, 1, file) != 1) return false;
-        if (known()) left -= bytes;
-        return true;
-    }
-
-    bool known() const { return left != kUnknown; }
-    uint64_t bytesLeft() const { return left; }
-
-private:
-    static constexpr uint64_t kUnknown = ~uint64_t(0);
-    OSFILE* file;
-    uint64_t left = kUnknown;
-};
-
-// Reads one vertex record into a new vertex; null when the file ends inside it or its
-// bone count is more than the file holds.
-std::unique_ptr<Vertex> readVertex(RecordReader& in, const char*& why) {
-    unsigned char b[kVertexBytes];
-    if (!in.read(b, sizeof b)) {
-        why = "the file ends inside a vertex";
+// Reads one vertex record into a new vertex; null, with the reader's failure set, when the
+// file ends inside it or its bone count is more than the file holds.
+std::unique_ptr<Vertex> readVertex(BinaryReader& in) {
+    Number f[12];  // position, normal, colour, texture coordinate
+    uint32_t bones;
+    if (!in.readF32s(f, 12) || !in.readU32(bones)) {
+        in.fail("the file ends inside a vertex");
         return nullptr;
     }
-    std::unique_ptr<Vertex> v(new Vertex(getF32(b), getF32(b + 4), getF32(b + 8)));
-    v->normal.set(getF32(b + 12), getF32(b + 16), getF32(b + 20));
+    std::unique_ptr<Vertex> v(new Vertex(f[0], f[1], f[2]));
+    v->normal.set(f[3], f[4], f[5]);
     v->restNormal = v->normal;
-    v->vertexColor.setColor(getF32(b + 24), getF32(b + 28), getF32(b + 32), getF32(b + 36));
-    v->texCoord.set(getF32(b + 40), getF32(b + 44));
+    v->vertexColor.setColor(f[6], f[7], f[8], f[9]);
+    v->texCoord.set(f[10], f[11]);
 
-    uint32_t bones = getU32(b + 48);
     if (!in.holds(uint64_t(bones) * kBonePairBytes)) {
-        why = "a vertex claims more bone assignments than the file holds";
+        in.fail("a vertex claims more bone assignments than the file holds");
         return nullptr;
     }
-    unsigned char pair[kBonePairBytes];
     for (uint32_t i = 0; i < bones; i++) {
-        if (!in.read(pair, sizeof pair)) {
-            why = "the file ends inside the bone assignments";
+        uint32_t boneID;
+        Number weight;
+        if (!in.readU32(boneID) || !in.readF32(weight)) {
+            in.fail("the file ends inside the bone assignments");
             return nullptr;
         }
-        v->addBoneAssignment(getU32(pair), getF32(pair + 4));
+        v->addBoneAssignment(boneID, weight);
     }
     if (bones > 0) {
         Number sum = 0;
@@ -212,11 +170,10 @@ bool Mesh::readRecord(OSFILE* file, const String& source) {
     };
     if (!file) return fail("no file");
 
-    RecordReader in(file);
-    unsigned char header[8];
-    if (!in.read(header, sizeof header)) return fail("the file ends inside the header");
-    int type = static_cast<int32_t>(getU32(header));
-    uint32_t faceCount = getU32(header + 4);
+    BinaryReader in(file);
+    uint32_t typeField, faceCount;
+    if (!in.readU32(typeField) || !in.readU32(faceCount)) return fail("the file ends inside the header");
+    int type = static_cast<int32_t>(typeField);
     int perFace = verticesPerFace(type);
 
     // Every vertex takes at least its fixed part: a count the file cannot hold is refused
@@ -226,13 +183,12 @@ bool Mesh::readRecord(OSFILE* file, const String& source) {
 
     // Faces are gathered apart and handed over only when the whole record has read.
     std::vector<std::unique_ptr<Polygon>> faces;
-    if (in.known()) faces.reserve(faceCount);
+    if (in.knowsLength()) faces.reserve(faceCount);
     for (uint32_t f = 0; f < faceCount; f++) {
         std::unique_ptr<Polygon> poly(new Polygon());
         for (int i = 0; i < perFace; i++) {
-            const char* why = nullptr;
-            std::unique_ptr<Vertex> v = readVertex(in, why);
-            if (!v) return fail(why);
+            std::unique_ptr<Vertex> v = readVertex(in);
+            if (!v) return fail(in.failure());
             poly->addVertex(v.release());
         }
         faces.push_back(std::move(poly));

@@ -40,48 +40,37 @@ struct SceneRecord {
     std::vector<EntityProp> props;
 };
 
-bool fail(const char*& why, const char* reason) {
-    why = reason;
-    return false;
-}
-
-bool readDoubles(BinaryReader& in, Number* values, int count) {
-    for (int i = 0; i < count; i++)
-        if (!in.readF64(values[i])) return false;
-    return true;
-}
-
-bool readProps(BinaryReader& in, std::vector<EntityProp>& props, const char*& why) {
+bool readProps(BinaryReader& in, std::vector<EntityProp>& props) {
     uint32_t count;
-    if (!in.readU32(count)) return fail(why, "the file ends inside a property count");
-    if (!in.holds(uint64_t(count) * 8)) return fail(why, "a property count is more than the file holds");
+    if (!in.readU32(count)) return in.fail("the file ends inside a property count");
+    if (!in.holds(uint64_t(count) * 8)) return in.fail("a property count is more than the file holds");
     for (uint32_t i = 0; i < count; i++) {
         EntityProp prop;
         if (!in.readString(prop.propName) || !in.readString(prop.propValue))
-            return fail(why, "the file ends inside a property");
+            return in.fail("the file ends inside a property");
         props.push_back(prop);
     }
     return true;
 }
 
-bool readRecord(BinaryReader& in, bool lightmaps, SceneRecord& r, const char*& why) {
-    if (!readDoubles(in, r.position, 3) || !readDoubles(in, r.rotation, 4) || !in.readU32(r.type))
-        return fail(why, "the file ends inside an object record");
+bool readRecord(BinaryReader& in, bool lightmaps, SceneRecord& r) {
+    if (!in.readF64s(r.position, 3) || !in.readF64s(r.rotation, 4) || !in.readU32(r.type))
+        return in.fail("the file ends inside an object record");
     switch (r.type) {
     case MeshRecord:
         if ((lightmaps && !in.readU32(r.lightmapIndex)) || !in.readString(r.materialName) ||
-            !readDoubles(in, r.color, 4))
-            return fail(why, "the file ends inside a mesh record");
+            !in.readF64s(r.color, 4))
+            return in.fail("the file ends inside a mesh record");
         r.mesh.reset(new Mesh(Mesh::MESH_TRIANGLES));
         if (!r.mesh->loadFromFile(in.getFile()))
-            return fail(why, "a mesh record is damaged");
+            return in.fail("a mesh record is damaged");
         in.remeasure();
-        return readProps(in, r.props, why);
+        return readProps(in, r.props);
     case CameraRecord:
-        return readProps(in, r.props, why);
+        return readProps(in, r.props);
     case CustomRecord:
-        if (!in.readString(r.customType)) return fail(why, "the file ends inside a custom entity");
-        return readProps(in, r.props, why);
+        if (!in.readString(r.customType)) return in.fail("the file ends inside a custom entity");
+        return readProps(in, r.props);
     default:
         return true;  // nothing follows the type
     }
@@ -173,21 +162,20 @@ void Scene::loadScene(const String& fileName) {
     uint8_t lightmapFlag = 0;
     uint32_t count = 0;
     std::vector<SceneRecord> records;
-    const char* why = nullptr;
-    if (!readDoubles(in, clear, 3) || !readDoubles(in, ambient, 3) || !in.readU8(lightmapFlag) ||
+    if (!in.readF64s(clear, 3) || !in.readF64s(ambient, 3) || !in.readU8(lightmapFlag) ||
         !in.readU32(count)) {
-        why = "the file ends inside the header";
+        in.fail("the file ends inside the header");
     } else if (!in.holds(uint64_t(count) * kRecordBytes)) {
-        why = "the object count is more than the file holds";
+        in.fail("the object count is more than the file holds");
     } else {
-        for (uint32_t i = 0; i < count && !why; i++) {
+        for (uint32_t i = 0; i < count; i++) {
             records.emplace_back();
-            readRecord(in, lightmapFlag == 1, records.back(), why);
+            if (!readRecord(in, lightmapFlag == 1, records.back())) break;
         }
     }
     OSBasics::close(file);
-    if (why) {
-        Logger::log("Error reading scene file %s: %s\n", fileName.c_str(), why);
+    if (in.failure()) {
+        Logger::log("Error reading scene file %s: %s\n", fileName.c_str(), in.failure());
         return;
     }
 

@@ -38,45 +38,35 @@ const uint64_t kTrackRecordBytes = 8;   // bone index, curve count
 const uint64_t kCurveRecordBytes = 8;   // type, point count
 const uint64_t kPointBytes = 8;         // value, time
 
-bool fail(const char*& why, const char* reason) {
-    why = reason;
-    return false;
-}
-
-bool readFloats(BinaryReader& in, Number* values, int count) {
-    for (int i = 0; i < count; i++)
-        if (!in.readF32(values[i])) return false;
-    return true;
-}
-
-// Reads every record; false with `why` set when the file is damaged.
-bool readBoneRecords(BinaryReader& in, std::vector<BoneRecord>& records, const char*& why) {
+// Reads every record; false, with the reader's failure set, when the file is damaged.
+bool readBoneRecords(BinaryReader& in, std::vector<BoneRecord>& records) {
     uint32_t count;
-    if (!in.readU32(count)) return fail(why, "the file ends inside the bone count");
+    if (!in.readU32(count)) return in.fail("the file ends inside the bone count");
     if (!in.holds(uint64_t(count) * kBoneRecordBytes))
-        return fail(why, "the bone count is more than the file holds");
+        return in.fail("the bone count is more than the file holds");
     for (uint32_t i = 0; i < count; i++) {
         BoneRecord r;
         uint32_t hasParent;
         if (!in.readString(r.name) || !in.readU32(hasParent))
-            return fail(why, "the file ends inside a bone record");
+            return in.fail("the file ends inside a bone record");
         r.hasParent = hasParent == 1;
         if (r.hasParent && !in.readU32(r.parentIndex))
-            return fail(why, "the file ends inside a bone record");
-        if (!readFloats(in, r.position, 3) || !readFloats(in, r.scale, 3) ||
-            !readFloats(in, r.rotation, 4) || !readFloats(in, r.restPosition, 3) ||
-            !readFloats(in, r.restScale, 3) || !readFloats(in, r.restRotation, 4))
-            return fail(why, "the file ends inside a bone record");
+            return in.fail("the file ends inside a bone record");
+        if (!in.readF32s(r.position, 3) || !in.readF32s(r.scale, 3) ||
+            !in.readF32s(r.rotation, 4) || !in.readF32s(r.restPosition, 3) ||
+            !in.readF32s(r.restScale, 3) || !in.readF32s(r.restRotation, 4))
+            return in.fail("the file ends inside a bone record");
         records.push_back(std::move(r));
     }
     return true;
 }
 
 // The parent links must form a tree: every index inside the file, no bone its own ancestor.
-bool parentsFormATree(const std::vector<BoneRecord>& records, const char*& why) {
+// Null when they do, else what is wrong.
+const char* parentLinkFault(const std::vector<BoneRecord>& records) {
     for (const BoneRecord& r : records) {
         if (r.hasParent && r.parentIndex >= records.size())
-            return fail(why, "a parent index is not below the bone count");
+            return "a parent index is not below the bone count";
     }
     // 0 unvisited, 1 on the chain being walked, 2 known to end at a root.
     std::vector<char> state(records.size(), 0);
@@ -84,7 +74,7 @@ bool parentsFormATree(const std::vector<BoneRecord>& records, const char*& why) 
     for (size_t start = 0; start < records.size(); start++) {
         chain.clear();
         for (size_t i = start; state[i] != 2;) {
-            if (state[i] == 1) return fail(why, "the parent links form a cycle");
+            if (state[i] == 1) return "the parent links form a cycle";
             state[i] = 1;
             chain.push_back(i);
             if (!records[i].hasParent) break;
@@ -92,7 +82,7 @@ bool parentsFormATree(const std::vector<BoneRecord>& records, const char*& why) 
         }
         for (size_t i : chain) state[i] = 2;
     }
-    return true;
+    return nullptr;
 }
 
 // (draw mod 32767) / 32767 from the engine's random source.
@@ -100,28 +90,28 @@ Number colourChannel() {
     return static_cast<Number>(Random::draw() % Random::MaxDraw) / Random::MaxDraw;
 }
 
-// Reads an animation's tracks; false with `why` set when the file is damaged.
+// Reads an animation's tracks; false, with the reader's failure set, when the file is damaged.
 bool readTracks(BinaryReader& in, const std::vector<Bone*>& bones, SkeletonAnimation& animation,
-                Number duration, const char*& why) {
+                Number duration) {
     uint32_t trackCount;
-    if (!in.readU32(trackCount)) return fail(why, "the file ends inside the track count");
+    if (!in.readU32(trackCount)) return in.fail("the file ends inside the track count");
     if (!in.holds(uint64_t(trackCount) * kTrackRecordBytes))
-        return fail(why, "the track count is more than the file holds");
+        return in.fail("the track count is more than the file holds");
     for (uint32_t t = 0; t < trackCount; t++) {
         uint32_t boneIndex, curveCount;
         if (!in.readU32(boneIndex) || !in.readU32(curveCount))
-            return fail(why, "the file ends inside a track record");
+            return in.fail("the file ends inside a track record");
         if (!in.holds(uint64_t(curveCount) * kCurveRecordBytes))
-            return fail(why, "a curve count is more than the file holds");
+            return in.fail("a curve count is more than the file holds");
         Bone* bone = boneIndex < bones.size() ? bones[boneIndex] : nullptr;
         BoneTrack* track = new BoneTrack(bone, duration);
         animation.addBoneTrack(track);
         for (uint32_t c = 0; c < curveCount; c++) {
             uint32_t type, pointCount;
             if (!in.readU32(type) || !in.readU32(pointCount))
-                return fail(why, "the file ends inside a curve record");
+                return in.fail("the file ends inside a curve record");
             if (!in.holds(uint64_t(pointCount) * kPointBytes))
-                return fail(why, "a point count is more than the file holds");
+                return in.fail("a point count is more than the file holds");
             // The keys go in together: added one by one, each would divide every distance
             // of the curve anew.
             std::vector<Vector2> keys;
@@ -129,7 +119,7 @@ bool readTracks(BinaryReader& in, const std::vector<Bone*>& bones, SkeletonAnima
             for (uint32_t p = 0; p < pointCount; p++) {
                 Number value, time;
                 if (!in.readF32(value) || !in.readF32(time))
-                    return fail(why, "the file ends inside a curve's points");
+                    return in.fail("the file ends inside a curve's points");
                 keys.push_back(Vector2(time, value));
             }
             std::unique_ptr<BezierCurve> curve(new BezierCurve());
@@ -172,7 +162,7 @@ void Skeleton::loadSkeleton(const String& fileName) {
         why = "the skeleton is loaded already";
     } else {
         BinaryReader in(file);
-        if (readBoneRecords(in, records, why)) parentsFormATree(records, why);
+        why = readBoneRecords(in, records) ? parentLinkFault(records) : in.failure();
     }
     OSBasics::close(file);
     if (why) {
@@ -224,18 +214,17 @@ void Skeleton::addAnimation(const String& name, const String& fileName) {
     OSFILE* file = OSBasics::open(fileName, "rb");
     if (!file) return;
     BinaryReader in(file);
-    const char* why = nullptr;
     Number duration = 0;
     std::unique_ptr<SkeletonAnimation> animation;
     if (!in.readF32(duration)) {
-        why = "the file ends inside the duration";
+        in.fail("the file ends inside the duration");
     } else {
         animation.reset(new SkeletonAnimation(name, duration));
-        readTracks(in, bones, *animation, duration, why);
+        readTracks(in, bones, *animation, duration);
     }
     OSBasics::close(file);
-    if (why) {
-        Logger::log("Error reading animation file %s: %s\n", fileName.c_str(), why);
+    if (in.failure()) {
+        Logger::log("Error reading animation file %s: %s\n", fileName.c_str(), in.failure());
         return;
     }
     animations.push_back(animation.release());
