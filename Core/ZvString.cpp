@@ -1,6 +1,8 @@
 // String operations and the UTF-8 / wide conversions.
 #include "ZvString.h"
 
+#include "ZvUtf8.h"
+
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -159,27 +161,9 @@ String String::replace(const String& what, const String& with) const {
 
 void wstrToUtf8(std::string& out, const std::wstring& in) {
     out.clear();
-    for (wchar_t w : in) {
-        unsigned long c = static_cast<unsigned long>(static_cast<unsigned int>(w));
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            // Surrogate values arrive alone here (one code point per unit) and stay unpaired.
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x110000) {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += "\xEF\xBF\xBD"; // not a code point at all
-        }
-    }
+    // Surrogate values arrive alone here (one code point per unit) and stay unpaired: each is
+    // written as a sequence of its own.
+    for (wchar_t w : in) zvwin::appendUtf8(out, static_cast<std::uint32_t>(static_cast<unsigned int>(w)));
 }
 
 void utf8toWStr(std::wstring& out, const std::string& in) {

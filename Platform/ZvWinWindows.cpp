@@ -5,6 +5,7 @@
 #include "ZvWinBackend.h"
 #include "ZvWinLog.h"
 #include "ZvWinMessages.h"
+#include "ZvUtf8.h"
 
 #include <map>
 #include <mutex>
@@ -35,24 +36,11 @@ bool isName(LPCWSTR text) { return reinterpret_cast<std::uintptr_t>(text) > 0xFF
 std::string toUtf8(LPCWSTR text) {
     std::string out;
     if (!text || !isName(text)) return out;
+    // Titles go to SDL, which wants valid UTF-8: a surrogate takes U+FFFD.
     for (; *text; ++text) {
         std::uint32_t c = static_cast<std::uint32_t>(*text);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
+        appendUtf8(out, c);
     }
     return out;
 }

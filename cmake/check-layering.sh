@@ -43,7 +43,8 @@ if [[ -n "$luaerr" ]]; then echo "lua_error or luaL_error outside Bindings, Game
 
 # The Win32-shaped platform headers stay with the code that already speaks to the platform and
 # with the game's entry point; everything else goes through the engine's classes.
-zvwin_headers=$(sources Platform | grep '\.h$' | xargs -r -n1 basename | paste -sd'|' -)
+# The UTF-8 encoder is plain code with no platform in it, shared with the engine's strings.
+zvwin_headers=$(sources Platform | grep '\.h$' | grep -v '^Platform/ZvUtf8\.h$' | xargs -r -n1 basename | paste -sd'|' -)
 zvwin_users='^(Platform/.*|tests/.*|Core/ZivuvuriView\.(h|cpp)|Core/ZvCoreServices\.cpp|Core/ZvGLSLShaderModule\.cpp|Core/ZvWinCore\.(h|cpp)|Core/ZvWinCoreInput\.cpp|Game/winmain\.cpp|Game/ZivuvuriTemplateApp\.(h|cpp))$'
 zvwin=$(sources Core Bindings Game bench | grep -v -E "$zvwin_users" |
         xargs -r grep -l -E "#include *[<\"](${zvwin_headers//./\\.})[>\"]" || true)

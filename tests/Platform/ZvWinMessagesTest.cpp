@@ -410,6 +410,18 @@ TEST_F(Messages, MessagesPostedByAnotherThreadArrive) {
     EXPECT_EQ(msg.wParam, 77u);
 }
 
+// Titles go to the window system as UTF-8 that must be valid: a lone surrogate becomes
+// U+FFFD, where the engine's own strings keep it as a sequence of its own.
+TEST_F(Messages, TitlesAreValidUtf8) {
+    const wchar_t title[] = {L'h', 0xE9, 0xD83D, 0x1F600, 0};
+    HWND titled = CreateWindowExW(0, L"ZVTEST", title, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(titled, nullptr);
+    ASSERT_NE(FindWindowState(titled), nullptr);
+    EXPECT_EQ(FindWindowState(titled)->title, "h\xC3\xA9\xEF\xBF\xBD\xF0\x9F\x98\x80");
+    DestroyWindow(titled);
+}
+
 TEST_F(Messages, ClassesAndBackendsRefuseLoudly) {
     zvtest::PlatformLog log;
     EXPECT_EQ(CreateWindowExW(0, L"NOCLASS", L"x", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
