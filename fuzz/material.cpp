@@ -17,6 +17,7 @@
 #include "ZvResourceManager.h"
 #include "ZvShader.h"
 
+#include "Support/StubShaderModule.h"
 #include "Support/TextureRenderer.h"
 
 #include <tinyxml.h>
@@ -34,24 +35,10 @@ public:
     ShaderBinding* createBinding() override { return new GLSLShaderBinding(nullptr); }
 };
 
-class StandInModule : public ZivuvuriShaderModule {
+class StandInModule : public zvtest::StubShaderModule {
 public:
-    bool acceptsExtension(const String&) override { return false; }
-    Resource* createProgramFromFile(const String&, const String&) override { return nullptr; }
-    String getShaderType() override { return "glsl"; }
-    Shader* createShader(TiXmlNode* node) override {
-        const TiXmlElement* element = node ? node->ToElement() : nullptr;
-        const char* name = element ? element->Attribute("name") : nullptr;
-        StandInShader* shader = new StandInShader();
-        shader->setName(name ? name : "");
-        shaders.push_back(shader);
-        return shader;
-    }
-    bool applyShaderMaterial(Renderer*, Material*, ShaderBinding*, unsigned int) override {
-        return false;
-    }
-    void clearShader() override {}
-    void reloadPrograms() override {}
+    StandInModule() : StubShaderModule("glsl") {}
+    Shader* createShader(TiXmlNode* node) override { return keepNamed(new StandInShader(), node); }
 };
 
 void writeTexture(const char* path, Number red) {

@@ -9,6 +9,7 @@
 #include "ZvTexture.h"
 
 #include "Support/GLRendererFixture.h"
+#include "Support/StubShaderModule.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -43,14 +44,9 @@ public:
 // position (a directional light, so the whole wall gets one colour; the camera is the
 // identity, so world and eye space agree), and optionally binds a texture of its own on
 // unit 0, as a GLSL module binds its samplers.
-class LightingModule : public Zivuvuri::ZivuvuriShaderModule {
+class LightingModule : public zvtest::StubShaderModule {
 public:
-    bool acceptsExtension(const Zivuvuri::String&) override { return false; }
-    Zivuvuri::Resource* createProgramFromFile(const Zivuvuri::String&, const Zivuvuri::String&) override {
-        return nullptr;
-    }
-    Zivuvuri::String getShaderType() override { return "test"; }
-    Shader* createShader(TiXmlNode*) override { return nullptr; }
+    LightingModule() : StubShaderModule("test") {}
     bool applyShaderMaterial(Renderer* r, Material* material, ShaderBinding* binding,
                              unsigned int pass) override {
         applied++;
@@ -77,10 +73,8 @@ public:
         }
         return true;
     }
-    void clearShader() override { cleared++; }
-    void reloadPrograms() override {}
 
-    int applied = 0, cleared = 0;
+    int applied = 0;
     Renderer* lastRenderer = nullptr;
     Material* lastMaterial = nullptr;
     ShaderBinding* lastBinding = nullptr;

@@ -15,6 +15,7 @@
 
 #include "Support/CommaLocale.h"
 #include "Support/PngSupport.h"
+#include "Support/StubShaderModule.h"
 #include "Support/TestCore.h"
 #include "Support/TestSupport.h"
 #include "Support/TextureRenderer.h"
@@ -41,26 +42,12 @@ public:
 };
 
 // A shader module serving one type name; its shaders are named by the element's "name".
-class StubModule : public ZivuvuriShaderModule {
+class StubModule : public zvtest::StubShaderModule {
 public:
-    StubModule(const char* type, std::vector<std::string>* events) : type(type), events(events) {}
-    bool acceptsExtension(const String&) override { return false; }
-    Resource* createProgramFromFile(const String&, const String&) override { return nullptr; }
-    String getShaderType() override { return type; }
-    Shader* createShader(TiXmlNode* node) override {
-        StubShader* s = new StubShader(events);
-        const char* name = node->ToElement()->Attribute("name");
-        s->setName(name ? name : "");
-        shaders.push_back(s);
-        return s;
-    }
-    bool applyShaderMaterial(Renderer*, Material*, ShaderBinding*, unsigned int) override {
-        return false;
-    }
-    void clearShader() override {}
-    void reloadPrograms() override { events->push_back("programs " + type.contents); }
+    StubModule(const char* type, std::vector<std::string>* events) : StubShaderModule(type), events(events) {}
+    Shader* createShader(TiXmlNode* node) override { return keepNamed(new StubShader(events), node); }
+    void reloadPrograms() override { events->push_back("programs " + shaderType.contents); }
 
-    String type;
     std::vector<std::string>* events;
 };
 

@@ -8,6 +8,7 @@
 #include "ZvShader.h"
 
 #include "Support/NullRenderer.h"
+#include "Support/StubShaderModule.h"
 #include "Support/TestCore.h"
 #include "Support/TestSupport.h"
 
@@ -18,18 +19,6 @@ using zvtest::CapturedFd;
 
 namespace {
 
-class CountingModule : public ZivuvuriShaderModule {
-public:
-    bool acceptsExtension(const String&) override { return false; }
-    Resource* createProgramFromFile(const String&, const String&) override { return nullptr; }
-    String getShaderType() override { return "counting"; }
-    Shader* createShader(TiXmlNode*) override { return nullptr; }
-    bool applyShaderMaterial(Renderer*, Material*, ShaderBinding*, unsigned int) override {
-        return false;
-    }
-    void clearShader() override {}
-    void reloadPrograms() override {}
-};
 
 TEST(Material, DefaultsAndDestructionLog) {
     Material* m = new Material("stone");
@@ -170,7 +159,7 @@ TEST(CoreServices, InstallModuleReachesEveryList) {
     zvtest::TestCore core;
     CoreServices* services = CoreServices::getInstance();
     services->setRenderer(&renderer);
-    CountingModule module;
+    zvtest::StubShaderModule module("counting");
     services->installModule(&module);
     services->installModule(nullptr);
     ASSERT_EQ(services->getMaterialManager()->shaderModules.size(), 1u);
@@ -179,7 +168,7 @@ TEST(CoreServices, InstallModuleReachesEveryList) {
     EXPECT_EQ(renderer.shaderModules[0], &module);
 
     // A module of another type is only listed.
-    CountingModule other;
+    zvtest::StubShaderModule other("counting");
     other.type = 1;
     services->installModule(&other);
     EXPECT_EQ(services->getMaterialManager()->shaderModules.size(), 1u);

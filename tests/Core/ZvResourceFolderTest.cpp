@@ -16,6 +16,7 @@
 #include "Support/ArchiveSupport.h"
 #include "Support/FontSupport.h"
 #include "Support/PngSupport.h"
+#include "Support/StubShaderModule.h"
 #include "Support/TestCore.h"
 #include "Support/TestSupport.h"
 #include "Support/TextureRenderer.h"
@@ -45,10 +46,10 @@ public:
 
 // A shader module that accepts a set of extensions and logs each program it is asked for
 // through the engine's logger, so its calls fall in line with the passes' own log lines.
-class RecordingModule : public ZivuvuriShaderModule {
+class RecordingModule : public zvtest::StubShaderModule {
 public:
     RecordingModule(const char* tag, std::vector<std::string> extensions)
-        : tag(tag), extensions(std::move(extensions)) {}
+        : StubShaderModule("rec"), tag(tag), extensions(std::move(extensions)) {}
     bool acceptsExtension(const String& extension) override {
         for (const std::string& e : extensions)
             if (extension == e.c_str()) return true;
@@ -58,19 +59,7 @@ public:
         Logger::log("%s program %s %s\n", tag.c_str(), extension.c_str(), fullPath.c_str());
         return new Resource(Resource::RESOURCE_PROGRAM);
     }
-    String getShaderType() override { return "rec"; }
-    Shader* createShader(TiXmlNode* node) override {
-        RecordingShader* shader = new RecordingShader();
-        const char* name = node->ToElement()->Attribute("name");
-        shader->setName(name ? name : "");
-        shaders.push_back(shader);
-        return shader;
-    }
-    bool applyShaderMaterial(Renderer*, Material*, ShaderBinding*, unsigned int) override {
-        return false;
-    }
-    void clearShader() override {}
-    void reloadPrograms() override {}
+    Shader* createShader(TiXmlNode* node) override { return keepNamed(new RecordingShader(), node); }
 
     std::string tag;
     std::vector<std::string> extensions;

@@ -8,6 +8,7 @@
 #include "ZvResource.h"
 
 #include "Support/ArchiveSupport.h"
+#include "Support/StubShaderModule.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -199,23 +200,18 @@ TEST(ResourceManager, AddArchiveWithoutAFileSystemLogsAndGoesOn) {
 }
 
 // A back-end as the GLSL module will be: every operation overridable through the interface.
-class RecordingModule : public ZivuvuriShaderModule {
+class RecordingModule : public zvtest::StubShaderModule {
 public:
+    RecordingModule() : StubShaderModule("glsl") {}
     bool acceptsExtension(const String& ext) override { return ext == "frag" || ext == "vert"; }
     Resource* createProgramFromFile(const String& ext, const String& path) override {
         Resource* r = new Resource(Resource::RESOURCE_PROGRAM);
         r->setResourcePath(path);
         return r;
     }
-    String getShaderType() override { return "glsl"; }
-    Shader* createShader(TiXmlNode*) override { return nullptr; }
     bool applyShaderMaterial(Renderer*, Material*, ShaderBinding*, unsigned int pass) override {
         return pass == 0;
     }
-    void clearShader() override { ++cleared; }
-    void reloadPrograms() override { ++reloaded; }
-    int cleared = 0;
-    int reloaded = 0;
 };
 
 TEST(ZivuvuriShaderModule, PlugsInThroughTheInterface) {
@@ -231,7 +227,7 @@ TEST(ZivuvuriShaderModule, PlugsInThroughTheInterface) {
     EXPECT_TRUE(m->applyShaderMaterial(nullptr, nullptr, nullptr, 0));
     m->clearShader();
     m->reloadPrograms();
-    EXPECT_EQ(module.cleared + module.reloaded, 2);
+    EXPECT_EQ(module.cleared + module.reloads, 2);
     EXPECT_TRUE(m->shaders.empty());
 
     ResourceManager* rm = new ResourceManager;

@@ -30,6 +30,7 @@
 #include "Support/DrawingDamage.h"
 #include "Support/EngineLog.h"
 #include "Support/LogChecks.h"
+#include "Support/StubShaderModule.h"
 
 #include <gtest/gtest.h>
 
@@ -116,22 +117,6 @@ std::string sourceFile(const std::string& path) {
 }
 
 const char* const Rect = "x=\"0\" y=\"0\" width=\"10\" height=\"10\"";
-
-// A shader module that only counts the reloads asked of it.
-struct ReloadCounter : Zivuvuri::ZivuvuriShaderModule {
-    bool acceptsExtension(const Zivuvuri::String&) override { return false; }
-    Zivuvuri::Resource* createProgramFromFile(const Zivuvuri::String&, const Zivuvuri::String&) override {
-        return nullptr;
-    }
-    Zivuvuri::String getShaderType() override { return "counter"; }
-    Zivuvuri::Shader* createShader(TiXmlNode*) override { return nullptr; }
-    bool applyShaderMaterial(Zivuvuri::Renderer*, Zivuvuri::Material*, Zivuvuri::ShaderBinding*, unsigned) override {
-        return false;
-    }
-    void clearShader() override {}
-    void reloadPrograms() override { ++reloads; }
-    int reloads = 0;
-};
 
 } // namespace
 
@@ -264,7 +249,7 @@ TEST(RoomCollisions, TheCollidingPairIsSetOnlyWhileTheScriptRuns) {
 
 TEST(RoomRebirth, ARebornRoomLoadsTheSameListOrNothingAndThenIsNotCurrent) {
     RoomWorld w(content({folder("f", "f"), {{"room.svg", drawing("<rect id=\"r\" " + std::string(Rect) + "/>")}}}));
-    ReloadCounter programs;
+    zvtest::StubShaderModule programs("counter");  // counts the reloads asked of it
     Zivuvuri::CoreServices::getInstance()->getMaterialManager()->addShaderModule(&programs);
     room_auto* first = w.insert("f,room.svg");
     {
