@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string>
 
 namespace Zivuvuri {
@@ -206,6 +207,21 @@ int Label::getTextWidth(Font* font, const String& text, int size) const {
         !measureText(font->getFace(), charactersOf(text), size, antiAliasMode, INT_MAX - SpareColumns, &extent))
         return 0;
     return extent.overLimit ? INT_MAX : static_cast<int>(extent.advances + SpareColumns);
+}
+
+bool Label::estimateFootprint(Font* font, const String& text, Number size, Footprint* out) {
+    if (!font || !font->isValid()) return false;
+    FT_Face face = font->getFace();
+    const FT_F26Dot6 size26 = static_cast<FT_F26Dot6>(std::trunc(size * 64));
+    if (FT_Set_Char_Size(face, size26, size26, 72, 72) != 0) return false;
+    long long characters = 0;
+    for (char c : text.contents) characters += c == '\t' ? TabSpaces : 1;
+    const long long advance = (face->size->metrics.max_advance + 63) / 64;
+    const long long ascender = (face->size->metrics.ascender + 63) / 64;
+    out->width = std::min<long long>(characters * advance + SpareColumns, MaxDimension);
+    out->height = std::max(ascender, 0LL) + static_cast<long long>(std::trunc(size));
+    out->lineHeight = face->size->metrics.height / 64.0;
+    return true;
 }
 
 int Label::getTextHeight(Font* font, const String& text, int size) const {

@@ -53,6 +53,19 @@ public:
     int getTextWidth(Font* font, const String& text, int size) const;
     int getTextHeight(Font* font, const String& text, int size) const;
 
+    // The most a label of a text could take, told from the face's metrics alone, before any
+    // glyph is loaded: for a reader that must budget untrusted text before it makes labels.
+    struct Footprint {
+        long long width = 0;   // pixels: every byte a character as wide as the widest advance
+                               // (a tab its spaces), plus the spare columns, at most MaxDimension
+        long long height = 0;  // pixels: the ascender (at least 0) over the whole size
+        Number lineHeight = 0; // pixels: the face's distance from baseline to baseline
+    };
+    // The footprint of `text` at `size` pixels, fractions kept (FreeType takes 26.6 units);
+    // sets the font's size. False, with `out` untouched, for a null or invalid font or a size
+    // the face refuses.
+    static bool estimateFootprint(Font* font, const String& text, Number size, Footprint* out);
+
 protected:
     Number textWidth = 0;
     Number textHeight = 0;

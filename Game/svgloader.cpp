@@ -24,9 +24,6 @@
 
 #include <tinyxml.h>
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -80,18 +77,6 @@ bool numbers(const TiXmlElement* element, std::array<const char*, 4> names, doub
 }
 
 bool finiteVec(cpVect v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-
-// The pixels of the label image of the text at `size`, the face already at that size, from
-// metrics alone: each byte at most one character, as wide as the widest advance (a tab four
-// spaces), no wider than a label can be, and as tall as the ascender over the size.
-long long labelImagePixels(FT_Face face, const std::string& text, double size) {
-    long long characters = 0;
-    for (char c : text) characters += c == '\t' ? 4 : 1;
-    const long long advance = (face->size->metrics.max_advance + 63) / 64;
-    const long long width = std::min<long long>(characters * advance + 5, Label::MaxDimension);
-    const long long ascender = (face->size->metrics.ascender + 63) / 64;
-    return width * (std::max(ascender, 0LL) + static_cast<long long>(std::trunc(size)));
-}
 
 // The fill of a style: the last "fill" token followed by a readable colour.
 void colourFromStyle(Entity* entity, const char* style) {
@@ -384,18 +369,17 @@ ScreenEntity* svgloader::makeLabel(TiXmlElement* element, const svgtransform& t)
         return nullptr;
     }
     Font* font = CoreServices::getInstance()->getFontManager()->getFontByName("mono");
-    FT_Face face = font ? font->getFace() : nullptr;
-    if (!face) {
+    if (!font || !font->isValid()) {
         logSkip(element, "text skipped: no font");
         return nullptr;
     }
-    const FT_F26Dot6 size26 = static_cast<FT_F26Dot6>(std::trunc(size * 64));
-    if (FT_Set_Char_Size(face, size26, size26, 72, 72) != 0) {
+    Label::Footprint footprint;
+    if (!Label::estimateFootprint(font, text, size, &footprint)) {
         logSkip(element, "text skipped: the font has no size %g", size);
         return nullptr;
     }
-    const double lineHeight = face->size->metrics.height / 64.0;
-    const long long pixels = labelImagePixels(face, text, size);
+    const double lineHeight = footprint.lineHeight;
+    const long long pixels = footprint.width * footprint.height;
     if (pixels > labelBudget - labelPixels) {
         logSkip(element, "text skipped: the drawing's labels would cover more than %lld pixels", labelBudget);
         return nullptr;

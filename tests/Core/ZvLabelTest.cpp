@@ -257,4 +257,32 @@ TEST_F(LabelTest, TextsWiderThanAnImageMayBeLogAndLeaveTheLabelEmpty) {
     EXPECT_EQ(label.getTextWidth(sans, text, 30), 20000 * refSans->advance(U'W', 30) + 5);
 }
 
+// The footprint is what a reader budgets with before it makes a label: the label it then
+// makes must fit, tabs and the spare columns included; a long text is capped at the image limit.
+TEST_F(LabelTest, TheFootprintHoldsTheLabelItBudgetsFor) {
+    struct Row {
+        const char* text;
+        int size;
+    } rows[] = {{"Hi", 12}, {"\t\t\t", 30}, {"W\tiW", 30}, {"Quillmere terminal", 24}, {"", 16}};
+    for (Font* font : {sans, mono}) {
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(font == sans ? "sans " : "mono ") + r.text + " at " + std::to_string(r.size));
+            Label::Footprint footprint;
+            ASSERT_TRUE(Label::estimateFootprint(font, r.text, r.size, &footprint));
+            Label label(font, r.text, r.size, Label::LABEL_AA_GREY);
+            EXPECT_LE(label.getWidth(), footprint.width);
+            EXPECT_LE(label.getHeight(), footprint.height);
+            EXPECT_GT(footprint.lineHeight, r.size * 0.9);
+        }
+    }
+    Label::Footprint wide;
+    ASSERT_TRUE(Label::estimateFootprint(mono, std::string(20000, 'W'), 30, &wide));
+    EXPECT_EQ(wide.width, Label::MaxDimension);
+
+    Label::Footprint untouched;
+    untouched.width = 7;
+    EXPECT_FALSE(Label::estimateFootprint(nullptr, "x", 12, &untouched));
+    EXPECT_EQ(untouched.width, 7);
+}
+
 } // namespace
