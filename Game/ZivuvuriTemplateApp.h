@@ -1,20 +1,12 @@
 // The application shell: the entry point's message loop (WinMain), the application object
-// whose constructor is the whole start-up and whose Update is one frame, the game's core and
-// view, and Quit. Nothing here is ever torn down: the run ends when a frame says the core
-// has stopped.
+// whose constructor is the whole start-up and whose Update is one frame, and the definitions
+// of the game's core, view and Quit (declared in gameglobals.h). Nothing here is ever torn
+// down: the run ends when a frame says the core has stopped.
 #pragma once
 
+#include "gameglobals.h"
+
 #include "ZvWinTypes.h"
-
-namespace Zivuvuri {
-class Core;
-class ZivuvuriView;
-} // namespace Zivuvuri
-
-// The application window's view; Quit posts to its window. Borrowed, never freed.
-extern Zivuvuri::ZivuvuriView* appView;
-// The core made at start-up; rooms and displays reach the input through it. Never freed.
-extern Zivuvuri::Core* cor;
 
 class ZivuvuriTemplateApp {
 public:
@@ -45,6 +37,3 @@ int WinMain(zvwin::HINSTANCE instance, zvwin::HINSTANCE previous, const char* co
 // translates and dispatches it, then runs a frame of the application, while the frame says to
 // go on. Returns the wParam of the last message taken (0 when none was).
 int message_loop(ZivuvuriTemplateApp& app);
-
-// Posts a close request to the window of appView; a later turn of the loop takes it.
-void Quit();

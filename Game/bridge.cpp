@@ -1,10 +1,10 @@
 // The script bridge's members.
 #include "bridge.h"
 
-#include "ZivuvuriTemplateApp.h"
 #include "bridgearrays.h"
 #include "dos.h"
 #include "filehelpers.h"
+#include "gameglobals.h"
 #include "program.h"
 #include "savefile.h"
 #include "svgloader.h"

@@ -1,7 +1,7 @@
 // The character display's grid, its file and the typing display's keyboard.
 #include "dos.h"
 
-#include "ZivuvuriTemplateApp.h"
+#include "gameglobals.h"
 #include "playtest.h"
 
 #include "OSBasics.h"

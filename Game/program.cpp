@@ -1,7 +1,7 @@
 // Rooms: loading a room file list, the room's scripts, its ticks, F4 and its death.
 #include "program.h"
 
-#include "ZivuvuriTemplateApp.h"
+#include "gameglobals.h"
 #include "roomloader.h"
 #include "terminal.h"
 

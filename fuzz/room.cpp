@@ -15,8 +15,8 @@
 // once over empty start-up modules.
 #include "GameTarget.h"
 
-#include "ZivuvuriTemplateApp.h"
 #include "filehelpers.h"
+#include "gameglobals.h"
 #include "program.h"
 #include "terminal.h"
 

@@ -5,11 +5,11 @@
 #pragma once
 
 #include "automaton.h"
+#include "gameglobals.h"
 #include "program.h"
 #include "savefile.h"
 #include "surface.h"
 #include "terminal.h"
-#include "ZivuvuriTemplateApp.h"
 
 #include "ZvCoreServices.h"
 #include "ZvLuaEventHandler.h"
