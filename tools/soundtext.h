@@ -1,6 +1,6 @@
 // A sound described as text, the samples it stands for and the two files the game reads
-// them from: a 16-bit mono RIFF WAVE file and an Ogg Vorbis file (libvorbisenc stays in the
-// .cpp). Lines starting with ";" and blank lines are ignored; the others are
+// them from: a 16-bit mono RIFF WAVE file and an Ogg Vorbis file (through oggencode). Lines
+// starting with ";" and blank lines are ignored; the others are
 //   rate <Hz>                                   once, before the first tone (22050 without it)
 //   tone <start s> <length s> <frequency Hz> <level>
 // A tone is a sine that starts at <start> seconds, rises to <level> (a fraction of full

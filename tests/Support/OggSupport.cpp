@@ -1,7 +1,8 @@
-// Ogg Vorbis fixtures through libvorbisenc, and the reference decode through vorbisfile.
+// Ogg Vorbis fixtures through the tools' encoder, and the reference decode through vorbisfile.
 #include "Support/OggSupport.h"
 
-#include <vorbis/vorbisenc.h>
+#include "oggencode.h"
+
 #include <vorbis/vorbisfile.h>
 
 #include <cmath>
@@ -10,11 +11,6 @@
 namespace zvtest {
 
 namespace {
-
-void appendPage(std::string& out, const ogg_page& page) {
-    out.append(reinterpret_cast<const char*>(page.header), size_t(page.header_len));
-    out.append(reinterpret_cast<const char*>(page.body), size_t(page.body_len));
-}
 
 struct Memory {
     const std::string* bytes;
@@ -43,66 +39,11 @@ long memTell(void* source) { return long(static_cast<Memory*>(source)->at); }
 } // namespace
 
 std::string encodeOggTone(int channels, long frames, long rate) {
-    std::string out;
-    vorbis_info vi;
-    vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, channels, rate, 0.4f) != 0) {
-        vorbis_info_clear(&vi);
-        return out;
-    }
-    vorbis_comment vc;
-    vorbis_comment_init(&vc);
-    vorbis_dsp_state vd;
-    vorbis_analysis_init(&vd, &vi);
-    vorbis_block vb;
-    vorbis_block_init(&vd, &vb);
-    ogg_stream_state os;
-    ogg_stream_init(&os, 1);
-
-    ogg_packet header, comments, codebooks;
-    vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
-    ogg_stream_packetin(&os, &header);
-    ogg_stream_packetin(&os, &comments);
-    ogg_stream_packetin(&os, &codebooks);
-    ogg_page page;
-    // The headers end a page of their own, so the audio starts on a fresh one.
-    while (ogg_stream_flush(&os, &page)) appendPage(out, page);
-
-    auto drain = [&]() {
-        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
-            vorbis_analysis(&vb, nullptr);
-            vorbis_bitrate_addblock(&vb);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&vd, &packet)) {
-                ogg_stream_packetin(&os, &packet);
-                while (ogg_stream_pageout(&os, &page)) appendPage(out, page);
-            }
-        }
-    };
-    const long chunk = 1024;
-    for (long done = 0; done < frames; done += chunk) {
-        long n = std::min(chunk, frames - done);
-        float** buffer = vorbis_analysis_buffer(&vd, int(n));
-        for (long i = 0; i < n; ++i) {
-            float v = float(0.5 * std::sin(2 * M_PI * 440.0 * double(done + i) / double(rate)));
-            for (int c = 0; c < channels; ++c) buffer[c][i] = v;
-        }
-        vorbis_analysis_wrote(&vd, int(n));
-        drain();
-        // A page every 4096 frames, so a damaged page loses only a little of the stream.
-        if ((done / chunk) % 4 == 3)
-            while (ogg_stream_flush(&os, &page)) appendPage(out, page);
-    }
-    vorbis_analysis_wrote(&vd, 0);
-    drain();
-    while (ogg_stream_flush(&os, &page)) appendPage(out, page);
-
-    ogg_stream_clear(&os);
-    vorbis_block_clear(&vb);
-    vorbis_dsp_clear(&vd);
-    vorbis_comment_clear(&vc);
-    vorbis_info_clear(&vi);
-    return out;
+    // A page every 4 chunks (4096 frames), so a damaged page loses only a little of the stream.
+    return oggencode::encode(
+        channels, rate, frames,
+        [rate](long frame, int) { return float(0.5 * std::sin(2 * M_PI * 440.0 * double(frame) / double(rate))); },
+        4);
 }
 
 std::vector<size_t> oggPageOffsets(const std::string& file) {

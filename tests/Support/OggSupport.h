@@ -1,9 +1,9 @@
-// Ogg Vorbis fixtures for tests, encoded with libvorbisenc at test time (so no binary file is
-// committed), the page layout of an encoded file for damaging one page on purpose, and a
-// plain vorbisfile decode over memory as the reference the engine's loader is held to.
-// libvorbis stays in the .cpp.
+// Ogg Vorbis fixtures for tests, encoded at test time by the encoder soundmaker uses (so no
+// binary file is committed), the page layout of an encoded file for damaging one page on
+// purpose, and a plain vorbisfile decode over memory as the reference the engine's loader is
+// held to. libvorbis stays in the .cpp.
 //
-//   zv_add_test(test_x SOURCES ... Support/OggSupport.cpp LIBS ... zv::vorbisenc zv::vorbis)
+//   zv_add_test(test_x SOURCES ... Support/OggSupport.cpp LIBS ... zv_oggencode zv::vorbis)
 #pragma once
 
 #include <cstddef>
