@@ -7,6 +7,8 @@
 // backend, to the stage's 3D scene and the typing room, the doors' chimes and the blip of saving
 // in its recording; and rooms of the test's own, the second loaded from the first one's
 // onClose, which must still hear its keys. Runs at every screen size its group is given.
+#include "Game/QuillmereRun.h"
+
 #include "Support/FixtureFiles.h"
 #include "Support/LogChecks.h"
 #include "Support/PngSupport.h"
@@ -28,18 +30,13 @@
 #include <utility>
 #include <vector>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 using zvtest::inOrder;
 using zvtest::occurrences;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr auto Patience = std::chrono::seconds(60);
+using Clock = zvtest::QuillmereRun::Clock;
+constexpr auto Patience = zvtest::QuillmereRun::Patience;
 
 struct Rgb {
     int r, g, b;
@@ -162,45 +159,18 @@ private:
     zvtest::PngImage sheet;
 };
 
-// The game run in a folder of its own, holding a copy of the built archives.
-class Game {
+// The game run in a folder of its own, holding a copy of the built archives, and read back
+// from the screen.
+class Game : public zvtest::QuillmereRun {
 public:
-    explicit Game(const zvtest::TempDir& dir) : dir_(dir) {
+    explicit Game(const zvtest::TempDir& dir) : QuillmereRun(dir) {
         const std::string command = "mkdir -p '" + dir.file("run") + "' && cp -r '" ZV_INTERNAL_DIR "' '" +
                                     dir.file("run/Internal") + "'";
         copied_ = std::system(command.c_str()) == 0;
     }
-    ~Game() { stop(); }
 
-    // Starts the game in its folder, with more environment variables when given.
     bool start(const std::vector<std::pair<std::string, std::string>>& environment = {}) {
-        if (!copied_) return false;
-        const std::string run = dir_.file("run");
-        const std::string out = dir_.file("game-output.txt");
-        // The game empties its debug log as it starts; the last run's must not answer first.
-        std::remove(dir_.file("run/debug_log.txt").c_str());
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (chdir(run.c_str()) != 0) _exit(126);
-            for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-            int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            if (fd >= 0) {
-                dup2(fd, 1);
-                dup2(fd, 2);
-            }
-            execl(ZV_QUILLMERE, ZV_QUILLMERE, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        return pid_ > 0;
-    }
-    // Waits until the debug log holds `text` `count` times; false on time-out or exit.
-    bool waitForLog(const std::string& text, size_t count = 1) {
-        for (auto end = Clock::now() + Patience; Clock::now() < end;) {
-            if (occurrences(log(), text) >= count) return true;
-            if (exited()) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
+        return copied_ && QuillmereRun::start(environment);
     }
     // Waits until a screenshot shows every spot; the last shot is kept in `shot`.
     ::testing::AssertionResult waitForPicture(const std::vector<Spot>& spots, double scale) {
@@ -229,50 +199,15 @@ public:
         }
         return ::testing::AssertionFailure() << "the grid never showed it: " << missing;
     }
-    // Waits until the run folder's file holds exactly `bytes`.
-    bool waitForFile(const std::string& name, const std::string& bytes) {
-        for (auto end = Clock::now() + Patience; Clock::now() < end;) {
-            if (dir_.read("run/" + name) == bytes) return true;
-            if (exited()) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
     // Plays x11drive actions into the display; true when the tool succeeded.
     static bool drive(const std::string& actions) {
         return std::system(("'" ZV_X11DRIVE "' " + actions).c_str()) == 0;
     }
-    // The exit status once the game has ended by itself (-1 on time-out or a signal).
-    int waitForExit() {
-        for (auto end = Clock::now() + Patience; Clock::now() < end;) {
-            if (exited()) return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-    void stop() {
-        if (pid_ <= 0 || exited()) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status_, 0);
-        pid_ = -1;
-    }
-    std::string log() const { return dir_.read("run/debug_log.txt"); }
-    std::string output() const { return dir_.read("game-output.txt"); }
 
     Shot shot;
 
 private:
-    bool exited() {
-        if (pid_ <= 0) return true;
-        if (waitpid(pid_, &status_, WNOHANG) != pid_) return false;
-        pid_ = -1;
-        return true;
-    }
-
-    const zvtest::TempDir& dir_;
     bool copied_ = false;
-    pid_t pid_ = -1;
-    int status_ = -1;
 };
 
 // The typing room from the lobby: the title, the cursor bar, typed letters, a code entered in

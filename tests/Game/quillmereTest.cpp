@@ -1,7 +1,9 @@
 // The real program under Xvfb (1280 by 1024, the SDL backend, OpenAL Soft's null backend) in
-// a folder of four zipped archives: the start-up in order on the standard error stream, the
+// a folder of four zipped archives: the start-up in order on the program's output, the
 // seven globals, a room's onUpdate quitting at its third tick, a timer's Lua listener raising
 // once, and a clean exit after the frame that takes the close request.
+#include "Game/QuillmereRun.h"
+
 #include "Support/ArchiveSupport.h"
 #include "Support/FontSupport.h"
 #include "Support/LogChecks.h"
@@ -9,17 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
 
 using zvtest::inOrder;
 using zvtest::occurrences;
 
 namespace {
-
 
 // One archive from a few files.
 void archive(const zvtest::TempDir& dir, const std::string& name,
@@ -58,13 +56,12 @@ TEST(Quillmere, StartsRunsAFewFramesAndQuits) {
                                if ticks == 3 then Project.project_bridge_Quit(bridge) end
                            )"}});
 
-    const std::string command = "cd '" + dir.file("run") + "' && timeout 60 '" ZV_QUILLMERE
-                                "' >stdout.txt 2>stderr.txt";
-    const int status = std::system(command.c_str());
-    const std::string err = dir.read("run/stderr.txt");
-    const std::string log = dir.read("run/debug_log.txt");
-    ASSERT_TRUE(WIFEXITED(status)) << err;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    zvtest::QuillmereRun run(dir);
+    ASSERT_TRUE(run.start());
+    const int status = run.waitForExit();
+    const std::string err = run.output();
+    const std::string log = run.log();
+    EXPECT_EQ(status, 0) << err;
 
     EXPECT_TRUE(inOrder(log, {"1280\n1024\n1.28\n28\n89\n34\n1\n", "tick 1\n", "tick 2\n", "tick 3\n", "tick 4\n"}));
     EXPECT_EQ(occurrences(log, "LUA ERROR in event listener: "), 1u) << log;
