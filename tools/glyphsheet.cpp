@@ -3,28 +3,22 @@
 // with status 1, so the build stops there.
 #include "glyphtable.h"
 
+#include "descriptiontext.h"
 #include "ZvImage.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: glyphsheet <table.txt> <sheet.png>\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "%s: cannot be read\n", argv[1]);
-        return 1;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    if (!descriptiontext::readDescription(argv[1], &text)) return 1;
 
     glyphtable::Table table;
     std::string error;
-    if (!glyphtable::parse(text.str(), argv[1], &table, &error)) {
+    if (!glyphtable::parse(text, argv[1], &table, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }

@@ -4,11 +4,11 @@
 // so the build stops there.
 #include "modeltext.h"
 
+#include "descriptiontext.h"
 #include "ZvMesh.h"
 
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <utility>
 
@@ -26,17 +26,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: modelmaker <model.txt> <out>\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "%s: cannot be read\n", argv[1]);
-        return 1;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    if (!descriptiontext::readDescription(argv[1], &text)) return 1;
 
     modeltext::Model model;
     std::string error;
-    if (!modeltext::parse(text.str(), argv[1], &model, &error)) {
+    if (!modeltext::parse(text, argv[1], &model, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }

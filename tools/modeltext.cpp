@@ -1,6 +1,7 @@
 // The model description reader, its mesh and its skeleton and animation files.
 #include "modeltext.h"
 
+#include "descriptiontext.h"
 #include "ZvMesh.h"
 #include "ZvPolygon.h"
 #include "ZvVertex.h"
@@ -18,20 +19,8 @@ namespace {
 // Curve types of an animation track: the rotation's w, x, y and z.
 constexpr uint32_t QuatW = 3;
 
-std::vector<std::string> words(const std::string& line) {
-    std::vector<std::string> out;
-    std::string word;
-    std::istringstream in(line);
-    while (in >> word) out.push_back(word);
-    return out;
-}
-
-// A finite number written whole, in the C locale's form (the tool never sets another).
-bool number(const std::string& text, double* value) {
-    char* end = nullptr;
-    *value = std::strtod(text.c_str(), &end);
-    return end != text.c_str() && *end == '\0' && std::isfinite(*value);
-}
+using descriptiontext::number;
+using descriptiontext::words;
 
 int boneIndex(const Model& model, const std::string& name) {
     for (size_t i = 0; i < model.bones.size(); ++i)

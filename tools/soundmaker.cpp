@@ -4,9 +4,10 @@
 // with status 1, so the build stops there.
 #include "soundtext.h"
 
+#include "descriptiontext.h"
+
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -24,17 +25,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: soundmaker <sound.txt> <out.wav | out.ogg>\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "%s: cannot be read\n", argv[1]);
-        return 1;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string text;
+    if (!descriptiontext::readDescription(argv[1], &text)) return 1;
 
     soundtext::Sound sound;
     std::string error;
-    if (!soundtext::parse(text.str(), argv[1], &sound, &error)) {
+    if (!soundtext::parse(text, argv[1], &sound, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }

@@ -1,6 +1,7 @@
 // The sound description reader, the samples it makes and their WAVE and Ogg Vorbis files.
 #include "soundtext.h"
 
+#include "descriptiontext.h"
 #include "oggencode.h"
 
 #include <algorithm>
@@ -15,21 +16,8 @@ namespace {
 
 constexpr double Attack = 0.005;  // seconds
 
-// The words of a line, split at blanks and tabs.
-std::vector<std::string> words(const std::string& line) {
-    std::vector<std::string> out;
-    std::string word;
-    std::istringstream in(line);
-    while (in >> word) out.push_back(word);
-    return out;
-}
-
-// A finite number written whole, in the C locale's form (the tool never sets another).
-bool number(const std::string& text, double* value) {
-    char* end = nullptr;
-    *value = std::strtod(text.c_str(), &end);
-    return end != text.c_str() && *end == '\0' && std::isfinite(*value);
-}
+using descriptiontext::number;
+using descriptiontext::words;
 
 void appendLE(std::string& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
