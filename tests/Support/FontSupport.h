@@ -4,6 +4,8 @@
 // Header-only; a group using it links zv::freetype.
 #pragma once
 
+#include "Support/TestSupport.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -21,13 +23,6 @@ inline std::string dejaVuPath(const std::string& file) { return "/usr/share/font
 // The two faces the label tests draw with.
 inline const std::string SansPath = dejaVuPath("DejaVuSans.ttf");
 inline const std::string MonoPath = dejaVuPath("DejaVuSansMono.ttf");
-
-inline std::string fileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 // A FreeType face opened on a file by the test itself; null face when it does not open.
 class FtFace {

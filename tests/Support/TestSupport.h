@@ -1,5 +1,5 @@
-// Helpers shared by the tests: capture what a file descriptor receives, and a private
-// temporary folder that is removed afterwards. Header-only so every test group can use it.
+// Helpers shared by the tests: a file's bytes, capture what a file descriptor receives, and a
+// private temporary folder that is removed afterwards. Header-only so every test group can use it.
 #pragma once
 
 #include <cstdio>
@@ -14,6 +14,14 @@
 #include <sys/resource.h>
 
 namespace zvtest {
+
+// The whole file's bytes; empty when it cannot be read.
+inline std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
 
 // Everything written to `fd` (1 or 2) between construction and text() lands in a temp file.
 class CapturedFd {
