@@ -109,12 +109,7 @@ void expectMapsAgree(room_auto* room, const std::string& what) {
     for (const auto& entry : room->collide_functions) ASSERT_TRUE(onScreen.count(entry.first)) << what;
 }
 
-std::string sourceFile(const std::string& path) {
-    std::ifstream in(std::string(ZV_CONTENT_DIR) + "/" + path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+std::string sourceFile(const std::string& path) { return zvtest::fileBytes(std::string(ZV_CONTENT_DIR) + "/" + path); }
 
 const char* const Rect = "x=\"0\" y=\"0\" width=\"10\" height=\"10\"";
 
@@ -430,12 +425,8 @@ TEST(TypingRoom, OneDisplayItsTitleAndACursorBarThatFollowsTheCursor) {
 // The reed's files as the build wrote them, at their places in the archive.
 Files reedFiles() {
     Files files;
-    for (const char* ending : {".mesh", ".skeleton", ".anim"}) {
-        std::ifstream in(std::string(ZV_REED) + ending, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        files[std::string("media/models/reed") + ending] = ss.str();
-    }
+    for (const char* ending : {".mesh", ".skeleton", ".anim"})
+        files[std::string("media/models/reed") + ending] = zvtest::fileBytes(std::string(ZV_REED) + ending);
     return files;
 }
 

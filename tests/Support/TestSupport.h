@@ -39,10 +39,7 @@ public:
     // Stops capturing (once) and returns what was written.
     std::string text() {
         restore();
-        std::ifstream in(path_, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
+        return fileBytes(path_);
     }
 
 private:
@@ -77,12 +74,7 @@ public:
     void write(const std::string& name, const std::string& bytes) const {
         std::ofstream(file(name), std::ios::binary) << bytes;
     }
-    std::string read(const std::string& name) const {
-        std::ifstream in(file(name), std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
+    std::string read(const std::string& name) const { return fileBytes(file(name)); }
 
 private:
     std::string path_;

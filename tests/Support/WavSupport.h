@@ -3,6 +3,8 @@
 // levels measured on it. Header-only; no engine code involved.
 #pragma once
 
+#include "Support/TestSupport.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -101,10 +103,7 @@ struct RecordedWav {
 
 inline RecordedWav readRecordedWav(const std::string& path) {
     RecordedWav w;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string b = ss.str();
+    const std::string b = fileBytes(path);
     auto u16 = [&](size_t at) { return unsigned(uint8_t(b[at])) | unsigned(uint8_t(b[at + 1])) << 8; };
     auto u32 = [&](size_t at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
     if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return w;

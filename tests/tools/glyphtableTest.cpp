@@ -18,13 +18,6 @@
 
 namespace {
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 // The 8 rows under each "code <n>" header of the table, read as plainly as possible.
 std::vector<std::vector<std::string>> glyphRows(const std::string& text) {
     std::vector<std::vector<std::string>> rows(128);
@@ -39,7 +32,7 @@ std::vector<std::vector<std::string>> glyphRows(const std::string& text) {
 }
 
 TEST(GlyphSheet, TheBuiltSheetHoldsEveryGlyphOfTheTableAndItsInverse) {
-    const auto glyphs = glyphRows(fileText(ZV_GLYPH_TABLE));
+    const auto glyphs = glyphRows(zvtest::fileBytes(ZV_GLYPH_TABLE));
     zvtest::PngImage png = zvtest::readPng(ZV_GLYPH_SHEET);
     ASSERT_TRUE(png.ok);
     ASSERT_EQ(png.width, 128u);

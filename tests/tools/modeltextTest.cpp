@@ -34,20 +34,13 @@ using namespace Zivuvuri;
 
 namespace {
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 const std::string Built = ZV_REED;  // the files without their extensions
 
 class ReedFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(modeltext::parse(fileText(ZV_REED_TEXT), "reed.txt", &model, &error)) << error;
+        ASSERT_TRUE(modeltext::parse(zvtest::fileBytes(ZV_REED_TEXT), "reed.txt", &model, &error)) << error;
         logged.take();  // the hub's start-up lines
     }
     // The engine's turn about a model axis, as the description means it.

@@ -24,13 +24,6 @@
 
 namespace {
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 soundtext::Sound described(const std::string& text) {
     soundtext::Sound sound;
     std::string error;
@@ -47,7 +40,7 @@ TEST(GameSounds, TheBuiltFilesLoadThroughTheEnginesReadersAtTheirDescribedLength
     } built[] = {{"door.wav", "door.txt"}, {"saved.ogg", "saved.txt"}};
     for (const Built& b : built) {
         SCOPED_TRACE(b.file);
-        const soundtext::Sound sound = described(fileText(std::string(ZV_SOUND_TEXTS) + "/" + b.description));
+        const soundtext::Sound sound = described(zvtest::fileBytes(std::string(ZV_SOUND_TEXTS) + "/" + b.description));
         const size_t frames = soundtext::samples(sound).size();
         ASSERT_GT(frames, size_t(sound.rate / 10));
         Zivuvuri::Sound loaded(Zivuvuri::String(std::string(ZV_SOUND_DIR) + "/" + b.file));
@@ -60,7 +53,7 @@ TEST(GameSounds, TheBuiltFilesLoadThroughTheEnginesReadersAtTheirDescribedLength
     ASSERT_TRUE(wav.ok);
     EXPECT_EQ(wav.formatTag, 1u);
     EXPECT_EQ(wav.channels, 1u);
-    EXPECT_EQ(wav.rate, uint32_t(described(fileText(std::string(ZV_SOUND_TEXTS) + "/door.txt")).rate));
+    EXPECT_EQ(wav.rate, uint32_t(described(zvtest::fileBytes(std::string(ZV_SOUND_TEXTS) + "/door.txt")).rate));
     EXPECT_EQ(wav.riffSize, 36 + wav.dataSize);
 }
 
