@@ -147,12 +147,14 @@ public:
     // that gives every vertex array a new length.
     void setAttributesDirty();
 
+    // The type and the colour flag first: a draw reads them with the array slots, all in
+    // one cache line.
+    int meshType;
+    bool useVertexColors = false;   // drawing pushes the colour array only when set
     bool renderArrayDirty[RENDER_ARRAY_SLOTS];         // set by whoever changes an attribute
     RenderDataArray* renderArrays[RENDER_ARRAY_SLOTS]; // owned; null until the first push
-    bool useVertexColors = false;   // drawing pushes the colour array only when set
     VertexBuffer* vertexBuffer = nullptr;  // owned, or null
     bool vertexBufferLinked = false;       // what hasVertexBuffer returns
-    int meshType;
     std::vector<Polygon*> polygons;        // owned, in drawing order
 
 private:

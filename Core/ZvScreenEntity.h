@@ -115,22 +115,17 @@ public:
     void _onKeyDown(KeyCode key, char16_t charCode);
     void _onKeyUp(KeyCode key, char16_t charCode);
 
-    // --- Fields, in declaration order; scripts read the first five by these names ---
+    // --- Fields (the ones the drawing reads every frame are at the end of the class) ---
 
-    bool hasFocus = false;            // holds the focus among its siblings
     bool blockMouseInput = false;     // a hit stops presses and wheel turns for earlier siblings
     int zindex = 0;                   // drawing order among a screen's top-level entities
-    bool snapToPixels = false;
     bool processInputEvents = false;  // hit-tests presses, releases and moves, dispatches events
     bool focusable = false;           // focusNextChild may choose it; nothing in the engine sets it
     bool isDragged = false;
     Vector2 dragOffset;               // mouse position minus entity position while dragging
     bool mouseOver = false;           // the mouse was over the entity at the last move
-    Number width = 1;                 // size used by top-left positioning
-    Number height = 1;
     Number hitWidth = 1;              // hit rectangle, centred on the origin
     Number hitHeight = 1;
-    int positionMode = POSITION_MODE_TOP_LEFT;
     std::optional<Rectangle> dragLimits;
     int lastClickTime = 0;            // ms time stamp of the last processed press that hit
 
@@ -163,6 +158,16 @@ private:
 
     RoutingMark* routings = nullptr;    // innermost first, on the routing calls' stacks
     ScreenEntity* focusOwner = nullptr; // borrowed: the entity whose focusedChild this is
+
+public:
+    // Read by the screen's drawing for every entity every frame: last, so that they share
+    // a cache line with the first fields of the kinds built on this one (a mesh's mesh and
+    // texture), rather than each taking one of their own.
+    bool hasFocus = false;            // holds the focus among its siblings
+    bool snapToPixels = false;
+    int positionMode = POSITION_MODE_TOP_LEFT;
+    Number width = 1;                 // size used by top-left positioning
+    Number height = 1;
 };
 
 // Whether `point` lies inside the polygon, by the sum of the signed angles its vertices (x and

@@ -51,9 +51,10 @@ public:
 
     int getShapeType() const { return shapeType; }
 
+    // First: every frame's drawing reads it, and it then shares a cache line with the mesh.
+    bool strokeEnabled = false;
     int shapeType;
     Number option1, option2, option3, option4;  // as constructed
-    bool strokeEnabled = false;
     Color strokeColor;           // opaque white
     Number strokeWidth = 1;      // pixels
     bool lineSmooth = false;     // smoothing of the outline
