@@ -699,11 +699,13 @@ void OpenGLRenderer::drawArrays(int drawType) {
     if (pendingArrayLimit >= 0 && pendingArrayLimit < vertices) vertices = pendingArrayLimit;
     const GLenum primitive = primitiveFor(drawType, renderMode);
     if (vertices > 0 && batching && batchable(primitive, vertices)) {
-        // A draw made with other switches than the held ones sends those first.
-        if (!state.batch.empty() &&
-            (state.askedStateDiffers() || !state.batch.accepts(primitive, vertices)))
+        // A draw made with other switches than the held ones sends those first. Without a
+        // colour, applying the asked state changes only switches that differ, so a draw of
+        // the same state as the one before (every sprite of a screen) skips it.
+        const bool differs = state.askedStateDiffers();
+        if (!state.batch.empty() && (differs || !state.batch.accepts(primitive, vertices)))
             state.sendBatch();
-        state.applyAskedState(false);
+        if (differs) state.applyAskedState(false);
         const RenderDataArray* positions = pendingArrays[RenderDataArray::VERTEX_DATA_ARRAY];
         const RenderDataArray* coords = pendingArrays[RenderDataArray::TEXCOORD_DATA_ARRAY];
         const RenderDataArray* colours = pendingArrays[RenderDataArray::COLOR_DATA_ARRAY];
