@@ -228,10 +228,10 @@ template <typename R, typename... A> struct Fn<R(A...)> {
 };
 template <typename R, typename... A> struct Fn<R (*)(A...)> : Fn<R(A...)> { static constexpr bool member = false; };
 template <typename R, typename... A> struct Fn<R (*)(A...) noexcept> : Fn<R(A...)> { static constexpr bool member = false; };
-template <typename C, typename R, typename... A> struct Fn<R (C::*)(A...)> : Fn<R(A...)> { static constexpr bool member = true; };
-template <typename C, typename R, typename... A> struct Fn<R (C::*)(A...) const> : Fn<R(A...)> { static constexpr bool member = true; };
-template <typename C, typename R, typename... A> struct Fn<R (C::*)(A...) noexcept> : Fn<R(A...)> { static constexpr bool member = true; };
-template <typename C, typename R, typename... A> struct Fn<R (C::*)(A...) const noexcept> : Fn<R(A...)> { static constexpr bool member = true; };
+template <typename C, typename R, typename... A> struct Fn<R (C::*)(A...)> : Fn<R(A...)> { static constexpr bool member = true; using Owner = C; };
+template <typename C, typename R, typename... A> struct Fn<R (C::*)(A...) const> : Fn<R(A...)> { static constexpr bool member = true; using Owner = C; };
+template <typename C, typename R, typename... A> struct Fn<R (C::*)(A...) noexcept> : Fn<R(A...)> { static constexpr bool member = true; using Owner = C; };
+template <typename C, typename R, typename... A> struct Fn<R (C::*)(A...) const noexcept> : Fn<R(A...)> { static constexpr bool member = true; using Owner = C; };
 
 // The member as the row names it: its own type when the name is not overloaded (pick<>),
 // else the overload of exactly the type given.
@@ -300,7 +300,9 @@ int method(lua_State* L, const std::tuple<D...>& defaults) {
             L, 2, defaults, [](auto&... a) -> decltype(auto) { return M(a...); },
             typename ShapeParts<S>::Params{});
     } else {
-        Class* self = toObject<Class>(L, 1);
+        // Called on the class that declares the member, which may be a base of the row's
+        // class: a member pointer applied through the derived type reads to GCC as a pun.
+        auto* self = static_cast<typename F::Owner*>(toObject<Class>(L, 1));
         return call<typename F::Result, typename ShapeParts<S>::Result>(
             L, 2, defaults, [self](auto&... a) -> decltype(auto) { return (self->*M)(a...); },
             typename ShapeParts<S>::Params{});

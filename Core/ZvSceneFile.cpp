@@ -24,7 +24,6 @@ namespace Zivuvuri {
 namespace {
 
 enum { MeshRecord = 0, CameraRecord = 2, CustomRecord = 3 };
-const uint64_t kHeaderBytes = 53;
 const uint64_t kRecordBytes = 60;  // placement and type
 
 // One object record as read, before the scene changes.

@@ -7,32 +7,11 @@
 #include "ZvPolygon.h"
 #include "ZvRenderer.h"
 #include "ZvVertex.h"
+#include "ZvWatched.h"
 
 #include <cmath>
 
 namespace Zivuvuri {
-
-// One mark per routing call. When the entity is destroyed while the call runs (a listener or
-// hook deleted it), gone() turns true and the mark leaves the freed entity alone.
-class ScreenEntity::Alive {
-public:
-    explicit Alive(ScreenEntity* entity) : entity(entity) {
-        mark.gone = false;
-        mark.outer = entity->routings;
-        entity->routings = &mark;
-    }
-    ~Alive() {
-        if (!mark.gone) entity->routings = mark.outer;
-    }
-    Alive(const Alive&) = delete;
-    Alive& operator=(const Alive&) = delete;
-
-    bool gone() const { return mark.gone; }
-
-private:
-    ScreenEntity* entity;
-    RoutingMark mark;
-};
 
 ScreenEntity::ScreenEntity() {
     depthWrite = false;
@@ -41,7 +20,6 @@ ScreenEntity::ScreenEntity() {
 }
 
 ScreenEntity::~ScreenEntity() {
-    for (RoutingMark* m = routings; m; m = m->outer) m->gone = true;
     // The focus link is kept both ways, so neither side is ever left pointing at freed memory.
     if (focusOwner && focusOwner->focusedChild == this) focusOwner->focusedChild = nullptr;
     if (focusedChild && focusedChild->focusOwner == this) focusedChild->focusOwner = nullptr;
@@ -109,12 +87,12 @@ void ScreenEntity::startDrag(Number offsetX, Number offsetY) {
 
 void ScreenEntity::focusChild(ScreenEntity* child) {
     if (!child) return;
-    Alive alive(this);
+    const Watched<ScreenEntity> alive(this);
     if (ScreenEntity* old = focusedChild) {
-        Alive oldAlive(old);
+        const Watched<ScreenEntity> oldAlive(old);
         old->onLoseFocus();
-        if (alive.gone() || (oldAlive.gone() && old == child)) return;
-        if (!oldAlive.gone()) {
+        if (alive.lost() || (oldAlive.lost() && old == child)) return;
+        if (!oldAlive.lost()) {
             old->hasFocus = false;
             if (old->focusOwner == this) old->focusOwner = nullptr;
         }
@@ -208,12 +186,12 @@ void ScreenEntity::dispatchInput(int code, Vector2 point, int timestamp, int mou
 // By index with the length read again each step, since listeners may add or remove children.
 template <typename Route>
 void ScreenEntity::routeForwards(Route route) {
-    Alive alive(this);
+    const Watched<ScreenEntity> alive(this);
     for (size_t i = 0; i < children.size(); ++i) {
         auto* child = dynamic_cast<ScreenEntity*>(children[i]);
         if (!child) continue;
         route(child);
-        if (alive.gone()) return;
+        if (alive.lost()) return;
     }
 }
 
@@ -222,16 +200,16 @@ void ScreenEntity::routeForwards(Route route) {
 // itself hit-tested the child with.
 template <typename Route>
 void ScreenEntity::routeBackwards(Number x, Number y, Route route) {
-    Alive alive(this);
+    const Watched<ScreenEntity> alive(this);
     for (size_t i = children.size(); i > 0; --i) {
         if (i > children.size()) i = children.size();
         if (i == 0) break;
         auto* child = dynamic_cast<ScreenEntity*>(children[i - 1]);
         if (!child) continue;
-        Alive childAlive(child);
+        const Watched<ScreenEntity> childAlive(child);
         route(child);
-        if (alive.gone()) return;
-        if (!childAlive.gone() && child->blockMouseInput && child->enabled && child->hitTest(x, y))
+        if (alive.lost()) return;
+        if (!childAlive.lost() && child->blockMouseInput && child->enabled && child->hitTest(x, y))
             break;
     }
 }
@@ -242,7 +220,7 @@ void ScreenEntity::routeBackwards(Number x, Number y, Route route) {
 // tested at the bare point. Children are asked from the last (drawn on top) to the first.
 bool ScreenEntity::_onMouseDown(Number x, Number y, int mouseButton, int timestamp,
                                 Vector2 parentAdjust) {
-    Alive alive(this);
+    const Watched<ScreenEntity> alive(this);
     const Vector2 a = parentAdjust;
     bool result = false;
 
@@ -257,15 +235,15 @@ bool ScreenEntity::_onMouseDown(Number x, Number y, int mouseButton, int timesta
                 l.y += hitHeight * 0.5;
             }
             onMouseDown(l.x, l.y);
-            if (alive.gone()) return true;
+            if (alive.lost()) return true;
             dispatchInput(InputEvent::INPUT_EVENT_MOUSE_DOWN, Vector2(l.x - a.x, l.y - a.y),
                           timestamp, mouseButton);
-            if (alive.gone()) return true;
+            if (alive.lost()) return true;
             // Widened so that time stamps far apart cannot overflow the difference.
             if (static_cast<long long>(timestamp) - lastClickTime <= 399) {
                 dispatchInput(InputEvent::INPUT_EVENT_DOUBLE_CLICK, Vector2(x, y), timestamp,
                               mouseButton);
-                if (alive.gone()) return true;
+                if (alive.lost()) return true;
             }
             lastClickTime = timestamp;
             result = true;
@@ -287,7 +265,7 @@ bool ScreenEntity::_onMouseDown(Number x, Number y, int mouseButton, int timesta
 // children get the point shifted by half this entity's size in top-left mode, first to last,
 // and none blocks.
 bool ScreenEntity::_onMouseUp(Number x, Number y, int mouseButton, int timestamp) {
-    Alive alive(this);
+    const Watched<ScreenEntity> alive(this);
     bool result = false;
 
     if (processInputEvents) {
@@ -299,15 +277,15 @@ bool ScreenEntity::_onMouseUp(Number x, Number y, int mouseButton, int timestamp
         }
         if (hitTest(x, y)) {
             onMouseUp(l.x, l.y);
-            if (alive.gone()) return true;
+            if (alive.lost()) return true;
             dispatchInput(InputEvent::INPUT_EVENT_MOUSE_UP, Vector2(l.x, l.y), timestamp,
                           mouseButton);
-            if (alive.gone()) return true;
+            if (alive.lost()) return true;
             result = true;
         } else {
             dispatchInput(InputEvent::INPUT_EVENT_MOUSE_UP_OUTSIDE, Vector2(l.x, l.y), timestamp,
                           mouseButton);
-            if (alive.gone()) return false;
+            if (alive.lost()) return false;
         }
     }
 
@@ -324,7 +302,7 @@ bool ScreenEntity::_onMouseUp(Number x, Number y, int mouseButton, int timestamp
 // The move: a drag follows the point as passed in, whatever the parents' transforms, and the
 // hook always runs, even on a disabled entity. Children get the same point, first to last.
 void ScreenEntity::_onMouseMove(Number x, Number y, int timestamp) {
-    Alive alive(this);
+    const Watched<ScreenEntity> alive(this);
 
     if (isDragged) {
         Number px = x - dragOffset.x;
@@ -342,22 +320,22 @@ void ScreenEntity::_onMouseMove(Number x, Number y, int timestamp) {
     }
 
     onMouseMove(x, y);
-    if (alive.gone()) return;
+    if (alive.lost()) return;
 
     if (processInputEvents) {
         if (!enabled) return;
         if (hitTest(x, y)) {
             dispatchInput(InputEvent::INPUT_EVENT_MOUSE_MOVE, Vector2(x, y), timestamp);
-            if (alive.gone()) return;
+            if (alive.lost()) return;
             if (!mouseOver) {
                 mouseOver = true;
                 dispatchInput(InputEvent::INPUT_EVENT_MOUSE_OVER, Vector2(x, y), timestamp);
-                if (alive.gone()) return;
+                if (alive.lost()) return;
             }
         } else if (mouseOver) {
             mouseOver = false;
             dispatchInput(InputEvent::INPUT_EVENT_MOUSE_OUT, Vector2(x, y), timestamp);
-            if (alive.gone()) return;
+            if (alive.lost()) return;
         }
     }
 
@@ -378,7 +356,7 @@ void ScreenEntity::_onMouseWheelDown(Number x, Number y, int timestamp) {
 // the turn; children get the same point from the last to the first, and a hit blocking
 // child stops the ones before it.
 void ScreenEntity::routeWheel(bool up, Number x, Number y, int timestamp) {
-    Alive alive(this);
+    const Watched<ScreenEntity> alive(this);
 
     if (!passesMask(x, y)) return;
 
@@ -388,10 +366,10 @@ void ScreenEntity::routeWheel(bool up, Number x, Number y, int timestamp) {
             onMouseWheelUp(x, y);
         else
             onMouseWheelDown(x, y);
-        if (alive.gone()) return;
+        if (alive.lost()) return;
         dispatchInput(up ? InputEvent::INPUT_EVENT_WHEEL_UP : InputEvent::INPUT_EVENT_WHEEL_DOWN,
                       Vector2(x, y), timestamp);
-        if (alive.gone()) return;
+        if (alive.lost()) return;
     }
 
     if (!enabled) return;
@@ -406,12 +384,12 @@ void ScreenEntity::_onKeyUp(KeyCode key, char16_t charCode) { routeKey(false, ke
 // Keys: no test of enabled, focus or processInputEvents, and no event; the hook, then every
 // child, depth first.
 void ScreenEntity::routeKey(bool down, KeyCode key, char16_t charCode) {
-    Alive alive(this);
+    const Watched<ScreenEntity> alive(this);
     if (down)
         onKeyDown(key, charCode);
     else
         onKeyUp(key, charCode);
-    if (alive.gone()) return;
+    if (alive.lost()) return;
     routeForwards([&](ScreenEntity* child) { child->routeKey(down, key, charCode); });
 }
 

@@ -133,14 +133,6 @@ private:
     // Set only by focusChild, which keeps the link both ways (see focusOwner).
     ScreenEntity* focusedChild = nullptr;  // borrowed; cleared if that entity is destroyed
 
-    // Marks one routing call in progress on an entity; the entity's destructor flags every
-    // one, so a routing whose entity a listener deleted returns without touching it.
-    struct RoutingMark {
-        bool gone;
-        RoutingMark* outer;
-    };
-    class Alive;
-
     // Runs route(child) for each screen-entity child from the first to the last, stopping
     // when this entity is destroyed on the way.
     template <typename Route>
@@ -156,7 +148,6 @@ private:
     // A new event at `point` with the time stamp (and the button, when given).
     void dispatchInput(int code, Vector2 point, int timestamp, int mouseButton = 0);
 
-    RoutingMark* routings = nullptr;    // innermost first, on the routing calls' stacks
     ScreenEntity* focusOwner = nullptr; // borrowed: the entity whose focusedChild this is
 
 public:

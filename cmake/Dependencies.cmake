@@ -24,7 +24,8 @@ endforeach()
 find_path(ZV_CHIPMUNK_INCLUDE chipmunk/chipmunk.h REQUIRED)
 find_library(ZV_CHIPMUNK_LIBRARY chipmunk REQUIRED)
 add_library(zv_chipmunk INTERFACE)
-target_include_directories(zv_chipmunk INTERFACE ${ZV_CHIPMUNK_INCLUDE}/chipmunk)
+# SYSTEM, as the pkg-config targets are: its headers' warnings are not the project's.
+target_include_directories(zv_chipmunk SYSTEM INTERFACE ${ZV_CHIPMUNK_INCLUDE}/chipmunk)
 target_link_libraries(zv_chipmunk INTERFACE ${ZV_CHIPMUNK_LIBRARY})
 add_library(zv::chipmunk ALIAS zv_chipmunk)
 

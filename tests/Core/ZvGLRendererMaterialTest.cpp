@@ -96,8 +96,14 @@ protected:
         GLRendererFixture::TearDown();
     }
     Texture* makeTexture(int r, int g, int b) {
-        std::vector<char> px;
-        for (int i = 0; i < 4; i++) px.insert(px.end(), {char(r), char(g), char(b), char(255)});
+        // Filled by index: GCC reads an unrolled insert into an empty vector as an overflow.
+        std::vector<char> px(2 * 2 * 4);
+        for (size_t i = 0; i < px.size(); i += 4) {
+            px[i] = char(r);
+            px[i + 1] = char(g);
+            px[i + 2] = char(b);
+            px[i + 3] = char(255);
+        }
         return renderer->createTexture(2, 2, px.data(), true, false, 1);
     }
     void start3D() {

@@ -56,7 +56,12 @@ std::string png2x2(std::uint8_t red) {
     f.width = 2;
     f.height = 2;
     f.colorType = zvtest::PNG_RGBA;
-    for (int i = 0; i < 4; i++) f.rows.insert(f.rows.end(), {red, 0, 0, 255});
+    // Filled by index: GCC reads an unrolled insert into an empty vector as an overflow.
+    f.rows.assign(2 * 2 * 4, 0);
+    for (size_t i = 0; i < f.rows.size(); i += 4) {
+        f.rows[i] = red;
+        f.rows[i + 3] = 255;
+    }
     return zvtest::writePng(f);
 }
 
