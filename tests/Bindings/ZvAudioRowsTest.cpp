@@ -407,9 +407,8 @@ TEST(AudioRowsHeard, LeftOnlyOnceAfterTwoFramesAndDeletedOnce) {
         afterSecond = zvtest::sourceVector(src, AL_POSITION);
         for (const char* play : {"V.Sound_Play(sound)", "V.Sound_Play(sound, 1)"}) {
             ASSERT_EQ(lua.run(play), "") << play;
-            for (double waited = 0; lua.eval("V.Sound_isPlaying(sound)") == "true" && waited < 3; waited += 0.005)
-                zvtest::letPlay(0.005);
-            EXPECT_EQ(lua.eval("V.Sound_isPlaying(sound)"), "false") << play << " still plays";
+            EXPECT_TRUE(zvtest::waitUntil([&] { return lua.eval("V.Sound_isPlaying(sound)") == "false"; }))
+                << play << " still plays";
             zvtest::letPlay(0.06);
             if (!between) between = zvtest::readRecordedWav(zvtest::waveFile()).frames();
         }

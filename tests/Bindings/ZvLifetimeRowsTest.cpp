@@ -285,8 +285,7 @@ TEST(LifetimeRowsHeard, ALoopingToneGoesOnAndANewSoundPlaysAfterIt) {
         zvtest::letPlay(0.1);
         stopped = frames();
         ASSERT_EQ(lua.run("high = V.Sound('" + dir.file("high.wav") + "'); V.Sound_Play(high)"), "");
-        for (double waited = 0; lua.eval("V.Sound_isPlaying(high)") == "true" && waited < 3; waited += 0.005)
-            zvtest::letPlay(0.005);
+        EXPECT_TRUE(zvtest::waitUntil([&] { return lua.eval("V.Sound_isPlaying(high)") == "false"; }));
         zvtest::letPlay(0.06);
         ASSERT_EQ(lua.run("V.delete_Sound(low); V.delete_Sound(high)"), "");
         CoreServices::getInstance()->setRenderer(nullptr);

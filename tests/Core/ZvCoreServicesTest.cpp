@@ -27,6 +27,7 @@
 #include "Support/TestCore.h"
 #include "Support/TestSupport.h"
 #include "Support/TextureRenderer.h"
+#include "Support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -456,8 +457,7 @@ TEST_F(WinCorePlatform, TicksMouseThreadsAndMutexes) {
     Job job;
     win.createThread(&job);
     win.createThread(nullptr);
-    for (int i = 0; i < 500 && !job.ran; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(job.ran);
+    EXPECT_TRUE(zvtest::waitUntil([&] { return job.ran.load(); }));
     zvwin::CloseHandle(mutex->handle);
     delete mutex;
 }

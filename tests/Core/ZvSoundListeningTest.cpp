@@ -248,29 +248,38 @@ TEST(SoundListeningInt16, RawBytesFreedAtOnceStillSound) {
     expectOneTone(levelsOf(w.channel[1], w.rate), kLevelAtListener, "right");
 }
 
-// Looping runs well past three lengths and ends only at Stop, leaving silence after it.
+// Looping runs well past three lengths and ends only at Stop, leaving silence after it. The
+// bounds are read off the recording itself (where it stood at Play and at Stop), not off the
+// time slept: a loaded machine's mixer falls behind the clock and catches up later.
 TEST(SoundListeningInt16, LoopOutlastsThreeLengthsUntilStop) {
     LISTENING_CHILD_ONLY();
     TempDir dir;
     const std::string tone = writeTone(dir);
-    const double playSeconds = 3.5 * kToneSeconds;
+    size_t atPlay = 0, atStop = 0;
+    bool stoppedByItself = false;
     RecordedWav w = record([&] {
         CapturedFd err(2);
         SoundManager manager;
         Sound sound{String(tone)};
+        atPlay = recordedFrames();
         sound.Play(true);
-        for (double t = 0; t < playSeconds; t += 0.05) {
-            letPlay(0.05);
-            EXPECT_TRUE(sound.isPlaying()) << "stopped by itself after " << t << " s";
-        }
+        EXPECT_TRUE(waitUntil([&] {
+            stoppedByItself = stoppedByItself || !sound.isPlaying();
+            return stoppedByItself || recordedFrames() >= atPlay + size_t(3.5 * kToneFrames);
+        })) << "the recording never reached three and a half lengths";
+        EXPECT_FALSE(stoppedByItself) << "stopped by itself after " << recordedFrames() - atPlay << " frames";
         sound.Stop();
+        atStop = recordedFrames();
         EXPECT_FALSE(sound.isPlaying());
-        letPlay(0.15);
+        letPlay(0.25);
     });
     ASSERT_TRUE(w.ok);
     Levels l = levelsOf(w.channel[0], w.rate);
     EXPECT_GT(l.loudFrames(), 3 * kToneFrames);
-    EXPECT_LT(l.loudFrames(), size_t((playSeconds + 0.1) * 44100));
+    // Nothing before Play; at most the block in the writer's hands and the one being mixed
+    // after the file stood at atStop.
+    EXPECT_GE(l.firstLoud, atPlay);
+    EXPECT_LT(l.lastLoud, atStop + 2 * kFrameSlack) << "still sounding after Stop";
     EXPECT_LT(l.lastLoud + size_t(0.1 * 44100), w.frames()) << "no silence after Stop";
     expectLevel(l.peak, kLevelAtListener, "peak");
 }

@@ -9,6 +9,7 @@
 #include "Support/OggSupport.h"
 #include "Support/SoundSupport.h"
 #include "Support/TestSupport.h"
+#include "Support/Waiting.h"
 #include "Support/WavSupport.h"
 
 #include <gtest/gtest.h>
@@ -394,8 +395,7 @@ TEST_F(SoundFiles, PlayStopLoopAndOffsets) {
     once->Play(false);
     EXPECT_TRUE(once->isPlaying());
     EXPECT_EQ(sourceInt(s, AL_LOOPING), AL_FALSE);
-    for (int i = 0; i < 200 && once->isPlaying(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_FALSE(once->isPlaying()) << "a 50 ms sound still playing after a second";
+    EXPECT_TRUE(waitUntil([&] { return !once->isPlaying(); })) << "a 50 ms sound never ended";
 
     once->Play(true);
     EXPECT_EQ(sourceInt(s, AL_LOOPING), AL_TRUE);

@@ -2,6 +2,8 @@
 // socket start-up.
 #include "ZvWinTest.h"
 
+#include "Support/Waiting.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -32,11 +34,16 @@ TEST(Clock, FakeSleepAdvancesAtOnceAndWrapsLikeTheRealCount) {
 
 TEST(Clock, RealCountIsTheMonotonicClockNotTimeSinceStart) {
     test::UseRealClock();
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    const DWORD expected = static_cast<DWORD>(static_cast<std::uint64_t>(ts.tv_sec) * 1000u + ts.tv_nsec / 1000000);
+    const auto millis = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return static_cast<DWORD>(static_cast<std::uint64_t>(ts.tv_sec) * 1000u + ts.tv_nsec / 1000000);
+    };
+    // The same clock, read between two readings of it (however long a loaded machine takes).
+    const DWORD before = millis();
     const DWORD now = GetTickCount();
-    EXPECT_LE(static_cast<DWORD>(now - expected), 1000u); // the same clock, read a moment later
+    const DWORD after = millis();
+    EXPECT_LE(static_cast<DWORD>(now - before), static_cast<DWORD>(after - before));
     Sleep(20);
     EXPECT_GE(static_cast<DWORD>(GetTickCount() - now), 20u);
 }
@@ -107,8 +114,7 @@ TEST(Thread, RunsToItsEndWhenItsHandleIsDroppedAtOnce) {
     EXPECT_EQ(WaitForSingleObject(t, 0), WAIT_TIMEOUT);
     EXPECT_TRUE(CloseHandle(t)); // the thread goes on; nothing joins it, nothing ends the process
     go = true;
-    for (int i = 0; i < 5000 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_TRUE(finished);
+    EXPECT_TRUE(zvtest::waitUntil([] { return finished.load(); }));
 }
 
 TEST(Thread, ExitCodeIsWhatTheRoutineReturned) {

@@ -4,6 +4,7 @@
 #include "Support/GLTestContext.h"
 #include "Support/PngSupport.h"
 #include "Support/TestSupport.h"
+#include "Support/Waiting.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -56,7 +58,8 @@ TEST(X11Shot, TheScreenshotHoldsAWindowDrawnWithOpenGL) {
     zvtest::PngImage png;
     Box red, green;
     // The frame reaches the server on its own time: take screenshots until it shows.
-    for (int attempt = 0; attempt < 50 && red.right < 0; ++attempt) {
+    for (auto end = std::chrono::steady_clock::now() + zvtest::kPatience;
+         red.right < 0 && std::chrono::steady_clock::now() < end;) {
         ASSERT_EQ(run(ZV_X11SHOT, "'" + dir.file("shot.png") + "'"), 0);
         png = zvtest::readPng(dir.file("shot.png"));
         ASSERT_TRUE(png.ok);
@@ -126,13 +129,14 @@ public:
     }
     bool ok() const { return display_ != nullptr; }
 
-    // The next `count` key and button events, waiting up to two seconds for them.
+    // The next `count` key and button events, waiting for them as long as a loaded machine
+    // may need.
     std::vector<XEvent> next(size_t count) {
         std::vector<XEvent> out;
-        for (int waited = 0; out.size() < count && waited < 2000; ) {
+        for (auto end = std::chrono::steady_clock::now() + zvtest::kPatience;
+             out.size() < count && std::chrono::steady_clock::now() < end;) {
             if (!XPending(display_)) {
                 usleep(5000);
-                waited += 5;
                 continue;
             }
             XEvent e;

@@ -5,10 +5,12 @@
 #include "ZvWin.h"
 
 #include "Support/GLTestContext.h"
+#include "Support/Waiting.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -65,10 +67,12 @@ TEST(SdlWindow, FullScreenAtTheDesktopSizeClearsAndReadsBack) {
     EXPECT_EQ(ChangeDisplaySettingsW(&mode, CDS_FULLSCREEN), DISP_CHANGE_SUCCESSFUL);
     SetWindowPos(window, nullptr, 0, 0, 1280, 1024, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     MSG msg;
-    for (int i = 0; i < 200 && sizeWidth != 1280; ++i) {
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        if (sizeWidth != 1280) Sleep(10);
-    }
+    zvtest::waitUntil(
+        [&] {
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            return sizeWidth == 1280;
+        },
+        std::chrono::milliseconds(10));
     EXPECT_EQ(sizeWidth, 1280);
     EXPECT_EQ(sizeHeight, 1024);
     RECT client;
