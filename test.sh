@@ -11,7 +11,8 @@ cmake/check-layering.sh
 
 build=build
 jobs=$(nproc)
-cmake -S . -B "$build" -DZV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+# The benchmarks are not tests: the release build builds them (.ci/run).
+cmake -S . -B "$build" -DZV_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DZV_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@"
 
