@@ -65,7 +65,11 @@ template <typename Emitter> int emitterPart(lua_State* L) {
 
 } // namespace
 
-int Vuzaruve_ScreenParticleEmitter_getEmitter(lua_State* L) { return emitterPart<ScreenParticleEmitter>(L); }
-int Vuzaruve_SceneParticleEmitter_getEmitter(lua_State* L) { return emitterPart<SceneParticleEmitter>(L); }
+int Vuzaruve_ScreenParticleEmitter_getEmitter(lua_State* L) {
+    return emitterPart<ScreenParticleEmitter>(L);
+}
+int Vuzaruve_SceneParticleEmitter_getEmitter(lua_State* L) {
+    return emitterPart<SceneParticleEmitter>(L);
+}
 
 } // namespace Zivuvuri

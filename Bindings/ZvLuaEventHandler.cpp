@@ -75,9 +75,7 @@ void LuaEventHandler::handleEvent(Event* event) {
     lua_settop(L, top);
 }
 
-void setListenerErrorReporter(ListenerErrorReporter r) {
-    reporter = r ? r : logListenerError;
-}
+void setListenerErrorReporter(ListenerErrorReporter r) { reporter = r ? r : logListenerError; }
 
 void logListenerError(int, const char* message) {
     Logger::log("LUA ERROR in event listener: %s\n", message);

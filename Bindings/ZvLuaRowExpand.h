@@ -18,30 +18,34 @@
 
 #ifndef ZV_EXPAND_TABLE
 
-#define ZV_GET(Class, member)                                                                       \
-    static int ZV_ROW_FN(Class##_get_##member)(lua_State * L) {                                   \
-        return ::Zivuvuri::lua::get<Class, &Class::member>(L);                                     \
+#define ZV_GET(Class, member)                                   \
+    static int ZV_ROW_FN(Class##_get_##member)(lua_State * L) { \
+        return ::Zivuvuri::lua::get<Class, &Class::member>(L);  \
     }
-#define ZV_SET(Class, member)                                                                       \
-    static int ZV_ROW_FN(Class##_set_##member)(lua_State * L) {                                   \
-        return ::Zivuvuri::lua::set<Class, &Class::member>(L);                                     \
+#define ZV_SET(Class, member)                                   \
+    static int ZV_ROW_FN(Class##_set_##member)(lua_State * L) { \
+        return ::Zivuvuri::lua::set<Class, &Class::member>(L);  \
     }
-#define ZV_CTOR(Class, Params, ...)                                                                 \
-    static int ZV_ROW_FN(Class)(lua_State * L) {                                                    \
-        return ::Zivuvuri::lua::construct<Class, void Params>(L, std::make_tuple(__VA_ARGS__));     \
+#define ZV_CTOR(Class, Params, ...)                                                             \
+    static int ZV_ROW_FN(Class)(lua_State * L) {                                                \
+        return ::Zivuvuri::lua::construct<Class, void Params>(L, std::make_tuple(__VA_ARGS__)); \
     }
-#define ZV_METHOD_AS(Class, member, Sig, Shape, ...)                                                \
+#define ZV_METHOD_AS(Class, member, Sig, Shape, ...)                                              \
     static int ZV_ROW_FN(Class##_##member)(lua_State * L) {                                       \
-        return ::Zivuvuri::lua::method<Class, ::Zivuvuri::lua::pick<ZV_ROW_UNPAREN Sig>(&Class::member), \
-                                       ZV_ROW_UNPAREN Shape>(L, std::make_tuple(__VA_ARGS__));      \
+        return ::Zivuvuri::lua::method<Class,                                                     \
+                                       ::Zivuvuri::lua::pick<ZV_ROW_UNPAREN Sig>(&Class::member), \
+                                       ZV_ROW_UNPAREN Shape>(L, std::make_tuple(__VA_ARGS__));    \
     }
-#define ZV_STATIC_AS(Class, member, Sig, Shape, ...)                                                \
-    static int ZV_ROW_FN(Class##_##member)(lua_State * L) {                                       \
-        return ::Zivuvuri::lua::staticMethod<::Zivuvuri::lua::pick<ZV_ROW_UNPAREN Sig>(&Class::member), \
-                                             ZV_ROW_UNPAREN Shape>(L, std::make_tuple(__VA_ARGS__)); \
+#define ZV_STATIC_AS(Class, member, Sig, Shape, ...)                                          \
+    static int ZV_ROW_FN(Class##_##member)(lua_State * L) {                                   \
+        return ::Zivuvuri::lua::staticMethod<                                                 \
+            ::Zivuvuri::lua::pick<ZV_ROW_UNPAREN Sig>(&Class::member), ZV_ROW_UNPAREN Shape>( \
+            L, std::make_tuple(__VA_ARGS__));                                                 \
     }
-#define ZV_DTOR(Class)                                                                              \
-    static int ZV_ROW_FN(delete_##Class)(lua_State * L) { return ::Zivuvuri::lua::destroy<Class>(L); }
+#define ZV_DTOR(Class)                                    \
+    static int ZV_ROW_FN(delete_##Class)(lua_State * L) { \
+        return ::Zivuvuri::lua::destroy<Class>(L);        \
+    }
 #define ZV_CUSTOM(name) // written by hand in the library's custom row file
 
 #else
@@ -49,18 +53,22 @@
 #define ZV_GET(Class, member) {#Class "_get_" #member, ZV_ROW_FN(Class##_get_##member)},
 #define ZV_SET(Class, member) {#Class "_set_" #member, ZV_ROW_FN(Class##_set_##member)},
 #define ZV_CTOR(Class, Params, ...) {#Class, ZV_ROW_FN(Class)},
-#define ZV_METHOD_AS(Class, member, Sig, Shape, ...) {#Class "_" #member, ZV_ROW_FN(Class##_##member)},
-#define ZV_STATIC_AS(Class, member, Sig, Shape, ...) {#Class "_" #member, ZV_ROW_FN(Class##_##member)},
+#define ZV_METHOD_AS(Class, member, Sig, Shape, ...) \
+    {#Class "_" #member, ZV_ROW_FN(Class##_##member)},
+#define ZV_STATIC_AS(Class, member, Sig, Shape, ...) \
+    {#Class "_" #member, ZV_ROW_FN(Class##_##member)},
 #define ZV_DTOR(Class) {"delete_" #Class, ZV_ROW_FN(delete_##Class)},
 #define ZV_CUSTOM(name) {#name, ZV_ROW_FN(name)},
 
 #endif
 
-#define ZV_METHOD(Class, member, ...) ZV_METHOD_AS(Class, member, (), (::Zivuvuri::lua::Declared), __VA_ARGS__)
-#define ZV_METHOD_SIG(Class, member, Sig, ...)                                                      \
+#define ZV_METHOD(Class, member, ...) \
+    ZV_METHOD_AS(Class, member, (), (::Zivuvuri::lua::Declared), __VA_ARGS__)
+#define ZV_METHOD_SIG(Class, member, Sig, ...) \
     ZV_METHOD_AS(Class, member, Sig, (::Zivuvuri::lua::Declared), __VA_ARGS__)
-#define ZV_STATIC(Class, member, ...) ZV_STATIC_AS(Class, member, (), (::Zivuvuri::lua::Declared), __VA_ARGS__)
-#define ZV_STATIC_SIG(Class, member, Sig, ...)                                                      \
+#define ZV_STATIC(Class, member, ...) \
+    ZV_STATIC_AS(Class, member, (), (::Zivuvuri::lua::Declared), __VA_ARGS__)
+#define ZV_STATIC_SIG(Class, member, Sig, ...) \
     ZV_STATIC_AS(Class, member, Sig, (::Zivuvuri::lua::Declared), __VA_ARGS__)
 
 #include ZV_ROW_FILE

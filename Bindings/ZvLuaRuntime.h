@@ -44,12 +44,12 @@ namespace Zivuvuri::lua {
 
 // ---- Tags ---------------------------------------------------------------------------------
 
-template <typename T> struct Cell {};     // argument: pointer to a 32-bit cell holding T
-template <typename T> struct HeapCell {   // result: a new heap T holding the member's result
+template <typename T> struct Cell {};   // argument: pointer to a 32-bit cell holding T
+template <typename T> struct HeapCell { // result: a new heap T holding the member's result
     using CellType = T;
 };
-struct LuaString {};                      // result: a String by reference, as a Lua string
-struct Declared {};                       // shape: the member's own declared types
+struct LuaString {}; // result: a String by reference, as a Lua string
+struct Declared {};  // shape: the member's own declared types
 
 // ---- Single conversions ---------------------------------------------------------------------
 
@@ -92,12 +92,14 @@ template <typename T> struct Untag<Cell<T>> { using type = T; };
 template <typename T> constexpr Kind kindOf() {
     if constexpr (std::is_same_v<T, bool>) return Kind::Boolean;
     else if constexpr (std::is_floating_point_v<T>) return Kind::Number;
-    else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, unsigned int>) return Kind::Integer;
+    else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, unsigned int>)
+        return Kind::Integer;
     else if constexpr (std::is_same_v<T, String>) return Kind::Text;
     else if constexpr (std::is_pointer_v<T>) return Kind::Pointer;
     // Enumerations, sizes and longs are 32-bit cells on the platform the scripts were written
     // for; reading the 64-bit C++ type here would read past a 4-byte cell.
-    else if constexpr (std::is_enum_v<T> || std::is_same_v<T, long> || std::is_same_v<T, unsigned long>)
+    else if constexpr (std::is_enum_v<T> || std::is_same_v<T, long> ||
+                       std::is_same_v<T, unsigned long>)
         return Kind::Cell32;
     else if constexpr (std::is_same_v<T, char16_t>) return Kind::Cell16;
     else return Kind::Copy;
@@ -110,27 +112,31 @@ template <typename P> struct Param {
     using Store = T; // what the member receives, made after every check
 
     static constexpr int luaType = kind == Kind::Number || kind == Kind::Integer ? LUA_TNUMBER
-                                 : kind == Kind::Boolean                      ? LUA_TBOOLEAN
-                                 : kind == Kind::Text                         ? LUA_TSTRING
-                                                                              : LUA_TLIGHTUSERDATA;
+                                   : kind == Kind::Boolean                       ? LUA_TBOOLEAN
+                                   : kind == Kind::Text                          ? LUA_TSTRING
+                                                        : LUA_TLIGHTUSERDATA;
     static constexpr bool canBeOptional = kind == Kind::Number || kind == Kind::Integer ||
                                           kind == Kind::Boolean || kind == Kind::Text ||
                                           kind == Kind::Pointer;
 
     static Store read(lua_State* L, int i) {
         if constexpr (kind == Kind::Number) return static_cast<T>(lua_tonumber(L, i));
-        else if constexpr (kind == Kind::Integer) return static_cast<T>(toInt32(lua_tonumber(L, i)));
+        else if constexpr (kind == Kind::Integer)
+            return static_cast<T>(toInt32(lua_tonumber(L, i)));
         else if constexpr (kind == Kind::Boolean) return lua_toboolean(L, i) != 0;
         else if constexpr (kind == Kind::Text) return toText(L, i);
-        else if constexpr (kind == Kind::Pointer) return static_cast<T>(const_cast<void*>(lua_topointer(L, i)));
-        else if constexpr (kind == Kind::Cell32) return readCell<std::conditional_t<isSigned(), std::int32_t, std::uint32_t>>(L, i);
+        else if constexpr (kind == Kind::Pointer)
+            return static_cast<T>(const_cast<void*>(lua_topointer(L, i)));
+        else if constexpr (kind == Kind::Cell32)
+            return readCell<std::conditional_t<isSigned(), std::int32_t, std::uint32_t>>(L, i);
         else if constexpr (kind == Kind::Cell16) return readCell<std::uint16_t>(L, i);
         else return *static_cast<const T*>(lua_topointer(L, i));
     }
 
     // The test of an optional parameter: a value of another type means "use the default".
     static bool given(lua_State* L, int i) {
-        static_assert(canBeOptional, "only number, integer, bool, String and pointer parameters can be optional");
+        static_assert(canBeOptional,
+                      "only number, integer, bool, String and pointer parameters can be optional");
         if constexpr (kind == Kind::Number || kind == Kind::Integer) return lua_isnumber(L, i) != 0;
         else if constexpr (kind == Kind::Boolean) return lua_type(L, i) == LUA_TBOOLEAN;
         else if constexpr (kind == Kind::Text) return lua_isstring(L, i) != 0;
@@ -170,20 +176,25 @@ typename Param<P>::Store readArg(lua_State* L, int index, const std::tuple<D...>
 // out of the wrapper) while nothing with a destructor exists yet. The braced tuple converts
 // left to right, as the call's own argument list would not.
 template <typename... P, typename... D, std::size_t... I>
-std::tuple<typename Param<P>::Store...> readArgs(lua_State* L, int first, const std::tuple<D...>& defaults,
+std::tuple<typename Param<P>::Store...> readArgs(lua_State* L, int first,
+                                                 const std::tuple<D...>& defaults,
                                                  std::index_sequence<I...>) {
     (void)L; // unused by a row without parameters
     constexpr std::size_t required = sizeof...(P) - sizeof...(D);
     static_assert(sizeof...(D) <= sizeof...(P), "more defaults than parameters");
     static_assert(std::is_trivially_destructible_v<std::tuple<D...>>,
                   "defaults must be plain values (an argument error jumps over their destructor)");
-    ((I < required ? luaL_checktype(L, first + static_cast<int>(I), Param<P>::luaType) : void()), ...);
-    return std::tuple<typename Param<P>::Store...>{readArg<P, I, required>(L, first + static_cast<int>(I), defaults)...};
+    ((I < required ? luaL_checktype(L, first + static_cast<int>(I), Param<P>::luaType) : void()),
+     ...);
+    return std::tuple<typename Param<P>::Store...>{
+        readArg<P, I, required>(L, first + static_cast<int>(I), defaults)...};
 }
 
 // ---- Results --------------------------------------------------------------------------------
 
-template <typename T> void pushCopy(lua_State* L, const T& value) { lua_pushlightuserdata(L, new T(value)); }
+template <typename T> void pushCopy(lua_State* L, const T& value) {
+    lua_pushlightuserdata(L, new T(value));
+}
 
 // Pushes the result of a member declared as returning R, as the shape's result S says.
 template <typename R, typename S, typename V> void pushResult(lua_State* L, V&& value) {
@@ -202,8 +213,8 @@ template <typename R, typename S, typename V> void pushResult(lua_State* L, V&& 
         lua_pushboolean(L, value ? 1 : 0);
     } else if constexpr (std::is_floating_point_v<T>) {
         lua_pushnumber(L, static_cast<lua_Number>(value));
-    } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t> &&
-                         !std::is_same_v<T, wchar_t>) {
+    } else if constexpr (std::is_integral_v<T> && !std::is_same_v<T, char16_t> &&
+                         !std::is_same_v<T, char32_t> && !std::is_same_v<T, wchar_t>) {
         // 32 bits, as the scripts' platform sees them: an unsigned value above 2^31 - 1 (or a
         // 64-bit "not found" position) arrives negative.
         lua_pushinteger(L, static_cast<std::int32_t>(static_cast<std::uint32_t>(value)));
@@ -226,12 +237,29 @@ template <typename R, typename... A> struct Fn<R(A...)> {
     using Signature = R(A...);
     static constexpr std::size_t arity = sizeof...(A);
 };
-template <typename R, typename... A> struct Fn<R (*)(A...)> : Fn<R(A...)> { static constexpr bool member = false; };
-template <typename R, typename... A> struct Fn<R (*)(A...) noexcept> : Fn<R(A...)> { static constexpr bool member = false; };
-template <typename C, typename R, typename... A> struct Fn<R (C::*)(A...)> : Fn<R(A...)> { static constexpr bool member = true; using Owner = C; };
-template <typename C, typename R, typename... A> struct Fn<R (C::*)(A...) const> : Fn<R(A...)> { static constexpr bool member = true; using Owner = C; };
-template <typename C, typename R, typename... A> struct Fn<R (C::*)(A...) noexcept> : Fn<R(A...)> { static constexpr bool member = true; using Owner = C; };
-template <typename C, typename R, typename... A> struct Fn<R (C::*)(A...) const noexcept> : Fn<R(A...)> { static constexpr bool member = true; using Owner = C; };
+template <typename R, typename... A> struct Fn<R (*)(A...)> : Fn<R(A...)> {
+    static constexpr bool member = false;
+};
+template <typename R, typename... A> struct Fn<R (*)(A...) noexcept> : Fn<R(A...)> {
+    static constexpr bool member = false;
+};
+template <typename C, typename R, typename... A> struct Fn<R (C::*)(A...)> : Fn<R(A...)> {
+    static constexpr bool member = true;
+    using Owner = C;
+};
+template <typename C, typename R, typename... A> struct Fn<R (C::*)(A...) const> : Fn<R(A...)> {
+    static constexpr bool member = true;
+    using Owner = C;
+};
+template <typename C, typename R, typename... A> struct Fn<R (C::*)(A...) noexcept> : Fn<R(A...)> {
+    static constexpr bool member = true;
+    using Owner = C;
+};
+template <typename C, typename R, typename... A>
+struct Fn<R (C::*)(A...) const noexcept> : Fn<R(A...)> {
+    static constexpr bool member = true;
+    using Owner = C;
+};
 
 // The member as the row names it: its own type when the name is not overloaded (pick<>),
 // else the overload of exactly the type given.
@@ -258,7 +286,8 @@ template <typename R, typename... A, typename S, typename... B> struct Fits<R(A.
 };
 
 template <typename M, typename Shape>
-using ShapeOf = std::conditional_t<std::is_same_v<Shape, Declared>, typename Fn<M>::Signature, Shape>;
+using ShapeOf =
+    std::conditional_t<std::is_same_v<Shape, Declared>, typename Fn<M>::Signature, Shape>;
 
 template <typename... B> struct Args {};
 template <typename Shape> struct ShapeParts;
@@ -317,15 +346,17 @@ int staticMethod(lua_State* L, const std::tuple<D...>& defaults) {
     using S = ShapeOf<decltype(M), Shape>;
     static_assert(Fits<typename F::Signature, S>::value, "the row's shape does not fit the member");
     return call<typename F::Result, typename ShapeParts<S>::Result>(
-        L, 2, defaults, [](auto&... a) -> decltype(auto) { return M(a...); }, typename ShapeParts<S>::Params{});
+        L, 2, defaults, [](auto&... a) -> decltype(auto) { return M(a...); },
+        typename ShapeParts<S>::Params{});
 }
 
 // Constructor: the arguments from 1 by the row's parameter list (void(A...)); the new object
 // is pushed as a light userdata and belongs to the script until its delete_ row.
 template <typename Class, typename Shape, typename... D>
 int construct(lua_State* L, const std::tuple<D...>& defaults) {
-    return call<Class*, Class*>(L, 1, defaults, [](auto&... a) { return new Class(a...); },
-                                typename ShapeParts<Shape>::Params{});
+    return call<Class*, Class*>(
+        L, 1, defaults, [](auto&... a) { return new Class(a...); },
+        typename ShapeParts<Shape>::Params{});
 }
 
 // Getter: a Number, int, bool or String member as a Lua value, any other by its address

@@ -96,12 +96,9 @@ OSFILE* OSBasics::open(const String& path, const String& mode) {
     }
 
     PHYSFS_File* handle;
-    if (mode.find("a") != String::npos)
-        handle = PHYSFS_openAppend(path.c_str());
-    else if (mode.find("w") != String::npos)
-        handle = PHYSFS_openWrite(path.c_str());
-    else
-        handle = PHYSFS_openRead(path.c_str());
+    if (mode.find("a") != String::npos) handle = PHYSFS_openAppend(path.c_str());
+    else if (mode.find("w") != String::npos) handle = PHYSFS_openWrite(path.c_str());
+    else handle = PHYSFS_openRead(path.c_str());
     if (!handle) {
         std::printf("Error opening file from archive (%s)\n", path.c_str());
         return nullptr;
@@ -115,10 +112,8 @@ OSFILE* OSBasics::open(const String& path, const String& mode) {
 int OSBasics::close(OSFILE* file) {
     if (!file) return 0;
     int result = 0;
-    if (usableDisk(file))
-        result = std::fclose(file->diskFile);
-    else if (usableArchive(file))
-        result = PHYSFS_close(file->archiveFile);
+    if (usableDisk(file)) result = std::fclose(file->diskFile);
+    else if (usableArchive(file)) result = PHYSFS_close(file->archiveFile);
     delete file;
     return result;
 }
@@ -195,7 +190,7 @@ std::vector<OSFileEntry> OSBasics::parseFolder(const String& path, bool showHidd
             String full = path + "/" + d->d_name;
             folder = lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         } else {
-            folder = false;  // files, and symbolic links of any target
+            folder = false; // files, and symbolic links of any target
         }
         entries.emplace_back(path, String(d->d_name), folder ? FOLDER_ENTRY : FILE_ENTRY);
     }
@@ -231,9 +226,7 @@ void OSBasics::createFolder(const String&) {}
 
 void OSBasics::removeItem(const String&) {}
 
-bool OSBasics::inVirtualFileSystem(const String& path) {
-    return vfsKind(path) == VfsKind::File;
-}
+bool OSBasics::inVirtualFileSystem(const String& path) { return vfsKind(path) == VfsKind::File; }
 
 bool OSBasics::replaceFile(const String& path, const std::function<bool(FILE*)>& writer) {
     if (inVirtualFileSystem(path)) {
@@ -294,7 +287,8 @@ bool OSBasics::replaceFile(const String& path, const std::function<bool(FILE*)>&
     }
     if (!ok) {
         unlink(temp.c_str());
-        Logger::log("Error saving file %s: %s\n", path.c_str(), err ? std::strerror(err) : "write failed");
+        Logger::log("Error saving file %s: %s\n", path.c_str(),
+                    err ? std::strerror(err) : "write failed");
     }
     return ok;
 }

@@ -26,8 +26,8 @@ public:
     void debugDump();
 
     int fileType = -1;
-    FILE* diskFile = nullptr;                // owned; closed by OSBasics::close
-    PHYSFS_File* archiveFile = nullptr;      // owned; closed by OSBasics::close
+    FILE* diskFile = nullptr;           // owned; closed by OSBasics::close
+    PHYSFS_File* archiveFile = nullptr; // owned; closed by OSBasics::close
     // An archive file's position that a seek asked for and that is made only when a read or
     // a write needs it (-1: none): seeking in a compressed entry inflates it up to the
     // target, and the usual way to learn a length, to the end and back to the start, would
@@ -46,9 +46,9 @@ public:
     Zivuvuri::String name;
     Zivuvuri::String extension;
     Zivuvuri::String nameWithoutExtension;
-    Zivuvuri::String basePath;               // exactly as passed to the listing
+    Zivuvuri::String basePath; // exactly as passed to the listing
     Zivuvuri::String fullPath;
-    int type = 0;                            // 0 file, 1 folder
+    int type = 0; // 0 file, 1 folder
 };
 
 class OSBasics {
@@ -85,7 +85,8 @@ public:
     // so walks of the tree never follow one into a loop.
     static std::vector<OSFileEntry> parseFolder(const Zivuvuri::String& path, bool showHidden);
     // The same, for the virtual file system only; empty before it starts.
-    static std::vector<OSFileEntry> parsePhysFSFolder(const Zivuvuri::String& path, bool showHidden);
+    static std::vector<OSFileEntry> parsePhysFSFolder(const Zivuvuri::String& path,
+                                                      bool showHidden);
 
     // True when the path is a folder of the virtual file system or of the disk.
     static bool isFolder(const Zivuvuri::String& path);

@@ -50,9 +50,7 @@ LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         // The frame under way completes; the default handling destroys the window.
         core->Shutdown();
         return DefWindowProcW(window, message, wParam, lParam);
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
     case WM_SIZE: {
         const int width = LOWORD(static_cast<std::uintptr_t>(lParam));
         const int height = HIWORD(static_cast<std::uintptr_t>(lParam));
@@ -76,34 +74,15 @@ LRESULT WndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         core->handleKeyDown(lParam, wParam, character);
         return 0;
     }
-    case WM_KEYUP:
-        core->handleKeyUp(lParam, wParam);
-        return 0;
-    case WM_MOUSEMOVE:
-        core->handleMouseMove(lParam, wParam);
-        return 0;
-    case WM_LBUTTONDOWN:
-        core->handleMouseDown(0, lParam, wParam);
-        return 0;
-    case WM_LBUTTONUP:
-        core->handleMouseUp(0, lParam, wParam);
-        return 0;
-    case WM_RBUTTONDOWN:
-        core->handleMouseDown(1, lParam, wParam);
-        return 0;
-    case WM_RBUTTONUP:
-        core->handleMouseUp(1, lParam, wParam);
-        return 0;
-    case WM_MBUTTONDOWN:
-        core->handleMouseDown(2, lParam, wParam);
-        return 0;
-    case WM_MBUTTONUP:
-        core->handleMouseUp(2, lParam, wParam);
-        return 0;
-    case WM_MOUSEWHEEL:
-        core->handleMouseWheel(lParam, wParam);
-        return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_KEYUP: core->handleKeyUp(lParam, wParam); return 0;
+    case WM_MOUSEMOVE: core->handleMouseMove(lParam, wParam); return 0;
+    case WM_LBUTTONDOWN: core->handleMouseDown(0, lParam, wParam); return 0;
+    case WM_LBUTTONUP: core->handleMouseUp(0, lParam, wParam); return 0;
+    case WM_RBUTTONDOWN: core->handleMouseDown(1, lParam, wParam); return 0;
+    case WM_RBUTTONUP: core->handleMouseUp(1, lParam, wParam); return 0;
+    case WM_MBUTTONDOWN: core->handleMouseDown(2, lParam, wParam); return 0;
+    case WM_MBUTTONUP: core->handleMouseUp(2, lParam, wParam); return 0;
+    case WM_MOUSEWHEEL: core->handleMouseWheel(lParam, wParam); return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }

@@ -13,7 +13,7 @@ constexpr int kLengthSamples = 100;
 
 // Clamps a position to 0 ... 1; NaN counts as 0 so it can index the height table safely.
 Number clampPosition(Number a) {
-    if (!(a >= 0)) return 0;  // also catches NaN
+    if (!(a >= 0)) return 0; // also catches NaN
     if (a > 1) return 1;
     return a;
 }
@@ -142,7 +142,7 @@ Vector3 BezierCurve::getPointAt(Number a) const {
 Number BezierCurve::getHeightAt(Number a) {
     a = clampPosition(a);
     if (buffersDirty) rebuildBuffers();
-    int k = static_cast<int>(a * kHeightSamples);  // a is within 0 ... 1 here
+    int k = static_cast<int>(a * kHeightSamples); // a is within 0 ... 1 here
     if (k > kHeightSamples - 1) k = kHeightSamples - 1;
     return heightBuffer[k];
 }

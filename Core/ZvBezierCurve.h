@@ -15,13 +15,13 @@ namespace Zivuvuri {
 
 class BezierPoint {
 public:
-    BezierPoint(Number p1x, Number p1y, Number p1z, Number p2x, Number p2y, Number p2z,
-                Number p3x, Number p3y, Number p3z)
+    BezierPoint(Number p1x, Number p1y, Number p1z, Number p2x, Number p2y, Number p2z, Number p3x,
+                Number p3y, Number p3z)
         : p1(p1x, p1y, p1z), p2(p2x, p2y, p2z), p3(p3x, p3y, p3z) {}
 
-    Vector3 p1;  // handle on the side of the previous point
-    Vector3 p2;  // the point the curve passes through
-    Vector3 p3;  // handle on the side of the next point
+    Vector3 p1; // handle on the side of the previous point
+    Vector3 p2; // the point the curve passes through
+    Vector3 p3; // handle on the side of the next point
 };
 
 class BezierCurve {
@@ -40,8 +40,8 @@ public:
                                       Number p2z, Number p3x, Number p3y, Number p3z);
     // Handles equal to the point.
     void addControlPoint3d(Number x, Number y, Number z);
-    void addControlPoint2dWithHandles(Number p1x, Number p1y, Number p2x, Number p2y,
-                                      Number p3x, Number p3y);
+    void addControlPoint2dWithHandles(Number p1x, Number p1y, Number p2x, Number p2y, Number p3x,
+                                      Number p3y);
     void addControlPoint2d(Number x, Number y);
     // addControlPoint2d for every point in order, with the distances divided once at the end:
     // the same curve, bit for bit, in time linear in the points (a loader's keys).
@@ -68,16 +68,16 @@ public:
     void rebuildBuffers();
 
     Number heightBuffer[100];                // y at position i / 100
-    std::vector<BezierPoint*> controlPoints;  // owned, freed by the destructor
-    std::vector<Number> distances;            // arc-length position of each point, 0 ... 1
-    bool buffersDirty;                        // set by adding a point, cleared by a rebuild
+    std::vector<BezierPoint*> controlPoints; // owned, freed by the destructor
+    std::vector<Number> distances;           // arc-length position of each point, 0 ... 1
+    bool buffersDirty;                       // set by adding a point, cleared by a rebuild
 
 private:
     // Measures the segments ending at points `firstNew` onwards, continuing the running
     // length of those before, then fills `distances` from the running lengths.
     void measureFrom(size_t firstNew);
 
-    std::vector<Number> lengths;  // running arc length up to each measured point
+    std::vector<Number> lengths; // running arc length up to each measured point
 };
 
 } // namespace Zivuvuri

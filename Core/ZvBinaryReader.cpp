@@ -45,9 +45,7 @@ bool readFields(BinaryReader& in, Number* values, int count, Decode decode) {
 
 } // namespace
 
-BinaryReader::BinaryReader(OSFILE* file) : file(file) {
-    remeasure();
-}
+BinaryReader::BinaryReader(OSFILE* file) : file(file) { remeasure(); }
 
 void BinaryReader::remeasure() {
     left = kUnknown;
@@ -67,9 +65,7 @@ bool BinaryReader::readBytes(void* buffer, size_t bytes) {
     return true;
 }
 
-bool BinaryReader::readU8(uint8_t& value) {
-    return readBytes(&value, 1);
-}
+bool BinaryReader::readU8(uint8_t& value) { return readBytes(&value, 1); }
 
 bool BinaryReader::readU32(uint32_t& value) {
     unsigned char b[4];
@@ -112,7 +108,7 @@ bool BinaryReader::readString(String& value) {
         text.append(slice, n);
         done += static_cast<uint32_t>(n);
     }
-    value = String(text.c_str());  // up to the first zero byte
+    value = String(text.c_str()); // up to the first zero byte
     return true;
 }
 

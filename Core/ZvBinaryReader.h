@@ -53,7 +53,7 @@ private:
     static constexpr uint64_t kUnknown = ~uint64_t(0);
     OSFILE* file;
     uint64_t left = kUnknown;
-    const char* why = nullptr;  // a literal, never freed
+    const char* why = nullptr; // a literal, never freed
 };
 
 } // namespace Zivuvuri

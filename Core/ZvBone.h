@@ -66,9 +66,9 @@ public:
     // Index of the parent bone in its skeleton file, -1 for a root and for a bone the
     // skeleton loader did not make.
     int parentBoneId = -1;
-    Matrix4 boneMatrix;  // the current local pose
-    Matrix4 restMatrix;  // rotation of the rest pose, its position as translation
-    Matrix4 baseMatrix;  // the local pose of the skeleton file
+    Matrix4 boneMatrix; // the current local pose
+    Matrix4 restMatrix; // rotation of the rest pose, its position as translation
+    Matrix4 baseMatrix; // the local pose of the skeleton file
 
 protected:
     String name;

@@ -23,9 +23,16 @@ class BoneTrack {
 public:
     // The curve types of an animation file, also the track's curve slots.
     enum TrackCurve {
-        ScaleX = 0, ScaleY = 1, ScaleZ = 2,
-        QuatW = 3, QuatX = 4, QuatY = 5, QuatZ = 6,
-        LocX = 7, LocY = 8, LocZ = 9,
+        ScaleX = 0,
+        ScaleY = 1,
+        ScaleZ = 2,
+        QuatW = 3,
+        QuatX = 4,
+        QuatY = 5,
+        QuatZ = 6,
+        LocX = 7,
+        LocY = 8,
+        LocZ = 9,
         CurveSlots = 10
     };
 
@@ -66,14 +73,14 @@ public:
     // Tween targets: each path tween writes its curve's point, whose y is the value.
     Vector3 LocXVec, LocYVec, LocZVec;
     Vector3 ScaleXVec, ScaleYVec, ScaleZVec;
-    Quaternion boneQuat;  // the rotation tween's target; the identity until it runs
+    Quaternion boneQuat; // the rotation tween's target; the identity until it runs
     // Kept for scripts that read them; nothing writes them.
     Vector3 QuatWVec, QuatXVec, QuatYVec, QuatZVec;
 
 protected:
-    Bone* targetBone;                         // borrowed; may be null
-    Number duration;                          // s
-    BezierCurve* curves[CurveSlots] = {};     // owned; null when absent
+    Bone* targetBone;                     // borrowed; may be null
+    Number duration;                      // s
+    BezierCurve* curves[CurveSlots] = {}; // owned; null when absent
     bool played = false;
     std::vector<BezierPathTween*> pathTweens; // owned, made by the first Play
     QuaternionTween* quatTween = nullptr;     // owned, made by the first Play
@@ -105,8 +112,8 @@ public:
 
 protected:
     String name;
-    Number duration;                  // s
-    std::vector<BoneTrack*> tracks;   // owned
+    Number duration;                // s
+    std::vector<BoneTrack*> tracks; // owned
 };
 
 } // namespace Zivuvuri

@@ -23,9 +23,7 @@ const String kScreenDepthBuffer("screenDepthBuffer");
 const String kExposure("exposure");
 const String kLightDepthBuffer("ZvLight0ZBuffer");
 
-Renderer* hubRenderer() {
-    return CoreServices::getInstance()->getRenderer();
-}
+Renderer* hubRenderer() { return CoreServices::getInstance()->getRenderer(); }
 
 } // namespace
 
@@ -39,9 +37,7 @@ Camera::~Camera() {
     }
 }
 
-void Camera::setParentScene(Scene* scene) {
-    parentScene = Watched<Scene>(scene);
-}
+void Camera::setParentScene(Scene* scene) { parentScene = Watched<Scene>(scene); }
 
 void Camera::setFOV(Number degrees) {
     fov = degrees;

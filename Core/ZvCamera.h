@@ -102,13 +102,13 @@ public:
 protected:
     Number exposureLevel = 1;
     bool orthoMode = false;
-    Number fov = 45;                            // degrees
-    Number frustumPlanes[6][4] = {};            // {a, b, c, d} in PLANE_* order
-    Watched<Scene> parentScene;                 // borrowed
+    Number fov = 45;                 // degrees
+    Number frustumPlanes[6][4] = {}; // {a, b, c, d} in PLANE_* order
+    Watched<Scene> parentScene;      // borrowed
     bool fovGiven = false;
-    Material* filterMaterial = nullptr;         // borrowed from the resource manager
-    Texture* sceneColorTexture = nullptr;       // owned: made by the first createPostFilter
-    Texture* sceneDepthTexture = nullptr;       // owned
+    Material* filterMaterial = nullptr;             // borrowed from the resource manager
+    Texture* sceneColorTexture = nullptr;           // owned: made by the first createPostFilter
+    Texture* sceneDepthTexture = nullptr;           // owned
     std::vector<ShaderBinding*> localShaderOptions; // owned, one per pass, index for index
     bool postFilterActive = false;
 

@@ -17,7 +17,7 @@ Number byteChannel(unsigned int packed, int shift) { return ((packed >> shift) &
 unsigned int packChannel(Number channel) {
     Number v = std::trunc(channel * 255);
     if (!std::isfinite(v)) return 0;
-    Number low = std::fmod(v, 256.0);  // in (-256, 256), an exact integer
+    Number low = std::fmod(v, 256.0); // in (-256, 256), an exact integer
     if (low < 0) low += 256;
     return static_cast<unsigned int>(low);
 }
@@ -85,7 +85,7 @@ void Color::setColorHSV(Number h, Number s, Number v) {
     if (h >= 360 || h <= -60) {
         h = std::fmod(h, 360.0);
         if (h < 0) h += 360;
-        if (h >= 360) h = 0;  // a tiny negative hue wraps to 360 exactly
+        if (h >= 360) h = 0; // a tiny negative hue wraps to 360 exactly
     }
     Number hh = h / 60;
     int i = static_cast<int>(hh);
@@ -94,17 +94,41 @@ void Color::setColorHSV(Number h, Number s, Number v) {
     Number q = v * (1 - s * f);
     Number t = v * (1 - s * (1 - f));
     switch (i) {
-    case 0: r = v; g = t; b = p; break;
-    case 1: r = q; g = v; b = p; break;
-    case 2: r = p; g = v; b = t; break;
-    case 3: r = p; g = q; b = v; break;
-    case 4: r = t; g = p; b = v; break;
-    default: r = v; g = p; b = q; break;
+    case 0:
+        r = v;
+        g = t;
+        b = p;
+        break;
+    case 1:
+        r = q;
+        g = v;
+        b = p;
+        break;
+    case 2:
+        r = p;
+        g = v;
+        b = t;
+        break;
+    case 3:
+        r = p;
+        g = q;
+        b = v;
+        break;
+    case 4:
+        r = t;
+        g = p;
+        b = v;
+        break;
+    default:
+        r = v;
+        g = p;
+        b = q;
+        break;
     }
 }
 
-void Color::RGBtoHSV(const Number& r, const Number& g, const Number& b,
-                     Number& h, Number& s, Number& v) {
+void Color::RGBtoHSV(const Number& r, const Number& g, const Number& b, Number& h, Number& s,
+                     Number& v) {
     // All three are worked out before any is written: the outputs may alias the inputs.
     Number hue = hueOf(r, g, b);
     Number saturation = saturationOf(r, g, b);

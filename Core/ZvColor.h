@@ -51,8 +51,8 @@ public:
 
     // Hue in degrees [0, 360), saturation and value 0 to 1 for in-range channels.
     void setColorHSV(Number h, Number s, Number v);
-    static void RGBtoHSV(const Number& r, const Number& g, const Number& b,
-                         Number& h, Number& s, Number& v);
+    static void RGBtoHSV(const Number& r, const Number& g, const Number& b, Number& h, Number& s,
+                         Number& v);
     Number getHue() const;
     Number getSaturation() const;
     Number getValue() const;

@@ -15,7 +15,7 @@ public:
     String configNamespace;
     Number numVal = 0;
     String stringVal;
-    bool isString = false;  // which of the two values the entry holds
+    bool isString = false; // which of the two values the entry holds
 };
 
 class Config {
@@ -45,7 +45,7 @@ public:
     String& getStringValue(const String& configNamespace, const String& key);
 
 private:
-    std::vector<ConfigEntry*> entries;  // owned, in creation order; never removed
+    std::vector<ConfigEntry*> entries; // owned, in creation order; never removed
 };
 
 } // namespace Zivuvuri

@@ -35,7 +35,8 @@ Core::Core(int xRes, int yRes, bool fullScreen, bool vSync, int aaLevel, int ani
     input = new CoreInput();
     services->setCore(this);
 
-    if (fullScreen && xRes == 0 && yRes == 0) CoreServices::getScreenInfo(&this->xRes, &this->yRes, nullptr);
+    if (fullScreen && xRes == 0 && yRes == 0)
+        CoreServices::getScreenInfo(&this->xRes, &this->yRes, nullptr);
 
     if (frameRate > 0) {
         refreshInterval = 1000 / frameRate; // whole milliseconds: 16 at 60 frames per second
@@ -79,9 +80,7 @@ void Core::doSleep() {
     lastSleepFrameTicks = now;
 }
 
-void Core::enableMouse(bool enable) {
-    mouseEnabled = enable;
-}
+void Core::enableMouse(bool enable) { mouseEnabled = enable; }
 
 void Core::setVideoModeIndex(int index, bool fullScreen, bool vSync, int aaLevel,
                              int anisotropyLevel) {

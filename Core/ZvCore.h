@@ -103,7 +103,7 @@ public:
     // ---- Accessors ------------------------------------------------------------------------
     Number getXRes() const { return xRes; } // surface size in pixels
     Number getYRes() const { return yRes; }
-    CoreInput* getInput() const { return input; }       // owned by the core
+    CoreInput* getInput() const { return input; } // owned by the core
     CoreServices* getServices() const { return services; }
     // Clears `running`: the current frame completes and Update then returns false.
     void Shutdown() { running = false; }
@@ -124,9 +124,9 @@ public:
                            int anisotropyLevel);
 
     // Read and written directly by the script library.
-    bool fullScreen;    // the constructor's argument, then the last setVideoMode's
-    int aaLevel;        // as given to the constructor
-    void* userPointer;  // the application's own, never read by the engine; null until set
+    bool fullScreen;   // the constructor's argument, then the last setVideoMode's
+    int aaLevel;       // as given to the constructor
+    void* userPointer; // the application's own, never read by the engine; null until set
 
 protected:
     String userHomeDirectory;       // empty: nothing sets it
@@ -134,19 +134,20 @@ protected:
     int refreshInterval;            // a frame's share in whole ms: 1000 / frame rate
     int numVideoModes;
     bool running;
-    Number fps;                     // frames counted in the last whole second
-    unsigned int frameTicks;        // tick counts of the frame clock
+    Number fps;              // frames counted in the last whole second
+    unsigned int frameTicks; // tick counts of the frame clock
     unsigned int lastFrameTicks;
     unsigned int lastFPSTicks;
-    unsigned int elapsed;           // ms of the last frame, at most 1000
+    unsigned int elapsed; // ms of the last frame, at most 1000
     bool mouseEnabled;
     unsigned int lastSleepFrameTicks;
     int xRes;
     int yRes;
-    int frameCount;                 // frames since the last frames-per-second count
-    CoreInput* input;               // owned
-    Renderer* renderer;             // owned: made by the platform subclass, deleted with the core; null until then
-    CoreServices* services;         // the hub; deleted with the core
+    int frameCount;   // frames since the last frames-per-second count
+    CoreInput* input; // owned
+    Renderer*
+        renderer; // owned: made by the platform subclass, deleted with the core; null until then
+    CoreServices* services; // the hub; deleted with the core
 };
 
 } // namespace Zivuvuri

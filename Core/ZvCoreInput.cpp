@@ -19,14 +19,13 @@ void CoreInput::setMousePosition(int x, int y, int ticks) {
     dispatchEvent(new InputEvent(mousePosition, ticks), InputEvent::INPUT_EVENT_MOUSE_MOVE);
 }
 
-void CoreInput::setDeltaPosition(int dx, int dy) {
-    deltaMousePosition.set(dx, dy);
-}
+void CoreInput::setDeltaPosition(int dx, int dy) { deltaMousePosition.set(dx, dy); }
 
 void CoreInput::setMouseButtonState(int button, bool pressed, int ticks) {
     InputEvent* event = new InputEvent(mousePosition, ticks);
     event->mouseButton = button;
-    dispatchEvent(event, pressed ? InputEvent::INPUT_EVENT_MOUSE_DOWN : InputEvent::INPUT_EVENT_MOUSE_UP);
+    dispatchEvent(event,
+                  pressed ? InputEvent::INPUT_EVENT_MOUSE_DOWN : InputEvent::INPUT_EVENT_MOUSE_UP);
     // Recorded after the delivery on purpose: a listener of a fresh press asks for the
     // button's previous state and gets it.
     if (button >= 0 && button < MAX_MOUSE_BUTTONS) mouseButtons[button] = pressed;
@@ -75,7 +74,8 @@ void CoreInput::setJoystickButton(unsigned int button, bool down, unsigned int d
     InputEvent* event = new InputEvent();
     event->joystickDeviceID = deviceID;
     event->joystickButton = button;
-    dispatchEvent(event, down ? InputEvent::INPUT_EVENT_JOY_BUTTON_DOWN : InputEvent::INPUT_EVENT_JOY_BUTTON_UP);
+    dispatchEvent(event, down ? InputEvent::INPUT_EVENT_JOY_BUTTON_DOWN
+                              : InputEvent::INPUT_EVENT_JOY_BUTTON_UP);
 }
 
 void CoreInput::joystickAxisMoved(unsigned int axis, float value, unsigned int deviceID) {
@@ -89,9 +89,7 @@ void CoreInput::joystickAxisMoved(unsigned int axis, float value, unsigned int d
     dispatchEvent(event, InputEvent::INPUT_EVENT_JOY_AXIS_MOVED);
 }
 
-bool CoreInput::getKeyState(KeyCode key) const {
-    return key >= 0 && key < MAX_KEYS && keys[key];
-}
+bool CoreInput::getKeyState(KeyCode key) const { return key >= 0 && key < MAX_KEYS && keys[key]; }
 
 bool CoreInput::getMouseButtonState(int button) const {
     return button >= 0 && button < MAX_MOUSE_BUTTONS && mouseButtons[button];

@@ -20,7 +20,7 @@ public:
     static constexpr unsigned int MAX_AXES = 32;
     static constexpr unsigned int MAX_BUTTONS = 64;
 
-    float axisValues[MAX_AXES] = {};    // -1 ... 1, 0 when attached
+    float axisValues[MAX_AXES] = {}; // -1 ... 1, 0 when attached
     bool buttonStates[MAX_BUTTONS] = {};
     unsigned int deviceID = 0;
 };

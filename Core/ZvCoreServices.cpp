@@ -112,11 +112,11 @@ CoreServices::~CoreServices() {
     if (overrideInstance == this) overrideInstance = nullptr;
 }
 
-
 void CoreServices::setCore(Core* core) {
     // Registering again would deliver every event twice: whatever registration the hub holds,
     // with the old core's input or (after a script's own call) with this one's, goes first.
-    if (this->core && this->core->getInput()) this->core->getInput()->removeAllHandlersForListener(this);
+    if (this->core && this->core->getInput())
+        this->core->getInput()->removeAllHandlersForListener(this);
     this->core = core;
     if (!core || !core->getInput()) return;
     CoreInput* input = core->getInput();
@@ -124,9 +124,7 @@ void CoreServices::setCore(Core* core) {
     for (int code : inputCodes) input->addEventListener(this, code);
 }
 
-void CoreServices::setRenderer(Renderer* renderer) {
-    this->renderer = renderer;
-}
+void CoreServices::setRenderer(Renderer* renderer) { this->renderer = renderer; }
 
 void CoreServices::Update(int elapsedMilliseconds) {
     timerManager->Update();

@@ -104,8 +104,8 @@ public:
     void handleEvent(Event* event) override;
 
 private:
-    Core* core = nullptr;          // borrowed
-    Renderer* renderer = nullptr;  // borrowed
+    Core* core = nullptr;                       // borrowed
+    Renderer* renderer = nullptr;               // borrowed
     ResourceManager* resourceManager = nullptr; // owned
     Config* config = nullptr;                   // owned
     MaterialManager* materialManager = nullptr; // owned

@@ -30,7 +30,7 @@ public:
     unsigned int getTextureID() const { return textureID; }
 
 private:
-    unsigned int textureID = 0;  // owned GL texture name; 0 for none
+    unsigned int textureID = 0; // owned GL texture name; 0 for none
 };
 
 } // namespace Zivuvuri

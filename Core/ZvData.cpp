@@ -10,9 +10,7 @@
 
 namespace Zivuvuri {
 
-Data::~Data() {
-    std::free(data);
-}
+Data::~Data() { std::free(data); }
 
 void Data::loadFromFile(const String& path) {
     std::unique_ptr<OSFILE, int (*)(OSFILE*)> file(OSBasics::open(path, "rb"), OSBasics::close);
@@ -40,7 +38,8 @@ void Data::loadFromFile(const String& path) {
 bool Data::saveToFile(const String& path) {
     return OSBasics::replaceFile(path, [this](FILE* f) {
         if (dataSize <= 0 || !data) return true;
-        return std::fwrite(data, 1, static_cast<size_t>(dataSize), f) == static_cast<size_t>(dataSize);
+        return std::fwrite(data, 1, static_cast<size_t>(dataSize), f) ==
+               static_cast<size_t>(dataSize);
     });
 }
 

@@ -31,7 +31,7 @@ public:
     int getDataSize() const { return dataSize; }
 
     int dataSize = 0;
-    char* data = nullptr;  // owned, malloc'd
+    char* data = nullptr; // owned, malloc'd
 };
 
 } // namespace Zivuvuri

@@ -24,9 +24,7 @@ bool isTranslation(const Matrix4& p) {
 }
 
 // Brings a negative angle into [0, 360) and strips the sign of a zero.
-Number positiveDegrees(Number deg) {
-    return deg < 0 ? std::fabs(deg + 360) : std::fabs(deg);
-}
+Number positiveDegrees(Number deg) { return deg < 0 ? std::fabs(deg + 360) : std::fabs(deg); }
 
 } // namespace
 
@@ -183,8 +181,9 @@ void Entity::rebuildTransformMatrix() {
     const Matrix4 p = buildPositionMatrix();
     const bool unturned = billboardMode || (rotationQuat.w == 1 && rotationQuat.x == 0 &&
                                             rotationQuat.y == 0 && rotationQuat.z == 0);
-    if (unturned && isTranslation(p) && std::isfinite(scale.x) && std::isfinite(scale.y) && std::isfinite(scale.z) &&
-        std::isfinite(p.m[12]) && std::isfinite(p.m[13]) && std::isfinite(p.m[14])) {
+    if (unturned && isTranslation(p) && std::isfinite(scale.x) && std::isfinite(scale.y) &&
+        std::isfinite(scale.z) && std::isfinite(p.m[12]) && std::isfinite(p.m[13]) &&
+        std::isfinite(p.m[14])) {
         // Most entities are never turned (every sprite of a screen): the products below are
         // then the scale on the diagonal over the position. Written out, as the products give
         // each element (one product plus zeros, summed from +0, so a -0 comes out +0), since
@@ -279,9 +278,15 @@ Matrix4 Entity::getLookAtMatrix(const Vector3& target, const Vector3& up) {
     Vector3 u = f.crossProduct(r);
 
     Matrix4 m;
-    m.m[0] = r.x; m.m[1] = r.y; m.m[2] = r.z;
-    m.m[4] = u.x; m.m[5] = u.y; m.m[6] = u.z;
-    m.m[8] = f.x; m.m[9] = f.y; m.m[10] = f.z;
+    m.m[0] = r.x;
+    m.m[1] = r.y;
+    m.m[2] = r.z;
+    m.m[4] = u.x;
+    m.m[5] = u.y;
+    m.m[6] = u.z;
+    m.m[8] = f.x;
+    m.m[9] = f.y;
+    m.m[10] = f.z;
     return m;
 }
 

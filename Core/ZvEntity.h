@@ -189,42 +189,42 @@ public:
     // object's start they fill five cache lines, where spread among the others they took
     // eight, and a screen of ten thousand sprites misses the cache on every one of them.
 
-    bool enabled = true;               // false: neither this entity nor its subtree is drawn
-    bool visible = true;               // false: Render is skipped
+    bool enabled = true; // false: neither this entity nor its subtree is drawn
+    bool visible = true; // false: Render is skipped
     bool depthWrite = true;
     bool depthTest = true;
     bool alphaTest = false;
     bool backfaceCulled = true;
-    bool renderWireframe = false;      // render mode 1 for this entity's own pass
-    bool billboardMode = false;        // no rotation in the local matrix; faces the viewer
-    bool billboardRoll = false;        // with billboardMode: the concatenated roll after it
+    bool renderWireframe = false; // render mode 1 for this entity's own pass
+    bool billboardMode = false;   // no rotation in the local matrix; faces the viewer
+    bool billboardRoll = false;   // with billboardMode: the concatenated roll after it
     bool colorAffectsChildren = true;
     bool visibilityAffectsChildren = true;
-    bool depthOnly = false;            // colour output off while the subtree draws
-    bool ignoreParentMatrix = false;   // draw under the inverse of the parent's world matrix
+    bool depthOnly = false;          // colour output off while the subtree draws
+    bool ignoreParentMatrix = false; // draw under the inverse of the parent's world matrix
     bool hasMask = false;
     bool matrixDirty = true;
-    int blendingMode = 0;              // a Renderer::BlendingMode
-    Renderer* renderer = nullptr;      // borrowed; without one nothing is drawn
-    Entity* parentEntity = nullptr;    // borrowed; null at a root
-    Color color;                       // opaque white
-    std::vector<Entity*> children;     // borrowed; drawing and routing order
+    int blendingMode = 0;           // a Renderer::BlendingMode
+    Renderer* renderer = nullptr;   // borrowed; without one nothing is drawn
+    Entity* parentEntity = nullptr; // borrowed; null at a root
+    Color color;                    // opaque white
+    std::vector<Entity*> children;  // borrowed; drawing and routing order
     Vector3 position;
     Vector3 scale{1, 1, 1};
     Quaternion rotationQuat;
-    Matrix4 transformMatrix;           // the cached local matrix
+    Matrix4 transformMatrix; // the cached local matrix
 
-    String custEntityType;             // free-form type name, filled by loaders
+    String custEntityType; // free-form type name, filled by loaders
     std::vector<EntityProp> entityProps;
-    Vector3 bBox;                      // kept for derived kinds and scripts; not read here
-    bool isMask = false;               // serves as another entity's depth mask
-    void* userData = nullptr;          // owned by whoever set it
-    Vector3 childCenter;               // nothing in the engine changes it
+    Vector3 bBox;             // kept for derived kinds and scripts; not read here
+    bool isMask = false;      // serves as another entity's depth mask
+    void* userData = nullptr; // owned by whoever set it
+    Vector3 childCenter;      // nothing in the engine changes it
     Number bBoxRadius = 0;
-    Number pitch = 0;                  // degrees about x
-    Number yaw = 0;                    // degrees about y
-    Number roll = 0;                   // degrees about z
-    Entity* maskEntity = nullptr;      // borrowed; the depth mask while hasMask
+    Number pitch = 0;             // degrees about x
+    Number yaw = 0;               // degrees about y
+    Number roll = 0;              // degrees about z
+    Entity* maskEntity = nullptr; // borrowed; the depth mask while hasMask
 
 protected:
     // Sets on `r` (not null) the state the render pass sets from the flags just before
@@ -240,7 +240,7 @@ private:
     // What setMask does to the mask entity itself.
     static void prepareMask(Entity* mask);
 
-    mutable std::shared_ptr<bool> alive;  // null until getAliveFlag
+    mutable std::shared_ptr<bool> alive; // null until getAliveFlag
 };
 
 } // namespace Zivuvuri

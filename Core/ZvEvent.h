@@ -11,7 +11,7 @@ class EventDispatcher;
 
 class Event {
 public:
-    Event() = default;                 // type "Event", code 0, no dispatcher until dispatched
+    Event() = default; // type "Event", code 0, no dispatcher until dispatched
     explicit Event(int eventCode) : eventCode(eventCode) {}
     virtual ~Event() = default;
 
@@ -21,7 +21,7 @@ public:
     EventDispatcher* getDispatcher() const { return dispatcher; }
     void setDispatcher(EventDispatcher* d) { dispatcher = d; }
 
-    String eventType = "Event";        // subclasses put their own class name here
+    String eventType = "Event";            // subclasses put their own class name here
     EventDispatcher* dispatcher = nullptr; // borrowed: the last dispatcher that delivered it
     int eventCode = 0;
 };

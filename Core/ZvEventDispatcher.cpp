@@ -8,7 +8,9 @@
 namespace Zivuvuri {
 
 EventDispatcher::EventDispatcher(const EventDispatcher& other)
-    : EventHandler(other), handlerEntries(other.handlerEntries), registrations(other.registrations) {}
+    : EventHandler(other),
+      handlerEntries(other.handlerEntries),
+      registrations(other.registrations) {}
 
 EventDispatcher& EventDispatcher::operator=(const EventDispatcher& other) {
     handlerEntries = other.handlerEntries;
@@ -37,8 +39,7 @@ void EventDispatcher::removeWhere(const void* handler, bool anyCode, int eventCo
         const EventEntry& e = handlerEntries[i];
         if (static_cast<const void*>(e.handler) == handler && (anyCode || e.eventCode == eventCode))
             handlerEntries.erase(handlerEntries.begin() + static_cast<long>(i));
-        else
-            ++i;
+        else ++i;
     }
 }
 
@@ -54,14 +55,13 @@ void EventDispatcher::removeAllHandlersForListener(void* listener) {
     removeWhere(listener, true, 0);
 }
 
-void EventDispatcher::removeAllHandlers() {
-    handlerEntries.clear();
-}
+void EventDispatcher::removeAllHandlers() { handlerEntries.clear(); }
 
 void EventDispatcher::removeHandlersRegisteredBefore(unsigned long long count) {
-    handlerEntries.erase(std::remove_if(handlerEntries.begin(), handlerEntries.end(),
-                                        [count](const EventEntry& e) { return e.registration < count; }),
-                         handlerEntries.end());
+    handlerEntries.erase(
+        std::remove_if(handlerEntries.begin(), handlerEntries.end(),
+                       [count](const EventEntry& e) { return e.registration < count; }),
+        handlerEntries.end());
 }
 
 // Walks by position and re-reads the length after every handler: listeners added during the

@@ -36,9 +36,9 @@ public:
     bool loaded = false;
 
 private:
-    Data fontData;              // owned: the whole file's bytes
+    Data fontData; // owned: the whole file's bytes
     bool valid = false;
-    FT_Face face = nullptr;     // owned; null when not valid
+    FT_Face face = nullptr;       // owned; null when not valid
     FT_Library library = nullptr; // owned; this font's own instance
 };
 

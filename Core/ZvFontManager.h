@@ -14,7 +14,7 @@ class Font;
 // One registry entry.
 struct FontEntry {
     String fontName;
-    Font* font = nullptr;  // owned by the FontManager
+    Font* font = nullptr; // owned by the FontManager
 };
 
 class FontManager {
@@ -34,7 +34,7 @@ public:
     Font* getFontByName(const String& fontName) const;
 
 private:
-    std::vector<FontEntry> fonts;  // in registration order
+    std::vector<FontEntry> fonts; // in registration order
 };
 
 } // namespace Zivuvuri

@@ -17,7 +17,7 @@ unsigned int GLDrawBatch::batchPrimitive(unsigned int primitive) {
     case GL_TRIANGLE_FAN: return GL_TRIANGLES;
     case GL_LINES: return GL_LINES;
     case GL_POINTS: return GL_POINTS;
-    default: return 0;  // a line loop closes on its first vertex: it cannot be joined
+    default: return 0; // a line loop closes on its first vertex: it cannot be joined
     }
 }
 
@@ -95,7 +95,7 @@ void GLDrawBatch::append(unsigned int primitive, const GLMatrixStack& modelview,
 void GLDrawBatch::draw() {
     if (used == 0) return;
     glDrawArrays(kind, 0, static_cast<GLsizei>(used));
-    used = 0;  // the block is kept, so the arrays' pointers stay good
+    used = 0; // the block is kept, so the arrays' pointers stay good
     kind = 0;
     sameColour = true;
 }

@@ -53,8 +53,8 @@ public:
 
 private:
     struct Vertex {
-        float x, y, z;     // moved by the draw's model-view matrix
-        float u, v;        // 0, 0 when the draw had none
+        float x, y, z; // moved by the draw's model-view matrix
+        float u, v;    // 0, 0 when the draw had none
         float r, g, b, a;
     };
 

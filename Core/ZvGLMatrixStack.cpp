@@ -57,8 +57,8 @@ void GLMatrixStack::multiplyBy(const float* b) {
     for (int i = 0; i < 4; i++) {
         const float ai0 = a[i], ai1 = a[4 + i], ai2 = a[8 + i], ai3 = a[12 + i];
         for (int j = 0; j < 4; j++)
-            p[j * 4 + i] = ai0 * b[j * 4] + ai1 * b[j * 4 + 1] + ai2 * b[j * 4 + 2] +
-                           ai3 * b[j * 4 + 3];
+            p[j * 4 + i] =
+                ai0 * b[j * 4] + ai1 * b[j * 4 + 1] + ai2 * b[j * 4 + 2] + ai3 * b[j * 4 + 3];
     }
     std::memcpy(a, p, sizeof p);
 }
@@ -86,7 +86,7 @@ void GLMatrixStack::rotate(float degrees, float x, float y, float z) {
         r[1] = z < 0 ? -s : s;
     } else {
         const float length = std::sqrt(x * x + y * y + z * z);
-        if (length <= 1.0e-4f) return;  // no axis: no rotation
+        if (length <= 1.0e-4f) return; // no axis: no rotation
         x /= length;
         y /= length;
         z /= length;

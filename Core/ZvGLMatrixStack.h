@@ -14,7 +14,7 @@ public:
     // As deep as a stack may grow; a push beyond it is ignored, as GL ignores one past its own.
     static constexpr size_t MaxDepth = 1024;
 
-    GLMatrixStack();  // one identity
+    GLMatrixStack(); // one identity
 
     // The current matrix, 16 floats in GL's column-major order (translation in 12 to 14).
     const float* top() const { return stack.back().m; }

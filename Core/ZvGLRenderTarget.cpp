@@ -8,7 +8,6 @@
 
 namespace Zivuvuri {
 
-
 namespace {
 
 // A new texture for a render target, bound: linear filtering, `wrap` on both axes, no pixels.
@@ -31,10 +30,8 @@ GLuint newTargetTexture(GLint wrap, GLint internalFormat, GLenum format, GLsizei
 void attachTargetTexture(GLenum attachment, GLuint texture, const char* what) {
     glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, attachment, GL_TEXTURE_2D, texture, 0);
     const GLenum status = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT);
-    if (status == GL_FRAMEBUFFER_COMPLETE_EXT)
-        Logger::log("%s fbo generation successful\n", what);
-    else
-        Logger::log("%s fbo generation failed\n", what);
+    if (status == GL_FRAMEBUFFER_COMPLETE_EXT) Logger::log("%s fbo generation successful\n", what);
+    else Logger::log("%s fbo generation failed\n", what);
 }
 
 // The texture object that hands a target texture and its framebuffer to the caller.
@@ -46,8 +43,8 @@ Texture* wrapTargetTexture(int width, int height, GLuint texture, GLuint frameBu
 
 } // namespace
 
-void GLRenderTarget::create(Texture** colorBuffer, Texture** depthBuffer, int width,
-                            int height, bool floatingPoint) {
+void GLRenderTarget::create(Texture** colorBuffer, Texture** depthBuffer, int width, int height,
+                            bool floatingPoint) {
     GLuint frameBuffer = 0;
     glGenFramebuffersEXT(1, &frameBuffer);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, frameBuffer);

@@ -51,7 +51,7 @@ GLenum primitiveFor(int meshType, int renderMode) {
         return renderMode == Renderer::RENDER_MODE_WIREFRAME ? GL_LINE_LOOP : GL_TRIANGLES;
     case Mesh::MESH_LINES: return GL_LINES;
     case Mesh::MESH_POINTS: return GL_POINTS;
-    default: return GL_TRIANGLES;  // solid triangles and unknown types
+    default: return GL_TRIANGLES; // solid triangles and unknown types
     }
 }
 
@@ -231,14 +231,14 @@ void OpenGLRenderer::setPerspectiveMode() {
         enableDepthTest(true);
         enableBackfaceCulling(true);
         glMatrixMode(GL_PROJECTION);
-        glPopMatrix();  // the 3D projection the first 2D switch saved
+        glPopMatrix(); // the 3D projection the first 2D switch saved
         glMatrixMode(GL_MODELVIEW);
         orthoMode = false;
     }
     modelview.loadIdentity();
     glGetDoublev(GL_PROJECTION_MATRIX, savedProjection);
     currentTexture = nullptr;
-    state.held.textureName = -1;  // the first texture of a 3D pass is always bound
+    state.held.textureName = -1; // the first texture of a 3D pass is always bound
 }
 
 void OpenGLRenderer::setOrthoMode(Number xSize, Number ySize) {
@@ -251,7 +251,7 @@ void OpenGLRenderer::setOrthoMode(Number xSize, Number ySize) {
         state.held.lighting = 0;
         glMatrixMode(GL_PROJECTION);
         enableBackfaceCulling(false);
-        glPushMatrix();  // saved once, however many screens switch to 2D after it
+        glPushMatrix(); // saved once, however many screens switch to 2D after it
         orthoMode = true;
     }
     glMatrixMode(GL_PROJECTION);
@@ -410,8 +410,7 @@ void OpenGLRenderer::setVertexColor(Number r, Number g, Number b, Number a) {
 void OpenGLRenderer::setClearColor(Number r, Number g, Number b) {
     state.flushDraws();
     clearColor = Color(r, g, b, 1.0);
-    glClearColor(static_cast<GLfloat>(r), static_cast<GLfloat>(g), static_cast<GLfloat>(b),
-                 0.0f);
+    glClearColor(static_cast<GLfloat>(r), static_cast<GLfloat>(g), static_cast<GLfloat>(b), 0.0f);
 }
 
 void OpenGLRenderer::enableFog(bool flag) {
@@ -426,8 +425,8 @@ void OpenGLRenderer::enableFog(bool flag) {
                  static_cast<GLfloat>(clearColor.b), static_cast<GLfloat>(clearColor.a));
 }
 
-void OpenGLRenderer::setFogProperties(int fogMode, Color color, Number density,
-                                      Number startDepth, Number endDepth) {
+void OpenGLRenderer::setFogProperties(int fogMode, Color color, Number density, Number startDepth,
+                                      Number endDepth) {
     state.flushDraws();
     GLint mode = GL_LINEAR;
     if (fogMode == FOG_EXP) mode = GL_EXP;
@@ -444,15 +443,14 @@ void OpenGLRenderer::setFogProperties(int fogMode, Color color, Number density,
 
 // ---- Textures and materials --------------------------------------------------------------
 
-Texture* OpenGLRenderer::createTexture(unsigned int width, unsigned int height,
-                                       char* textureData, bool clamp, bool createMipmaps,
-                                       int type) {
+Texture* OpenGLRenderer::createTexture(unsigned int width, unsigned int height, char* textureData,
+                                       bool clamp, bool createMipmaps, int type) {
     state.flushDraws();
     // Building the texture binds it on the active unit, behind setTexture's back (the
     // texture tells the renderer, which forgets the binding).
     currentTexture = nullptr;
-    return new OpenGLTexture(width, height, textureData, clamp, createMipmaps,
-                             textureFilteringMode, anisotropyAmount, type);
+    return new OpenGLTexture(width, height, textureData, clamp, createMipmaps, textureFilteringMode,
+                             anisotropyAmount, type);
 }
 
 Cubemap* OpenGLRenderer::createCubemap(Texture* t0, Texture* t1, Texture* t2, Texture* t3,
@@ -571,8 +569,8 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
     }
     // A tangent array reaches only a program that reads one: any module's shader but a GLSL
     // one that has no "vTangent" (most), which then draws without that array altogether.
-    tangentsRead = typeid(*shader) != typeid(GLSLShader) ||
-                   static_cast<GLSLShader*>(shader)->readsTangents();
+    tangentsRead =
+        typeid(*shader) != typeid(GLSLShader) || static_cast<GLSLShader*>(shader)->readsTangents();
     // The module binds its textures on units of its own, unit 0 among them.
     currentTexture = nullptr;
     if (!applied) {
@@ -599,7 +597,7 @@ void OpenGLRenderer::settleShader() {
     state.flushDraws();
     const ZivuvuriShaderModule* module = ZivuvuriShaderModule::releasedModule();
     ZivuvuriShaderModule::settleReleased();
-    state.forgetModuleChanges(module);  // the module's clear
+    state.forgetModuleChanges(module); // the module's clear
     texturingOff();
     // Known again, so the next small draw can join a batch at once.
     state.held.texture2D = 0;
@@ -617,7 +615,7 @@ void OpenGLRenderer::clearShader() {
         // next draw, texture or material without that shader settles both first.
         currentShaderModule->releaseShader();
         const bool kept = ZivuvuriShaderModule::releasedModule() == currentShaderModule;
-        state.forgetModuleChanges(currentShaderModule);  // the module's own calls
+        state.forgetModuleChanges(currentShaderModule); // the module's own calls
         currentShaderModule = nullptr;
         if (kept) shaderKept = true;
         else texturingOff();
@@ -762,7 +760,7 @@ void OpenGLRenderer::drawPending(unsigned int primitive, int vertices) {
             if (enable) glEnableClientState(GL_TEXTURE_COORD_ARRAY);
             if (repoint) glTexCoordPointer(array->size, GL_FLOAT, 0, source);
             break;
-        default:  // the tangent
+        default: // the tangent
             if (enable) glEnableVertexAttribArray(TangentAttribute);
             if (repoint)
                 glVertexAttribPointer(TangentAttribute, array->size, GL_FLOAT, GL_FALSE, 0, source);
@@ -779,7 +777,7 @@ void OpenGLRenderer::drawPending(unsigned int primitive, int vertices) {
 void OpenGLRenderer::createVertexBufferForMesh(Mesh* mesh) {
     if (!mesh || !state.bufferObjects) return;
     state.flushDraws();
-    state.arrayBufferZero = -1;  // the upload binds the new buffers
+    state.arrayBufferZero = -1; // the upload binds the new buffers
     mesh->setVertexBuffer(new OpenGLVertexBuffer(mesh));
 }
 
@@ -793,10 +791,10 @@ void OpenGLRenderer::drawVertexBuffer(VertexBuffer* buffer, bool enableColorBuff
     // As for client arrays, the arrays this draw reads stay on from one buffer to the next
     // and only the others go off; each buffer is bound and pointed at, the colours first.
     const bool tangents = state.vertexAttributes && readsTangents();
-    const unsigned int wanted =
-        GLState::VertexArrayBit | GLState::NormalArrayBit | GLState::TexCoordArrayBit |
-        (enableColorBuffer ? GLState::ColorArrayBit : 0) |
-        (tangents ? GLState::TangentArrayBit : 0);
+    const unsigned int wanted = GLState::VertexArrayBit | GLState::NormalArrayBit |
+                                GLState::TexCoordArrayBit |
+                                (enableColorBuffer ? GLState::ColorArrayBit : 0) |
+                                (tangents ? GLState::TangentArrayBit : 0);
     state.disableClientArrays(~wanted);
     auto enable = [&](unsigned int bit, GLenum array) {
         if (state.enabledClientArrays & bit) return;
@@ -840,8 +838,8 @@ Texture* OpenGLRenderer::createFramebufferTexture(unsigned int width, unsigned i
     return new OpenGLTexture(width, height);
 }
 
-void OpenGLRenderer::createRenderTextures(Texture** colorBuffer, Texture** depthBuffer,
-                                          int width, int height, bool floatingPointTextures) {
+void OpenGLRenderer::createRenderTextures(Texture** colorBuffer, Texture** depthBuffer, int width,
+                                          int height, bool floatingPointTextures) {
     if (!framebufferObjects) {
         // Textures all the same, so callers keep working; binding them draws nothing.
         if (colorBuffer) *colorBuffer = new OpenGLTexture(width, height);

@@ -16,7 +16,6 @@
 #include "ZvRenderer.h"
 #include "ZvTexture.h"
 
-
 namespace Zivuvuri {
 
 class OpenGLRenderer : public Renderer, private OpenGLTexture::Watcher {
@@ -57,8 +56,8 @@ public:
     Cubemap* createCubemap(Texture* t0, Texture* t1, Texture* t2, Texture* t3, Texture* t4,
                            Texture* t5) override;
     // A new OpenGLTexture filtered by the current textureFilteringMode and anisotropy amount.
-    Texture* createTexture(unsigned int width, unsigned int height, char* textureData,
-                           bool clamp, bool createMipmaps, int type) override;
+    Texture* createTexture(unsigned int width, unsigned int height, char* textureData, bool clamp,
+                           bool createMipmaps, int type) override;
     void destroyTexture(Texture* texture) override;
     // One framebuffer with a colour texture (RGBA16F when floatingPointTextures, else RGBA)
     // and, when depthBuffer is not null, a depth texture; logs "color fbo generation
@@ -66,8 +65,8 @@ public:
     // textures name the one framebuffer. The colour texture is made and attached even when
     // colorBuffer is null (depth-only targets). Without framebuffer objects the out-pointers
     // get textures with no GL objects, which draw nothing.
-    void createRenderTextures(Texture** colorBuffer, Texture** depthBuffer, int width,
-                              int height, bool floatingPointTextures) override;
+    void createRenderTextures(Texture** colorBuffer, Texture** depthBuffer, int width, int height,
+                              bool floatingPointTextures) override;
     // A texture object of that size with no pixels and no GL object yet.
     Texture* createFramebufferTexture(unsigned int width, unsigned int height) override;
     // A null texture is logged ("Error: cannot draw into a null render target\n") and
@@ -197,10 +196,10 @@ public:
     bool hasBufferObjects() const { return state.bufferObjects; }
     bool hasFramebufferObjects() const { return framebufferObjects; }
 
-    Number nearPlane;            // near clipping distance
-    Number farPlane = 100;       // far clipping distance
-    int pendingVertexCount = 0;  // vertices the next drawArrays draws (the position array's)
-    Number savedProjection[16];  // the projection as setPerspectiveMode last left it
+    Number nearPlane;           // near clipping distance
+    Number farPlane = 100;      // far clipping distance
+    int pendingVertexCount = 0; // vertices the next drawArrays draws (the position array's)
+    Number savedProjection[16]; // the projection as setPerspectiveMode last left it
 
 private:
     // The ray through window pixel (x, y): world-space unit direction, or false.
@@ -229,10 +228,10 @@ private:
     // Whether a draw now reads tangents: only under a module's shader that reads them (the
     // fixed function never does).
     bool readsTangents() const { return currentShaderModule && tangentsRead; }
-    bool tangentsRead = false;       // of the module shader last applied
+    bool tangentsRead = false; // of the module shader last applied
 
-    GLMatrixStack modelview;         // the model-view stack
-    GLState state;                   // owned: what GL holds and the draws held back
+    GLMatrixStack modelview; // the model-view stack
+    GLState state;           // owned: what GL holds and the draws held back
 
     // The arrays pushed since the last draw, by type (borrowed: callers keep them until the
     // draw), and the fewest vertices of the ones other than the positions (-1 for none).

@@ -8,7 +8,6 @@
 
 #include <GL/glew.h>
 
-
 namespace Zivuvuri {
 
 // Values are freed by their kind code with LocalShaderParam::freeValue.
@@ -26,7 +25,8 @@ void* GLSLProgramParam::createParamData(int* paramType, const String& type, cons
         Vector3* v = new Vector3(0, 0, 0);
         std::vector<String> pieces = value.split(" ");
         if (pieces.size() == 3) {
-            v->set(String::StringToNumber(pieces[0].c_str()), String::StringToNumber(pieces[1].c_str()),
+            v->set(String::StringToNumber(pieces[0].c_str()),
+                   String::StringToNumber(pieces[1].c_str()),
                    String::StringToNumber(pieces[2].c_str()));
         } else {
             Logger::log("Error: A Number3 must have 3 values (%d provided)!\n",

@@ -23,10 +23,10 @@ public:
     // LocalShaderParam::freeValue.
     static void* createParamData(int* paramType, const String& type, const String& value);
 
-    String name;             // the uniform's name in the program
-    bool isAuto = false;     // the engine supplies the value
-    int autoID = 0;          // which engine value (0 when not an auto parameter)
-    void* defaultData = nullptr;  // owned by the program holding the record
+    String name;                 // the uniform's name in the program
+    bool isAuto = false;         // the engine supplies the value
+    int autoID = 0;              // which engine value (0 when not an auto parameter)
+    void* defaultData = nullptr; // owned by the program holding the record
     int paramType = PARAM_NONE;
 };
 
@@ -45,8 +45,8 @@ public:
     // Appends a parameter; the program takes the default value over.
     void addParam(const String& name, bool isAuto, int autoID, int paramType, void* defaultData);
 
-    int type;                // VERTEX_PROGRAM or FRAGMENT_PROGRAM
-    unsigned int shaderID = 0;  // owned GL shader object, replaced by every compilation
+    int type;                  // VERTEX_PROGRAM or FRAGMENT_PROGRAM
+    unsigned int shaderID = 0; // owned GL shader object, replaced by every compilation
     std::vector<GLSLProgramParam> params;
 };
 

@@ -12,7 +12,8 @@ namespace Zivuvuri {
 
 // ---- GLSLShaderBinding -----------------------------------------------------------------
 
-GLSLShaderBinding::GLSLShaderBinding(GLSLShader* shader) : ShaderBinding(shader), glslShader(shader) {}
+GLSLShaderBinding::GLSLShaderBinding(GLSLShader* shader)
+    : ShaderBinding(shader), glslShader(shader) {}
 
 GLSLShaderBinding::~GLSLShaderBinding() {}
 

@@ -20,11 +20,11 @@ class Texture;
 class GLSLShaderBinding : public ShaderBinding {
 public:
     struct TextureBinding {
-        Texture* texture;      // borrowed; may be null (bound as no texture)
-        String name;           // the sampler uniform's name
+        Texture* texture; // borrowed; may be null (bound as no texture)
+        String name;      // the sampler uniform's name
     };
     struct CubemapBinding {
-        Cubemap* cubemap;      // borrowed; may be null
+        Cubemap* cubemap; // borrowed; may be null
         String name;
     };
 
@@ -42,7 +42,7 @@ public:
 
     std::vector<TextureBinding> textures;
     std::vector<CubemapBinding> cubemaps;
-    GLSLShader* glslShader;    // borrowed: the shader it belongs to
+    GLSLShader* glslShader; // borrowed: the shader it belongs to
 };
 
 class GLSLShader : public Shader {
@@ -82,10 +82,10 @@ public:
     // program: the renderer passes no tangents to one that does not.
     bool readsTangents();
 
-    unsigned int programID = 0;          // owned GL program object
-    GLSLProgram* vertexProgram;          // borrowed
-    GLSLProgram* fragmentProgram;        // borrowed
-    bool unitLimitReported = false;      // the texture-unit limit was logged once already
+    unsigned int programID = 0;     // owned GL program object
+    GLSLProgram* vertexProgram;     // borrowed
+    GLSLProgram* fragmentProgram;   // borrowed
+    bool unitLimitReported = false; // the texture-unit limit was logged once already
 
 private:
     // A new program object with both shader objects attached and "vTangent" bound to
@@ -95,7 +95,7 @@ private:
     // program (-1 when the program has none), and the value last set.
     struct Uniform {
         int location = -1;
-        int count = 0;      // floats held in `values`; 0 with nothing sent yet
+        int count = 0; // floats held in `values`; 0 with nothing sent yet
         bool isInt = false;
         int intValue = 0;
         float values[16] = {};
@@ -105,9 +105,9 @@ private:
 
     bool linked = false;
     String linkLog;
-    std::unordered_map<std::string, Uniform> uniforms;  // by name, for uniformsOf
-    unsigned int uniformsOf = 0;                         // the program the cache describes
-    bool tangentsRead = false;                           // readsTangents, for tangentsOf
+    std::unordered_map<std::string, Uniform> uniforms; // by name, for uniformsOf
+    unsigned int uniformsOf = 0;                       // the program the cache describes
+    bool tangentsRead = false;                         // readsTangents, for tangentsOf
     unsigned int tangentsOf = 0;
 };
 

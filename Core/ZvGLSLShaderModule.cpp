@@ -31,11 +31,11 @@ namespace {
 
 // Auto parameter ids: the engine value each "id" text names.
 enum {
-    AREA_LIGHT_FIRST = 12,   // 12 + 2n position, 13 + 2n colour, n 0..7
+    AREA_LIGHT_FIRST = 12, // 12 + 2n position, 13 + 2n colour, n 0..7
     AREA_LIGHT_LAST = 27,
-    SPOT_LIGHT_FIRST = 30,   // 30 + 3n position, 31 + 3n colour, 32 + 3n direction, n 0..3
+    SPOT_LIGHT_FIRST = 30, // 30 + 3n position, 31 + 3n colour, 32 + 3n direction, n 0..3
     SPOT_LIGHT_LAST = 41,
-    SPOT_MATRIX_FIRST = 42,  // 42 + n texture matrix, n 0..3
+    SPOT_MATRIX_FIRST = 42, // 42 + n texture matrix, n 0..3
     SPOT_MATRIX_LAST = 45
 };
 
@@ -92,9 +92,10 @@ public:
     void bind(const String& sampler, GLenum target, GLuint texture) {
         if (next >= limit) {
             if (!shader->unitLimitReported) {
-                Logger::log("Error: shader %s binds more textures than the %d texture units; "
-                            "%s and the ones after it are left out\n",
-                            shader->getName().c_str(), limit, sampler.c_str());
+                Logger::log(
+                    "Error: shader %s binds more textures than the %d texture units; "
+                    "%s and the ones after it are left out\n",
+                    shader->getName().c_str(), limit, sampler.c_str());
                 shader->unitLimitReported = true;
             }
             return;
@@ -116,8 +117,9 @@ private:
 GLSLShaderModule::GLSLShaderModule() {
     supported = zvwin::IsGLExtensionSupported("GL_VERSION_2_0");
     if (!supported) {
-        Logger::log("GLSL shaders need OpenGL 2.0, which this context lacks; GLSL materials "
-                    "draw with the fixed function\n");
+        Logger::log(
+            "GLSL shaders need OpenGL 2.0, which this context lacks; GLSL materials "
+            "draw with the fixed function\n");
         return;
     }
     GLint value = 0;
@@ -145,9 +147,12 @@ int GLSLShaderModule::autoParamID(const String& name) {
     static const struct {
         const char* name;
         int id;
-    } fixed[] = {{"ZV_MODELVIEWPROJ_MATRIX", 0},  {"ZV_MODELVIEW_MATRIX", 2},
-                 {"ZV_MODELVIEW_INVERSE_MATRIX", 3}, {"ZV_EXPOSURE_LEVEL", 7},
-                 {"ZV_CLEARCOLOR", 10},            {"ZV_AMBIENTCOLOR", 11}};
+    } fixed[] = {{"ZV_MODELVIEWPROJ_MATRIX", 0},
+                 {"ZV_MODELVIEW_MATRIX", 2},
+                 {"ZV_MODELVIEW_INVERSE_MATRIX", 3},
+                 {"ZV_EXPOSURE_LEVEL", 7},
+                 {"ZV_CLEARCOLOR", 10},
+                 {"ZV_AMBIENTCOLOR", 11}};
     for (const auto& f : fixed) {
         if (name == f.name) return f.id;
     }
@@ -157,9 +162,10 @@ int GLSLShaderModule::autoParamID(const String& name) {
         int first;
         int step;
         int count;
-    } numbered[] = {{"ZV_AREA_LIGHT_POSITION_", 12, 2, 8},   {"ZV_AREA_LIGHT_COLOR_", 13, 2, 8},
-                    {"ZV_SPOT_LIGHT_POSITION_", 30, 3, 4},   {"ZV_SPOT_LIGHT_COLOR_", 31, 3, 4},
-                    {"ZV_SPOT_LIGHT_DIRECTION_", 32, 3, 4},  {"ZV_SPOT_LIGHT_TEXTUREMATRIX_", 42, 1, 4}};
+    } numbered[] = {
+        {"ZV_AREA_LIGHT_POSITION_", 12, 2, 8},  {"ZV_AREA_LIGHT_COLOR_", 13, 2, 8},
+        {"ZV_SPOT_LIGHT_POSITION_", 30, 3, 4},  {"ZV_SPOT_LIGHT_COLOR_", 31, 3, 4},
+        {"ZV_SPOT_LIGHT_DIRECTION_", 32, 3, 4}, {"ZV_SPOT_LIGHT_TEXTUREMATRIX_", 42, 1, 4}};
     for (const auto& f : numbered) {
         const size_t length = std::strlen(f.prefix);
         if (name.size() != length + 1 || name.contents.compare(0, length, f.prefix) != 0) continue;
@@ -190,8 +196,8 @@ bool GLSLShaderModule::recreateGLSLProgram(GLSLProgram* program, const String& f
     OSBasics::read(source.data(), 1, static_cast<size_t>(length), file);
     OSBasics::close(file);
 
-    const GLuint shader = glCreateShader(type == GLSLProgram::VERTEX_PROGRAM ? GL_VERTEX_SHADER
-                                                                             : GL_FRAGMENT_SHADER);
+    const GLuint shader =
+        glCreateShader(type == GLSLProgram::VERTEX_PROGRAM ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
     const GLchar* text = source.data();
     glShaderSource(shader, 1, &text, nullptr);
     glCompileShader(shader);
@@ -253,7 +259,8 @@ void GLSLShaderModule::addParamToProgram(GLSLProgram* program, TiXmlElement* par
         return;
     }
     int paramType = GLSLProgramParam::PARAM_NONE;
-    void* data = GLSLProgramParam::createParamData(&paramType, type, xmlAttribute(param, "default"));
+    void* data =
+        GLSLProgramParam::createParamData(&paramType, type, xmlAttribute(param, "default"));
     program->addParam(xmlAttribute(param, "name"), false, 0, paramType, data);
 }
 
@@ -372,7 +379,8 @@ void GLSLShaderModule::finishLights() {
     lightsPushed = false;
 }
 
-void GLSLShaderModule::setGLSLAreaLightPositionParameter(Renderer* renderer, GLSLProgramParam&, int n) {
+void GLSLShaderModule::setGLSLAreaLightPositionParameter(Renderer* renderer, GLSLProgramParam&,
+                                                         int n) {
     if (n >= renderer->numAreaLights || n >= static_cast<int>(renderer->areaLights.size()) ||
         n >= maxLights)
         return;
@@ -383,7 +391,8 @@ void GLSLShaderModule::setGLSLAreaLightPositionParameter(Renderer* renderer, GLS
     sentLights[static_cast<size_t>(n)].known = false;
 }
 
-void GLSLShaderModule::setGLSLAreaLightColorParameter(Renderer* renderer, GLSLProgramParam&, int n) {
+void GLSLShaderModule::setGLSLAreaLightColorParameter(Renderer* renderer, GLSLProgramParam&,
+                                                      int n) {
     if (n >= renderer->numAreaLights || n >= static_cast<int>(renderer->areaLights.size()) ||
         n >= maxLights)
         return;
@@ -404,7 +413,8 @@ void GLSLShaderModule::updateGLSLParam(Renderer* renderer, GLSLShader* shader,
         const int id = param.autoID;
         if (id >= AREA_LIGHT_FIRST && id <= AREA_LIGHT_LAST) {
             const int n = (id - AREA_LIGHT_FIRST) / 2;
-            if ((id - AREA_LIGHT_FIRST) % 2 == 0) setGLSLAreaLightPositionParameter(renderer, param, n);
+            if ((id - AREA_LIGHT_FIRST) % 2 == 0)
+                setGLSLAreaLightPositionParameter(renderer, param, n);
             else setGLSLAreaLightColorParameter(renderer, param, n);
         } else if (id >= SPOT_LIGHT_FIRST && id <= SPOT_LIGHT_LAST) {
             const int n = (id - SPOT_LIGHT_FIRST) / 3;
@@ -430,9 +440,10 @@ void GLSLShaderModule::updateGLSLParam(Renderer* renderer, GLSLShader* shader,
         if (usableFor(local, param.paramType)) {
             value = local->data;
         } else if (!local->mismatchLogged) {
-            Logger::log("Error: local parameter %s of shader %s holds no %s; using the "
-                        "program's value\n",
-                        param.name.c_str(), shader->getName().c_str(), kindName(param.paramType));
+            Logger::log(
+                "Error: local parameter %s of shader %s holds no %s; using the "
+                "program's value\n",
+                param.name.c_str(), shader->getName().c_str(), kindName(param.paramType));
             local->mismatchLogged = true;
         }
     }
@@ -452,8 +463,7 @@ bool GLSLShaderModule::applyShaderMaterial(Renderer* renderer, Material* materia
                                            ShaderBinding* binding, unsigned int pass) {
     if (!supported || !renderer || !material) return false;
     Shader* passShader = material->getShader(pass);
-    if (!passShader || !shaders.contains(passShader))
-        return false;
+    if (!passShader || !shaders.contains(passShader)) return false;
     GLSLShader* shader = static_cast<GLSLShader*>(passShader);
     // Another module's released shader goes; this module's own is replaced just below.
     if (released != this) settleReleased();
@@ -480,8 +490,7 @@ bool GLSLShaderModule::applyShaderMaterial(Renderer* renderer, Material* materia
     for (int i = 0; i < areaLights; i++) {
         if (i < rendererArea)
             sendLight(i, litValues(renderer->areaLights[i], renderer->ambientColor, view), nullptr);
-        else
-            sendLight(i, unlitValues(), nullptr);
+        else sendLight(i, unlitValues(), nullptr);
     }
     for (int j = 0; j < spotLights; j++) {
         if (j >= rendererSpot) {
@@ -513,7 +522,8 @@ bool GLSLShaderModule::applyShaderMaterial(Renderer* renderer, Material* materia
         // Programs sample at most four shadow maps; later shadowed lights set none.
         if (shadows <= 3) {
             const String digit = String::IntToString(shadows);
-            units.bind(String("shadowMap") + digit, GL_TEXTURE_2D, textureName(info.shadowMapTexture));
+            units.bind(String("shadowMap") + digit, GL_TEXTURE_2D,
+                       textureName(info.shadowMapTexture));
             GLfloat matrix[16];
             toFloats(info.textureMatrix, matrix);
             shader->setUniformFloats(String("shadowMatrix") + digit, matrix, 16);

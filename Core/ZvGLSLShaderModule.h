@@ -97,13 +97,13 @@ public:
 private:
     // The values one fixed-function light is given; all floats, so two compare byte for byte.
     struct LightValues {
-        float diffuse[4], specular[4], ambient[4], position[4];  // position in camera space
-        float attenuation[3];                                    // constant, linear, quadratic
-        float cutoff;                                            // degrees
+        float diffuse[4], specular[4], ambient[4], position[4]; // position in camera space
+        float attenuation[3];                                   // constant, linear, quadratic
+        float cutoff;                                           // degrees
     };
     struct SpotValues {
         float exponent;
-        float direction[3];  // camera space
+        float direction[3]; // camera space
     };
     // What this module last sent to one light; unknown until it sent it.
     struct SentLight {
@@ -121,11 +121,11 @@ private:
     // Restores the model-view matrix sendLight replaced, if it did.
     void finishLights();
 
-    bool supported = false;   // OpenGL 2.0 is present
-    int maxLights = 8;        // fixed-function lights of the context
-    int maxTextureUnits = 8;  // texture units a program can sample from
-    std::vector<SentLight> sentLights;  // one per fixed-function light
-    bool lightsPushed = false;          // sendLight pushed the model-view matrix
+    bool supported = false;            // OpenGL 2.0 is present
+    int maxLights = 8;                 // fixed-function lights of the context
+    int maxTextureUnits = 8;           // texture units a program can sample from
+    std::vector<SentLight> sentLights; // one per fixed-function light
+    bool lightsPushed = false;         // sendLight pushed the model-view matrix
     // The program this module last put in use and has not cleared since (0 for none): a
     // released program drawn again is not put in use again. Only this module's own calls
     // change it; a program in use cannot lose its name, so the value cannot come to stand

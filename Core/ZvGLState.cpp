@@ -183,8 +183,7 @@ void GLState::sendBatch() {
 }
 
 void GLState::loadModelview(const float* matrix) {
-    if (glModelviewKnown && std::memcmp(glModelview, matrix, sizeof glModelview) == 0)
-        return;
+    if (glModelviewKnown && std::memcmp(glModelview, matrix, sizeof glModelview) == 0) return;
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(matrix);
     std::memcpy(glModelview, matrix, sizeof glModelview);

@@ -26,12 +26,12 @@ public:
         int cullFace = -1;
         int alphaTest = -1;
         int blend = -1;
-        int blendMode = -1;       // a BlendingMode
-        int texture2D = -1;       // texturing on unit 0
-        long textureName = -1;    // the texture bound on unit 0 (used while texturing is on)
+        int blendMode = -1;    // a BlendingMode
+        int texture2D = -1;    // texturing on unit 0
+        long textureName = -1; // the texture bound on unit 0 (used while texturing is on)
         int lineSmooth = -1;
         float lineWidth = -1;
-        bool colorKnown = false;  // the current colour is `color`
+        bool colorKnown = false; // the current colour is `color`
         float color[4] = {0, 0, 0, 0};
         // Set straight away, never held back; only `held` is used. clearShader turns all
         // three off after every material, almost always when they are off already.
@@ -43,12 +43,12 @@ public:
     // The client arrays a draw may leave enabled, one bit each: bit n for RenderDataArray type n.
     static constexpr unsigned int VertexArrayBit = 1, ColorArrayBit = 2, NormalArrayBit = 4,
                                   TexCoordArrayBit = 8, TangentArrayBit = 16, AllArrayBits = 31;
-    static constexpr int ArrayTypes = 5;  // position, colour, normal, texcoord, tangent
+    static constexpr int ArrayTypes = 5; // position, colour, normal, texcoord, tangent
     // Small client arrays are copied, at each draw, into a block of this state's own for
     // their type, so the driver is pointed at the same address draw after draw: a new
     // address makes it set its vertex arrays up again at the next draw, which costs more
     // than the copy. Larger arrays are pointed at where they are.
-    static constexpr int StagedVertexLimit = 256;   // vertices; more are not copied
+    static constexpr int StagedVertexLimit = 256; // vertices; more are not copied
 
     // Everything unknown again: GL's state may have been changed behind the renderer. Only
     // after flush, so nothing asked for is lost.
@@ -82,22 +82,22 @@ public:
     const float* stageArray(const RenderDataArray* array, int vertices);
 
     // Optional features, as the renderer's initOSSpecific found them.
-    bool multitexture = false;       // glActiveTexture
-    bool bufferObjects = false;      // ARB buffer objects
-    bool vertexAttributes = false;   // generic vertex attributes (the tangent, attribute 6)
+    bool multitexture = false;     // glActiveTexture
+    bool bufferObjects = false;    // ARB buffer objects
+    bool vertexAttributes = false; // generic vertex attributes (the tangent, attribute 6)
 
-    Switches asked;                  // as callers last asked
-    Switches held;                   // as GL holds them
-    int textureUnit = -1;            // the active unit, -1 unknown
-    int arrayBufferZero = -1;        // 1 while no array buffer is bound, -1 unknown
+    Switches asked;           // as callers last asked
+    Switches held;            // as GL holds them
+    int textureUnit = -1;     // the active unit, -1 unknown
+    int arrayBufferZero = -1; // 1 while no array buffer is bound, -1 unknown
 
     // The material values last sent (diffuse, specular, shininess, ambient), when known.
     float heldMaterial[13] = {};
     bool materialKnown = false;
 
-    float glModelview[16];           // what GL's model-view matrix holds, when known
+    float glModelview[16]; // what GL's model-view matrix holds, when known
     bool glModelviewKnown = false;
-    GLDrawBatch batch;               // draws held back
+    GLDrawBatch batch; // draws held back
 
     // Client arrays left on (one bit a type); while not known, any may be on.
     unsigned int enabledClientArrays = 0;
@@ -108,7 +108,7 @@ public:
     int arrayStrides[ArrayTypes] = {};
 
 private:
-    std::vector<float> stagedArrays[ArrayTypes];  // the staged blocks, by array type
+    std::vector<float> stagedArrays[ArrayTypes]; // the staged blocks, by array type
 };
 
 } // namespace Zivuvuri

@@ -10,11 +10,10 @@ namespace Zivuvuri {
 namespace {
 
 // The attributes in the order of the buffer names below.
-constexpr int AttributeTypes[5] = {RenderDataArray::VERTEX_DATA_ARRAY,
-                                   RenderDataArray::TEXCOORD_DATA_ARRAY,
-                                   RenderDataArray::NORMAL_DATA_ARRAY,
-                                   RenderDataArray::TANGENT_DATA_ARRAY,
-                                   RenderDataArray::COLOR_DATA_ARRAY};
+constexpr int AttributeTypes[5] = {
+    RenderDataArray::VERTEX_DATA_ARRAY, RenderDataArray::TEXCOORD_DATA_ARRAY,
+    RenderDataArray::NORMAL_DATA_ARRAY, RenderDataArray::TANGENT_DATA_ARRAY,
+    RenderDataArray::COLOR_DATA_ARRAY};
 
 } // namespace
 

@@ -29,7 +29,7 @@ public:
     int getUploadedVertexCount() const { return uploadedVertexCount; }
 
 private:
-    unsigned int vertexBufferID = 0;    // owned buffer object names
+    unsigned int vertexBufferID = 0; // owned buffer object names
     unsigned int texCoordBufferID = 0;
     unsigned int normalBufferID = 0;
     unsigned int colorBufferID = 0;

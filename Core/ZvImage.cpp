@@ -82,7 +82,7 @@ png_voidp cappedMalloc(png_structp, png_alloc_size_t size) {
 void cappedFree(png_structp, png_voidp p) { std::free(p); }
 
 struct DecodedPng {
-    unsigned char* pixels = nullptr;  // malloc'd RGBA, bottom row first
+    unsigned char* pixels = nullptr; // malloc'd RGBA, bottom row first
     unsigned int width = 0;
     unsigned int height = 0;
 };
@@ -90,8 +90,8 @@ struct DecodedPng {
 // Decodes the rest of a PNG whose 8 signature bytes were read. Only trivially destructible
 // locals live here, because libpng leaves through longjmp.
 bool decodePng(OSFILE* file, DecodedPng* out) {
-    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, pngError,
-                                               pngWarning, nullptr, cappedMalloc, cappedFree);
+    png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning,
+                                               nullptr, cappedMalloc, cappedFree);
     if (!png) {
         Logger::log("Error creating png struct\n");
         return false;
@@ -240,7 +240,8 @@ Image::Image(const Image* source) {
     pixelSize = source->pixelSize;
     size_t bytes = 0;
     char* copy = nullptr;
-    if (!bufferBytes(source->width, source->height, pixelSize, &bytes) || !allocateZeroed(bytes, &copy)) {
+    if (!bufferBytes(source->width, source->height, pixelSize, &bytes) ||
+        !allocateZeroed(bytes, &copy)) {
         Logger::log("Error allocating image memory\n");
         return;
     }
@@ -325,7 +326,8 @@ bool Image::savePNG(const String& fileName) {
     // Straight to the disk: a saved image never goes into an archive. A failed save (a full
     // disk, a write error) leaves any earlier file of that name as it was.
     unsigned int w = width, h = height;
-    return OSBasics::replaceFile(fileName, [rgba, w, h](FILE* fp) { return encodePng(fp, rgba, w, h); });
+    return OSBasics::replaceFile(fileName,
+                                 [rgba, w, h](FILE* fp) { return encodePng(fp, rgba, w, h); });
 }
 
 // ---- pixels ----------------------------------------------------------------------------
@@ -348,7 +350,8 @@ void Image::storePacked(size_t offset, unsigned int packed) {
 Color Image::getPixel(int x, int y) const {
     if (!contains(x, y)) return Color(0.0, 0.0, 0.0, 0.0);
     const unsigned char* p = reinterpret_cast<const unsigned char*>(pixels) + offsetOf(x, y);
-    unsigned int packed = p[0] | (p[1] << 8) | (p[2] << 16) | (pixelSize == 4 ? static_cast<unsigned int>(p[3]) << 24 : 0xffu << 24);
+    unsigned int packed = p[0] | (p[1] << 8) | (p[2] << 16) |
+                          (pixelSize == 4 ? static_cast<unsigned int>(p[3]) << 24 : 0xffu << 24);
     return Color(packed);
 }
 
@@ -500,7 +503,7 @@ void Image::blur(int radius, bool horizontal) {
         unsigned char* out = dst + l * lineStep;
         for (int c = 0; c < pixelSize; c++) {
             unsigned long long sum = 0;
-            long long hi = std::min(length - 1, r);  // window [lo, hi] of position 0
+            long long hi = std::min(length - 1, r); // window [lo, hi] of position 0
             for (long long k = 0; k <= hi; k++) sum += in[k * stride + c];
             for (long long p = 0; p < length; p++) {
                 long long lo = std::max(0LL, p - r);

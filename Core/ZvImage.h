@@ -117,11 +117,11 @@ public:
 
 protected:
     int imageType = IMAGE_RGBA;
-    int pixelSize = 4;               // bytes a pixel: 3 for RGB, 4 for RGBA
-    bool loaded = false;             // true when the file constructor loaded its file
+    int pixelSize = 4;   // bytes a pixel: 3 for RGB, 4 for RGBA
+    bool loaded = false; // true when the file constructor loaded its file
     int brushPosX = 0;
     int brushPosY = 0;
-    char* pixels = nullptr;          // owned (C allocator); width x height x pixelSize bytes
+    char* pixels = nullptr; // owned (C allocator); width x height x pixelSize bytes
     unsigned int width = 0;
     unsigned int height = 0;
 

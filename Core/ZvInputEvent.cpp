@@ -3,9 +3,7 @@
 
 namespace Zivuvuri {
 
-InputEvent::InputEvent() {
-    eventType = "InputEvent";
-}
+InputEvent::InputEvent() { eventType = "InputEvent"; }
 
 InputEvent::InputEvent(Vector2 mousePosition, int timestamp)
     : mousePosition(mousePosition), timestamp(timestamp) {

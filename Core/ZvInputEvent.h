@@ -43,8 +43,8 @@ public:
     Vector2 getMousePosition() const { return mousePosition; }
     int getMouseButton() const { return mouseButton; }
 
-    int mouseButton = 0;               // 0 left, 1 right, 2 middle
-    Vector2 mousePosition;             // window pixels
+    int mouseButton = 0;   // 0 left, 1 right, 2 middle
+    Vector2 mousePosition; // window pixels
     KeyCode key = KEY_UNKNOWN;
     char16_t charCode = 0;             // one UTF-16 unit
     int timestamp = 0;                 // the core's tick count (ms) when the event was made

@@ -42,7 +42,8 @@ bool loadGlyph(FT_Face face, FT_UInt index, int mode, bool* rendered) {
     *rendered = false;
     if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT) != 0) return false;
     if (mode == Label::LABEL_AA_GREY || mode == Label::LABEL_AA_MONO) {
-        FT_Render_Mode render = mode == Label::LABEL_AA_GREY ? FT_RENDER_MODE_LIGHT : FT_RENDER_MODE_MONO;
+        FT_Render_Mode render =
+            mode == Label::LABEL_AA_GREY ? FT_RENDER_MODE_LIGHT : FT_RENDER_MODE_MONO;
         *rendered = FT_Render_Glyph(face->glyph, render) == 0;
     }
     return true;
@@ -55,9 +56,9 @@ long long spaceAdvance(FT_Face face) {
 }
 
 struct Extent {
-    long long advances = 0;  // whole pixels, no kerning
-    int ascent = 0;          // largest bitmap top, at least 0
-    bool overLimit = false;  // the advances passed the limit and measuring stopped there
+    long long advances = 0; // whole pixels, no kerning
+    int ascent = 0;         // largest bitmap top, at least 0
+    bool overLimit = false; // the advances passed the limit and measuring stopped there
 };
 
 // The face's pixel size must already be set.
@@ -72,7 +73,8 @@ Extent measure(FT_Face face, const std::wstring& chars, int mode, long long widt
             // The height looks the tab up as a character of its own.
             if (loadGlyph(face, FT_Get_Char_Index(face, Tab), mode, &rendered) && rendered)
                 extent.ascent = std::max(extent.ascent, face->glyph->bitmap_top);
-        } else if (loadGlyph(face, FT_Get_Char_Index(face, static_cast<FT_ULong>(ch)), mode, &rendered)) {
+        } else if (loadGlyph(face, FT_Get_Char_Index(face, static_cast<FT_ULong>(ch)), mode,
+                             &rendered)) {
             extent.advances += wholePixels(face->glyph->advance.x);
             if (rendered) extent.ascent = std::max(extent.ascent, face->glyph->bitmap_top);
         }
@@ -87,7 +89,8 @@ Extent measure(FT_Face face, const std::wstring& chars, int mode, long long widt
 
 // Sets the face's pixel size and measures; false, logged, for a size outside 1..MaxSize or
 // one the face cannot take.
-bool measureText(FT_Face face, const std::wstring& chars, int size, int mode, long long widthLimit, Extent* out) {
+bool measureText(FT_Face face, const std::wstring& chars, int size, int mode, long long widthLimit,
+                 Extent* out) {
     if (!sizeInRange(size)) {
         Logger::log("Label size %d out of range\n", size);
         return false;
@@ -105,8 +108,8 @@ bool measureText(FT_Face face, const std::wstring& chars, int size, int mode, lo
 // larger alpha of what is there and the glyph's coverage, so a glyph overlapping a kerned
 // neighbour never erases its ink. Bitmaps of kinds other than 8-bit grey and 1-bit mono
 // (colour or LCD strikes of bitmap fonts) are not drawn.
-void drawBitmap(unsigned char* pixels, unsigned int width, unsigned int height, const FT_Bitmap& bitmap,
-                long long x0, long long y0, bool mono) {
+void drawBitmap(unsigned char* pixels, unsigned int width, unsigned int height,
+                const FT_Bitmap& bitmap, long long x0, long long y0, bool mono) {
     bool bits = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
     if (!bits && (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY || bitmap.num_grays != 256)) return;
     if (!bitmap.buffer) return;
@@ -115,13 +118,15 @@ void drawBitmap(unsigned char* pixels, unsigned int width, unsigned int height, 
         long long y = y0 + r;
         if (y < 0 || y >= height) continue;
         // A negative pitch means the rows are stored bottom first.
-        const unsigned char* row = bitmap.buffer + stride * (bitmap.pitch < 0 ? bitmap.rows - 1 - r : r);
+        const unsigned char* row =
+            bitmap.buffer + stride * (bitmap.pitch < 0 ? bitmap.rows - 1 - r : r);
         for (unsigned int c = 0; c < bitmap.width; c++) {
             long long x = x0 + c;
             if (x < 0 || x >= width) continue;
             unsigned char coverage = bits ? ((row[c >> 3] & (0x80 >> (c & 7))) ? 255 : 0) : row[c];
             if (mono) coverage = coverage >= 128 ? 255 : 0;
-            unsigned char* p = pixels + (static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4;
+            unsigned char* p =
+                pixels + (static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 4;
             p[0] = p[1] = p[2] = 255;
             p[3] = std::max(p[3], coverage);
         }
@@ -204,7 +209,8 @@ void Label::setText(const String& newText) {
 int Label::getTextWidth(Font* font, const String& text, int size) const {
     Extent extent;
     if (!font || !font->isValid() ||
-        !measureText(font->getFace(), charactersOf(text), size, antiAliasMode, INT_MAX - SpareColumns, &extent))
+        !measureText(font->getFace(), charactersOf(text), size, antiAliasMode,
+                     INT_MAX - SpareColumns, &extent))
         return 0;
     return extent.overLimit ? INT_MAX : static_cast<int>(extent.advances + SpareColumns);
 }
@@ -226,7 +232,8 @@ bool Label::estimateFootprint(Font* font, const String& text, Number size, Footp
 
 int Label::getTextHeight(Font* font, const String& text, int size) const {
     Extent extent;
-    if (!font || !font->isValid() || !measureText(font->getFace(), charactersOf(text), size, antiAliasMode, LLONG_MAX, &extent))
+    if (!font || !font->isValid() ||
+        !measureText(font->getFace(), charactersOf(text), size, antiAliasMode, LLONG_MAX, &extent))
         return 0;
     return extent.ascent;
 }

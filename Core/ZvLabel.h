@@ -70,9 +70,9 @@ protected:
     Number textWidth = 0;
     Number textHeight = 0;
     int antiAliasMode = LABEL_AA_GREY;
-    int size = 0;             // pixels: the em height asked of FreeType
+    int size = 0; // pixels: the em height asked of FreeType
     String text;
-    Font* font = nullptr;     // borrowed; may be null
+    Font* font = nullptr; // borrowed; may be null
 
 private:
     // Empties the image and both measures.

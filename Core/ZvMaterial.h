@@ -20,11 +20,11 @@ class Texture;
 // One render target of a material.
 class ShaderRenderTarget {
 public:
-    String id;                 // also the resource name of its texture
-    Number width = 0;          // pixels; the texture has the size with fractions dropped
+    String id;        // also the resource name of its texture
+    Number width = 0; // pixels; the texture has the size with fractions dropped
     Number height = 0;
-    int sizeMode = 0;          // always 0 as the material manager builds them
-    Texture* texture = nullptr;  // borrowed: the colour texture made for the target, or null
+    int sizeMode = 0;           // always 0 as the material manager builds them
+    Texture* texture = nullptr; // borrowed: the colour texture made for the target, or null
 };
 
 class Material : public Resource {
@@ -61,17 +61,17 @@ public:
     // Does nothing.
     void loadMaterial(const String& fileName);
 
-    Number specularValue = 75;     // specular exponent
+    Number specularValue = 75; // specular exponent
     Number specularStrength = 1;
-    Color specularColor;           // opaque white
-    Color diffuseColor;            // opaque white
-    bool fp16RenderTargets = false;  // targets are made with 16-bit floating-point channels
+    Color specularColor;            // opaque white
+    Color diffuseColor;             // opaque white
+    bool fp16RenderTargets = false; // targets are made with 16-bit floating-point channels
 
 protected:
-    std::vector<Shader*> shaders;                // borrowed (but see adoptShader), one a pass
-    std::vector<ShaderBinding*> shaderBindings;  // owned, parallel to shaders
-    std::vector<ShaderRenderTarget*> renderTargets;  // owned records
-    std::vector<Shader*> ownShaders;             // owned: the adopted shaders
+    std::vector<Shader*> shaders;                   // borrowed (but see adoptShader), one a pass
+    std::vector<ShaderBinding*> shaderBindings;     // owned, parallel to shaders
+    std::vector<ShaderRenderTarget*> renderTargets; // owned records
+    std::vector<Shader*> ownShaders;                // owned: the adopted shaders
     String name;
 };
 

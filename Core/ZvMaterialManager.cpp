@@ -52,9 +52,7 @@ String text(const TiXmlElement* element) {
     return String(value ? value : "");
 }
 
-bool named(const TiXmlElement* element, const char* name) {
-    return element->ValueStr() == name;
-}
+bool named(const TiXmlElement* element, const char* name) { return element->ValueStr() == name; }
 
 // Four numbers separated by single spaces; any other count is logged with `what` and the
 // colour stays.
@@ -65,8 +63,9 @@ void readColor(const TiXmlElement* element, Color* color, const char* what) {
                     static_cast<int>(values.size()));
         return;
     }
-    color->setColor(String::StringToNumber(values[0].c_str()), String::StringToNumber(values[1].c_str()),
-                    String::StringToNumber(values[2].c_str()), String::StringToNumber(values[3].c_str()));
+    color->setColor(
+        String::StringToNumber(values[0].c_str()), String::StringToNumber(values[1].c_str()),
+        String::StringToNumber(values[2].c_str()), String::StringToNumber(values[3].c_str()));
 }
 
 // An element without text keeps the value it had.
@@ -112,7 +111,7 @@ ShaderRenderTarget* readRenderTarget(const TiXmlElement* element, bool floatingP
     target->height = usableHeight;
 
     Texture* color = nullptr;
-    Texture* depth = nullptr;  // made so the target has a depth buffer; not kept
+    Texture* depth = nullptr; // made so the target has a depth buffer; not kept
     if (r) {
         r->createRenderTextures(&color, &depth, static_cast<int>(usableWidth),
                                 static_cast<int>(usableHeight), floatingPoint);
@@ -130,7 +129,7 @@ void readTargetTexture(const TiXmlElement* element, ShaderBinding* binding,
     b->id = xmlAttribute(element, "id");
     b->name = xmlAttribute(element, "name");
     b->mode = xmlAttribute(element, "mode") == "in" ? RenderTargetBinding::MODE_IN
-                                                  : RenderTargetBinding::MODE_OUT;
+                                                    : RenderTargetBinding::MODE_OUT;
     binding->addRenderTargetBinding(b);
     bool matched = false;
     for (ShaderRenderTarget* t : targets) {
@@ -156,7 +155,8 @@ void readPassChildren(const TiXmlElement* shaderElement, ShaderBinding* binding,
         if (named(child, "params")) {
             for (const TiXmlElement* p = child->FirstChildElement("param"); p;
                  p = p->NextSiblingElement("param")) {
-                binding->addParam(xmlAttribute(p, "type"), xmlAttribute(p, "name"), xmlAttribute(p, "value"));
+                binding->addParam(xmlAttribute(p, "type"), xmlAttribute(p, "name"),
+                                  xmlAttribute(p, "value"));
             }
         } else if (named(child, "targettextures")) {
             for (const TiXmlElement* t = child->FirstChildElement("targettexture"); t;
@@ -164,12 +164,15 @@ void readPassChildren(const TiXmlElement* shaderElement, ShaderBinding* binding,
                 readTargetTexture(t, binding, targets, material);
             }
         } else if (named(child, "textures")) {
-            for (const TiXmlElement* t = child->FirstChildElement(); t; t = t->NextSiblingElement()) {
+            for (const TiXmlElement* t = child->FirstChildElement(); t;
+                 t = t->NextSiblingElement()) {
                 if (named(t, "texture")) {
-                    Resource* found = rm ? rm->getResource(Resource::RESOURCE_TEXTURE, text(t)) : nullptr;
+                    Resource* found =
+                        rm ? rm->getResource(Resource::RESOURCE_TEXTURE, text(t)) : nullptr;
                     binding->addTexture(xmlAttribute(t, "name"), static_cast<Texture*>(found));
                 } else if (named(t, "cubemap")) {
-                    Resource* found = rm ? rm->getResource(Resource::RESOURCE_CUBEMAP, text(t)) : nullptr;
+                    Resource* found =
+                        rm ? rm->getResource(Resource::RESOURCE_CUBEMAP, text(t)) : nullptr;
                     binding->addCubemap(xmlAttribute(t, "name"), static_cast<Cubemap*>(found));
                 }
             }
@@ -189,9 +192,9 @@ Texture* MaterialManager::createTexture(int width, int height, char* imageData, 
                                         bool createMipmaps, int type) {
     Renderer* r = rendererForTexture(width, height);
     if (!r) return nullptr;
-    Texture* texture = r->createTexture(static_cast<unsigned int>(width),
-                                        static_cast<unsigned int>(height), imageData, clamp,
-                                        createMipmaps, type);
+    Texture* texture =
+        r->createTexture(static_cast<unsigned int>(width), static_cast<unsigned int>(height),
+                         imageData, clamp, createMipmaps, type);
     if (texture) textures.push_back(texture);
     return texture;
 }
@@ -226,9 +229,9 @@ Texture* MaterialManager::createTextureFromFile(const String& fileName, bool cla
         Logger::log("Error loading image, using default texture.\n");
         return getTextureByResourcePath("default.png");
     }
-    Texture* texture = createTexture(static_cast<int>(image.getWidth()),
-                                     static_cast<int>(image.getHeight()), image.getPixels(),
-                                     clamp, createMipmaps, Image::IMAGE_RGBA);
+    Texture* texture =
+        createTexture(static_cast<int>(image.getWidth()), static_cast<int>(image.getHeight()),
+                      image.getPixels(), clamp, createMipmaps, Image::IMAGE_RGBA);
     if (!texture) return nullptr;
     made = true;
     // Stored as the bare file name, so a later request by that name finds it again.
@@ -274,7 +277,8 @@ void MaterialManager::reloadPrograms() {
     for (ZivuvuriShaderModule* m : shaderModules) m->reloadPrograms();
     ResourceManager* rm = resources();
     if (!rm) return;
-    for (Resource* r : rm->getResources(Resource::RESOURCE_SHADER)) static_cast<Shader*>(r)->reload();
+    for (Resource* r : rm->getResources(Resource::RESOURCE_SHADER))
+        static_cast<Shader*>(r)->reload();
 }
 
 void MaterialManager::reloadProgramsAndTextures() {
@@ -311,10 +315,11 @@ Shader* MaterialManager::createShaderFromXMLNode(TiXmlNode* node) {
         spotLights > Shader::MaxLights - areaLights) {
         const int usableArea = std::min(std::max(areaLights, 0), Shader::MaxLights);
         const int usableSpot = std::min(std::max(spotLights, 0), Shader::MaxLights - usableArea);
-        Logger::log("Error: shader %s asks for %d area and %d spot lights; %d lights at most, "
-                    "using %d and %d\n",
-                    shader->getName().c_str(), areaLights, spotLights, Shader::MaxLights,
-                    usableArea, usableSpot);
+        Logger::log(
+            "Error: shader %s asks for %d area and %d spot lights; %d lights at most, "
+            "using %d and %d\n",
+            shader->getName().c_str(), areaLights, spotLights, Shader::MaxLights, usableArea,
+            usableSpot);
         areaLights = usableArea;
         spotLights = usableSpot;
     }
@@ -335,7 +340,8 @@ Cubemap* MaterialManager::cubemapFromXMLNode(TiXmlNode* node) {
     ResourceManager* rm = resources();
     Renderer* r = renderer();
     if (!rm || !r) {
-        Logger::log("Error: no renderer to create cubemap %s\n", xmlAttribute(element, "name").c_str());
+        Logger::log("Error: no renderer to create cubemap %s\n",
+                    xmlAttribute(element, "name").c_str());
         return nullptr;
     }
     Texture* faces[6];
@@ -362,7 +368,8 @@ Shader* MaterialManager::setShaderFromXMLNode(TiXmlNode* node) {
     }
     ResourceManager* rm = resources();
     if (!rm) return nullptr;
-    return static_cast<Shader*>(rm->getResource(Resource::RESOURCE_SHADER, xmlAttribute(element, "name")));
+    return static_cast<Shader*>(
+        rm->getResource(Resource::RESOURCE_SHADER, xmlAttribute(element, "name")));
 }
 
 Material* MaterialManager::materialFromXMLNode(TiXmlNode* node) {

@@ -31,8 +31,8 @@ public:
 
     // A new managed texture from the renderer (type 0 RGB, 1 RGBA pixels, borrowed). Null,
     // logged, without a renderer or for a negative size.
-    Texture* createTexture(int width, int height, char* imageData, bool clamp,
-                           bool createMipmaps, int type);
+    Texture* createTexture(int width, int height, char* imageData, bool clamp, bool createMipmaps,
+                           int type);
     // As createTexture with the image's size, pixels and type; null for a null image.
     Texture* createTextureFromImage(Image* image, bool clamp, bool createMipmaps);
     // A managed texture of opaque white pixels.
@@ -45,7 +45,8 @@ public:
     Texture* createTextureFromFile(const String& fileName, bool clamp, bool createMipmaps);
     // The same, and `made` tells whether this call made the texture (false for a shared one,
     // the default texture or none).
-    Texture* createTextureFromFile(const String& fileName, bool clamp, bool createMipmaps, bool& made);
+    Texture* createTextureFromFile(const String& fileName, bool clamp, bool createMipmaps,
+                                   bool& made);
     // The first managed texture with that resource path (exact bytes), else null.
     Texture* getTextureByResourcePath(const String& path) const;
     // Removes a managed texture from the list and has the renderer destroy it; a texture
@@ -87,8 +88,8 @@ public:
     // Does nothing.
     void loadMaterialsFromFile(String fileName);
 
-    std::vector<Texture*> textures;                    // borrowed: the managed textures
-    std::vector<ZivuvuriShaderModule*> shaderModules;  // borrowed, in order added
+    std::vector<Texture*> textures;                   // borrowed: the managed textures
+    std::vector<ZivuvuriShaderModule*> shaderModules; // borrowed, in order added
 };
 
 } // namespace Zivuvuri

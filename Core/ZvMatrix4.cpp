@@ -19,10 +19,9 @@ Number minor3(const Number* a, int size, int skipR, int skipC) {
             b[n++] = a[4 * r + c];
         }
     }
-    if (size == 3) return b[0] * b[3] - b[1] * b[2];  // a 2x2 minor of a 3x3 block
-    return b[0] * (b[4] * b[8] - b[5] * b[7])
-         - b[1] * (b[3] * b[8] - b[5] * b[6])
-         + b[2] * (b[3] * b[7] - b[4] * b[6]);
+    if (size == 3) return b[0] * b[3] - b[1] * b[2]; // a 2x2 minor of a 3x3 block
+    return b[0] * (b[4] * b[8] - b[5] * b[7]) - b[1] * (b[3] * b[8] - b[5] * b[6]) +
+           b[2] * (b[3] * b[7] - b[4] * b[6]);
 }
 
 // Writes the inverse of the leading size x size block of the 4x4 `a` (3 or 4: the adjugate
@@ -46,9 +45,7 @@ void invertBlock(const Number* a, int size, Number* out) {
 constexpr Number kDegreesPerRadian = 57.2957795;
 
 // Brings a negative angle into [0, 360) and strips the sign of a zero.
-Number positiveDegrees(Number deg) {
-    return deg < 0 ? std::fabs(deg + 360) : std::fabs(deg);
-}
+Number positiveDegrees(Number deg) { return deg < 0 ? std::fabs(deg + 360) : std::fabs(deg); }
 
 } // namespace
 
@@ -94,10 +91,10 @@ void Matrix4::getEulerAngles(Number* ax, Number* ay, Number* az) const {
     Number xValue;
     Number zDeg;
     if (std::fabs(c) > 0.005) {
-        Number xDeg = std::atan2(static_cast<float>(-m[6] / c), static_cast<float>(m[10] / c))
-                      * kDegreesPerRadian;
-        zDeg = std::atan2(static_cast<float>(-m[1] / c), static_cast<float>(m[0] / c))
-               * kDegreesPerRadian;
+        Number xDeg = std::atan2(static_cast<float>(-m[6] / c), static_cast<float>(m[10] / c)) *
+                      kDegreesPerRadian;
+        zDeg = std::atan2(static_cast<float>(-m[1] / c), static_cast<float>(m[0] / c)) *
+               kDegreesPerRadian;
         // The x angle is reported negated, in (-360, 0]; a zero comes out as -0.
         xValue = -positiveDegrees(xDeg);
     } else {

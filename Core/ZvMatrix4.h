@@ -30,14 +30,21 @@ public:
 
     Vector3 getPosition() const { return Vector3(m[12], m[13], m[14]); }
     // Writes elements 12, 13, 14 and nothing else.
-    void setPosition(Number x, Number y, Number z) { m[12] = x; m[13] = y; m[14] = z; }
+    void setPosition(Number x, Number y, Number z) {
+        m[12] = x;
+        m[13] = y;
+        m[14] = z;
+    }
     // Writes elements 0, 5, 10 and nothing else (whatever rotation is there is overwritten).
-    void setScale(const Vector3& s) { m[0] = s.x; m[5] = s.y; m[10] = s.z; }
+    void setScale(const Vector3& s) {
+        m[0] = s.x;
+        m[5] = s.y;
+        m[10] = s.z;
+    }
 
     // v x the upper 3x3 block, without translation.
     Vector3 rotateVector(const Vector3& v) const {
-        return Vector3(v.x * m[0] + v.y * m[4] + v.z * m[8],
-                       v.x * m[1] + v.y * m[5] + v.z * m[9],
+        return Vector3(v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
                        v.x * m[2] + v.y * m[6] + v.z * m[10]);
     }
 

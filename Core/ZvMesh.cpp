@@ -25,13 +25,9 @@ Mesh::Mesh(int meshType) : meshType(meshType) {
     }
 }
 
-Mesh::Mesh(const String& fileName) : Mesh(MESH_TRIANGLES) {
-    loadMesh(fileName);
-}
+Mesh::Mesh(const String& fileName) : Mesh(MESH_TRIANGLES) { loadMesh(fileName); }
 
-Mesh::~Mesh() {
-    clearMesh();
-}
+Mesh::~Mesh() { clearMesh(); }
 
 void Mesh::clearMesh() {
     for (Polygon* p : polygons) delete p;
@@ -39,7 +35,7 @@ void Mesh::clearMesh() {
     delete vertexBuffer;
     vertexBuffer = nullptr;
     for (int i = 0; i < RENDER_ARRAY_SLOTS; i++) {
-        delete renderArrays[i];  // frees its float block too
+        delete renderArrays[i]; // frees its float block too
         renderArrays[i] = nullptr;
     }
     vertexBufferLinked = false;
@@ -101,7 +97,7 @@ void Mesh::setVertexBuffer(VertexBuffer* buffer) {
 
 namespace {
 
-const size_t kVertexBytes = 52;  // without the bone pairs
+const size_t kVertexBytes = 52; // without the bone pairs
 const size_t kBonePairBytes = 8;
 
 int verticesPerFace(int meshType) {
@@ -126,7 +122,7 @@ void putF32(std::vector<unsigned char>& out, Number v) {
 // Reads one vertex record into a new vertex; null, with the reader's failure set, when the
 // file ends inside it or its bone count is more than the file holds.
 std::unique_ptr<Vertex> readVertex(BinaryReader& in) {
-    Number f[12];  // position, normal, colour, texture coordinate
+    Number f[12]; // position, normal, colour, texture coordinate
     uint32_t bones;
     if (!in.readF32s(f, 12) || !in.readU32(bones)) {
         in.fail("the file ends inside a vertex");
@@ -172,7 +168,8 @@ bool Mesh::readRecord(OSFILE* file, const String& source) {
 
     BinaryReader in(file);
     uint32_t typeField, faceCount;
-    if (!in.readU32(typeField) || !in.readU32(faceCount)) return fail("the file ends inside the header");
+    if (!in.readU32(typeField) || !in.readU32(faceCount))
+        return fail("the file ends inside the header");
     int type = static_cast<int32_t>(typeField);
     int perFace = verticesPerFace(type);
 
@@ -201,9 +198,7 @@ bool Mesh::readRecord(OSFILE* file, const String& source) {
     return true;
 }
 
-bool Mesh::loadFromFile(OSFILE* file) {
-    return readRecord(file, "record");
-}
+bool Mesh::loadFromFile(OSFILE* file) { return readRecord(file, "record"); }
 
 bool Mesh::loadMesh(const String& fileName) {
     OSFILE* file = OSBasics::open(fileName, "rb");
@@ -222,8 +217,10 @@ bool Mesh::encodeRecord(std::vector<unsigned char>& out) const {
     if (!oneVertexFaces) {
         for (size_t i = 0; i < polygons.size(); i++) {
             if (polygons[i]->getVertexCount() != static_cast<unsigned int>(perFace)) {
-                Logger::log("Error saving mesh: face %zu has %u vertices, a mesh of type %d "
-                            "stores %d\n", i, polygons[i]->getVertexCount(), meshType, perFace);
+                Logger::log(
+                    "Error saving mesh: face %zu has %u vertices, a mesh of type %d "
+                    "stores %d\n",
+                    i, polygons[i]->getVertexCount(), meshType, perFace);
                 return false;
             }
         }
@@ -313,14 +310,12 @@ struct PositionKeyHash {
     }
 };
 
-bool hasNaN(const Vertex* v) {
-    return std::isnan(v->x) || std::isnan(v->y) || std::isnan(v->z);
-}
+bool hasNaN(const Vertex* v) { return std::isnan(v->x) || std::isnan(v->y) || std::isnan(v->z); }
 
 // The smoothed normal from the faces that share a position, summed in mesh order.
 Vector3 meanNormal(const std::vector<Polygon*>& faces) {
     Vector3 sum;
-    if (faces.empty()) return sum;  // only a vertex at a NaN position shares with no face
+    if (faces.empty()) return sum; // only a vertex at a NaN position shares with no face
     for (const Polygon* f : faces) sum = sum + f->getFaceNormal();
     sum = sum * (1.0 / static_cast<Number>(faces.size()));
     sum.Normalize();
@@ -353,16 +348,18 @@ void Mesh::calculateNormals(bool smooth, Number angle) {
         for (Polygon* p : polygons) {
             for (const Vertex* v : p->vertices) {
                 if (hasNaN(v)) continue;
-                std::vector<Polygon*>& faces = shared[PositionKey{bitsOf(v->x), bitsOf(v->y), bitsOf(v->z)}];
+                std::vector<Polygon*>& faces =
+                    shared[PositionKey{bitsOf(v->x), bitsOf(v->y), bitsOf(v->z)}];
                 if (faces.empty() || faces.back() != p) faces.push_back(p);
             }
         }
         for (Polygon* p : polygons) {
             for (Vertex* v : p->vertices) {
                 // NaN equals nothing, itself included: leave such a vertex to the plain scan.
-                Vector3 n = hasNaN(v)
-                    ? meanNormal(getConnectedFaces(v))
-                    : meanNormal(shared[PositionKey{bitsOf(v->x), bitsOf(v->y), bitsOf(v->z)}]);
+                Vector3 n =
+                    hasNaN(v)
+                        ? meanNormal(getConnectedFaces(v))
+                        : meanNormal(shared[PositionKey{bitsOf(v->x), bitsOf(v->y), bitsOf(v->z)}]);
                 v->setNormal(n.x, n.y, n.z);
             }
         }
@@ -418,9 +415,7 @@ struct Corner {
     Number x, y, z, u, v;
 };
 
-Corner at(const Vector3& p, Number u, Number v) {
-    return Corner{p.x, p.y, p.z, u, v};
-}
+Corner at(const Vector3& p, Number u, Number v) { return Corner{p.x, p.y, p.z, u, v}; }
 
 // A new face with a vertex of its own for every corner.
 Polygon* face(std::initializer_list<Corner> corners) {
@@ -450,26 +445,27 @@ void Mesh::finishPrimitive() {
 // Every corner order below makes the face normal (P0 - P1) x (P1 - P2) point outwards.
 
 void Mesh::createPlane(Number width, Number depth) {
-    addPolygon(face({{0, 0, depth, 0, 0}, {width, 0, depth, 1, 0}, {width, 0, 0, 1, 1},
-                     {0, 0, 0, 0, 1}}));
+    addPolygon(
+        face({{0, 0, depth, 0, 0}, {width, 0, depth, 1, 0}, {width, 0, 0, 1, 1}, {0, 0, 0, 0, 1}}));
     translateVertices(width * -0.5, 0, depth * -0.5);
     finishPrimitive();
 }
 
 void Mesh::createVPlane(Number width, Number height) {
-    addPolygon(face({{0, height, 0, 1, 1}, {width, height, 0, 0, 1}, {width, 0, 0, 0, 0},
-                     {0, 0, 0, 1, 0}}));
+    addPolygon(face(
+        {{0, height, 0, 1, 1}, {width, height, 0, 0, 1}, {width, 0, 0, 0, 0}, {0, 0, 0, 1, 0}}));
     translateVertices(width * -0.5, height * -0.5, 0);
     finishPrimitive();
 }
 
 void Mesh::createBox(Number w, Number h, Number d) {
-    addPolygon(face({{w, 0, d, 1, 1}, {0, 0, d, 1, 0}, {0, 0, 0, 0, 0}, {w, 0, 0, 0, 1}}));  // bottom
-    addPolygon(face({{w, h, d, 1, 1}, {w, h, 0, 1, 0}, {0, h, 0, 0, 0}, {0, h, d, 0, 1}}));  // top
-    addPolygon(face({{0, h, 0, 0, 1}, {w, h, 0, 1, 1}, {w, 0, 0, 1, 0}, {0, 0, 0, 0, 0}}));  // back
-    addPolygon(face({{0, 0, d, 0, 0}, {w, 0, d, 1, 0}, {w, h, d, 1, 1}, {0, h, d, 0, 1}}));  // front
-    addPolygon(face({{0, 0, d, 0, 1}, {0, h, d, 1, 1}, {0, h, 0, 1, 0}, {0, 0, 0, 0, 0}}));  // left
-    addPolygon(face({{w, 0, d, 0, 1}, {w, 0, 0, 1, 1}, {w, h, 0, 1, 0}, {w, h, d, 0, 0}}));  // right
+    addPolygon(
+        face({{w, 0, d, 1, 1}, {0, 0, d, 1, 0}, {0, 0, 0, 0, 0}, {w, 0, 0, 0, 1}})); // bottom
+    addPolygon(face({{w, h, d, 1, 1}, {w, h, 0, 1, 0}, {0, h, 0, 0, 0}, {0, h, d, 0, 1}})); // top
+    addPolygon(face({{0, h, 0, 0, 1}, {w, h, 0, 1, 1}, {w, 0, 0, 1, 0}, {0, 0, 0, 0, 0}})); // back
+    addPolygon(face({{0, 0, d, 0, 0}, {w, 0, d, 1, 0}, {w, h, d, 1, 1}, {0, h, d, 0, 1}})); // front
+    addPolygon(face({{0, 0, d, 0, 1}, {0, h, d, 1, 1}, {0, h, 0, 1, 0}, {0, 0, 0, 0, 0}})); // left
+    addPolygon(face({{w, 0, d, 0, 1}, {w, 0, 0, 1, 1}, {w, h, 0, 1, 0}, {w, h, d, 0, 0}})); // right
     translateVertices(-w / 2, -h / 2, -d / 2);
     finishPrimitive();
 }
@@ -485,8 +481,8 @@ void Mesh::createCone(Number height, Number radius, int segments) {
         Vector3 rim(radius * static_cast<Number>(std::sin(angle)), 0,
                     radius * static_cast<Number>(std::cos(angle)));
         if (i > 0) {
-            addPolygon(face({at(last, 0, 0), at(rim, 1, 0), {0, height, 0, 1, 1}}));  // side
-            addPolygon(face({at(rim, 1, 1), at(last, 1, 1), {0, 0, 0, 0, 0}}));       // base
+            addPolygon(face({at(last, 0, 0), at(rim, 1, 0), {0, height, 0, 1, 1}})); // side
+            addPolygon(face({at(rim, 1, 1), at(last, 1, 1), {0, 0, 0, 0, 0}}));      // base
         }
         last = rim;
     }
@@ -557,8 +553,8 @@ void Mesh::createSphere(Number radius, int rings, int segments) {
     // The pole bands get one triangle per column, every other band two.
     for (int i = 1; i <= rings; i++) {
         for (int m = 0; m < segments; m++) {
-            int w = (segments - 1 + m) % segments;  // previous column, wrapping
-            int c = m == 0 ? segments : m;           // the seam column takes u = 1
+            int w = (segments - 1 + m) % segments; // previous column, wrapping
+            int c = m == 0 ? segments : m;         // the seam column takes u = 1
             Number u1 = static_cast<Number>(c) / segments;
             Number u0 = static_cast<Number>(c - 1) / segments;
             Number t1 = static_cast<Number>(i) / rings;

@@ -28,9 +28,9 @@ public:
 
     int getVertexCount() const { return vertexCount; }
 
-    int verticesPerFace = 0;  // 4 for a quad mesh, 3 for any other type
-    int meshType = 0;         // the mesh's type when the buffer was made
-    int vertexCount = 0;      // vertices uploaded
+    int verticesPerFace = 0; // 4 for a quad mesh, 3 for any other type
+    int meshType = 0;        // the mesh's type when the buffer was made
+    int vertexCount = 0;     // vertices uploaded
 };
 
 class Mesh {
@@ -41,7 +41,7 @@ public:
         MESH_QUADS = 0,
         MESH_TRIANGLES = 1,
         MESH_TRIANGLE_FAN = 2,
-        MESH_SOLID_TRIANGLES = 3,  // filled even in wireframe mode
+        MESH_SOLID_TRIANGLES = 3, // filled even in wireframe mode
         MESH_LINES = 4,
         MESH_POINTS = 5
     };
@@ -122,13 +122,13 @@ public:
     // cylinder then move every vertex of the mesh (older polygons too, restPosition never)
     // so that the new primitive is centred. The three quad builders keep the mesh type; the
     // others set it to MESH_TRIANGLES. Counts of 0 or less add no face.
-    void createPlane(Number width, Number depth);          // one quad in the x-z plane, facing +y
-    void createVPlane(Number width, Number height);        // one quad in the x-y plane, facing -z
-    void createBox(Number width, Number height, Number depth);  // 6 quads, rounded shading
-    void createCone(Number height, Number radius, int segments);      // around the y axis
-    void createCylinder(Number height, Number radius, int segments);  // capped, around y
-    void createSphere(Number radius, int rings, int segments);        // centred on the origin
-    void createTorus(Number radius, Number tubeRadius, int rings, int tubeSegments);  // in x-z
+    void createPlane(Number width, Number depth);   // one quad in the x-z plane, facing +y
+    void createVPlane(Number width, Number height); // one quad in the x-y plane, facing -z
+    void createBox(Number width, Number height, Number depth);       // 6 quads, rounded shading
+    void createCone(Number height, Number radius, int segments);     // around the y axis
+    void createCylinder(Number height, Number radius, int segments); // capped, around y
+    void createSphere(Number radius, int rings, int segments);       // centred on the origin
+    void createTorus(Number radius, Number tubeRadius, int rings, int tubeSegments); // in x-z
 
     // Face normals for every polygon (copied into its vertices); with smooth, every vertex
     // normal then becomes the normalised mean of the face normals of every polygon that has
@@ -150,12 +150,12 @@ public:
     // The type and the colour flag first: a draw reads them with the array slots, all in
     // one cache line.
     int meshType;
-    bool useVertexColors = false;   // drawing pushes the colour array only when set
-    bool renderArrayDirty[RENDER_ARRAY_SLOTS];         // set by whoever changes an attribute
+    bool useVertexColors = false;              // drawing pushes the colour array only when set
+    bool renderArrayDirty[RENDER_ARRAY_SLOTS]; // set by whoever changes an attribute
     RenderDataArray* renderArrays[RENDER_ARRAY_SLOTS]; // owned; null until the first push
-    VertexBuffer* vertexBuffer = nullptr;  // owned, or null
-    bool vertexBufferLinked = false;       // what hasVertexBuffer returns
-    std::vector<Polygon*> polygons;        // owned, in drawing order
+    VertexBuffer* vertexBuffer = nullptr;              // owned, or null
+    bool vertexBufferLinked = false;                   // what hasVertexBuffer returns
+    std::vector<Polygon*> polygons;                    // owned, in drawing order
 
 private:
     // The record's bytes in the reader's shape; false (logged) when it cannot be stored.

@@ -52,8 +52,8 @@ public:
     // appends it to `shaders`.
     virtual Shader* createShader(TiXmlNode* node) = 0;
     // Applies one pass of a material's shader for one draw, with the draw's own binding.
-    virtual bool applyShaderMaterial(Renderer* renderer, Material* material,
-                                     ShaderBinding* binding, unsigned int pass) = 0;
+    virtual bool applyShaderMaterial(Renderer* renderer, Material* material, ShaderBinding* binding,
+                                     unsigned int pass) = 0;
     // Leaves no module shader in use.
     virtual void clearShader() = 0;
     // Ends one material draw, for the renderer's clearShader: clearShader here. A module
@@ -86,7 +86,7 @@ public:
     WatchedList<Shader> shaders;
 
 protected:
-    static inline ZivuvuriShaderModule* released = nullptr;  // borrowed
+    static inline ZivuvuriShaderModule* released = nullptr; // borrowed
 };
 
 } // namespace Zivuvuri

@@ -88,7 +88,7 @@ void fillFromElement(ObjectEntry* entry, const TiXmlElement* element) {
         child->stringVal = a->Value();
         child->type = ObjectEntry::STRING_ENTRY;
         classifyAttribute(child);
-        entry->children.push_back(child);  // attributes do not count in `length`
+        entry->children.push_back(child); // attributes do not count in `length`
     }
 
     const TiXmlNode* first = element->FirstChild();
@@ -109,7 +109,8 @@ void fillFromElement(ObjectEntry* entry, const TiXmlElement* element) {
         fillFromElement(child, c);
         entry->children.push_back(child);
         ++count;
-        if (previous && std::strcmp(previous, c->Value()) == 0) entry->type = ObjectEntry::ARRAY_ENTRY;
+        if (previous && std::strcmp(previous, c->Value()) == 0)
+            entry->type = ObjectEntry::ARRAY_ENTRY;
         previous = c->Value();
     }
     entry->length = count;
@@ -124,9 +125,7 @@ TiXmlElement* elementFromEntry(const ObjectEntry& entry) {
         case ObjectEntry::NUMBER_ENTRY:
             element->SetAttribute(name, String::NumberToString(child->NumberVal).c_str());
             break;
-        case ObjectEntry::INT_ENTRY:
-            element->SetAttribute(name, child->intVal);
-            break;
+        case ObjectEntry::INT_ENTRY: element->SetAttribute(name, child->intVal); break;
         case ObjectEntry::BOOL_ENTRY:
             element->SetAttribute(name, child->boolVal ? "true" : "false");
             break;
@@ -136,9 +135,7 @@ TiXmlElement* elementFromEntry(const ObjectEntry& entry) {
             element->LinkEndChild(text);
             break;
         }
-        default:
-            element->LinkEndChild(elementFromEntry(*child));
-            break;
+        default: element->LinkEndChild(elementFromEntry(*child)); break;
         }
     }
     return element;

@@ -13,9 +13,7 @@ Mesh* Particle::billboardMesh = nullptr;
 
 namespace {
 
-Number draw() {
-    return static_cast<Number>(Random::draw()) / Random::MaxDraw;
-}
+Number draw() { return static_cast<Number>(Random::draw()) / Random::MaxDraw; }
 
 Mesh* sharedQuad() {
     if (!Particle::billboardMesh) {
@@ -57,7 +55,7 @@ void Particle::createSceneParticle(int particleKind, Material* material, Mesh* m
     SceneMesh* sceneMesh;
     if (particleKind == MeshParticle && mesh) {
         sceneMesh = new SceneMesh(mesh);
-        sceneMesh->ownsMesh = false;  // the emitter's mesh, shared by all its bodies
+        sceneMesh->ownsMesh = false; // the emitter's mesh, shared by all its bodies
         if (mesh->getMeshType() == Mesh::MESH_TRIANGLES) sceneMesh->cacheToVertexBuffer(true);
         sceneMesh->setMaterial(material);
     } else {

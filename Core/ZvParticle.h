@@ -45,20 +45,20 @@ public:
     // the record forgets it.
     Entity* liveBody();
 
-    Entity* body = nullptr;   // borrowed by the record; the emitter deletes it
-    Vector3 velVector;        // units a second
-    Vector3 dirVector;        // the emitter's direction at the last start
-    Vector3 deviation;        // the emitter's deviation
-    Number life = 0;          // s
-    Number lifespan = 0;      // s
+    Entity* body = nullptr; // borrowed by the record; the emitter deletes it
+    Vector3 velVector;      // units a second
+    Vector3 dirVector;      // the emitter's direction at the last start
+    Vector3 deviation;      // the emitter's deviation
+    Number life = 0;        // s
+    Number lifespan = 0;    // s
     Number brightnessDeviation = 1;
-    Number perlinPosX = 0, perlinPosY = 0, perlinPosZ = 0;  // 0 ... 1
+    Number perlinPosX = 0, perlinPosY = 0, perlinPosZ = 0; // 0 ... 1
 
     // The quad of every quad particle: made on first use, never freed.
     static Mesh* billboardMesh;
 
 private:
-    std::shared_ptr<const bool> bodyAlive;  // the body's, taken where it is made
+    std::shared_ptr<const bool> bodyAlive; // the body's, taken where it is made
 };
 
 } // namespace Zivuvuri

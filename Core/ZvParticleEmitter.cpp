@@ -25,15 +25,11 @@ namespace Zivuvuri {
 namespace {
 
 // r = draw / 32767, in [0, 1].
-Number draw() {
-    return static_cast<Number>(Random::draw()) / Random::MaxDraw;
-}
+Number draw() { return static_cast<Number>(Random::draw()) / Random::MaxDraw; }
 
 // The normalised life; 1 for a lifespan that is not positive (such particles restart at
 // every update).
-Number normalisedLife(const Particle* p) {
-    return p->lifespan > 0 ? p->life / p->lifespan : 1;
-}
+Number normalisedLife(const Particle* p) { return p->lifespan > 0 ? p->life / p->lifespan : 1; }
 
 } // namespace
 
@@ -43,9 +39,15 @@ ParticleEmitter::ParticleEmitter(const String& surfaceName, Mesh* bodyMesh, int 
                                  int emitterType, Number lifespan, unsigned int particleCount,
                                  Vector3 dirVector, Vector3 gravity, Vector3 deviation,
                                  Vector3 emitterRadius)
-    : deviation(deviation), dirVector(dirVector), gravity(gravity), lifespan(lifespan),
-      bodyMesh(bodyMesh), emitterType(emitterType), particleKind(particleKind),
-      surfaceName(surfaceName), emitterRadius(emitterRadius),
+    : deviation(deviation),
+      dirVector(dirVector),
+      gravity(gravity),
+      lifespan(lifespan),
+      bodyMesh(bodyMesh),
+      emitterType(emitterType),
+      particleKind(particleKind),
+      surfaceName(surfaceName),
+      emitterRadius(emitterRadius),
       particleCount(static_cast<Number>(particleCount)) {
     timer = new Timer(true, 1);
     noise = new Perlin(3, 5.0, 1.0, Random::draw());
@@ -106,7 +108,8 @@ bool ParticleEmitter::addParticles(long long count, bool start) {
 void ParticleEmitter::createParticles() {
     CoreServices* services = CoreServices::getInstance();
     if (forScreen) {
-        bodyTexture = services->getMaterialManager()->createTextureFromFile(surfaceName, false, true);
+        bodyTexture =
+            services->getMaterialManager()->createTextureFromFile(surfaceName, false, true);
     } else {
         bodyMaterial = dynamic_cast<Material*>(
             services->getResourceManager()->getResource(Resource::RESOURCE_MATERIAL, surfaceName));
@@ -149,8 +152,8 @@ void ParticleEmitter::resetParticle(Particle* p) {
         body->setScale(s, s, s);
     }
     if (colorCurvesOn)
-        body->setColor(redCurve.getHeightAt(0), greenCurve.getHeightAt(0),
-                       blueCurve.getHeightAt(0), alphaCurve.getHeightAt(0));
+        body->setColor(redCurve.getHeightAt(0), greenCurve.getHeightAt(0), blueCurve.getHeightAt(0),
+                       alphaCurve.getHeightAt(0));
 }
 
 void ParticleEmitter::turnBody(Entity* body, const Vector3& step, Number dt) {
@@ -197,7 +200,8 @@ void ParticleEmitter::updateEmitter() {
             const Number bright = p->brightnessDeviation;
             if (colorCurvesOn)
                 body->setColor(redCurve.getHeightAt(t) * bright, greenCurve.getHeightAt(t) * bright,
-                               blueCurve.getHeightAt(t) * bright, alphaCurve.getHeightAt(t) * bright);
+                               blueCurve.getHeightAt(t) * bright,
+                               alphaCurve.getHeightAt(t) * bright);
             if (sizeCurveOn) {
                 const Number s = sizeCurve.getHeightAt(t);
                 body->setScale(s, s, s);
@@ -264,7 +268,8 @@ SceneParticleEmitter::SceneParticleEmitter(const String& materialName, Scene* bo
                                            SceneMesh* sourceMesh)
     : ParticleEmitter(materialName, bodyMesh, particleKind, emitterType, lifespan, particleCount,
                       dirVector, gravity, deviation, emitterRadius),
-      sourceMesh(sourceMesh), particleScene(bodyScene) {
+      sourceMesh(sourceMesh),
+      particleScene(bodyScene) {
     forScreen = false;
     createParticles();
 }
@@ -280,9 +285,7 @@ SceneParticleEmitter::~SceneParticleEmitter() {
     });
 }
 
-void SceneParticleEmitter::Update() {
-    updateEmitter();
-}
+void SceneParticleEmitter::Update() { updateEmitter(); }
 
 void SceneParticleEmitter::addParticleBody(Entity* body) {
     if (Scene* scene = particleScene.get()) scene->addEntity(dynamic_cast<SceneEntity*>(body));
@@ -293,9 +296,7 @@ Matrix4 SceneParticleEmitter::getBaseMatrix() {
     return getConcatenatedMatrix();
 }
 
-void SceneParticleEmitter::dispatchTriggerCompleteEvent() {
-    dispatchEvent(new Event(0), 0);
-}
+void SceneParticleEmitter::dispatchTriggerCompleteEvent() { dispatchEvent(new Event(0), 0); }
 
 void SceneParticleEmitter::respawnSceneParticles() {
     Scene* scene = particleScene.get();
@@ -319,7 +320,8 @@ ScreenParticleEmitter::ScreenParticleEmitter(const String& imageFile, Screen* bo
                                              ScreenMesh* sourceMesh)
     : ParticleEmitter(imageFile, bodyMesh, particleKind, emitterType, lifespan, particleCount,
                       dirVector, gravity, deviation, emitterRadius),
-      sourceMesh(sourceMesh), bodyScreen(bodyScreen) {
+      sourceMesh(sourceMesh),
+      bodyScreen(bodyScreen) {
     forScreen = true;
     createParticles();
 }
@@ -336,9 +338,7 @@ ScreenParticleEmitter::~ScreenParticleEmitter() {
     });
 }
 
-void ScreenParticleEmitter::Update() {
-    updateEmitter();
-}
+void ScreenParticleEmitter::Update() { updateEmitter(); }
 
 void ScreenParticleEmitter::addParticleBody(Entity* body) {
     if (Screen* screen = bodyScreen.get()) screen->addChild(dynamic_cast<ScreenEntity*>(body));
@@ -349,8 +349,6 @@ Matrix4 ScreenParticleEmitter::getBaseMatrix() {
     return getConcatenatedMatrix();
 }
 
-void ScreenParticleEmitter::dispatchTriggerCompleteEvent() {
-    dispatchEvent(new Event(0), 0);
-}
+void ScreenParticleEmitter::dispatchTriggerCompleteEvent() { dispatchEvent(new Event(0), 0); }
 
 } // namespace Zivuvuri

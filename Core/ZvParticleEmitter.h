@@ -47,8 +47,8 @@ public:
     // octaves, frequency 5, amplitude 1, seeded with a draw). No particles yet: the
     // front-ends call createParticles once set up.
     ParticleEmitter(const String& surfaceName, Mesh* bodyMesh, int particleKind, int emitterType,
-                    Number lifespan, unsigned int particleCount, Vector3 dirVector,
-                    Vector3 gravity, Vector3 deviation, Vector3 emitterRadius);
+                    Number lifespan, unsigned int particleCount, Vector3 dirVector, Vector3 gravity,
+                    Vector3 deviation, Vector3 emitterRadius);
     // Deletes the particle records, the timer and the noise (the bodies are the front-end's).
     virtual ~ParticleEmitter();
 
@@ -109,22 +109,22 @@ public:
     bool colorCurvesOn = false;
     bool sizeCurveOn = false;
     bool forScreen = false;
-    Mesh* bodyMesh;                  // borrowed; the bodies of mesh particles draw it
+    Mesh* bodyMesh; // borrowed; the bodies of mesh particles draw it
     bool allAtOnce = false;
     int emitterType;
     int particleKind;
-    Material* bodyMaterial = nullptr;  // borrowed from the resource manager
-    Texture* bodyTexture = nullptr;    // borrowed from the material manager
+    Material* bodyMaterial = nullptr; // borrowed from the resource manager
+    Texture* bodyTexture = nullptr;   // borrowed from the material manager
     String surfaceName;
     bool emitting = true;
     Vector3 emitterRadius;
     Number perlinModSize = 0.002;
-    Perlin* noise = nullptr;         // owned
+    Perlin* noise = nullptr; // owned
     bool perlinOn = false;
-    Number rotationSpeed = 100;      // degrees a second
-    Number particleCount;            // active particles, a whole number
-    std::vector<Particle*> particles;  // owned records
-    Timer* timer = nullptr;          // owned
+    Number rotationSpeed = 100;       // degrees a second
+    Number particleCount;             // active particles, a whole number
+    std::vector<Particle*> particles; // owned records
+    Timer* timer = nullptr;           // owned
 
 protected:
     // Deletes every body that still exists, first taking it out of where it was put through
@@ -168,8 +168,8 @@ public:
     ParticleEmitter* getEmitter() { return this; }
 
 protected:
-    SceneMesh* sourceMesh;          // borrowed; not used
-    Watched<Scene> particleScene;   // borrowed; may go before the emitter
+    SceneMesh* sourceMesh;        // borrowed; not used
+    Watched<Scene> particleScene; // borrowed; may go before the emitter
 };
 
 class ScreenParticleEmitter : public ScreenEntity, public ParticleEmitter {
@@ -191,8 +191,8 @@ public:
     ParticleEmitter* getEmitter() { return this; }
 
 protected:
-    ScreenMesh* sourceMesh;         // borrowed; not used
-    Watched<Screen> bodyScreen;     // borrowed; may go before the emitter
+    ScreenMesh* sourceMesh;     // borrowed; not used
+    Watched<Screen> bodyScreen; // borrowed; may go before the emitter
 };
 
 } // namespace Zivuvuri

@@ -36,7 +36,7 @@ Cell cellOf(Number c) {
     Number t = c + kOffset;
     if (!std::isfinite(t)) return cell;
     Number whole = std::trunc(t);
-    Number low = std::fmod(whole, static_cast<Number>(Perlin::B));  // (-1024, 1024), exact
+    Number low = std::fmod(whole, static_cast<Number>(Perlin::B)); // (-1024, 1024), exact
     cell.b0 = static_cast<int>(low) & kMask;
     cell.b1 = (cell.b0 + 1) & kMask;
     cell.r0 = t - whole;
@@ -62,8 +62,15 @@ Corners cornersOf(const int* p, const Cell& cx, const Cell& cy) {
 } // namespace
 
 Perlin::Perlin(int octaves, Number frequency, Number amplitude, int seed)
-    : octaves(octaves), frequency(frequency), amplitude(amplitude), seed(seed), p(), g3(), g2(),
-      g1(), start(true) {}
+    : octaves(octaves),
+      frequency(frequency),
+      amplitude(amplitude),
+      seed(seed),
+      p(),
+      g3(),
+      g2(),
+      g1(),
+      start(true) {}
 
 void Perlin::buildIfNeeded() {
     if (!start) return;
@@ -149,14 +156,14 @@ Number Perlin::noise3(Number* vec) {
         return rx * q[0] + ry * q[1] + rz * q[2];
     };
     Number a = lerp(sx, at3(g3[b00 + cz.b0], cx.r0, cy.r0, cz.r0),
-                        at3(g3[b10 + cz.b0], cx.r1, cy.r0, cz.r0));
+                    at3(g3[b10 + cz.b0], cx.r1, cy.r0, cz.r0));
     Number b = lerp(sx, at3(g3[b01 + cz.b0], cx.r0, cy.r1, cz.r0),
-                        at3(g3[b11 + cz.b0], cx.r1, cy.r1, cz.r0));
+                    at3(g3[b11 + cz.b0], cx.r1, cy.r1, cz.r0));
     Number c = lerp(sy, a, b);
     a = lerp(sx, at3(g3[b00 + cz.b1], cx.r0, cy.r0, cz.r1),
-                 at3(g3[b10 + cz.b1], cx.r1, cy.r0, cz.r1));
+             at3(g3[b10 + cz.b1], cx.r1, cy.r0, cz.r1));
     b = lerp(sx, at3(g3[b01 + cz.b1], cx.r0, cy.r1, cz.r1),
-                 at3(g3[b11 + cz.b1], cx.r1, cy.r1, cz.r1));
+             at3(g3[b11 + cz.b1], cx.r1, cy.r1, cz.r1));
     Number d = lerp(sy, a, b);
     return lerp(sz, c, d);
 }

@@ -40,7 +40,7 @@ public:
     Number g3[TableSize][3];
     Number g2[TableSize][2];
     Number g1[TableSize];
-    bool start;  // true until the tables are built
+    bool start; // true until the tables are built
 
 private:
     void init();

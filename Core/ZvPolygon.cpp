@@ -24,9 +24,7 @@ Vertex* Polygon::addVertex(Number x, Number y, Number z, Number u, Number v) {
     return vertex;
 }
 
-void Polygon::addVertex(Vertex* vertex) {
-    vertices.push_back(vertex);
-}
+void Polygon::addVertex(Vertex* vertex) { vertices.push_back(vertex); }
 
 void Polygon::removeVertex(int index) {
     if (index < 0 || static_cast<size_t>(index) >= vertices.size()) {

@@ -59,10 +59,10 @@ public:
     // texture-coordinate flag.
     void flipUVY();
 
-    bool useVertexNormals = true;   // false: normal arrays take the face normal for every vertex
-    std::vector<Vertex*> vertices;  // owned, in drawing order
-    Vector3 faceNormal;             // zero until calculateNormal or setNormal
-    Vector3 faceTangent;            // zero until calculateTangent
+    bool useVertexNormals = true;  // false: normal arrays take the face normal for every vertex
+    std::vector<Vertex*> vertices; // owned, in drawing order
+    Vector3 faceNormal;            // zero until calculateNormal or setNormal
+    Vector3 faceTangent;           // zero until calculateTangent
 };
 
 } // namespace Zivuvuri

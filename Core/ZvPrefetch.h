@@ -14,7 +14,8 @@ namespace Zivuvuri {
 inline void prefetchBlock(const void* block, std::size_t bytes) {
     if (!block) return;
     const char* start = static_cast<const char*>(block);
-    for (std::size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(start + offset, 0, 2);
+    for (std::size_t offset = 0; offset < bytes; offset += 64)
+        __builtin_prefetch(start + offset, 0, 2);
 }
 
 } // namespace Zivuvuri

@@ -17,7 +17,9 @@ Number sqrtF(Number v) { return std::sqrt(static_cast<float>(v)); }
 Number sinF(Number v) { return std::sin(static_cast<float>(v)); }
 Number cosF(Number v) { return std::cos(static_cast<float>(v)); }
 Number acosF(Number v) { return std::acos(static_cast<float>(v)); }
-Number atan2F(Number y, Number x) { return std::atan2(static_cast<float>(y), static_cast<float>(x)); }
+Number atan2F(Number y, Number x) {
+    return std::atan2(static_cast<float>(y), static_cast<float>(x));
+}
 
 constexpr Number kRadiansPerDegree = 0.0174532925;
 
@@ -35,9 +37,7 @@ int largestDiagonal(const Matrix4& m) {
 
 const int kNextAxis[3] = {1, 2, 0};
 
-Number* component(Quaternion& q, int axis) {
-    return axis == 0 ? &q.x : axis == 1 ? &q.y : &q.z;
-}
+Number* component(Quaternion& q, int axis) { return axis == 0 ? &q.x : axis == 1 ? &q.y : &q.z; }
 
 } // namespace
 
@@ -63,10 +63,8 @@ Quaternion Quaternion::inverse() const {
 }
 
 Quaternion Quaternion::operator*(const Quaternion& q) const {
-    return Quaternion(w * q.w - x * q.x - y * q.y - z * q.z,
-                      w * q.x + x * q.w + y * q.z - z * q.y,
-                      w * q.y + y * q.w + z * q.x - x * q.z,
-                      w * q.z + z * q.w + x * q.y - y * q.x);
+    return Quaternion(w * q.w - x * q.x - y * q.y - z * q.z, w * q.x + x * q.w + y * q.z - z * q.y,
+                      w * q.y + y * q.w + z * q.x - x * q.z, w * q.z + z * q.w + x * q.y - y * q.x);
 }
 
 Quaternion Quaternion::operator*(Quaternion q) {

@@ -82,8 +82,8 @@ public:
     static Quaternion Slerp(Number t, const Quaternion& p, const Quaternion& q,
                             bool shortest = false);
     // Spherical quadrangle interpolation from p to q with the inner quaternions a and b.
-    static Quaternion Squad(Number t, const Quaternion& p, const Quaternion& a,
-                            const Quaternion& b, const Quaternion& q, bool shortest);
+    static Quaternion Squad(Number t, const Quaternion& p, const Quaternion& a, const Quaternion& b,
+                            const Quaternion& q, bool shortest);
 };
 
 inline Quaternion operator*(Number s, const Quaternion& q) { return q * s; }

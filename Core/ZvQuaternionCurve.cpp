@@ -41,7 +41,7 @@ void QuaternionCurve::generatePointsFromCurves(BezierCurve* wCurve, BezierCurve*
 
 Quaternion QuaternionCurve::interpolate(Number t, bool shortest) {
     if (triples.empty()) return Quaternion();
-    if (!(t >= 0)) t = 0;  // also catches NaN, so the index below is always in range
+    if (!(t >= 0)) t = 0; // also catches NaN, so the index below is always in range
     if (t > 1) t = 1;
     Number s = (triples.size() - 1) * t;
     unsigned int index = static_cast<unsigned int>(s);
@@ -51,7 +51,7 @@ Quaternion QuaternionCurve::interpolate(Number t, bool shortest) {
 
 Quaternion QuaternionCurve::interpolate(unsigned int index, Number t, bool shortest) {
     if (triples.empty()) return Quaternion();
-    if (index >= triples.size() - 1) return triples.back().q2;  // written so no index wraps
+    if (index >= triples.size() - 1) return triples.back().q2; // written so no index wraps
     const QuatTriple& from = triples[index];
     const QuatTriple& to = triples[index + 1];
     if (t == 0) return from.q2;

@@ -14,9 +14,9 @@ class BezierCurve;
 
 class QuatTriple {
 public:
-    Quaternion q1;  // in-tangent
-    Quaternion q2;  // the key
-    Quaternion q3;  // out-tangent
+    Quaternion q1; // in-tangent
+    Quaternion q2; // the key
+    Quaternion q3; // out-tangent
 };
 
 class QuaternionCurve {

@@ -17,8 +17,6 @@ int Random::draw() {
     }
 }
 
-void Random::seed(unsigned int value) {
-    std::srand(value);
-}
+void Random::seed(unsigned int value) { std::srand(value); }
 
 } // namespace Zivuvuri

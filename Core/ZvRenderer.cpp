@@ -26,9 +26,7 @@ int RenderDataArray::sizeForType(int arrayType) {
     }
 }
 
-RenderDataArray::~RenderDataArray() {
-    std::free(arrayPtr);
-}
+RenderDataArray::~RenderDataArray() { std::free(arrayPtr); }
 
 void RenderDataArray::fillFromMesh(const Mesh& mesh) {
     const int floats = sizeForType(arrayType);
@@ -113,8 +111,8 @@ bool LightSorter::operator()(const LightInfo& a, const LightInfo& b) const {
 
 Renderer::Renderer()
     : ambientColor(0.0, 0.0, 0.0, 1.0),
-      clearColor(static_cast<Number>(0.2f), static_cast<Number>(0.2f),
-                 static_cast<Number>(0.2f), 0.0) {}
+      clearColor(static_cast<Number>(0.2f), static_cast<Number>(0.2f), static_cast<Number>(0.2f),
+                 0.0) {}
 
 Renderer::~Renderer() = default;
 
@@ -145,16 +143,14 @@ void Renderer::pushDataArrayForMesh(Mesh* mesh, int arrayType) {
     }
     RenderDataArray*& slot = mesh->renderArrays[arrayType];
     if (mesh->renderArrayDirty[arrayType] || !slot) {
-        delete slot;  // frees its float block too
+        delete slot; // frees its float block too
         slot = createRenderDataArrayForMesh(mesh, arrayType);
         mesh->renderArrayDirty[arrayType] = false;
     }
     if (slot) pushRenderDataArray(slot);
 }
 
-void Renderer::billboardMatrix() {
-    billboardMatrixWithScale(Vector3(1, 1, 1));
-}
+void Renderer::billboardMatrix() { billboardMatrixWithScale(Vector3(1, 1, 1)); }
 
 void Renderer::billboardMatrixWithScale(Vector3 scale) {
     Matrix4 m = getModelviewMatrix();
@@ -173,10 +169,9 @@ void Renderer::setCameraPosition(Vector3 position) {
 
 void Renderer::addLight(int lightImportance, Vector3 position, Vector3 direction, int type,
                         Color color, Color specularColor, Number constantAttenuation,
-                        Number linearAttenuation, Number quadraticAttenuation,
-                        Number intensity, Number spotlightCutoff, Number spotlightExponent,
-                        bool shadowsEnabled, Matrix4* textureMatrix,
-                        Texture* shadowMapTexture) {
+                        Number linearAttenuation, Number quadraticAttenuation, Number intensity,
+                        Number spotlightCutoff, Number spotlightExponent, bool shadowsEnabled,
+                        Matrix4* textureMatrix, Texture* shadowMapTexture) {
     numLights++;
 
     LightInfo info;
@@ -281,13 +276,9 @@ bool Renderer::rayTriangleIntersect(Vector3 origin, Vector3 direction, Vector3 a
     return true;
 }
 
-void Renderer::setClearColor(Color color) {
-    setClearColor(color.r, color.g, color.b);
-}
+void Renderer::setClearColor(Color color) { setClearColor(color.r, color.g, color.b); }
 
-void Renderer::setAmbientColor(Number r, Number g, Number b) {
-    ambientColor = Color(r, g, b, 1.0);
-}
+void Renderer::setAmbientColor(Number r, Number g, Number b) { ambientColor = Color(r, g, b, 1.0); }
 
 void Renderer::initOSSpecific() {}
 

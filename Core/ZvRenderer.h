@@ -31,11 +31,11 @@ class RenderDataArray {
 public:
     // RenderDataArrayType: the attribute, which is also the mesh slot it lives in.
     enum {
-        VERTEX_DATA_ARRAY = 0,    // 3 floats a vertex
-        COLOR_DATA_ARRAY = 1,     // 4
-        NORMAL_DATA_ARRAY = 2,    // 3
-        TEXCOORD_DATA_ARRAY = 3,  // 2
-        TANGENT_DATA_ARRAY = 4    // 3
+        VERTEX_DATA_ARRAY = 0,   // 3 floats a vertex
+        COLOR_DATA_ARRAY = 1,    // 4
+        NORMAL_DATA_ARRAY = 2,   // 3
+        TEXCOORD_DATA_ARRAY = 3, // 2
+        TANGENT_DATA_ARRAY = 4   // 3
     };
 
     // Floats per vertex of a type: 3, 4, 3, 2, 3 for types 0 to 4; 0 for any other.
@@ -56,16 +56,16 @@ public:
     RenderDataArray& operator=(const RenderDataArray&) = delete;
 
     int arrayType = 0;
-    int size = 0;                // floats per vertex
-    float* arrayPtr = nullptr;   // owned; from the C allocator (malloc/realloc)
-    int count = 0;               // vertices
+    int size = 0;              // floats per vertex
+    float* arrayPtr = nullptr; // owned; from the C allocator (malloc/realloc)
+    int count = 0;             // vertices
 };
 
 // The record of one light for one frame, copied member by member.
 class LightInfo {
 public:
-    Vector3 position;            // world coordinates
-    Vector3 color;               // red, green, blue of the light colour
+    Vector3 position; // world coordinates
+    Vector3 color;    // red, green, blue of the light colour
     Color specularColor;
     Vector3 dir;
     Number constantAttenuation = 0;
@@ -74,11 +74,11 @@ public:
     Number intensity = 0;
     Number spotlightCutoff = 0;
     Number spotlightExponent = 0;
-    int type = 0;                // LightType
+    int type = 0; // LightType
     bool shadowsEnabled = false;
-    Matrix4 textureMatrix;       // shadow texture matrix; identity when none was given
-    Texture* shadowMapTexture = nullptr;  // borrowed; the shadow depth texture or null
-    int lightImportance = 0;     // first sort key, larger first
+    Matrix4 textureMatrix;               // shadow texture matrix; identity when none was given
+    Texture* shadowMapTexture = nullptr; // borrowed; the shadow depth texture or null
+    int lightImportance = 0;             // first sort key, larger first
 };
 
 // The order of Renderer::sortLights: larger importance first, then nearer (in eye space) to
@@ -89,24 +89,24 @@ public:
     // so a broken matrix still gives the sort a consistent order.
     bool operator()(const LightInfo& a, const LightInfo& b) const;
 
-    Vector3 objectPosition;  // eye-space origin of the drawn object (modelview 12, 13, 14)
-    Matrix4 viewMatrix;      // world to eye space: the inverse camera matrix
+    Vector3 objectPosition; // eye-space origin of the drawn object (modelview 12, 13, 14)
+    Matrix4 viewMatrix;     // world to eye space: the inverse camera matrix
 };
 
 class Renderer {
 public:
     // Value codes; the interface takes and returns them as plain ints.
     enum BlendingMode {
-        BLENDING_ALPHA = 0,       // src * src alpha + dst * (1 - src alpha); any unknown code
-        BLENDING_ADDITIVE = 1,    // src * src alpha + dst
-        BLENDING_SATURATE = 2     // src * min(src alpha, 1 - dst alpha) + dst
+        BLENDING_ALPHA = 0,    // src * src alpha + dst * (1 - src alpha); any unknown code
+        BLENDING_ADDITIVE = 1, // src * src alpha + dst
+        BLENDING_SATURATE = 2  // src * min(src alpha, 1 - dst alpha) + dst
     };
     enum DepthFunction {
         DEPTH_FUNCTION_GREATER = 0,
-        DEPTH_FUNCTION_LEQUAL = 1  // other codes leave the depth test as it was
+        DEPTH_FUNCTION_LEQUAL = 1 // other codes leave the depth test as it was
     };
-    enum FogMode { FOG_LINEAR = 0, FOG_EXP = 1, FOG_EXP2 = 2 };  // unknown codes: linear
-    enum LightType { AREA_LIGHT = 0, SPOT_LIGHT = 1 };  // other types are kept in `lights` only
+    enum FogMode { FOG_LINEAR = 0, FOG_EXP = 1, FOG_EXP2 = 2 }; // unknown codes: linear
+    enum LightType { AREA_LIGHT = 0, SPOT_LIGHT = 1 }; // other types are kept in `lights` only
     enum TextureFilteringMode { TEX_FILTERING_NEAREST = 0, TEX_FILTERING_LINEAR = 1 };
     enum RenderMode { RENDER_MODE_NORMAL = 0, RENDER_MODE_WIREFRAME = 1 };
 
@@ -168,11 +168,11 @@ public:
     // Records one light for the frame: every light goes to `lights`, type 0 also to
     // `areaLights`, type 1 to `spotLights`, each with its count. A null textureMatrix stores
     // the identity. Note the argument order differs from LightInfo's fields.
-    void addLight(int lightImportance, Vector3 position, Vector3 direction, int type,
-                  Color color, Color specularColor, Number constantAttenuation,
-                  Number linearAttenuation, Number quadraticAttenuation, Number intensity,
-                  Number spotlightCutoff, Number spotlightExponent, bool shadowsEnabled,
-                  Matrix4* textureMatrix, Texture* shadowMapTexture);
+    void addLight(int lightImportance, Vector3 position, Vector3 direction, int type, Color color,
+                  Color specularColor, Number constantAttenuation, Number linearAttenuation,
+                  Number quadraticAttenuation, Number intensity, Number spotlightCutoff,
+                  Number spotlightExponent, bool shadowsEnabled, Matrix4* textureMatrix,
+                  Texture* shadowMapTexture);
     // Empties the three lists (their storage is kept) and zeroes the counts.
     void clearLights();
     // The recorded lights stop naming `texture` as their shadow map (it is being deleted): a
@@ -191,8 +191,8 @@ public:
     // with a tolerance of 0.001 on the barycentric coordinates so a ray through a shared
     // edge hits at least one triangle. On a hit *hitPoint becomes the point and the result
     // is true; otherwise *hitPoint is untouched. hitPoint must not be null.
-    bool rayTriangleIntersect(Vector3 origin, Vector3 direction, Vector3 a, Vector3 b,
-                              Vector3 c, Vector3* hitPoint);
+    bool rayTriangleIntersect(Vector3 origin, Vector3 direction, Vector3 a, Vector3 b, Vector3 c,
+                              Vector3* hitPoint);
 
     // --- The drawing interface ---
     // What an operation creates (cubemaps, textures, images, render arrays) belongs to the
@@ -211,8 +211,8 @@ public:
     virtual void EndRender() = 0;
 
     // A new cubemap from six faces in the order +X, -X, +Y, -Y, +Z, -Z.
-    virtual Cubemap* createCubemap(Texture* t0, Texture* t1, Texture* t2, Texture* t3,
-                                   Texture* t4, Texture* t5) = 0;
+    virtual Cubemap* createCubemap(Texture* t0, Texture* t1, Texture* t2, Texture* t3, Texture* t4,
+                                   Texture* t5) = 0;
     // A new texture from the pixels (type 0 RGB, 1 RGBA), filtered by textureFilteringMode.
     virtual Texture* createTexture(unsigned int width, unsigned int height, char* textureData,
                                    bool clamp, bool createMipmaps, int type) = 0;
@@ -275,7 +275,7 @@ public:
     virtual void popMatrix() = 0;
 
     virtual void setLineSmooth(bool flag) = 0;
-    virtual void setLineSize(Number lineSize) = 0;  // pixels
+    virtual void setLineSize(Number lineSize) = 0; // pixels
 
     virtual void enableLighting(bool flag) = 0;
     virtual void enableFog(bool flag) = 0;
@@ -329,36 +329,36 @@ public:
 
     // --- Fields, in declaration order. The shader module, the scripts and the OpenGL
     // renderer read them directly; the renderer keeps them current. ---
-    Color ambientColor;          // (0, 0, 0, 1)
-    Color clearColor;            // (0.2, 0.2, 0.2, 0), 0.2 being the float value widened
-    Number exposureLevel = 1;    // set by the camera every frame
-    Vector3 cameraPosition;      // last setCameraPosition
+    Color ambientColor;       // (0, 0, 0, 1)
+    Color clearColor;         // (0.2, 0.2, 0.2, 0), 0.2 being the float value widened
+    Number exposureLevel = 1; // set by the camera every frame
+    Vector3 cameraPosition;   // last setCameraPosition
     Number anisotropyAmount = 0;
-    Matrix4 currentModelMatrix;  // stored by the entity render pass for shader programs
-    LightSorter sorter;          // prepared by sortLights
-    Number viewportWidth = 0;    // pixels; set by the first Resize
+    Matrix4 currentModelMatrix; // stored by the entity render pass for shader programs
+    LightSorter sorter;         // prepared by sortLights
+    Number viewportWidth = 0;   // pixels; set by the first Resize
     Number viewportHeight = 0;
     bool cullingFrontFaces = false;
-    Texture* currentTexture = nullptr;              // borrowed: last bound by setTexture
-    Material* currentMaterial = nullptr;            // borrowed: last applied by a module
-    Texture* currentFrameBufferTexture = nullptr;   // borrowed: render target now bound
-    Texture* previousFrameBufferTexture = nullptr;  // borrowed: the one bound before it
+    Texture* currentTexture = nullptr;             // borrowed: last bound by setTexture
+    Material* currentMaterial = nullptr;           // borrowed: last applied by a module
+    Texture* currentFrameBufferTexture = nullptr;  // borrowed: render target now bound
+    Texture* previousFrameBufferTexture = nullptr; // borrowed: the one bound before it
     int textureFilteringMode = TEX_FILTERING_LINEAR;
     int renderMode = RENDER_MODE_NORMAL;
-    Matrix4 cameraMatrix;        // the camera's world matrix
-    ZivuvuriShaderModule* currentShaderModule = nullptr;  // borrowed
-    std::vector<ZivuvuriShaderModule*> shaderModules;     // borrowed, installation order
-    std::vector<LightInfo> lights;       // every light since clearLights, in call order
-    std::vector<LightInfo> areaLights;   // the type-0 lights
-    std::vector<LightInfo> spotLights;   // the type-1 lights
+    Matrix4 cameraMatrix;                                // the camera's world matrix
+    ZivuvuriShaderModule* currentShaderModule = nullptr; // borrowed
+    std::vector<ZivuvuriShaderModule*> shaderModules;    // borrowed, installation order
+    std::vector<LightInfo> lights;     // every light since clearLights, in call order
+    std::vector<LightInfo> areaLights; // the type-0 lights
+    std::vector<LightInfo> spotLights; // the type-1 lights
     int numLights = 0;
     int numAreaLights = 0;
     int numSpotLights = 0;
     bool shadersEnabled = true;
-    Number fov = 45;             // vertical field of view, degrees
+    Number fov = 45; // vertical field of view, degrees
     bool lightingEnabled = false;
-    bool orthoMode = false;      // true while a 2D projection is in force
-    int xRes = 0;                // window size in pixels, stored by Resize
+    bool orthoMode = false; // true while a 2D projection is in force
+    int xRes = 0;           // window size in pixels, stored by Resize
     int yRes = 0;
     // The largest texture side the driver takes, in pixels; the OpenGL renderer asks the
     // driver in initOSSpecific.

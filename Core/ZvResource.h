@@ -36,11 +36,11 @@ public:
 
 protected:
     int resourceType;
-    String resourcePath;   // the file it came from; empty unless set
-    String resourceName;   // the name it is found by; empty unless set
+    String resourcePath; // the file it came from; empty unless set
+    String resourceName; // the name it is found by; empty unless set
 
 private:
-    mutable std::shared_ptr<bool> alive;  // null until getAliveFlag
+    mutable std::shared_ptr<bool> alive; // null until getAliveFlag
 };
 
 } // namespace Zivuvuri

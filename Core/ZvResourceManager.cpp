@@ -105,10 +105,8 @@ void ResourceManager::addArchive(const String& path) {
                     PHYSFS_getErrorByCode(PHYSFS_ERR_NOT_INITIALIZED));
         return;
     }
-    if (PHYSFS_mount(path.c_str(), nullptr, 1))
-        Logger::log("Added archive: %s\n", path.c_str());
-    else
-        Logger::log("Error adding archive to resource manager... %s\n", lastPhysfsError());
+    if (PHYSFS_mount(path.c_str(), nullptr, 1)) Logger::log("Added archive: %s\n", path.c_str());
+    else Logger::log("Error adding archive to resource manager... %s\n", lastPhysfsError());
 }
 
 void ResourceManager::addResource(Resource* resource) {
@@ -143,9 +141,7 @@ std::vector<Resource*> ResourceManager::getResources(int resourceType) {
     return out;
 }
 
-bool ResourceManager::readFile(const String&) {
-    return false;
-}
+bool ResourceManager::readFile(const String&) { return false; }
 
 // ---- Resource folders ------------------------------------------------------------------------
 

@@ -19,21 +19,16 @@ namespace Zivuvuri {
 
 namespace {
 
-Renderer* hubRenderer() {
-    return CoreServices::getInstance()->getRenderer();
-}
+Renderer* hubRenderer() { return CoreServices::getInstance()->getRenderer(); }
 
-template <typename T>
-T* elementAt(const std::vector<T*>& list, int index) {
+template <typename T> T* elementAt(const std::vector<T*>& list, int index) {
     if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
     return list[static_cast<size_t>(index)];
 }
 
 } // namespace
 
-Scene::Scene() : Scene(false) {
-    ambientColor.setColor(0, 0, 0, 1);
-}
+Scene::Scene() : Scene(false) { ambientColor.setColor(0, 0, 0, 1); }
 
 Scene::Scene(bool virtualScene) : virtualScene(virtualScene) {
     defaultCamera = Watched<Camera>(new Camera(this));
@@ -64,9 +59,7 @@ Camera* Scene::getActiveCamera() const {
     return activeCamera.lost() ? defaultCamera.get() : activeCamera.get();
 }
 
-void Scene::setActiveCamera(Camera* camera) {
-    activeCamera = Watched<Camera>(camera);
-}
+void Scene::setActiveCamera(Camera* camera) { activeCamera = Watched<Camera>(camera); }
 
 // ---- Lists -----------------------------------------------------------------------------------
 
@@ -94,17 +87,11 @@ void Scene::removeLight(SceneLight* light) {
     if (it != lights.end()) lights.erase(it);
 }
 
-SceneEntity* Scene::getEntity(int index) const {
-    return elementAt(entities, index);
-}
+SceneEntity* Scene::getEntity(int index) const { return elementAt(entities, index); }
 
-SceneLight* Scene::getLight(int index) const {
-    return elementAt(lights, index);
-}
+SceneLight* Scene::getLight(int index) const { return elementAt(lights, index); }
 
-SceneMesh* Scene::getStaticGeometry(int index) const {
-    return elementAt(staticGeometry, index);
-}
+SceneMesh* Scene::getStaticGeometry(int index) const { return elementAt(staticGeometry, index); }
 
 SceneLight* Scene::getNearestLight(Vector3) const {
     return lights.empty() ? nullptr : lights.front();

@@ -153,11 +153,11 @@ public:
 
     Color clearColor{Number(0.13f), Number(0.13f), Number(0.13f), 1.0};
     bool useClearColor = false;
-    Color ambientColor;                // Scene(): black; Scene(bool): white
-    Color fogColor;                    // white
-    bool enabled = true;               // the scene manager draws only enabled scenes
-    bool ownsChildren = false;         // the destructor deletes the entity list's entities
-    bool ownsCamera = true;            // the destructor deletes defaultCamera
+    Color ambientColor;        // Scene(): black; Scene(bool): white
+    Color fogColor;            // white
+    bool enabled = true;       // the scene manager draws only enabled scenes
+    bool ownsChildren = false; // the destructor deletes the entity list's entities
+    bool ownsCamera = true;    // the destructor deletes defaultCamera
     bool hasLightmaps = false;
 
 protected:
@@ -172,13 +172,13 @@ protected:
     // the camera's frustum (step 13 of Render, and the casters of RenderDepthOnly).
     static void drawCulled(Camera* camera, SceneEntity* entity);
 
-    std::vector<SceneLight*> lights;            // borrowed; also in entities
-    std::vector<SceneMesh*> staticGeometry;     // borrowed; also in entities
-    std::vector<SceneEntity*> customEntities;   // borrowed; never drawn
+    std::vector<SceneLight*> lights;          // borrowed; also in entities
+    std::vector<SceneMesh*> staticGeometry;   // borrowed; also in entities
+    std::vector<SceneEntity*> customEntities; // borrowed; never drawn
     bool virtualScene;
-    Watched<Camera> defaultCamera;     // owned while ownsCamera; its parent scene is this
-    Watched<Camera> activeCamera;      // borrowed; defaultCamera at construction
-    std::vector<SceneEntity*> entities;         // owned while ownsChildren; the draw order
+    Watched<Camera> defaultCamera;      // owned while ownsCamera; its parent scene is this
+    Watched<Camera> activeCamera;       // borrowed; defaultCamera at construction
+    std::vector<SceneEntity*> entities; // owned while ownsChildren; the draw order
     bool fogEnabled = false;
     int fogMode = 0;
     Number fogDensity = 0;

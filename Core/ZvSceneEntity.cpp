@@ -7,8 +7,6 @@ SceneEntity::SceneEntity() = default;
 
 SceneEntity::~SceneEntity() = default;
 
-bool SceneEntity::testMouseCollision(Number, Number) {
-    return false;
-}
+bool SceneEntity::testMouseCollision(Number, Number) { return false; }
 
 } // namespace Zivuvuri

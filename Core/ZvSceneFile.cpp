@@ -24,12 +24,12 @@ namespace Zivuvuri {
 namespace {
 
 enum { MeshRecord = 0, CameraRecord = 2, CustomRecord = 3 };
-const uint64_t kRecordBytes = 60;  // placement and type
+const uint64_t kRecordBytes = 60; // placement and type
 
 // One object record as read, before the scene changes.
 struct SceneRecord {
     Number position[3];
-    Number rotation[4];  // w, x, y, z
+    Number rotation[4]; // w, x, y, z
     uint32_t type = 0;
     uint32_t lightmapIndex = 0;
     String materialName;
@@ -42,7 +42,8 @@ struct SceneRecord {
 bool readProps(BinaryReader& in, std::vector<EntityProp>& props) {
     uint32_t count;
     if (!in.readU32(count)) return in.fail("the file ends inside a property count");
-    if (!in.holds(uint64_t(count) * 8)) return in.fail("a property count is more than the file holds");
+    if (!in.holds(uint64_t(count) * 8))
+        return in.fail("a property count is more than the file holds");
     for (uint32_t i = 0; i < count; i++) {
         EntityProp prop;
         if (!in.readString(prop.propName) || !in.readString(prop.propValue))
@@ -61,17 +62,14 @@ bool readRecord(BinaryReader& in, bool lightmaps, SceneRecord& r) {
             !in.readF64s(r.color, 4))
             return in.fail("the file ends inside a mesh record");
         r.mesh.reset(new Mesh(Mesh::MESH_TRIANGLES));
-        if (!r.mesh->loadFromFile(in.getFile()))
-            return in.fail("a mesh record is damaged");
+        if (!r.mesh->loadFromFile(in.getFile())) return in.fail("a mesh record is damaged");
         in.remeasure();
         return readProps(in, r.props);
-    case CameraRecord:
-        return readProps(in, r.props);
+    case CameraRecord: return readProps(in, r.props);
     case CustomRecord:
         if (!in.readString(r.customType)) return in.fail("the file ends inside a custom entity");
         return readProps(in, r.props);
-    default:
-        return true;  // nothing follows the type
+    default: return true; // nothing follows the type
     }
 }
 
@@ -145,8 +143,8 @@ void Scene::writeString(const String& text, OSFILE* file) {
 void Scene::writeEntityMatrix(SceneEntity* entity, OSFILE* file) {
     const Vector3 position = entity->getPosition();
     const Quaternion rotation = entity->getRotationQuat();
-    for (Number v : {position.x, position.y, position.z, rotation.w, rotation.x, rotation.y,
-                     rotation.z})
+    for (Number v :
+         {position.x, position.y, position.z, rotation.w, rotation.x, rotation.y, rotation.z})
         writeDouble(v, file);
 }
 
@@ -195,8 +193,9 @@ void Scene::loadScene(const String& fileName) {
             customEntities.push_back(entity);
         } else if (r.type == MeshRecord) {
             Logger::log("adding mesh (texture: %s)\n", r.materialName.c_str());
-            Material* material = dynamic_cast<Material*>(services->getResourceManager()->getResource(
-                Resource::RESOURCE_MATERIAL, r.materialName));
+            Material* material =
+                dynamic_cast<Material*>(services->getResourceManager()->getResource(
+                    Resource::RESOURCE_MATERIAL, r.materialName));
             sceneMesh = new SceneMesh(r.mesh.release());
             sceneMesh->setColor(r.color[0], r.color[1], r.color[2], r.color[3]);
             sceneMesh->lightmapIndex = r.lightmapIndex;
@@ -234,7 +233,8 @@ void Scene::saveScene(const String& fileName) {
             ok = ok && writeDouble(v, file);
         const unsigned char flag = hasLightmaps ? 1 : 0;
         ok = ok && OSBasics::write(&flag, 1, 1, file) == 1;
-        ok = ok && writeU32(static_cast<uint32_t>(staticGeometry.size() + customEntities.size()), file);
+        ok = ok &&
+             writeU32(static_cast<uint32_t>(staticGeometry.size() + customEntities.size()), file);
         for (SceneMesh* mesh : staticGeometry) {
             if (!ok) break;
             writeEntityMatrix(mesh, file);
@@ -244,7 +244,8 @@ void Scene::saveScene(const String& fileName) {
             writeString(mesh->getMaterial() ? mesh->getMaterial()->getName() : String(), file);
             for (Number v : {mesh->color.r, mesh->color.g, mesh->color.b, mesh->color.a})
                 ok = ok && writeDouble(v, file);
-            ok = ok && mesh->getMesh() && mesh->getMesh()->saveToFile(file) && writeProps(mesh, file);
+            ok = ok && mesh->getMesh() && mesh->getMesh()->saveToFile(file) &&
+                 writeProps(mesh, file);
         }
         for (SceneEntity* entity : customEntities) {
             if (!ok) break;
@@ -256,7 +257,8 @@ void Scene::saveScene(const String& fileName) {
         // Writes that failed along the way show in the stream's error flag as well.
         return ok && !std::ferror(f);
     };
-    if (!OSBasics::replaceFile(fileName, writer)) Logger::log("Error opening scene file for writing\n");
+    if (!OSBasics::replaceFile(fileName, writer))
+        Logger::log("Error opening scene file for writing\n");
 }
 
 } // namespace Zivuvuri

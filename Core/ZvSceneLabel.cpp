@@ -23,8 +23,8 @@ const String kDiffuse("diffuse");
 SceneLabel::SceneLabel(const String& fontName, const String& text, int size, Number scale,
                        int antiAliasMode)
     : ScenePrimitive(TYPE_PLANE, 1, 1, 1, 0, 0), labelScale(scale) {
-    label = new Label(CoreServices::getInstance()->getFontManager()->getFontByName(fontName),
-                      text, size, antiAliasMode);
+    label = new Label(CoreServices::getInstance()->getFontManager()->getFontByName(fontName), text,
+                      size, antiAliasMode);
     setText(text);
 }
 

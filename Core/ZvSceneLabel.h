@@ -36,11 +36,11 @@ public:
     Label* getLabel() const { return label; }
 
 protected:
-    Label* label;                      // owned; never null
-    Number labelScale;                 // world units a label pixel
+    Label* label;      // owned; never null
+    Number labelScale; // world units a label pixel
 
 private:
-    Texture* labelTexture = nullptr;   // owned through the material manager; null when none
+    Texture* labelTexture = nullptr; // owned through the material manager; null when none
 };
 
 } // namespace Zivuvuri

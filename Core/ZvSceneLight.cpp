@@ -15,9 +15,7 @@ namespace Zivuvuri {
 
 namespace {
 
-Renderer* hubRenderer() {
-    return CoreServices::getInstance()->getRenderer();
-}
+Renderer* hubRenderer() { return CoreServices::getInstance()->getRenderer(); }
 
 // A light's shadow camera. Deleted by anyone but its light (a script reaches it as the light's
 // child), it takes itself out of the light's children, so nothing the light updates or draws
@@ -30,7 +28,7 @@ public:
     }
 
 private:
-    Watched<SceneLight> light;  // borrowed; may go first only by deleting this camera
+    Watched<SceneLight> light; // borrowed; may go first only by deleting this camera
 };
 
 } // namespace

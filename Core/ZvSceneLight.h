@@ -97,26 +97,26 @@ public:
     // Has no effect: a light carries no debug shape.
     void enableDebugDraw(bool flag) {}
 
-    Color specularLightColor;  // opaque white
-    Color lightColor;          // opaque white; the diffuse colour
+    Color specularLightColor; // opaque white
+    Color lightColor;         // opaque white; the diffuse colour
 
 protected:
-    Number spotlightExponent = 0.7640444436317502;  // the cosine bound for 40 and 0.1
-    Number spotlightCutoff = 40;                    // degrees
+    Number spotlightExponent = 0.7640444436317502; // the cosine bound for 40 and 0.1
+    Number spotlightCutoff = 40;                   // degrees
     int lightImportance = 0;
     Number constantAttenuation;
     Number linearAttenuation;
     Number quadraticAttenuation;
     int type;
     Number intensity;
-    Watched<Camera> shadowCamera;       // owned; a child entity, which a script may delete
-    Texture* zBufferTexture = nullptr;  // owned; made and destroyed by the hub's renderer
-    Watched<Scene> parentScene;         // borrowed
+    Watched<Camera> shadowCamera;      // owned; a child entity, which a script may delete
+    Texture* zBufferTexture = nullptr; // owned; made and destroyed by the hub's renderer
+    Watched<Scene> parentScene;        // borrowed
     Matrix4 lightViewMatrix;
-    Number shadowMapSize = 0;           // pixels, as last given
-    Number shadowMapFOV = 60;           // degrees
+    Number shadowMapSize = 0; // pixels, as last given
+    Number shadowMapFOV = 60; // degrees
     bool shadowsEnabled = false;
-    Mesh* boundsMesh;                   // owned: sizes the entity's bounds
+    Mesh* boundsMesh; // owned: sizes the entity's bounds
 };
 
 } // namespace Zivuvuri

@@ -14,13 +14,9 @@ SceneLine::SceneLine(SceneEntity* first, SceneEntity* second)
     makeMesh();
 }
 
-SceneLine::SceneLine(Vector3 start, Vector3 end) : start(start), end(end) {
-    makeMesh();
-}
+SceneLine::SceneLine(Vector3 start, Vector3 end) : start(start), end(end) { makeMesh(); }
 
-SceneLine::~SceneLine() {
-    delete mesh;
-}
+SceneLine::~SceneLine() { delete mesh; }
 
 void SceneLine::makeMesh() {
     mesh = new Mesh(Mesh::MESH_LINES);

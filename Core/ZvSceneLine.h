@@ -34,11 +34,11 @@ public:
     void Render() override;
 
 protected:
-    Mesh* mesh;                            // owned: type lines, one polygon of two vertices
+    Mesh* mesh; // owned: type lines, one polygon of two vertices
     Vector3 start;
     Vector3 end;
-    SceneEntity* firstEntity = nullptr;    // borrowed; may be null
-    SceneEntity* secondEntity = nullptr;   // borrowed; may be null
+    SceneEntity* firstEntity = nullptr;  // borrowed; may be null
+    SceneEntity* secondEntity = nullptr; // borrowed; may be null
 
 private:
     void makeMesh();

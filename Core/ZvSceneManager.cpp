@@ -14,8 +14,7 @@ namespace Zivuvuri {
 
 namespace {
 
-template <typename T>
-void removeAll(std::vector<T*>& list, T* item) {
+template <typename T> void removeAll(std::vector<T*>& list, T* item) {
     list.erase(std::remove(list.begin(), list.end(), item), list.end());
 }
 
@@ -47,8 +46,8 @@ SceneRenderTexture::~SceneRenderTexture() {
     services->getSceneManager()->unregisterRenderTexture(this);
     Renderer* renderer = services->getRenderer();
     if (!renderer) return;
-    for (Texture* texture : {targetTexture, depthTexture, filterColorBufferTexture,
-                             filterZBufferTexture}) {
+    for (Texture* texture :
+         {targetTexture, depthTexture, filterColorBufferTexture, filterZBufferTexture}) {
         if (texture) renderer->destroyTexture(texture);
     }
 }
@@ -68,9 +67,7 @@ SceneManager::~SceneManager() {
     renderTextures.clear();
 }
 
-void SceneManager::addScene(Scene* scene) {
-    scenes.push_back(scene);
-}
+void SceneManager::addScene(Scene* scene) { scenes.push_back(scene); }
 
 void SceneManager::removeScene(Scene* scene) {
     Logger::log("Removing scene\n");

@@ -21,8 +21,7 @@ public:
     // point), then registers with the scene manager. A side of 0 or less makes no textures
     // (logged), so the render texture draws nothing. The scene and camera are borrowed;
     // deleting either takes it out of the render texture, which then draws nothing.
-    SceneRenderTexture(Scene* targetScene, Camera* targetCamera, int renderWidth,
-                       int renderHeight);
+    SceneRenderTexture(Scene* targetScene, Camera* targetCamera, int renderWidth, int renderHeight);
     // Unregisters, then has the renderer destroy the target, depth, filter colour and filter
     // depth textures, in that order.
     virtual ~SceneRenderTexture();

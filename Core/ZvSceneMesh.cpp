@@ -25,17 +25,11 @@ const String kDiffuse("diffuse");
 
 } // namespace
 
-SceneMesh::SceneMesh(Mesh* mesh) : mesh(mesh) {
-    takeBoundsFromMesh();
-}
+SceneMesh::SceneMesh(Mesh* mesh) : mesh(mesh) { takeBoundsFromMesh(); }
 
-SceneMesh::SceneMesh(int meshType) : mesh(new Mesh(meshType)) {
-    takeBoundsFromMesh();
-}
+SceneMesh::SceneMesh(int meshType) : mesh(new Mesh(meshType)) { takeBoundsFromMesh(); }
 
-SceneMesh::SceneMesh(const String& fileName) : mesh(new Mesh(fileName)) {
-    takeBoundsFromMesh();
-}
+SceneMesh::SceneMesh(const String& fileName) : mesh(new Mesh(fileName)) { takeBoundsFromMesh(); }
 
 SceneMesh::~SceneMesh() {
     if (skeleton) {
@@ -108,7 +102,8 @@ void SceneMesh::skeletonGone(Skeleton* gone) {
 
 void SceneMesh::bindAssignments() {
     if (!mesh) return;
-    const unsigned int boneCount = skeleton ? static_cast<unsigned int>(skeleton->getNumBones()) : 0;
+    const unsigned int boneCount =
+        skeleton ? static_cast<unsigned int>(skeleton->getNumBones()) : 0;
     for (Polygon* polygon : mesh->polygons) {
         if (!polygon) continue;
         for (Vertex* vertex : polygon->vertices) {
@@ -148,8 +143,7 @@ void SceneMesh::Render() {
     // objects): without one the CPU path draws instead of nothing.
     if (useVertexBuffer && mesh && mesh->hasVertexBuffer())
         renderer->drawVertexBuffer(mesh->getVertexBuffer(), mesh->useVertexColors);
-    else
-        renderMeshLocally();
+    else renderMeshLocally();
 
     if (withMaterial) renderer->clearShader();
     if (showVertexNormals) renderer->setTexture(nullptr);

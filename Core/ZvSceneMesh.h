@@ -92,16 +92,16 @@ public:
     void cacheToVertexBuffer(bool cache);
     bool usesVertexBuffer() const { return useVertexBuffer; }
 
-    unsigned int lightmapIndex = 0;  // written by the scene file's reader; not drawn
-    bool showVertexNormals = false;  // Render unbinds the texture after drawing
-    bool ownsSkeleton = false;       // the destructor deletes the skeleton
-    bool ownsMesh = true;            // the destructor deletes the mesh
+    unsigned int lightmapIndex = 0; // written by the scene file's reader; not drawn
+    bool showVertexNormals = false; // Render unbinds the texture after drawing
+    bool ownsSkeleton = false;      // the destructor deletes the skeleton
+    bool ownsMesh = true;           // the destructor deletes the mesh
 
 protected:
-    Mesh* mesh = nullptr;                       // owned; may be null
-    Texture* texture = nullptr;                 // borrowed from the material manager
-    Material* material = nullptr;               // borrowed from the resource manager
-    Skeleton* skeleton = nullptr;               // owned only while ownsSkeleton
+    Mesh* mesh = nullptr;                        // owned; may be null
+    Texture* texture = nullptr;                  // borrowed from the material manager
+    Material* material = nullptr;                // borrowed from the resource manager
+    Skeleton* skeleton = nullptr;                // owned only while ownsSkeleton
     ShaderBinding* localShaderOptions = nullptr; // owned: made by setMaterial
     bool useVertexBuffer = false;
 

@@ -26,21 +26,23 @@ int ScenePrimitive::countOf(Number value) {
     return static_cast<int>(value);
 }
 
-ScenePrimitive::ScenePrimitive(int type, Number value1, Number value2, Number value3,
-                               Number value4, Number)
+ScenePrimitive::ScenePrimitive(int type, Number value1, Number value2, Number value3, Number value4,
+                               Number)
     : SceneMesh(Mesh::MESH_QUADS) {
     const int count3 = countOf(value3);
     long long faces = 0;
     switch (type) {
-    case TYPE_SPHERE: faces = facesOf(2 * (static_cast<long long>(countOf(value2)) - 1), count3); break;
+    case TYPE_SPHERE:
+        faces = facesOf(2 * (static_cast<long long>(countOf(value2)) - 1), count3);
+        break;
     case TYPE_CYLINDER: faces = facesOf(4, count3); break;
     case TYPE_CONE: faces = facesOf(2, count3); break;
     case TYPE_TORUS: faces = facesOf(2 * static_cast<long long>(count3), countOf(value4)); break;
     default: break;
     }
     if (faces > MaxFaces) {
-        Logger::log("Error: primitive of type %d refused: %lld faces, %lld at most\n", type,
-                    faces, MaxFaces);
+        Logger::log("Error: primitive of type %d refused: %lld faces, %lld at most\n", type, faces,
+                    MaxFaces);
         return;
     }
 
@@ -73,8 +75,7 @@ ScenePrimitive::ScenePrimitive(int type, Number value1, Number value2, Number va
         mesh->createTorus(value1, value2, count3, countOf(value4));
         bBox.set(2 * value1, value2, 2 * value1);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

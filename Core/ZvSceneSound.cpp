@@ -12,16 +12,10 @@ SceneSound::SceneSound(const String& fileName, Number referenceDistance, Number 
     sound->setPositionalProperties(referenceDistance, maxDistance);
 }
 
-SceneSound::~SceneSound() {
-    delete sound;
-}
+SceneSound::~SceneSound() { delete sound; }
 
-void SceneSound::Update() {
-    placeSound(*sound, getConcatenatedMatrix());
-}
+void SceneSound::Update() { placeSound(*sound, getConcatenatedMatrix()); }
 
-void SceneSoundListener::Update() {
-    placeListener(getConcatenatedMatrix());
-}
+void SceneSoundListener::Update() { placeListener(getConcatenatedMatrix()); }
 
 } // namespace Zivuvuri

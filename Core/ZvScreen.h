@@ -27,10 +27,10 @@ class Texture;
 // Dispatched by a top-level entity, through its own dispatcher, with one of these codes.
 class ScreenEvent : public Event {
 public:
-    static constexpr int SCREEN_EVENT_TO_TOP = 0;     // zindex = highest of the screen + 1
-    static constexpr int SCREEN_EVENT_TO_BOTTOM = 1;  // zindex = 0
-    static constexpr int SCREEN_EVENT_UP = 2;         // zindex + 1
-    static constexpr int SCREEN_EVENT_DOWN = 3;       // zindex - 1
+    static constexpr int SCREEN_EVENT_TO_TOP = 0;    // zindex = highest of the screen + 1
+    static constexpr int SCREEN_EVENT_TO_BOTTOM = 1; // zindex = 0
+    static constexpr int SCREEN_EVENT_UP = 2;        // zindex + 1
+    static constexpr int SCREEN_EVENT_DOWN = 3;      // zindex - 1
 
     // Type "ScreenEvent", no fields of its own.
     ScreenEvent();
@@ -120,20 +120,20 @@ public:
     void handleInputEvent(InputEvent* event);
 
     // --- Fields, in declaration order ---
-    bool enabled = true;                  // drawn by the manager only when set
-    bool ownsChildren = false;            // the top-level entities go with the screen
+    bool enabled = true;       // drawn by the manager only when set
+    bool ownsChildren = false; // the top-level entities go with the screen
     bool useNormalizedCoordinates = false;
-    Number yCoordinateSize = 1;           // projection height in units when normalised
-    ScreenEntity* rootEntity = nullptr;   // owned; never null after construction
-    Vector2 screenOffset;                 // pixels
-    Renderer* renderer = nullptr;         // borrowed; the manager's on registration
-    ScreenEntity* focusEntity = nullptr;  // borrowed; the top-level entity holding the focus
-    std::vector<ScreenEntity*> children;  // the root and the others (see ownsChildren), by zindex
+    Number yCoordinateSize = 1;          // projection height in units when normalised
+    ScreenEntity* rootEntity = nullptr;  // owned; never null after construction
+    Vector2 screenOffset;                // pixels
+    Renderer* renderer = nullptr;        // borrowed; the manager's on registration
+    ScreenEntity* focusEntity = nullptr; // borrowed; the top-level entity holding the focus
+    std::vector<ScreenEntity*> children; // the root and the others (see ownsChildren), by zindex
     Material* filterShaderMaterial = nullptr;   // borrowed from the resource manager
     Texture* filterColorBuffer = nullptr;       // the render target; never deleted here
     std::vector<ShaderBinding*> filterBindings; // owned, one per pass of the material
     bool filterShaderActive = false;
-    ScreenManager* manager = nullptr;     // borrowed: the manager listing the screen, or null
+    ScreenManager* manager = nullptr; // borrowed: the manager listing the screen, or null
 
 private:
     // Changes with every change of `children` (adding, removing, sorting), so a delivery can

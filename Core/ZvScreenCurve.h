@@ -18,7 +18,7 @@ public:
     ~ScreenCurve() override;
 
 protected:
-    BezierCurve* curve;    // borrowed
+    BezierCurve* curve; // borrowed
     Number numVertices;
 };
 

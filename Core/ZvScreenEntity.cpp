@@ -133,8 +133,8 @@ bool containsByAngles(size_t n, VertexAt vertexAt, const Vector2& point) {
     Number sum = 0;
     for (size_t i = 0; i < n; ++i) {
         const Vector2 v1 = vertexAt(i), v2 = vertexAt((i + 1) % n);
-        Number d = std::atan2(v2.y - point.y, v2.x - point.x) -
-                   std::atan2(v1.y - point.y, v1.x - point.x);
+        Number d =
+            std::atan2(v2.y - point.y, v2.x - point.x) - std::atan2(v1.y - point.y, v1.x - point.x);
         // Both atan2 results lie in [-pi, pi], so each loop runs at most once.
         while (d > 3.14159265) d -= 6.2831853;
         while (d < -3.14159265) d += 6.2831853;
@@ -164,7 +164,8 @@ bool ScreenEntity::hitTest(Number x, Number y) {
         const Vector3 p = m * corners[i];
         placed[i].set(p.x, p.y);
     }
-    return containsByAngles(4, [&](size_t i) { return placed[i]; }, Vector2(x, y));
+    return containsByAngles(
+        4, [&](size_t i) { return placed[i]; }, Vector2(x, y));
 }
 
 // --- Routing ---
@@ -184,8 +185,7 @@ void ScreenEntity::dispatchInput(int code, Vector2 point, int timestamp, int mou
 }
 
 // By index with the length read again each step, since listeners may add or remove children.
-template <typename Route>
-void ScreenEntity::routeForwards(Route route) {
+template <typename Route> void ScreenEntity::routeForwards(Route route) {
     const Watched<ScreenEntity> alive(this);
     for (size_t i = 0; i < children.size(); ++i) {
         auto* child = dynamic_cast<ScreenEntity*>(children[i]);
@@ -198,8 +198,7 @@ void ScreenEntity::routeForwards(Route route) {
 // Backwards by index with the length read again each step, since listeners may remove
 // children. The blocking test looks at the bare point (x, y), whatever adjustment the route
 // itself hit-tested the child with.
-template <typename Route>
-void ScreenEntity::routeBackwards(Number x, Number y, Route route) {
+template <typename Route> void ScreenEntity::routeBackwards(Number x, Number y, Route route) {
     const Watched<ScreenEntity> alive(this);
     for (size_t i = children.size(); i > 0; --i) {
         if (i > children.size()) i = children.size();
@@ -293,9 +292,8 @@ bool ScreenEntity::_onMouseUp(Number x, Number y, int mouseButton, int timestamp
 
     Vector2 s;
     if (positionMode == POSITION_MODE_TOP_LEFT) s.set(width * 0.5, height * 0.5);
-    routeForwards([&](ScreenEntity* child) {
-        child->_onMouseUp(x + s.x, y + s.y, mouseButton, timestamp);
-    });
+    routeForwards(
+        [&](ScreenEntity* child) { child->_onMouseUp(x + s.x, y + s.y, mouseButton, timestamp); });
     return result;
 }
 
@@ -362,10 +360,8 @@ void ScreenEntity::routeWheel(bool up, Number x, Number y, int timestamp) {
 
     if (hitTest(x, y)) {
         if (!enabled) return;
-        if (up)
-            onMouseWheelUp(x, y);
-        else
-            onMouseWheelDown(x, y);
+        if (up) onMouseWheelUp(x, y);
+        else onMouseWheelDown(x, y);
         if (alive.lost()) return;
         dispatchInput(up ? InputEvent::INPUT_EVENT_WHEEL_UP : InputEvent::INPUT_EVENT_WHEEL_DOWN,
                       Vector2(x, y), timestamp);
@@ -385,10 +381,8 @@ void ScreenEntity::_onKeyUp(KeyCode key, char16_t charCode) { routeKey(false, ke
 // child, depth first.
 void ScreenEntity::routeKey(bool down, KeyCode key, char16_t charCode) {
     const Watched<ScreenEntity> alive(this);
-    if (down)
-        onKeyDown(key, charCode);
-    else
-        onKeyUp(key, charCode);
+    if (down) onKeyDown(key, charCode);
+    else onKeyUp(key, charCode);
     if (alive.lost()) return;
     routeForwards([&](ScreenEntity* child) { child->routeKey(down, key, charCode); });
 }

@@ -117,30 +117,28 @@ public:
 
     // --- Fields (the ones the drawing reads every frame are at the end of the class) ---
 
-    bool blockMouseInput = false;     // a hit stops presses and wheel turns for earlier siblings
-    int zindex = 0;                   // drawing order among a screen's top-level entities
-    bool processInputEvents = false;  // hit-tests presses, releases and moves, dispatches events
-    bool focusable = false;           // focusNextChild may choose it; nothing in the engine sets it
+    bool blockMouseInput = false;    // a hit stops presses and wheel turns for earlier siblings
+    int zindex = 0;                  // drawing order among a screen's top-level entities
+    bool processInputEvents = false; // hit-tests presses, releases and moves, dispatches events
+    bool focusable = false;          // focusNextChild may choose it; nothing in the engine sets it
     bool isDragged = false;
-    Vector2 dragOffset;               // mouse position minus entity position while dragging
-    bool mouseOver = false;           // the mouse was over the entity at the last move
-    Number hitWidth = 1;              // hit rectangle, centred on the origin
+    Vector2 dragOffset;     // mouse position minus entity position while dragging
+    bool mouseOver = false; // the mouse was over the entity at the last move
+    Number hitWidth = 1;    // hit rectangle, centred on the origin
     Number hitHeight = 1;
     std::optional<Rectangle> dragLimits;
-    int lastClickTime = 0;            // ms time stamp of the last processed press that hit
+    int lastClickTime = 0; // ms time stamp of the last processed press that hit
 
 private:
     // Set only by focusChild, which keeps the link both ways (see focusOwner).
-    ScreenEntity* focusedChild = nullptr;  // borrowed; cleared if that entity is destroyed
+    ScreenEntity* focusedChild = nullptr; // borrowed; cleared if that entity is destroyed
 
     // Runs route(child) for each screen-entity child from the first to the last, stopping
     // when this entity is destroyed on the way.
-    template <typename Route>
-    void routeForwards(Route route);
+    template <typename Route> void routeForwards(Route route);
     // Runs route(child) for each screen-entity child from the last to the first, stopping
     // after a hit blocking child or when this entity is destroyed on the way.
-    template <typename Route>
-    void routeBackwards(Number x, Number y, Route route);
+    template <typename Route> void routeBackwards(Number x, Number y, Route route);
     void routeWheel(bool up, Number x, Number y, int timestamp);
     void routeKey(bool down, KeyCode key, char16_t charCode);
     // False when the entity has a screen-entity mask that (x, y) misses.
@@ -154,10 +152,10 @@ public:
     // Read by the screen's drawing for every entity every frame: last, so that they share
     // a cache line with the first fields of the kinds built on this one (a mesh's mesh and
     // texture), rather than each taking one of their own.
-    bool hasFocus = false;            // holds the focus among its siblings
+    bool hasFocus = false; // holds the focus among its siblings
     bool snapToPixels = false;
     int positionMode = POSITION_MODE_TOP_LEFT;
-    Number width = 1;                 // size used by top-left positioning
+    Number width = 1; // size used by top-left positioning
     Number height = 1;
 };
 

@@ -49,15 +49,15 @@ public:
     void addDropShadow(Color color, Number blur, Number offsetX, Number offsetY);
 
 protected:
-    Label* label;                          // owned; never null
+    Label* label;                           // owned; never null
     ScreenImage* dropShadowImage = nullptr; // owned; null when there is no shadow; a child
 
 private:
     void releaseLabelTexture();
     void removeDropShadow();
 
-    Texture* labelTexture = nullptr;   // owned through the material manager; null when none
-    Texture* shadowTexture = nullptr;  // owned through the material manager; the shadow's
+    Texture* labelTexture = nullptr;  // owned through the material manager; null when none
+    Texture* shadowTexture = nullptr; // owned through the material manager; the shadow's
 };
 
 } // namespace Zivuvuri

@@ -31,13 +31,13 @@ public:
 
     void setLineWidth(Number width) { lineWidth = width; }
 
-    Number lineWidth = 1;  // pixels
+    Number lineWidth = 1; // pixels
 
 protected:
-    Vertex* startVertex;   // the mesh's (its only polygon's first vertex)
-    Vertex* endVertex;     // the mesh's (the second)
-    ScreenEntity* target1 = nullptr;  // borrowed; null for a fixed line
-    ScreenEntity* target2 = nullptr;  // borrowed
+    Vertex* startVertex;             // the mesh's (its only polygon's first vertex)
+    Vertex* endVertex;               // the mesh's (the second)
+    ScreenEntity* target1 = nullptr; // borrowed; null for a fixed line
+    ScreenEntity* target2 = nullptr; // borrowed
 
 private:
     // The one polygon of two vertices at the origin.

@@ -37,7 +37,7 @@ public:
     // nothing else stops it. Other events are ignored.
     void handleEvent(Event* event) override;
 
-    std::vector<Screen*> screens;  // borrowed, creation order
+    std::vector<Screen*> screens; // borrowed, creation order
 };
 
 } // namespace Zivuvuri

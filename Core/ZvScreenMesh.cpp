@@ -28,14 +28,14 @@ void ScreenMesh::Render() {
 }
 
 Texture* ScreenMesh::loadTexture(const String& fileName) {
-    texture = CoreServices::getInstance()->getMaterialManager()->createTextureFromFile(
-        fileName, true, false);
+    texture = CoreServices::getInstance()->getMaterialManager()->createTextureFromFile(fileName,
+                                                                                       true, false);
     return texture;
 }
 
 Texture* ScreenMesh::loadTexture(Image* image) {
-    texture = CoreServices::getInstance()->getMaterialManager()->createTextureFromImage(
-        image, true, false);
+    texture = CoreServices::getInstance()->getMaterialManager()->createTextureFromImage(image, true,
+                                                                                        false);
     return texture;
 }
 

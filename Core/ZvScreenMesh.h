@@ -40,8 +40,8 @@ public:
     Texture* loadTexture(Image* image);
 
 protected:
-    Mesh* mesh;                  // owned; never null
-    Texture* texture = nullptr;  // borrowed from the material manager
+    Mesh* mesh;                 // owned; never null
+    Texture* texture = nullptr; // borrowed from the material manager
 };
 
 } // namespace Zivuvuri

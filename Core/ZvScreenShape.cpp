@@ -31,8 +31,12 @@ int ellipseStep(Number segments) {
 
 ScreenShape::ScreenShape(int shapeType, Number option1, Number option2, Number option3,
                          Number option4)
-    : ScreenMesh(Mesh::MESH_QUADS), shapeType(shapeType), option1(option1), option2(option2),
-      option3(option3), option4(option4) {
+    : ScreenMesh(Mesh::MESH_QUADS),
+      shapeType(shapeType),
+      option1(option1),
+      option2(option2),
+      option3(option3),
+      option4(option4) {
     width = hitWidth = option1;
     height = hitHeight = option2;
     const Number w = option1, h = option2;
@@ -55,8 +59,8 @@ ScreenShape::ScreenShape(int shapeType, Number option1, Number option2, Number o
         poly->addVertex(0, 0, 0, 0.5, 0.5);
         for (int a = 0; a <= 360; a += step) {
             const Number r = a * RimRadiansPerDegree;
-            poly->addVertex(std::cos(r) * w / 2, std::sin(r) * h / 2, 0,
-                            std::cos(r) * 0.5 + 0.5, std::sin(r) * 0.5 + 0.5);
+            poly->addVertex(std::cos(r) * w / 2, std::sin(r) * h / 2, 0, std::cos(r) * 0.5 + 0.5,
+                            std::sin(r) * 0.5 + 0.5);
         }
         mesh->addPolygon(poly);
         break;
@@ -66,8 +70,7 @@ ScreenShape::ScreenShape(int shapeType, Number option1, Number option2, Number o
         customShapePoly = new Polygon();
         mesh->addPolygon(customShapePoly);
         break;
-    default:
-        break;
+    default: break;
     }
     positionMode = POSITION_MODE_CENTRE;
 }

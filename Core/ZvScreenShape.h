@@ -15,7 +15,7 @@ class ScreenShape : public ScreenMesh {
 public:
     static constexpr int SHAPE_TYPE_RECTANGLE = 1;
     static constexpr int SHAPE_TYPE_ELLIPSE = 2;
-    static constexpr int SHAPE_TYPE_POLYGON = 4;  // 3 and any other type build no polygon
+    static constexpr int SHAPE_TYPE_POLYGON = 4; // 3 and any other type build no polygon
 
     // option1 and option2 are the width and height (also the hit size); option3 is the
     // ellipse's segment count (0: one rim vertex per degree); option4 is kept and not used.
@@ -33,12 +33,14 @@ public:
     void Render() override;
 
     void setStrokeWidth(Number width) { strokeWidth = width; }
-    void setStrokeColor(Number r, Number g, Number b, Number a) { strokeColor.setColor(r, g, b, a); }
+    void setStrokeColor(Number r, Number g, Number b, Number a) {
+        strokeColor.setColor(r, g, b, a);
+    }
     // Vertex colours on: a rectangle's top edge takes the first colour and its bottom edge
     // the second; an ellipse's centre the first and its rim the second; other shapes only
     // switch the vertex colours on (their vertices keep the colours they hold).
-    void setGradient(Number r1, Number g1, Number b1, Number a1, Number r2, Number g2,
-                     Number b2, Number a2);
+    void setGradient(Number r1, Number g1, Number b1, Number a1, Number r2, Number g2, Number b2,
+                     Number a2);
     // Vertex colours off: the fill takes the entity's colour again.
     void clearGradient();
     // Polygon shapes: appends the vertex (x, y, 0) with texture coordinate (0, 0). Nothing
@@ -54,16 +56,16 @@ public:
     // First: every frame's drawing reads it, and it then shares a cache line with the mesh.
     bool strokeEnabled = false;
     int shapeType;
-    Number option1, option2, option3, option4;  // as constructed
-    Color strokeColor;           // opaque white
-    Number strokeWidth = 1;      // pixels
-    bool lineSmooth = false;     // smoothing of the outline
+    Number option1, option2, option3, option4; // as constructed
+    Color strokeColor;                         // opaque white
+    Number strokeWidth = 1;                    // pixels
+    bool lineSmooth = false;                   // smoothing of the outline
 
 protected:
     // The first polygon of the mesh, when there is one with at least `vertices` vertices.
     Polygon* firstPolygon(unsigned int vertices) const;
 
-    Polygon* customShapePoly = nullptr;  // polygon shapes only; the mesh owns it
+    Polygon* customShapePoly = nullptr; // polygon shapes only; the mesh owns it
 };
 
 } // namespace Zivuvuri

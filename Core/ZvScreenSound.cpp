@@ -12,16 +12,10 @@ ScreenSound::ScreenSound(const String& fileName, Number referenceDistance, Numbe
     sound->setPositionalProperties(referenceDistance, maxDistance);
 }
 
-ScreenSound::~ScreenSound() {
-    delete sound;
-}
+ScreenSound::~ScreenSound() { delete sound; }
 
-void ScreenSound::Update() {
-    placeSound(*sound, getConcatenatedMatrix());
-}
+void ScreenSound::Update() { placeSound(*sound, getConcatenatedMatrix()); }
 
-void ScreenSoundListener::Update() {
-    placeListener(getConcatenatedMatrix());
-}
+void ScreenSoundListener::Update() { placeListener(getConcatenatedMatrix()); }
 
 } // namespace Zivuvuri

@@ -18,7 +18,8 @@ namespace Zivuvuri {
 
 ScreenSprite::ScreenSprite(const String& fileName, Number spriteWidth, Number spriteHeight)
     : ScreenShape(SHAPE_TYPE_RECTANGLE, spriteWidth, spriteHeight, 0, 0),
-      spriteWidth(spriteWidth), spriteHeight(spriteHeight) {
+      spriteWidth(spriteWidth),
+      spriteHeight(spriteHeight) {
     loadTexture(fileName);
     Number texW = spriteWidth, texH = spriteHeight;
     if (texture) {

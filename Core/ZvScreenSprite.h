@@ -15,11 +15,11 @@ namespace Zivuvuri {
 
 class SpriteAnimation {
 public:
-    Number speed = 0;                  // seconds a frame
+    Number speed = 0; // seconds a frame
     String name;
     int numFrames = 0;
-    std::vector<Vector2> framesOffsets;  // per frame: its column and row offset in texture
-                                         // coordinates, x from the sheet's left, y from its top
+    std::vector<Vector2> framesOffsets; // per frame: its column and row offset in texture
+                                        // coordinates, x from the sheet's left, y from its top
 };
 
 class ScreenSprite : public ScreenShape {
@@ -55,19 +55,19 @@ public:
     bool isPaused() const { return paused; }
 
 protected:
-    Number spriteWidth, spriteHeight;       // one frame in pixels
-    Number spriteUVWidth, spriteUVHeight;   // one frame in texture coordinates
-    std::vector<SpriteAnimation*> animations;  // owned
-    SpriteAnimation* currentAnimation = nullptr;  // one of animations, or null
+    Number spriteWidth, spriteHeight;            // one frame in pixels
+    Number spriteUVWidth, spriteUVHeight;        // one frame in texture coordinates
+    std::vector<SpriteAnimation*> animations;    // owned
+    SpriteAnimation* currentAnimation = nullptr; // one of animations, or null
     int currentFrame = 0;
     bool paused = false;
     bool playingOnce = false;
-    Number lastTick = 0;                    // core seconds of the last frame change
+    Number lastTick = 0; // core seconds of the last frame change
 
 private:
     // Frames along one row of the sheet, at least 1.
     int framesPerRow() const;
-    int sheetWidth = 0, sheetHeight = 0;    // pixels
+    int sheetWidth = 0, sheetHeight = 0; // pixels
 };
 
 } // namespace Zivuvuri

@@ -9,8 +9,7 @@ namespace Zivuvuri {
 
 namespace {
 
-template <typename T>
-T* at(const std::vector<T*>& list, unsigned int index) {
+template <typename T> T* at(const std::vector<T*>& list, unsigned int index) {
     return index < list.size() ? list[index] : nullptr;
 }
 
@@ -40,7 +39,8 @@ void LocalShaderParam::setNumber(Number x) {
 void LocalShaderParam::setVector3(Vector3 v) {
     if (!data || type == PARAM_NONE) return;
     if (type == PARAM_NUMBER) {
-        Logger::log("Error: local parameter %s holds a single Number, not a Vector3\n", name.c_str());
+        Logger::log("Error: local parameter %s holds a single Number, not a Vector3\n",
+                    name.c_str());
         return;
     }
     *static_cast<Vector3*>(data) = v;
@@ -143,9 +143,13 @@ FixedShaderBinding::FixedShaderBinding(FixedShader* shader)
 
 FixedShaderBinding::~FixedShaderBinding() {}
 
-void FixedShaderBinding::addTexture(const String&, Texture* texture) { textures.push_back(texture); }
+void FixedShaderBinding::addTexture(const String&, Texture* texture) {
+    textures.push_back(texture);
+}
 
-void FixedShaderBinding::addCubemap(const String&, Cubemap* cubemap) { cubemaps.push_back(cubemap); }
+void FixedShaderBinding::addCubemap(const String&, Cubemap* cubemap) {
+    cubemaps.push_back(cubemap);
+}
 
 void FixedShaderBinding::addParam(const String&, const String&, const String&) {}
 

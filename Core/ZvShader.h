@@ -53,10 +53,10 @@ protected:
 class LocalShaderParam {
 public:
     enum {
-        PARAM_UNKNOWN = -1,  // a caller's pointer of unstated kind (addLocalParam): trusted
-        PARAM_NONE = 0,      // no value; data is null
-        PARAM_NUMBER = 1,    // data points to one Number
-        PARAM_NUMBER3 = 2    // data points to a Vector3
+        PARAM_UNKNOWN = -1, // a caller's pointer of unstated kind (addLocalParam): trusted
+        PARAM_NONE = 0,     // no value; data is null
+        PARAM_NUMBER = 1,   // data points to one Number
+        PARAM_NUMBER3 = 2   // data points to a Vector3
     };
 
     // Frees a value of that kind made with new: a Number or a Vector3; other kinds own
@@ -71,10 +71,10 @@ public:
     void setVector3(Vector3 v);
 
     String name;
-    void* data = nullptr;      // the value; owned by the binding only when ownsData is set
+    void* data = nullptr; // the value; owned by the binding only when ownsData is set
     int type = PARAM_UNKNOWN;
-    bool ownsData = false;     // the binding that holds the record frees the value with it
-    bool mismatchLogged = false;  // a kind mismatch with a program parameter was reported
+    bool ownsData = false;       // the binding that holds the record frees the value with it
+    bool mismatchLogged = false; // a kind mismatch with a program parameter was reported
 };
 
 // How one pass uses one render target of its material. texture, width and height are
@@ -84,11 +84,11 @@ class RenderTargetBinding {
 public:
     enum { MODE_IN = 0, MODE_OUT = 1 };
 
-    String id;                 // the id of a render target of the material
-    String name;               // the name the texture is bound under in the pass
-    int mode = MODE_OUT;       // MODE_IN: the pass reads the target; MODE_OUT: draws into it
-    Texture* texture = nullptr;  // borrowed
-    Number width = 0;          // pixels
+    String id;                  // the id of a render target of the material
+    String name;                // the name the texture is bound under in the pass
+    int mode = MODE_OUT;        // MODE_IN: the pass reads the target; MODE_OUT: draws into it
+    Texture* texture = nullptr; // borrowed
+    Number width = 0;           // pixels
     Number height = 0;
     // The one binding that took the record over and deletes it; null until one does.
     ShaderBinding* owner = nullptr;
@@ -144,11 +144,11 @@ public:
     }
     RenderTargetBinding* getOutTargetBinding(unsigned int index) const;
 
-    Shader* shader;                                      // borrowed: the shader it belongs to
-    std::vector<LocalShaderParam*> localParams;          // owned records, in order added
-    std::vector<RenderTargetBinding*> renderTargetBindings;  // owned records, in order added
-    std::vector<RenderTargetBinding*> inTargetBindings;  // the mode-0 ones of the above
-    std::vector<RenderTargetBinding*> outTargetBindings; // the others
+    Shader* shader;                                         // borrowed: the shader it belongs to
+    std::vector<LocalShaderParam*> localParams;             // owned records, in order added
+    std::vector<RenderTargetBinding*> renderTargetBindings; // owned records, in order added
+    std::vector<RenderTargetBinding*> inTargetBindings;     // the mode-0 ones of the above
+    std::vector<RenderTargetBinding*> outTargetBindings;    // the others
 
 protected:
     // Appends a record that owns `data` (of LocalShaderParam kind `type`).
@@ -177,9 +177,9 @@ public:
     // The first texture added, or null when none was.
     Texture* getDiffuseTexture() const;
 
-    std::vector<Texture*> textures;   // borrowed, in order added
-    std::vector<Cubemap*> cubemaps;   // borrowed, in order added
-    FixedShader* fixedShader;         // borrowed
+    std::vector<Texture*> textures; // borrowed, in order added
+    std::vector<Cubemap*> cubemaps; // borrowed, in order added
+    FixedShader* fixedShader;       // borrowed
 };
 
 } // namespace Zivuvuri

@@ -29,14 +29,14 @@ struct BoneRecord {
     String name;
     bool hasParent = false;
     uint32_t parentIndex = 0;
-    Number position[3], scale[3], rotation[4];  // rotation w, x, y, z
+    Number position[3], scale[3], rotation[4]; // rotation w, x, y, z
     Number restPosition[3], restScale[3], restRotation[4];
 };
 
-const uint64_t kBoneRecordBytes = 88;   // without the name and the parent index
-const uint64_t kTrackRecordBytes = 8;   // bone index, curve count
-const uint64_t kCurveRecordBytes = 8;   // type, point count
-const uint64_t kPointBytes = 8;         // value, time
+const uint64_t kBoneRecordBytes = 88; // without the name and the parent index
+const uint64_t kTrackRecordBytes = 8; // bone index, curve count
+const uint64_t kCurveRecordBytes = 8; // type, point count
+const uint64_t kPointBytes = 8;       // value, time
 
 // Reads every record; false, with the reader's failure set, when the file is damaged.
 bool readBoneRecords(BinaryReader& in, std::vector<BoneRecord>& records) {
@@ -136,9 +136,7 @@ bool readTracks(BinaryReader& in, const std::vector<Bone*>& bones, SkeletonAnima
 
 Skeleton::Skeleton() = default;
 
-Skeleton::Skeleton(const String& fileName) {
-    loadSkeleton(fileName);
-}
+Skeleton::Skeleton(const String& fileName) { loadSkeleton(fileName); }
 
 Skeleton::~Skeleton() {
     // Meshes still bound would skin with the bones freed below.
@@ -184,8 +182,9 @@ void Skeleton::loadSkeleton(const String& fileName) {
         bone->rebuildTransformMatrix();
         bone->setBaseMatrix(bone->getTransformMatrix());
         bone->setBoneMatrix(bone->getTransformMatrix());
-        Matrix4 rest = Quaternion(r.restRotation[0], r.restRotation[1], r.restRotation[2],
-                                  r.restRotation[3]).createMatrix();
+        Matrix4 rest =
+            Quaternion(r.restRotation[0], r.restRotation[1], r.restRotation[2], r.restRotation[3])
+                .createMatrix();
         rest.setPosition(r.restPosition[0], r.restPosition[1], r.restPosition[2]);
         bone->setRestMatrix(rest);
     }
@@ -243,9 +242,7 @@ void Skeleton::switchTo(SkeletonAnimation* animation, bool once) {
     currentAnimation->Play(once);
 }
 
-void Skeleton::playAnimation(const String& name, bool once) {
-    switchTo(getAnimation(name), once);
-}
+void Skeleton::playAnimation(const String& name, bool once) { switchTo(getAnimation(name), once); }
 
 void Skeleton::playAnimationByIndex(int index, bool once) {
     if (index < 0 || static_cast<size_t>(index) >= animations.size()) return;
@@ -277,7 +274,8 @@ void Skeleton::bonesVisible(bool visible) {
 
 void Skeleton::enableBoneLabels(const String& fontName, Number size, Number scale, Color colour) {
     for (Bone* bone : bones) bone->enableBoneLabel(fontName, size, scale, colour);
-    SceneLabel* label = new SceneLabel(fontName, "Skeleton", ScenePrimitive::countOf(size), scale, 0);
+    SceneLabel* label =
+        new SceneLabel(fontName, "Skeleton", ScenePrimitive::countOf(size), scale, 0);
     label->setColor(colour);
     label->billboardMode = true;
     label->depthWrite = false;

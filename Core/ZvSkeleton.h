@@ -79,13 +79,13 @@ public:
     void removeBoundMesh(SceneMesh* mesh);
 
 protected:
-    SceneEntity* container = nullptr;            // owned; a child entity
-    std::vector<Bone*> bones;                    // owned, in file order
-    std::vector<SceneLine*> lines;               // owned; children of the container
-    std::vector<SceneLabel*> labels;             // owned; children of the skeleton
-    std::vector<SkeletonAnimation*> animations;  // owned, in the order added
+    SceneEntity* container = nullptr;              // owned; a child entity
+    std::vector<Bone*> bones;                      // owned, in file order
+    std::vector<SceneLine*> lines;                 // owned; children of the container
+    std::vector<SceneLabel*> labels;               // owned; children of the skeleton
+    std::vector<SkeletonAnimation*> animations;    // owned, in the order added
     SkeletonAnimation* currentAnimation = nullptr; // one of animations, or null
-    std::vector<SceneMesh*> boundMeshes;         // borrowed
+    std::vector<SceneMesh*> boundMeshes;           // borrowed
 
 private:
     void switchTo(SkeletonAnimation* animation, bool once);

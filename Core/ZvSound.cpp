@@ -73,8 +73,8 @@ const char* alErrorText(ALenum error) {
 
 // What the chunks of a WAVE file said, zero where they said nothing.
 struct WavFormat {
-    bool fmtSeen = false;    // a "fmt " chunk came before the first "data"
-    bool usable = false;     // that chunk describes 8- or 16-bit PCM of one or two channels
+    bool fmtSeen = false; // a "fmt " chunk came before the first "data"
+    bool usable = false;  // that chunk describes 8- or 16-bit PCM of one or two channels
     bool dataSeen = false;
     unsigned channels = 0;
     unsigned rate = 0;
@@ -97,7 +97,8 @@ public:
         OSBasics::seek(file, 4, SEEK_CUR);
         if (!readExactly(magic, 4)) return finish();
         if (std::memcmp(magic, "WAVE", 4) != 0)
-            fault("LoadWav: Wrong wav file format. This file is not a .wav file (no WAVE format): ");
+            fault(
+                "LoadWav: Wrong wav file format. This file is not a .wav file (no WAVE format): ");
 
         while (!wav.dataSeen) {
             unsigned char header[8];
@@ -125,8 +126,10 @@ private:
     bool readFmt(unsigned long size) {
         wav.fmtSeen = true;
         if (size < 16) {
-            sound.soundError("Wrong wav file format. This file is not a .wav file ('fmt ' chunk too small, truncated file?): " +
-                             fileName);
+            sound.soundError(
+                "Wrong wav file format. This file is not a .wav file ('fmt ' chunk too small, "
+                "truncated file?): " +
+                fileName);
             return skip(size + (size & 1));
         }
         unsigned char f[16];
@@ -148,11 +151,14 @@ private:
         if (!skip(size - consumed + (size & 1))) return false;
 
         if (!pcm) {
-            fault("LoadWav: Wrong wav file format. This file is not a .wav file (audio format is not PCM): ");
+            fault(
+                "LoadWav: Wrong wav file format. This file is not a .wav file (audio format is not "
+                "PCM): ");
         } else if ((wav.channels != 1 && wav.channels != 2) || (wav.bits != 8 && wav.bits != 16)) {
             // Wider samples or more channels would reach OpenAL as noise.
-            sound.soundError("LoadWav: Unsupported sample format (" + String::IntToString(int(wav.channels)) +
-                             " channels, " + String::IntToString(int(wav.bits)) + " bits): " + fileName);
+            sound.soundError("LoadWav: Unsupported sample format (" +
+                             String::IntToString(int(wav.channels)) + " channels, " +
+                             String::IntToString(int(wav.bits)) + " bits): " + fileName);
         } else {
             wav.usable = true;
         }
@@ -164,7 +170,9 @@ private:
     void readData(unsigned long size) {
         wav.dataSeen = true;
         if (!wav.fmtSeen)
-            fault("LoadWav: Wrong wav file format. This file is not a .wav file (no 'fmt ' subchunk): ");
+            fault(
+                "LoadWav: Wrong wav file format. This file is not a .wav file (no 'fmt ' "
+                "subchunk): ");
         std::vector<char> block(kBlockBytes);
         size_t wanted = size;
         while (wav.samples.size() < wanted) {
@@ -200,11 +208,13 @@ private:
 
     WavFormat finish() {
         if (!wav.dataSeen)
-            fault("LoadWav: Wrong wav file format. This file is not a .wav file (no data subchunk): ");
+            fault(
+                "LoadWav: Wrong wav file format. This file is not a .wav file (no data "
+                "subchunk): ");
         return std::move(wav);
     }
 
-    OSFILE* file;          // borrowed; closed by loadWAV
+    OSFILE* file; // borrowed; closed by loadWAV
     Sound& sound;
     const String& fileName;
     WavFormat wav;
@@ -317,7 +327,8 @@ void Sound::setIsPositional(bool positional) {
 
 namespace {
 void setSourceVector(ALuint source, ALenum param, const Vector3& v) {
-    alSource3f(source, param, static_cast<ALfloat>(v.x), static_cast<ALfloat>(v.y), static_cast<ALfloat>(v.z));
+    alSource3f(source, param, static_cast<ALfloat>(v.x), static_cast<ALfloat>(v.y),
+               static_cast<ALfloat>(v.z));
 }
 } // namespace
 
@@ -378,8 +389,9 @@ unsigned int Sound::loadWAV(const String& fileName) {
     WavFormat wav = WavReader(file.get(), *this, fileName).read();
     file.reset();
     if (!wav.usable || !wav.dataSeen) return emptyBuffer();
-    return loadBytes(wav.samples.data(), static_cast<int>(wav.samples.size()), static_cast<int>(wav.rate),
-                     static_cast<int>(wav.channels), static_cast<int>(wav.bits));
+    return loadBytes(wav.samples.data(), static_cast<int>(wav.samples.size()),
+                     static_cast<int>(wav.rate), static_cast<int>(wav.channels),
+                     static_cast<int>(wav.bits));
 }
 
 unsigned int Sound::loadOGG(const String& fileName) {
@@ -406,7 +418,8 @@ unsigned int Sound::loadOGG(const String& fileName) {
     const int rate = info ? static_cast<int>(info->rate) : 0;
     if (channels > 2) {
         // OpenAL would take them as stereo, too long and garbled.
-        soundError("LoadOGG: Unsupported channel count " + String::IntToString(channels) + ": " + fileName);
+        soundError("LoadOGG: Unsupported channel count " + String::IntToString(channels) + ": " +
+                   fileName);
         return buffer;
     }
 
@@ -432,8 +445,8 @@ unsigned int Sound::loadOGG(const String& fileName) {
 
     sampleLength = static_cast<int>(samples.size() / 2);
     alGetError();
-    fillBuffer(buffer, formatFor(channels, 16), samples.data(), static_cast<int>(samples.size()), rate,
-               "LoadOGG: Could not load buffer data");
+    fillBuffer(buffer, formatFor(channels, 16), samples.data(), static_cast<int>(samples.size()),
+               rate, "LoadOGG: Could not load buffer data");
     return buffer;
 }
 

@@ -115,7 +115,7 @@ protected:
     // was. Set before the constructors' bodies make the source and buffer.
     std::shared_ptr<const bool> context = SoundManager::currentContextFlag();
     bool isPositional = false;
-    unsigned int sourceId = 0;  // owned: deleted in the destructor
+    unsigned int sourceId = 0; // owned: deleted in the destructor
     int sampleLength = 0;
 
 private:
@@ -127,7 +127,7 @@ private:
     void fillBuffer(unsigned int buffer, int format, const char* data, int size, int freq,
                     const char* failure);
 
-    unsigned int bufferId = 0;  // owned: deleted after the source, which holds it
+    unsigned int bufferId = 0; // owned: deleted after the source, which holds it
 };
 
 } // namespace Zivuvuri

@@ -26,13 +26,9 @@ std::shared_ptr<const bool> SoundManager::currentContextFlag() {
     return slot && *slot && alcGetCurrentContext() ? slot : nullptr;
 }
 
-SoundManager::SoundManager() : device(nullptr), context(nullptr) {
-    initAL();
-}
+SoundManager::SoundManager() : device(nullptr), context(nullptr) { initAL(); }
 
-SoundManager::~SoundManager() {
-    release();
-}
+SoundManager::~SoundManager() { release(); }
 
 void SoundManager::release() {
     if (context) {
@@ -91,7 +87,8 @@ void SoundManager::initAL() {
     if (failed(true, "Device error after opening")) return;
     context = alcCreateContext(device, nullptr);
     if (failed(context != nullptr, "Cannot create a context")) return;
-    if (failed(alcMakeContextCurrent(context) == ALC_TRUE, "Cannot make the context current")) return;
+    if (failed(alcMakeContextCurrent(context) == ALC_TRUE, "Cannot make the context current"))
+        return;
     contextAlive = std::make_shared<bool>(true);
     currentFlagSlot() = contextAlive;
 
@@ -119,7 +116,9 @@ void SoundManager::setListenerOrientation(Vector3 orientation) {
     const ALfloat values[6] = {static_cast<ALfloat>(orientation.x),
                                static_cast<ALfloat>(orientation.y),
                                static_cast<ALfloat>(orientation.z),
-                               0.0f, 1.0f, 0.0f};
+                               0.0f,
+                               1.0f,
+                               0.0f};
     alListenerfv(AL_ORIENTATION, values);
 }
 

@@ -62,9 +62,9 @@ public:
     void release();
 
 private:
-    ALCdevice_struct* device;   // owned; null when none is open
-    ALCcontext_struct* context; // owned; null when none exists
-    std::shared_ptr<bool> contextAlive;  // true while `context` exists; handed to sounds
+    ALCdevice_struct* device;           // owned; null when none is open
+    ALCcontext_struct* context;         // owned; null when none exists
+    std::shared_ptr<bool> contextAlive; // true while `context` exists; handed to sounds
 };
 
 } // namespace Zivuvuri

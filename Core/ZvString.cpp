@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <locale.h>  // newlocale, strtod_l
+#include <locale.h> // newlocale, strtod_l
 
 namespace Zivuvuri {
 
@@ -20,9 +20,7 @@ String::String(const char* text, size_t n) {
     if (text) contents.assign(text, n);
 }
 
-String::String(const std::wstring& text) {
-    wstrToUtf8(contents, text);
-}
+String::String(const std::wstring& text) { wstrToUtf8(contents, text); }
 
 String::String(const wchar_t* text) {
     if (text) wstrToUtf8(contents, std::wstring(text));
@@ -80,8 +78,7 @@ String operator+(const char* text, const String& s) {
 namespace {
 
 // printf into a String sized by the first call's answer: "%.2f" of 1e308 needs 312 bytes.
-template <typename T>
-String formatted(const char* format, T value) {
+template <typename T> String formatted(const char* format, T value) {
     char small[64];
     int n = std::snprintf(small, sizeof small, format, value);
     if (n < 0) return String();
@@ -116,9 +113,7 @@ Number String::StringToNumber(const char* text, const char** end) {
     return value;
 }
 
-String String::IntToString(int value) {
-    return formatted("%d", value);
-}
+String String::IntToString(int value) { return formatted("%d", value); }
 
 String String::toLowerCase() const {
     std::string out = contents;
@@ -163,7 +158,8 @@ void wstrToUtf8(std::string& out, const std::wstring& in) {
     out.clear();
     // Surrogate values arrive alone here (one code point per unit) and stay unpaired: each is
     // written as a sequence of its own.
-    for (wchar_t w : in) zvwin::appendUtf8(out, static_cast<std::uint32_t>(static_cast<unsigned int>(w)));
+    for (wchar_t w : in)
+        zvwin::appendUtf8(out, static_cast<std::uint32_t>(static_cast<unsigned int>(w)));
 }
 
 void utf8toWStr(std::wstring& out, const std::string& in) {

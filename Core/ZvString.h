@@ -22,11 +22,11 @@ public:
     static constexpr size_t npos = std::string::npos;
 
     String() = default;
-    String(const char* text);                  // null gives empty
-    String(const char* text, size_t n);        // exactly n bytes, NUL bytes included
+    String(const char* text);           // null gives empty
+    String(const char* text, size_t n); // exactly n bytes, NUL bytes included
     String(const std::string& text) : contents(text) {}
-    String(const std::wstring& text);          // converted by wstrToUtf8
-    String(const wchar_t* text);               // NUL-terminated, null gives empty
+    String(const std::wstring& text); // converted by wstrToUtf8
+    String(const wchar_t* text);      // NUL-terminated, null gives empty
     String(const String& other) = default;
     String(String&& other) = default;
 
@@ -54,7 +54,7 @@ public:
     bool operator<(const String& other) const { return contents < other.contents; }
     String operator=(const String& other);
     String operator+=(const String& other);
-    String operator+(const char* text) const;  // null counts as empty
+    String operator+(const char* text) const; // null counts as empty
     String operator+(const String& other) const { return String(contents + other.contents); }
 
     // printf "%.2f" and "%d" in the C numeric locale, whatever locale is set (scripts can set

@@ -76,8 +76,12 @@ TightUnpack::~TightUnpack() { glPixelStorei(GL_UNPACK_ALIGNMENT, saved); }
 
 Texture::Texture(unsigned int width, unsigned int height, char* data, bool clamp,
                  bool createMipmaps, int type)
-    : Resource(RESOURCE_TEXTURE), clamp(clamp), pixelSize(pixelSizeForType(type)),
-      createMipmaps(createMipmaps), width(width), height(height) {
+    : Resource(RESOURCE_TEXTURE),
+      clamp(clamp),
+      pixelSize(pixelSizeForType(type)),
+      createMipmaps(createMipmaps),
+      width(width),
+      height(height) {
     size_t bytes = 0;
     if (!copyBytes(width, height, pixelSize, &bytes)) {
         Logger::log("Error allocating texture memory\n");
@@ -98,13 +102,14 @@ void Texture::updateScroll(int elapsedMilliseconds) {
 
 void Texture::setImageData(Image* image) {
     // A smaller image would be read past its end, a larger one cut in the wrong places.
-    if (!image || !image->getPixels() || image->getWidth() != width || image->getHeight() != height) {
+    if (!image || !image->getPixels() || image->getWidth() != width ||
+        image->getHeight() != height) {
         Logger::log("Error: the image is not the size of the texture\n");
         return;
     }
     const int newSize = pixelSizeForType(image->getType());
     size_t bytes = 0;
-    copyBytes(width, height, newSize, &bytes);  // cannot overflow: the image holds as many
+    copyBytes(width, height, newSize, &bytes); // cannot overflow: the image holds as many
     char* fresh = static_cast<char*>(std::malloc(bytes));
     if (!fresh) {
         Logger::log("Error allocating texture memory\n");
@@ -124,7 +129,8 @@ OpenGLTexture::Watcher* OpenGLTexture::getWatcher() { return watcherSlot(); }
 
 OpenGLTexture::OpenGLTexture(unsigned int width, unsigned int height, char* data, bool clamp,
                              bool createMipmaps, int filteringMode, Number anisotropy, int type)
-    : Texture(width, height, data, clamp, createMipmaps, type), filteringMode(filteringMode),
+    : Texture(width, height, data, clamp, createMipmaps, type),
+      filteringMode(filteringMode),
       anisotropy(anisotropy) {
     pixelType = pixelSize == 4 ? GL_RGBA : GL_RGB;
     recreateFromImageData();
@@ -214,12 +220,15 @@ void OpenGLTexture::recreateFromImageData() {
     }
     const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    mipmaps ? GL_LINEAR_MIPMAP_LINEAR : filter);
     if (textureData) {
         if (mipmaps)
-            gluBuild2DMipmaps(GL_TEXTURE_2D, pixelType, w, h, pixelType, GL_UNSIGNED_BYTE, textureData);
+            gluBuild2DMipmaps(GL_TEXTURE_2D, pixelType, w, h, pixelType, GL_UNSIGNED_BYTE,
+                              textureData);
         else
-            glTexImage2D(GL_TEXTURE_2D, 0, pixelType, w, h, 0, pixelType, GL_UNSIGNED_BYTE, textureData);
+            glTexImage2D(GL_TEXTURE_2D, 0, pixelType, w, h, 0, pixelType, GL_UNSIGNED_BYTE,
+                         textureData);
     }
     glTextureLoaded = true;
     const GLuint before = static_cast<GLuint>(boundBefore);

@@ -56,17 +56,17 @@ public:
     // changes nothing.
     void setImageData(Image* image);
 
-    Number scrollSpeedX = 0;   // texture-coordinate units a second
+    Number scrollSpeedX = 0; // texture-coordinate units a second
     Number scrollSpeedY = 0;
-    bool clamp;                // true clamps coordinates at the edges, false repeats
+    bool clamp; // true clamps coordinates at the edges, false repeats
 
 protected:
-    int pixelSize;             // bytes a pixel of the CPU copy: 3 or 4
-    bool createMipmaps;        // build mipmaps when filtered linearly
+    int pixelSize;      // bytes a pixel of the CPU copy: 3 or 4
+    bool createMipmaps; // build mipmaps when filtered linearly
     unsigned int width;
     unsigned int height;
-    String resourcePath;       // hides Resource::resourcePath on purpose, see getResourcePath
-    char* textureData = nullptr;  // owned (C allocator); the CPU copy
+    String resourcePath;         // hides Resource::resourcePath on purpose, see getResourcePath
+    char* textureData = nullptr; // owned (C allocator); the CPU copy
     Number scrollOffsetX = 0;
     Number scrollOffsetY = 0;
 };
@@ -135,13 +135,13 @@ public:
     void recreateFromImageData() override;
 
 protected:
-    bool glTextureLoaded = false;     // a texture object made here exists
-    unsigned int pixelType;           // GL_RGB or GL_RGBA, in step with pixelSize
+    bool glTextureLoaded = false; // a texture object made here exists
+    unsigned int pixelType;       // GL_RGB or GL_RGBA, in step with pixelSize
     int filteringMode = 0;
     Number anisotropy = 0;
-    unsigned int textureID = 0;       // owned GL texture name; 0 for none
-    unsigned int frameBufferID = NoFrameBuffer;  // shared GL framebuffer name
-    unsigned int adoptedTextureID = 0;  // owned GL texture name of an unheld attachment; 0 for none
+    unsigned int textureID = 0;                 // owned GL texture name; 0 for none
+    unsigned int frameBufferID = NoFrameBuffer; // shared GL framebuffer name
+    unsigned int adoptedTextureID = 0; // owned GL texture name of an unheld attachment; 0 for none
 };
 
 } // namespace Zivuvuri

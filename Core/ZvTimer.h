@@ -43,9 +43,9 @@ public:
     void setTimerInterval(int interval) { this->interval = interval; }
 
 protected:
-    unsigned int elapsed = 0;     // ms
+    unsigned int elapsed = 0; // ms
     bool paused = false;
-    int interval;                 // ms; compared as unsigned (a negative one never passes)
+    int interval; // ms; compared as unsigned (a negative one never passes)
     bool triggerMode;
     unsigned int lastTrigger = 0; // tick count of the last start or firing
     unsigned int tickCount = 0;   // tick count of the latest update
@@ -59,8 +59,8 @@ private:
 
     // Kept apart from the tick counts so a start or firing at tick count 0 (the instant the
     // count wraps) does not look like a timer that never started.
-    bool started = false;  // an update has started it
-    bool measured = false; // an update after the start has set tickCount
+    bool started = false;            // an update has started it
+    bool measured = false;           // an update after the start has set tickCount
     TimerManager* manager = nullptr; // borrowed: the one manager listing this timer, or null
 };
 

@@ -81,59 +81,44 @@ Number Tween::interpolateTween() {
     const Number h = t / (d / 2);
 
     switch (easeType) {
-    case EASE_INQUAD:
-        return c * u * u + b;
-    case EASE_OUTQUAD:
-        return -c * u * (u - 2) + b;
+    case EASE_INQUAD: return c * u * u + b;
+    case EASE_OUTQUAD: return -c * u * (u - 2) + b;
     case EASE_INOUTQUAD:
         if (h < 1) return c / 2 * h * h + b;
         return -c / 2 * ((h - 1) * (h - 3) - 1) + b;
-    case EASE_INCUBIC:
-        return c * u * u * u + b;
-    case EASE_OUTCUBIC:
-        return c * (v * v * v + 1) + b;
+    case EASE_INCUBIC: return c * u * u * u + b;
+    case EASE_OUTCUBIC: return c * (v * v * v + 1) + b;
     case EASE_INOUTCUBIC: {
         if (h < 1) return c / 2 * h * h * h + b;
         const Number k = h - 2;
         return c / 2 * (k * k * k + 2) + b;
     }
-    case EASE_INQUART:
-        return c * u * u * u * u + b;
-    case EASE_OUTQUART:
-        return -c * (v * v * v * v - 1) + b;
+    case EASE_INQUART: return c * u * u * u * u + b;
+    case EASE_OUTQUART: return -c * (v * v * v * v - 1) + b;
     case EASE_INOUTQUART: {
         if (h < 1) return c / 2 * h * h * h * h + b;
         const Number k = h - 2;
         return -c / 2 * (k * k * k * k - 2) + b;
     }
-    case EASE_INQUINT:
-        return c * u * u * u * u * u + b;
-    case EASE_OUTQUINT:
-        return c * (v * v * v * v * v + 1) + b;
+    case EASE_INQUINT: return c * u * u * u * u * u + b;
+    case EASE_OUTQUINT: return c * (v * v * v * v * v + 1) + b;
     case EASE_INOUTQUINT: {
         if (h < 1) return c / 2 * h * h * h * h * h + b;
         const Number k = h - 2;
         return c / 2 * (k * k * k * k * k + 2) + b;
     }
     // The sine curves use these decimal constants, not the exact pi / 2 and pi.
-    case EASE_INSINE:
-        return -c * std::cos(u * 1.570796325) + c + b;
-    case EASE_OUTSINE:
-        return c * std::sin(u * 1.570796325) + b;
-    case EASE_INOUTSINE:
-        return -c / 2 * (std::cos(3.14159265 * t / d) - 1) + b;
+    case EASE_INSINE: return -c * std::cos(u * 1.570796325) + c + b;
+    case EASE_OUTSINE: return c * std::sin(u * 1.570796325) + b;
+    case EASE_INOUTSINE: return -c / 2 * (std::cos(3.14159265 * t / d) - 1) + b;
     // No special case at either end: code 16 at t = 0 gives b + c / 1024.
-    case EASE_INEXPO:
-        return c * expoPower(10 * (u - 1)) + b;
-    case EASE_OUTEXPO:
-        return c * (1 - expoPower(-10 * u)) + b;
+    case EASE_INEXPO: return c * expoPower(10 * (u - 1)) + b;
+    case EASE_OUTEXPO: return c * (1 - expoPower(-10 * u)) + b;
     case EASE_INOUTEXPO:
         if (h < 1) return c / 2 * expoPower(10 * (h - 1)) + b;
         return c / 2 * (2 - expoPower(-10 * (h - 1))) + b;
-    case EASE_INCIRC:
-        return -c * (std::sqrt(1 - u * u) - 1) + b;
-    case EASE_OUTCIRC:
-        return c * std::sqrt(1 - v * v) + b;
+    case EASE_INCIRC: return -c * (std::sqrt(1 - u * u) - 1) + b;
+    case EASE_OUTCIRC: return c * std::sqrt(1 - v * v) + b;
     case EASE_INOUTCIRC: {
         if (h < 1) return -c / 2 * (std::sqrt(1 - h * h) - 1) + b;
         const Number k = h - 2;
@@ -160,22 +145,16 @@ Number Tween::interpolateTween() {
     }
 }
 
-void Tween::doOnComplete() {
-    dispatchEvent(new Event(), EVENT_TWEEN_COMPLETE);
-}
+void Tween::doOnComplete() { dispatchEvent(new Event(), EVENT_TWEEN_COMPLETE); }
 
 void Tween::Reset() {
     elapsedTime = 0;
     completed = false;
 }
 
-void Tween::Pause(bool pause) {
-    timer->Pause(pause);
-}
+void Tween::Pause(bool pause) { timer->Pause(pause); }
 
-void Tween::setSpeed(Number speed) {
-    duration = speed > 0 ? baseDuration / speed : 0;
-}
+void Tween::setSpeed(Number speed) { duration = speed > 0 ? baseDuration / speed : 0; }
 
 QuaternionTween::QuaternionTween(Quaternion* target, BezierCurve* wCurve, BezierCurve* xCurve,
                                  BezierCurve* yCurve, BezierCurve* zCurve, int easeType,
@@ -184,9 +163,7 @@ QuaternionTween::QuaternionTween(Quaternion* target, BezierCurve* wCurve, Bezier
       curve(new QuaternionCurve(wCurve, xCurve, yCurve, zCurve)),
       quatTarget(target) {}
 
-QuaternionTween::~QuaternionTween() {
-    delete curve;
-}
+QuaternionTween::~QuaternionTween() { delete curve; }
 
 void QuaternionTween::updateCustomTween() {
     if (quatTarget) *quatTarget = curve->interpolate(pathValue, true);

@@ -23,14 +23,30 @@ public:
     // bounce-out curve.
     enum EaseType : int {
         EASE_NONE = 0,
-        EASE_INQUAD = 1, EASE_OUTQUAD = 2, EASE_INOUTQUAD = 3,
-        EASE_INCUBIC = 4, EASE_OUTCUBIC = 5, EASE_INOUTCUBIC = 6,
-        EASE_INQUART = 7, EASE_OUTQUART = 8, EASE_INOUTQUART = 9,
-        EASE_INQUINT = 10, EASE_OUTQUINT = 11, EASE_INOUTQUINT = 12,
-        EASE_INSINE = 13, EASE_OUTSINE = 14, EASE_INOUTSINE = 15,
-        EASE_INEXPO = 16, EASE_OUTEXPO = 17, EASE_INOUTEXPO = 18,
-        EASE_INCIRC = 19, EASE_OUTCIRC = 20, EASE_INOUTCIRC = 21,
-        EASE_INBOUNCE = 22, EASE_OUTBOUNCE = 23, EASE_INOUTBOUNCE = 24,
+        EASE_INQUAD = 1,
+        EASE_OUTQUAD = 2,
+        EASE_INOUTQUAD = 3,
+        EASE_INCUBIC = 4,
+        EASE_OUTCUBIC = 5,
+        EASE_INOUTCUBIC = 6,
+        EASE_INQUART = 7,
+        EASE_OUTQUART = 8,
+        EASE_INOUTQUART = 9,
+        EASE_INQUINT = 10,
+        EASE_OUTQUINT = 11,
+        EASE_INOUTQUINT = 12,
+        EASE_INSINE = 13,
+        EASE_OUTSINE = 14,
+        EASE_INOUTSINE = 15,
+        EASE_INEXPO = 16,
+        EASE_OUTEXPO = 17,
+        EASE_INOUTEXPO = 18,
+        EASE_INCIRC = 19,
+        EASE_OUTCIRC = 20,
+        EASE_INOUTCIRC = 21,
+        EASE_INBOUNCE = 22,
+        EASE_OUTBOUNCE = 23,
+        EASE_INOUTBOUNCE = 24,
     };
     static constexpr int EVENT_TWEEN_COMPLETE = 0;
 
@@ -63,25 +79,25 @@ public:
     // tween at its next step) when speed is not above 0.
     void setSpeed(Number speed);
 
-    bool repeat;               // a repeating tween restarts forever and never completes
+    bool repeat; // a repeating tween restarts forever and never completes
 
 protected:
     int easeType;
     bool completed = false;
     Number endValue;
-    Number change;             // endValue - startValue
+    Number change; // endValue - startValue
     Number startValue;
-    Number baseDuration;       // s, as constructed
-    Number duration;           // s, after setSpeed
-    Number* target;            // borrowed; never null
-    Number currentValue;       // the value last written
-    Number elapsedTime = 0;    // s of animation so far
-    Timer* timer = nullptr;    // owned
+    Number baseDuration;    // s, as constructed
+    Number duration;        // s, after setSpeed
+    Number* target;         // borrowed; never null
+    Number currentValue;    // the value last written
+    Number elapsedTime = 0; // s of animation so far
+    Timer* timer = nullptr; // owned
 
 private:
     friend class TweenManager;
 
-    Number ownTarget = 0;      // animated in place of a null target
+    Number ownTarget = 0;            // animated in place of a null target
     TweenManager* manager = nullptr; // borrowed: the one manager listing this tween, or null
 };
 
@@ -99,9 +115,9 @@ public:
     void updateCustomTween() override;
 
 protected:
-    Number pathValue = 0;        // the tween's own target, 0 ... 1
-    QuaternionCurve* curve;      // owned
-    Quaternion* quatTarget;      // borrowed; a null target is left alone
+    Number pathValue = 0;   // the tween's own target, 0 ... 1
+    QuaternionCurve* curve; // owned
+    Quaternion* quatTarget; // borrowed; a null target is left alone
 };
 
 // A point along a Bezier path at the tween's progress from 0 to 1. The curve is borrowed and
@@ -116,9 +132,9 @@ public:
     void updateCustomTween() override;
 
 protected:
-    Number pathValue = 0;        // 0 ... 1
-    BezierCurve* curve;          // borrowed
-    Vector3* vectorTarget;       // borrowed; a null target is left alone
+    Number pathValue = 0;  // 0 ... 1
+    BezierCurve* curve;    // borrowed
+    Vector3* vectorTarget; // borrowed; a null target is left alone
 };
 
 } // namespace Zivuvuri

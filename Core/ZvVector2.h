@@ -18,7 +18,10 @@ public:
     Vector2() : x(0), y(0) {}
     Vector2(Number x, Number y) : x(x), y(y) {}
 
-    void set(Number x, Number y) { this->x = x; this->y = y; }
+    void set(Number x, Number y) {
+        this->x = x;
+        this->y = y;
+    }
 
     // Single precision: the sum of squares is rounded to float before the root.
     Number length() const { return std::sqrt(static_cast<float>(x * x + y * y)); }

@@ -19,7 +19,11 @@ public:
     Vector3() : x(0), y(0), z(0) {}
     Vector3(Number x, Number y, Number z) : x(x), y(y), z(z) {}
 
-    void set(Number x, Number y, Number z) { this->x = x; this->y = y; this->z = z; }
+    void set(Number x, Number y, Number z) {
+        this->x = x;
+        this->y = y;
+        this->z = z;
+    }
 
     // Single precision: the sum of squares is rounded to float before the root.
     Number length() const { return std::sqrt(static_cast<float>(x * x + y * y + z * z)); }

@@ -22,9 +22,7 @@ Vertex::~Vertex() {
     for (BoneAssignment* b : boneAssignments) delete b;
 }
 
-void Vertex::setNormal(Number x, Number y, Number z) {
-    normal.set(x, y, z);
-}
+void Vertex::setNormal(Number x, Number y, Number z) { normal.set(x, y, z); }
 
 void Vertex::addBoneAssignment(unsigned int boneID, Number weight) {
     if (weight > 1) weight = 1;

@@ -18,9 +18,9 @@ class Bone;
 // Made only by Vertex::addBoneAssignment; freed with its vertex.
 class BoneAssignment {
 public:
-    unsigned int boneID = 0;   // the bone's index in the skeleton
-    Number weight = 0;         // 0 to 1
-    Bone* bone = nullptr;      // borrowed; null until a skeleton binds it
+    unsigned int boneID = 0; // the bone's index in the skeleton
+    Number weight = 0;       // 0 to 1
+    Bone* bone = nullptr;    // borrowed; null until a skeleton binds it
 };
 
 // The base Vector3 is the current position.
@@ -56,15 +56,15 @@ public:
     // are left as they are rather than divided by zero.
     void normalizeWeights();
 
-    Vector3 restNormal;         // normal of the unskinned pose; the mesh reader fills it
-    Vector3 restPosition;       // position of the unskinned pose
+    Vector3 restNormal;   // normal of the unskinned pose; the mesh reader fills it
+    Vector3 restPosition; // position of the unskinned pose
     Vector3 normal;
-    Vector3 tangent;            // zero until Polygon::calculateTangent
-    Color vertexColor;          // opaque white
-    Vector2 texCoord;           // (u, v); v = 0 is an image's bottom row
+    Vector3 tangent;   // zero until Polygon::calculateTangent
+    Color vertexColor; // opaque white
+    Vector2 texCoord;  // (u, v); v = 0 is an image's bottom row
     bool useVertexColor = false;
 
-    std::vector<BoneAssignment*> boneAssignments;  // owned, in the order added
+    std::vector<BoneAssignment*> boneAssignments; // owned, in the order added
 };
 
 } // namespace Zivuvuri

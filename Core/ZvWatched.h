@@ -13,12 +13,12 @@
 
 namespace Zivuvuri {
 
-template <class T>
-class Watched {
+template <class T> class Watched {
 public:
     Watched() = default;
     // `object` is alive, or null.
-    explicit Watched(T* object) : object(object), alive(object ? object->getAliveFlag() : nullptr) {}
+    explicit Watched(T* object)
+        : object(object), alive(object ? object->getAliveFlag() : nullptr) {}
 
     // The object; null when none was given and once it is gone.
     T* get() const { return alive && *alive ? object : nullptr; }
@@ -33,8 +33,7 @@ private:
 // WatchedList<T>: objects someone else owns and may delete, in the order added, each one
 // forgotten as it goes: every read sees only those still alive, and a newcomer born where a
 // listed one was is not in the list for it.
-template <class T>
-class WatchedList {
+template <class T> class WatchedList {
 public:
     // Null is not listed.
     void push_back(T* object) {

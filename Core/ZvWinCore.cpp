@@ -171,8 +171,8 @@ void Win32Core::initContext(bool usePixelFormat, unsigned int format) {
         Logger::log("Can't Create A GL Device Context.\n");
         return;
     }
-    pixelFormat = usePixelFormat ? static_cast<int>(format)
-                                 : ChoosePixelFormat(hDC, &pixelFormatDescriptor);
+    pixelFormat =
+        usePixelFormat ? static_cast<int>(format) : ChoosePixelFormat(hDC, &pixelFormatDescriptor);
     if (pixelFormat == 0) {
         Logger::log("Can't Find A Suitable PixelFormat.\n");
         return;
@@ -209,9 +209,7 @@ void Win32Core::initMultisample(int) {
     Logger::log("Multisampling not supported!\n");
 }
 
-unsigned int Win32Core::getTicks() {
-    return zvwin::GetTickCount();
-}
+unsigned int Win32Core::getTicks() { return zvwin::GetTickCount(); }
 
 void Win32Core::platformSleep(int milliseconds) {
     if (milliseconds >= 0) zvwin::Sleep(static_cast<zvwin::DWORD>(milliseconds));

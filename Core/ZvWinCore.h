@@ -26,11 +26,12 @@ struct Win32Event {
     static constexpr int INPUT_EVENT = 0;
 
     int eventType = INPUT_EVENT; // the drain skips records of any other type
-    int eventCode = 0;           // 0 mouse down, 1 up, 2 move, 7 wheel up, 8 wheel down, 13 key down, 14 key up
-    int mouseX = 0;              // window pixels
+    int eventCode =
+        0;          // 0 mouse down, 1 up, 2 move, 7 wheel up, 8 wheel down, 13 key down, 14 key up
+    int mouseX = 0; // window pixels
     int mouseY = 0;
-    int keyCode = KEY_UNKNOWN;   // engine key code
-    char16_t unicodeChar = 0;    // the character typed with a key-down, 0 when none
+    int keyCode = KEY_UNKNOWN;     // engine key code
+    char16_t unicodeChar = 0;      // the character typed with a key-down, 0 when none
     unsigned char mouseButton = 0; // 0 left, 1 right, 2 middle
 };
 
@@ -67,8 +68,8 @@ public:
     // windowData points to the window handle (a null view leaves the core without a window
     // and so without a context). Failures to make the context are logged (see initContext)
     // and leave the core running without one.
-    Win32Core(ZivuvuriViewBase* view, int xRes, int yRes, bool fullScreen, bool vSync,
-              int aaLevel, int anisotropyLevel, int frameRate);
+    Win32Core(ZivuvuriViewBase* view, int xRes, int yRes, bool fullScreen, bool vSync, int aaLevel,
+              int anisotropyLevel, int frameRate);
     // Takes the services hub down first (its resources are objects of this core's context),
     // then the shader module, the renderer and the context (as destroyContext), the queue,
     // the joystick list and the event mutex.
@@ -177,11 +178,11 @@ public:
     void initGamepad();
     void shutdownGamepad() {}
 
-    int keyMap[KEYMAP_SIZE];          // engine key code by virtual-key code
+    int keyMap[KEYMAP_SIZE];                   // engine key code by virtual-key code
     std::vector<GamepadDeviceEntry*> gamepads; // owned
     unsigned int nextDeviceID = 0;
     unsigned int lastGamepadDetectTicks = 0;
-    int lastMouseX = -1;              // the last move's position, for the movement delta
+    int lastMouseX = -1; // the last move's position, for the movement delta
     int lastMouseY = -1;
 
 protected:

@@ -180,20 +180,15 @@ void Win32Core::checkEvents() {
             input->setMousePosition(e.mouseX, e.mouseY, now);
             break;
         // The wheel events carry the current mouse position, not the record's.
-        case InputEvent::INPUT_EVENT_WHEEL_UP:
-            input->mouseWheelUp(now);
-            break;
-        case InputEvent::INPUT_EVENT_WHEEL_DOWN:
-            input->mouseWheelDown(now);
-            break;
+        case InputEvent::INPUT_EVENT_WHEEL_UP: input->mouseWheelUp(now); break;
+        case InputEvent::INPUT_EVENT_WHEEL_DOWN: input->mouseWheelDown(now); break;
         case InputEvent::INPUT_EVENT_KEY_DOWN:
             input->setKeyState(static_cast<KeyCode>(e.keyCode), e.unicodeChar, true, now);
             break;
         case InputEvent::INPUT_EVENT_KEY_UP:
             input->setKeyState(static_cast<KeyCode>(e.keyCode), e.unicodeChar, false, now);
             break;
-        default:
-            break;
+        default: break;
         }
     }
     unlockMutex(eventMutex);
@@ -213,7 +208,8 @@ void Win32Core::detectGamepads() {
         // A known id is skipped before it is read: reading it here could take the unplug
         // report that the next poll must see to forget the device.
         bool known = false;
-        for (const GamepadDeviceEntry* entry : gamepads) known = known || entry->pollState.joystickID == id;
+        for (const GamepadDeviceEntry* entry : gamepads)
+            known = known || entry->pollState.joystickID == id;
         if (known) continue;
 
         JOYINFOEX info; // sized, asking for every field
@@ -226,8 +222,8 @@ void Win32Core::detectGamepads() {
         const bool hasPov = (caps.wCaps & JOYCAPS_HASPOV) != 0;
         entry->numAxes = static_cast<int>(caps.wNumAxes) + (hasPov ? 2 : 0);
         // Bit i of a 32-bit button mask: no device can report more than 32.
-        entry->numButtons = static_cast<int>(caps.wNumButtons < JOYSTICK_MAX_BUTTONS ? caps.wNumButtons
-                                                                                     : JOYSTICK_MAX_BUTTONS);
+        entry->numButtons = static_cast<int>(
+            caps.wNumButtons < JOYSTICK_MAX_BUTTONS ? caps.wNumButtons : JOYSTICK_MAX_BUTTONS);
         GamepadPollState& s = entry->pollState;
         s.joystickID = id;
         s.lastReading = info;
@@ -279,10 +275,12 @@ void Win32Core::Gamepad_processEvents() {
             const int axes[6] = {s.xAxis, s.yAxis, s.zAxis, s.rAxis, s.uAxis, s.vAxis};
             for (int a = 0; a < 6; ++a) {
                 const DWORD position = info.*JOYSTICK_AXIS_POSITIONS[a];
-                if (position != old.*JOYSTICK_AXIS_POSITIONS[a]) handleAxisChange(entry, axes[a], position);
+                if (position != old.*JOYSTICK_AXIS_POSITIONS[a])
+                    handleAxisChange(entry, axes[a], position);
             }
             if (info.dwPOV != old.dwPOV) handlePOVChange(entry, old.dwPOV, info.dwPOV);
-            if (info.dwButtons != old.dwButtons) handleButtonChange(entry, old.dwButtons, info.dwButtons);
+            if (info.dwButtons != old.dwButtons)
+                handleButtonChange(entry, old.dwButtons, info.dwButtons);
             entry->pollState.lastReading = info;
         }
         // Any other answer: nothing this frame.
@@ -293,7 +291,9 @@ void Win32Core::Gamepad_processEvents() {
 }
 
 void Win32Core::handleAxisChange(GamepadDeviceEntry* entry, int axisIndex, unsigned int position) {
-    if (axisIndex < 0 || axisIndex >= entry->numAxes || axisIndex >= static_cast<int>(JOYSTICK_MAX_AXES)) return;
+    if (axisIndex < 0 || axisIndex >= entry->numAxes ||
+        axisIndex >= static_cast<int>(JOYSTICK_MAX_AXES))
+        return;
     const std::int64_t minimum = entry->pollState.axisRanges[axisIndex][0];
     const std::int64_t maximum = entry->pollState.axisRanges[axisIndex][1];
     // Signed differences and a clamp: a device reporting an empty range, or a position outside
@@ -301,7 +301,8 @@ void Win32Core::handleAxisChange(GamepadDeviceEntry* entry, int axisIndex, unsig
     double value = 0;
     if (maximum != minimum) {
         value = static_cast<double>(static_cast<std::int64_t>(position) - minimum) /
-                    static_cast<double>(maximum - minimum) * 2 - 1;
+                    static_cast<double>(maximum - minimum) * 2 -
+                1;
         if (value < -1) value = -1;
         if (value > 1) value = 1;
     }
@@ -309,22 +310,28 @@ void Win32Core::handleAxisChange(GamepadDeviceEntry* entry, int axisIndex, unsig
                              entry->deviceID);
 }
 
-void Win32Core::handlePOVChange(GamepadDeviceEntry* entry, unsigned int oldPOV, unsigned int newPOV) {
+void Win32Core::handlePOVChange(GamepadDeviceEntry* entry, unsigned int oldPOV,
+                                unsigned int newPOV) {
     const int povX = entry->pollState.povXAxis;
     const int povY = entry->pollState.povYAxis;
     if (povX < 0 || povY < 0) return;
     int oldX, oldY, newX, newY;
     povDirection(oldPOV, oldX, oldY);
     povDirection(newPOV, newX, newY);
-    if (newX != oldX) input->joystickAxisMoved(static_cast<unsigned int>(povX), static_cast<float>(newX), entry->deviceID);
-    if (newY != oldY) input->joystickAxisMoved(static_cast<unsigned int>(povY), static_cast<float>(newY), entry->deviceID);
+    if (newX != oldX)
+        input->joystickAxisMoved(static_cast<unsigned int>(povX), static_cast<float>(newX),
+                                 entry->deviceID);
+    if (newY != oldY)
+        input->joystickAxisMoved(static_cast<unsigned int>(povY), static_cast<float>(newY),
+                                 entry->deviceID);
 }
 
 void Win32Core::handleButtonChange(GamepadDeviceEntry* entry, unsigned int oldButtons,
                                    unsigned int newButtons) {
     const unsigned int changed = oldButtons ^ newButtons;
-    const int count = entry->numButtons < static_cast<int>(JOYSTICK_MAX_BUTTONS) ? entry->numButtons
-                                                                                 : static_cast<int>(JOYSTICK_MAX_BUTTONS);
+    const int count = entry->numButtons < static_cast<int>(JOYSTICK_MAX_BUTTONS)
+                          ? entry->numButtons
+                          : static_cast<int>(JOYSTICK_MAX_BUTTONS);
     for (int i = 0; i < count; ++i) {
         const unsigned int bit = 1u << i;
         if (!(changed & bit)) continue;

@@ -92,7 +92,8 @@ bool swallowsBytesAsUtf8(const char* text, size_t size) {
 bool holdsSkippedUtf8Marks(const char* text, size_t size) {
     for (size_t i = 1; i + 2 < size; ++i) {
         const unsigned char* p = reinterpret_cast<const unsigned char*>(text + i);
-        if (p[0] == 0xEF && ((p[1] == 0xBB && p[2] == 0xBF) || (p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF))))
+        if (p[0] == 0xEF &&
+            ((p[1] == 0xBB && p[2] == 0xBF) || (p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF))))
             return true;
     }
     return false;
@@ -188,9 +189,7 @@ bool xmlSaveFile(const TiXmlDocument& doc, const String& fileName) {
     return OSBasics::replaceFile(fileName, [&doc](FILE* f) { return doc.SaveFile(f); });
 }
 
-bool xmlSaveFile(const TiXmlDocument& doc) {
-    return xmlSaveFile(doc, String(doc.Value()));
-}
+bool xmlSaveFile(const TiXmlDocument& doc) { return xmlSaveFile(doc, String(doc.Value())); }
 
 String xmlAttribute(const TiXmlElement* element, const char* name) {
     const char* value = element->Attribute(name);

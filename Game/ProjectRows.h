@@ -116,9 +116,9 @@ ZV_DTOR(freetype_automaton)
 ZV_METHOD(type_automaton, clear)
 ZV_CTOR(type_automaton, ())
 ZV_METHOD(type_automaton, get)
-ZV_METHOD_SIG(type_automaton, set, (void (type_automaton::*)(int, int, const String&, bool)), false)
+ZV_METHOD_SIG(type_automaton, set, (void(type_automaton::*)(int, int, const String&, bool)), false)
 ZV_METHOD_SIG(type_automaton, set_centered,
-              (void (type_automaton::*)(int, int, int, const String&, bool, bool)), true, false)
+              (void(type_automaton::*)(int, int, int, const String&, bool, bool)), true, false)
 // The file name is a light userdata pointing to a std::string (a String object serves: its
 // text is its only member); a Lua string is refused.
 ZV_METHOD(type_automaton, load_text)

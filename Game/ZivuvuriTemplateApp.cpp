@@ -32,7 +32,8 @@ ZivuvuriTemplateApp::ZivuvuriTemplateApp(Zivuvuri::ZivuvuriView* view) {
 
     core = new Zivuvuri::Win32Core(view, surface_width, surface_height, true, true, 0, 0, 60);
     cor = core;
-    CoreServices::getInstance()->getRenderer()->setTextureFilteringMode(Zivuvuri::Renderer::TEX_FILTERING_NEAREST);
+    CoreServices::getInstance()->getRenderer()->setTextureFilteringMode(
+        Zivuvuri::Renderer::TEX_FILTERING_NEAREST);
 
     Zivuvuri::ResourceManager* resources = CoreServices::getInstance()->getResourceManager();
     resources->addArchive("Internal/default.pak");

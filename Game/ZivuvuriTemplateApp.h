@@ -31,7 +31,8 @@ private:
 
 // The entry point: makes the view ("Quillmere") and the application, then runs the message
 // loop. Only the instance and the show state are used.
-int WinMain(zvwin::HINSTANCE instance, zvwin::HINSTANCE previous, const char* commandLine, int showCommand);
+int WinMain(zvwin::HINSTANCE instance, zvwin::HINSTANCE previous, const char* commandLine,
+            int showCommand);
 
 // The loop: per turn takes at most one pending message of any window (never waiting),
 // translates and dispatches it, then runs a frame of the application, while the frame says to

@@ -45,11 +45,11 @@ public:
     int age() const;
 
     bool done = false;
-    int born;                           // `ticks` at construction
+    int born; // `ticks` at construction
     int frame = 0;
     int state = 0;
     int rollover = 1;
-    automaton_list::iterator anchor;    // own position in `automata`, set by insert
+    automaton_list::iterator anchor;               // own position in `automata`, set by insert
     std::vector<Zivuvuri::EventDispatcher*> owned; // screens and scenes; deleted by die
 
 private:

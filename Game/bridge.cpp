@@ -120,7 +120,8 @@ String project_bridge::help(String topic) {
     std::string cut = topic.contents.substr(0, topic.contents.find_first_of("()"));
     // Topics name classes and members ("Entity.setPosition"), also in other notations; each
     // separator becomes a folder, and no ".." can survive it.
-    std::replace_if(cut.begin(), cut.end(), [](char c) { return c == '.' || c == '\\' || c == ':'; }, '/');
+    std::replace_if(
+        cut.begin(), cut.end(), [](char c) { return c == '.' || c == '\\' || c == ':'; }, '/');
     const std::string path = "media/help/" + cut;
     std::string text = help_attempt(path + ".txt");
     if (text.empty()) text = help_attempt(path + (topic.contents.empty() ? "" : "/") + "index.txt");
@@ -138,7 +139,8 @@ std::int16_t sample_from_value(double value) {
     return static_cast<std::int16_t>(clamped * 32767.0);
 }
 
-Zivuvuri::Sound* project_bridge::soundFromValues(NumberArray* samples, int channels, int frequency, int) {
+Zivuvuri::Sound* project_bridge::soundFromValues(NumberArray* samples, int channels, int frequency,
+                                                 int) {
     std::vector<char> bytes;
     bytes.reserve(samples->elements.size() * 2);
     for (double value : samples->elements) {
@@ -147,11 +149,13 @@ Zivuvuri::Sound* project_bridge::soundFromValues(NumberArray* samples, int chann
         bytes.push_back(static_cast<char>(sample >> 8));
     }
     // Always 16 bits: declaring 8 would play these bytes as twice as many 8-bit samples.
-    return new Zivuvuri::Sound(bytes.data(), static_cast<int>(bytes.size()), channels, frequency, 16);
+    return new Zivuvuri::Sound(bytes.data(), static_cast<int>(bytes.size()), channels, frequency,
+                               16);
 }
 
 Zivuvuri::ScreenMesh* project_bridge::meshFor(Zivuvuri::Polygon* polygon) {
-    const int type = polygon->getVertexCount() == 3 ? Zivuvuri::Mesh::MESH_TRIANGLES : Zivuvuri::Mesh::MESH_TRIANGLE_FAN;
+    const int type = polygon->getVertexCount() == 3 ? Zivuvuri::Mesh::MESH_TRIANGLES
+                                                    : Zivuvuri::Mesh::MESH_TRIANGLE_FAN;
     auto* mesh = new Zivuvuri::ScreenMesh(type);
     mesh->getMesh()->addPolygon(polygon);
     return mesh;
@@ -170,7 +174,9 @@ void project_bridge::stackthrash(Zivuvuri::Screen* screen, Zivuvuri::ScreenEntit
 
 // ---- Values --------------------------------------------------------------------------------
 
-int project_bridge::getTextHeight(Zivuvuri::Label* label) { return static_cast<int>(label->getTextHeight()); }
+int project_bridge::getTextHeight(Zivuvuri::Label* label) {
+    return static_cast<int>(label->getTextHeight());
+}
 
 String project_bridge::charCode(Zivuvuri::InputEvent* event) {
     if (event->charCode == 0) return String();
@@ -191,7 +197,8 @@ Quaternion project_bridge::Slerp(double t, Quaternion a, Quaternion b, bool shor
     return Quaternion::Slerp(t, a, b, shortest);
 }
 
-Quaternion project_bridge::Squad(double t, Quaternion a, Quaternion b, Quaternion c, Quaternion d, bool shortest) {
+Quaternion project_bridge::Squad(double t, Quaternion a, Quaternion b, Quaternion c, Quaternion d,
+                                 bool shortest) {
     return Quaternion::Squad(t, a, b, c, d, shortest);
 }
 

@@ -102,9 +102,10 @@ public:
 
     // --- Arithmetic ---
 
-    Zivuvuri::Quaternion Slerp(double t, Zivuvuri::Quaternion a, Zivuvuri::Quaternion b, bool shortest);
-    Zivuvuri::Quaternion Squad(double t, Zivuvuri::Quaternion a, Zivuvuri::Quaternion b, Zivuvuri::Quaternion c,
-                               Zivuvuri::Quaternion d, bool shortest);
+    Zivuvuri::Quaternion Slerp(double t, Zivuvuri::Quaternion a, Zivuvuri::Quaternion b,
+                               bool shortest);
+    Zivuvuri::Quaternion Squad(double t, Zivuvuri::Quaternion a, Zivuvuri::Quaternion b,
+                               Zivuvuri::Quaternion c, Zivuvuri::Quaternion d, bool shortest);
     // a x b.
     Zivuvuri::Quaternion qmult(Zivuvuri::Quaternion a, Zivuvuri::Quaternion b);
     Zivuvuri::Matrix4 mmult(Zivuvuri::Matrix4 a, Zivuvuri::Matrix4 b);

@@ -24,7 +24,9 @@ public:
 
 protected:
     // The element at i, or `fallback` when i is negative or not below the size.
-    T at(int i, T fallback) const { return i >= 0 && i < size() ? elements[static_cast<size_t>(i)] : fallback; }
+    T at(int i, T fallback) const {
+        return i >= 0 && i < size() ? elements[static_cast<size_t>(i)] : fallback;
+    }
 };
 
 class NumberArray : public bridge_array<double> {

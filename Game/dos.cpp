@@ -46,7 +46,8 @@ const unsigned char* type_automaton::cell(int x, int y) const {
 }
 
 void type_automaton::set(int x, int y, unsigned char c, bool inverse) {
-    if (unsigned char* target = cell(x, y)) *target = inverse ? static_cast<unsigned char>(c | InverseBit) : c;
+    if (unsigned char* target = cell(x, y))
+        *target = inverse ? static_cast<unsigned char>(c | InverseBit) : c;
 }
 
 void type_automaton::set(int x, int y, const std::string& s, bool inverse) {
@@ -54,19 +55,25 @@ void type_automaton::set(int x, int y, const std::string& s, bool inverse) {
     for (size_t i = 0; i < s.size(); ++i) {
         const long long column = static_cast<long long>(x) + static_cast<long long>(i);
         if (column >= Columns) break;
-        if (column >= 0) set(static_cast<int>(column), y, static_cast<unsigned char>(s[i]), inverse);
+        if (column >= 0)
+            set(static_cast<int>(column), y, static_cast<unsigned char>(s[i]), inverse);
     }
 }
 
-void type_automaton::set(int x, int y, const Zivuvuri::String& s, bool inverse) { set(x, y, s.contents, inverse); }
+void type_automaton::set(int x, int y, const Zivuvuri::String& s, bool inverse) {
+    set(x, y, s.contents, inverse);
+}
 
-void type_automaton::set_centered(int x, int y, int width, const std::string& s, bool blank, bool inverse) {
+void type_automaton::set_centered(int x, int y, int width, const std::string& s, bool blank,
+                                  bool inverse) {
     if (width < 0) return;
     if (blank) {
         // Only the field's cells inside the grid, however wide the field is.
         const long long first = std::max(0LL, static_cast<long long>(x));
-        const long long last = std::min(static_cast<long long>(Columns) - 1, static_cast<long long>(x) + width - 1);
-        for (long long column = first; column <= last; ++column) set(static_cast<int>(column), y, Blank, inverse);
+        const long long last =
+            std::min(static_cast<long long>(Columns) - 1, static_cast<long long>(x) + width - 1);
+        for (long long column = first; column <= last; ++column)
+            set(static_cast<int>(column), y, Blank, inverse);
     }
     std::string text = s;
     if (text.size() > static_cast<size_t>(width)) {
@@ -76,11 +83,13 @@ void type_automaton::set_centered(int x, int y, int width, const std::string& s,
     }
     // width >= length now, so the division rounds down as it should; the start lies between
     // x and x + width / 2, which may pass the int range only far right of the grid.
-    const long long start = static_cast<long long>(x) + (width - static_cast<long long>(text.size())) / 2;
+    const long long start =
+        static_cast<long long>(x) + (width - static_cast<long long>(text.size())) / 2;
     if (start < Columns) set(static_cast<int>(start), y, text, inverse);
 }
 
-void type_automaton::set_centered(int x, int y, int width, const Zivuvuri::String& s, bool blank, bool inverse) {
+void type_automaton::set_centered(int x, int y, int width, const Zivuvuri::String& s, bool blank,
+                                  bool inverse) {
     set_centered(x, y, width, s.contents, blank, inverse);
 }
 

@@ -107,8 +107,8 @@ public:
     // the same way.
     void next(int dx, int dy);
 
-    int x = 0;          // cursor column
-    int y = 0;          // cursor row
+    int x = 0; // cursor column
+    int y = 0; // cursor row
     bool autoinv = false;
     bool cursor = true; // toggled by F4; scripts draw the cursor, the display does not
     bool lctrl = false; // left control held: decimal entry

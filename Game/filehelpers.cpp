@@ -17,7 +17,8 @@ PHYSFS_File* openRead(const std::string& path) {
 
 bool is_folder(const std::string& path) {
     PHYSFS_Stat stat;
-    return PHYSFS_isInit() && PHYSFS_stat(path.c_str(), &stat) && stat.filetype == PHYSFS_FILETYPE_DIRECTORY;
+    return PHYSFS_isInit() && PHYSFS_stat(path.c_str(), &stat) &&
+           stat.filetype == PHYSFS_FILETYPE_DIRECTORY;
 }
 
 std::string filedump(const std::string& path) {
@@ -55,7 +56,8 @@ void getBaseName(std::string& s) {
 }
 
 bool endsWith(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return s.size() >= suffix.size() &&
+           s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 void loadFromTree(Zivuvuri::ObjectEntry& entry, const std::string& path) {
@@ -95,7 +97,8 @@ std::size_t text_hash::operator()(const std::string& text) const {
     std::uint32_t h = 0;
     for (char c : text) {
         if (c == '\0') break;
-        h = 5 * h + static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
+        h = 5 * h +
+            static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(c)));
     }
     return h;
 }

@@ -42,5 +42,7 @@ struct text_hash {
     std::size_t operator()(const std::string& text) const;
 };
 struct pointer_hash {
-    std::size_t operator()(const void* pointer) const { return reinterpret_cast<std::size_t>(pointer); }
+    std::size_t operator()(const void* pointer) const {
+        return reinterpret_cast<std::size_t>(pointer);
+    }
 };

@@ -24,8 +24,8 @@ int TypeScene::col40yo = 0;
 
 namespace {
 
-constexpr int GridWidth = 7 * type_automaton::Columns;  // 280 grid pixels
-constexpr int GridHeight = 8 * type_automaton::Rows;    // 192
+constexpr int GridWidth = 7 * type_automaton::Columns; // 280 grid pixels
+constexpr int GridHeight = 8 * type_automaton::Rows;   // 192
 
 } // namespace
 
@@ -38,8 +38,10 @@ TypeScene::~TypeScene() { delete mesh; }
 
 Zivuvuri::Texture* TypeScene::english() {
     if (haveLoaded) return englishTexture;
-    CoreServices::getInstance()->getRenderer()->setTextureFilteringMode(Renderer::TEX_FILTERING_NEAREST);
-    englishTexture = CoreServices::getInstance()->getMaterialManager()->createTextureFromFile("media/english.png", true, false);
+    CoreServices::getInstance()->getRenderer()->setTextureFilteringMode(
+        Renderer::TEX_FILTERING_NEAREST);
+    englishTexture = CoreServices::getInstance()->getMaterialManager()->createTextureFromFile(
+        "media/english.png", true, false);
     col40factor = std::min(surface_width / GridWidth, surface_height / GridHeight);
     col40xo = (surface_width - GridWidth * col40factor) / 2;
     col40yo = (surface_height - GridHeight * col40factor) / 2;
@@ -54,7 +56,7 @@ void TypeScene::clipush(int column, int row, unsigned char c) {
     const double x1 = x0 + 7 * f;
     const double y1 = y0 + 8 * f;
     const double uL = (c % 16) * 0.0625;
-    const double uR = uL + 0.0546875;  // 7/128: the glyph leaves its cell's last column out
+    const double uR = uL + 0.0546875; // 7/128: the glyph leaves its cell's last column out
     const double vB = (15 - c / 16) * 0.0625;
     const double vT = vB + 0.0625;
     auto* quad = new Zivuvuri::Polygon();
@@ -73,7 +75,8 @@ void TypeScene::Render(Zivuvuri::Camera*) {
     mesh->clearMesh();
     for (int row = 0; row < type_automaton::Rows; ++row)
         for (int column = 0; column < type_automaton::Columns; ++column)
-            if (automaton->cells[row][column] != type_automaton::Blank) clipush(column, row, automaton->cells[row][column]);
+            if (automaton->cells[row][column] != type_automaton::Blank)
+                clipush(column, row, automaton->cells[row][column]);
     renderer->setVertexColor(1, 1, 1, 1);
     renderer->setTexture(english());
     renderer->pushDataArrayForMesh(mesh, Zivuvuri::RenderDataArray::VERTEX_DATA_ARRAY);

@@ -45,9 +45,9 @@ public:
     Zivuvuri::Mesh* mesh;      // owned; the quads of the last draw
 
     // Shared by every instance and kept for the whole run once english has set them.
-    static bool haveLoaded;                       // the sheet was loaded, the geometry computed
-    static Zivuvuri::Texture* englishTexture;     // borrowed from the material manager
-    static int col40factor;                       // min(surface_width / 280, surface_height / 192)
-    static int col40xo;                           // left margin, window pixels
-    static int col40yo;                           // top margin, window pixels
+    static bool haveLoaded;                   // the sheet was loaded, the geometry computed
+    static Zivuvuri::Texture* englishTexture; // borrowed from the material manager
+    static int col40factor;                   // min(surface_width / 280, surface_height / 192)
+    static int col40xo;                       // left margin, window pixels
+    static int col40yo;                       // top margin, window pixels
 };

@@ -29,7 +29,8 @@ bool names(std::string request, const char* className) {
 
 } // namespace
 
-void forEachFileListEntry(const std::string& filelist, const std::function<void(const std::string&)>& entry) {
+void forEachFileListEntry(const std::string& filelist,
+                          const std::function<void(const std::string&)>& entry) {
     size_t start = std::string::npos;
     for (size_t i = 0; i <= filelist.size(); ++i) {
         if (i == filelist.size() || isSeparator(filelist[i])) {
@@ -41,12 +42,14 @@ void forEachFileListEntry(const std::string& filelist, const std::function<void(
     }
 }
 
-room_auto::room_auto(std::string filelist, bool noLoad) : filelist(std::move(filelist)), no_load(noLoad) {}
+room_auto::room_auto(std::string filelist, bool noLoad)
+    : filelist(std::move(filelist)), no_load(noLoad) {}
 
 room_auto::~room_auto() {
     clear_stored_functions();
     // A room deleted without dying (a script can) must not stay a listener of the input.
-    if (cor && cor->getInput()) cor->getInput()->removeAllHandlersForListener(static_cast<Zivuvuri::EventHandler*>(this));
+    if (cor && cor->getInput())
+        cor->getInput()->removeAllHandlersForListener(static_cast<Zivuvuri::EventHandler*>(this));
     if (_singleton == this) _singleton = nullptr;
 }
 
@@ -63,7 +66,8 @@ void room_auto::insert() {
 
     _singleton = this;
     if (!load_scripts.empty()) {
-        for (size_t i = 0; i < load_scripts.size(); ++i) terminal_auto::singleton()->execute(load_scripts[i]);
+        for (size_t i = 0; i < load_scripts.size(); ++i)
+            terminal_auto::singleton()->execute(load_scripts[i]);
         load_scripts.clear();
     }
 }
@@ -113,7 +117,8 @@ void room_auto::tick() {
 
 void room_auto::handleEvent(Zivuvuri::Event* event) {
     if (done) return;
-    if (event->getDispatcher() != cor->getInput() || event->getEventCode() != InputEvent::INPUT_EVENT_KEY_DOWN)
+    if (event->getDispatcher() != cor->getInput() ||
+        event->getEventCode() != InputEvent::INPUT_EVENT_KEY_DOWN)
         return;
     auto* key = dynamic_cast<InputEvent*>(event);
     if (key && key->keyCode() == Zivuvuri::KEY_F4) Quit();
@@ -125,7 +130,8 @@ void room_auto::die() {
     // A closing chunk may load the next room (project_bridge_load_room, project_bridge_fake):
     // the listeners that room registers belong to it and stay; only those of before go.
     const unsigned long long listenersBefore = cor->getInput()->getRegistrationCount();
-    for (size_t i = 0; i < close_scripts.size(); ++i) terminal_auto::singleton()->execute(close_scripts[i]);
+    for (size_t i = 0; i < close_scripts.size(); ++i)
+        terminal_auto::singleton()->execute(close_scripts[i]);
     automaton::die();
     // Deleted by automaton::die: nothing may reach them through the room any more.
     screen = nullptr;

@@ -28,7 +28,8 @@ class storedfunc;
 
 // Calls `entry` with each entry of a room file list, in order, exactly as written; empty
 // entries (two separators in a row, a separator at either end) are skipped.
-void forEachFileListEntry(const std::string& filelist, const std::function<void(const std::string&)>& entry);
+void forEachFileListEntry(const std::string& filelist,
+                          const std::function<void(const std::string&)>& entry);
 
 class room_auto : public automaton {
 public:
@@ -85,7 +86,8 @@ public:
     Zivuvuri::Entity* collide_b = nullptr;
     std::unordered_map<std::string, Zivuvuri::Entity*, text_hash> id_entities;
     std::unordered_map<const Zivuvuri::Entity*, std::string, pointer_hash> entity_ids;
-    std::unordered_map<const Zivuvuri::Entity*, storedfunc*, pointer_hash> collide_functions; // owned
+    std::unordered_map<const Zivuvuri::Entity*, storedfunc*, pointer_hash>
+        collide_functions; // owned
     std::vector<std::string> load_scripts;
     std::vector<std::string> close_scripts;
     std::vector<storedfunc*> update_functions; // owned; null for a chunk that did not compile

@@ -39,6 +39,6 @@ public:
     // The text lives as long as the element or the overlay entry.
     const char* Attribute(TiXmlElement* element, const std::string& name);
 
-    room_auto* room;              // borrowed
-    Zivuvuri::Object* overlay;    // borrowed; may be null
+    room_auto* room;           // borrowed
+    Zivuvuri::Object* overlay; // borrowed; may be null
 };

@@ -46,8 +46,7 @@ bool tokenChar(char c) {
 
 // Calls `visit` with each token of the text in order, without collecting them: a path of a
 // whole drawing's size stays one pass over its text.
-template <typename Visit>
-void forEachToken(const std::string& text, Visit visit) {
+template <typename Visit> void forEachToken(const std::string& text, Visit visit) {
     size_t i = 0;
     const size_t n = text.size();
     while (i < n) {
@@ -204,7 +203,7 @@ bool svgloader::load(const String& path) {
     };
 
     TiXmlDocument doc;
-    doc.SetValue(path.c_str());  // names the drawing in the XML layer's own lines
+    doc.SetValue(path.c_str()); // names the drawing in the XML layer's own lines
     {
         std::unique_ptr<OSFILE, int (*)(OSFILE*)> file(xmlOpenFile(path, "rb"), OSBasics::close);
         if (!file) return fail("Failed to open file");
@@ -270,8 +269,7 @@ bool svgloader::loadXml(TiXmlElement* element, svgtransform parent) {
             numbers(element, {"sodipodi:cx", "sodipodi:cy", "sodipodi:rx", "sodipodi:ry"}, v))
             entity = makeShape(element, t, SVG_ARC, t.apply(cpv(v[0], v[1])),
                                cpvmult(cpv(v[2], v[3]), 2 * t.raw_scale()));
-        else
-            entity = makePolygon(element, t);
+        else entity = makePolygon(element, t);
     } else {
         entity = makeLabel(element, t);
     }
@@ -290,8 +288,9 @@ ScreenEntity* svgloader::makeShape(TiXmlElement* element, const svgtransform& t,
     }
     if (!roomForEntity(element)) return nullptr;
 
-    auto* shape = new ScreenShape(rect ? ScreenShape::SHAPE_TYPE_RECTANGLE : ScreenShape::SHAPE_TYPE_ELLIPSE,
-                                  size.x, size.y, 0, 0);
+    auto* shape =
+        new ScreenShape(rect ? ScreenShape::SHAPE_TYPE_RECTANGLE : ScreenShape::SHAPE_TYPE_ELLIPSE,
+                        size.x, size.y, 0, 0);
     shape->setPosition(centre.x, centre.y, 0);
     addChild(shape, element, type, t);
     return shape;
@@ -331,7 +330,8 @@ ScreenEntity* svgloader::makePolygon(TiXmlElement* element, const svgtransform& 
     }
     if (!roomForEntity(element)) return nullptr;
 
-    auto* mesh = new ScreenMesh(points.size() == 3 ? Mesh::MESH_TRIANGLES : Mesh::MESH_TRIANGLE_FAN);
+    auto* mesh =
+        new ScreenMesh(points.size() == 3 ? Mesh::MESH_TRIANGLES : Mesh::MESH_TRIANGLE_FAN);
     auto* polygon = new Polygon();
     for (cpVect p : points) {
         cpVect v = cpvsub(p, centre);
@@ -381,7 +381,8 @@ ScreenEntity* svgloader::makeLabel(TiXmlElement* element, const svgtransform& t)
     const double lineHeight = footprint.lineHeight;
     const long long pixels = footprint.width * footprint.height;
     if (pixels > labelBudget - labelPixels) {
-        logSkip(element, "text skipped: the drawing's labels would cover more than %lld pixels", labelBudget);
+        logSkip(element, "text skipped: the drawing's labels would cover more than %lld pixels",
+                labelBudget);
         return nullptr;
     }
     if (!roomForEntity(element)) return nullptr;
@@ -391,8 +392,8 @@ ScreenEntity* svgloader::makeLabel(TiXmlElement* element, const svgtransform& t)
     position.y -= lineHeight;
     globalLastSize = size;
 
-    auto* label = new ScreenLabel(text, static_cast<int>(std::trunc(size)), "mono",
-                                  Label::LABEL_AA_GREY);
+    auto* label =
+        new ScreenLabel(text, static_cast<int>(std::trunc(size)), "mono", Label::LABEL_AA_GREY);
     label->setPositionMode(ScreenEntity::POSITION_MODE_TOP_LEFT);
     label->setPosition(position.x, position.y, 0);
     addChild(label, element, SVG_TEXT, t);

@@ -143,7 +143,7 @@ public:
     static bool _isnumber(int c);
 
 protected:
-    Zivuvuri::Screen* targetScreen;  // borrowed; null until given or made
+    Zivuvuri::Screen* targetScreen; // borrowed; null until given or made
 
 private:
     void logSkip(const TiXmlElement* element, const char* format, ...)
@@ -162,6 +162,6 @@ private:
     std::string drawingPath;
     int entitiesMade = 0;
     bool entityLimitLogged = false;
-    long long labelPixels = 0;  // of the labels made so far, as makeLabel estimates them
-    long long labelBudget = 0;  // LabelScreens times the surface's pixels
+    long long labelPixels = 0; // of the labels made so far, as makeLabel estimates them
+    long long labelBudget = 0; // LabelScreens times the surface's pixels
 };

@@ -111,7 +111,8 @@ void terminal_auto::insert() {
     automaton::insert();
     init_interpreter();
 
-    Zivuvuri::Font* font = Zivuvuri::CoreServices::getInstance()->getFontManager()->getFontByName("mono");
+    Zivuvuri::Font* font =
+        Zivuvuri::CoreServices::getInstance()->getFontManager()->getFontByName("mono");
     FT_Face face = font ? font->getFace() : nullptr;
     line_height = 0;
     if (face && FT_Set_Char_Size(face, 1536, 1536, 72, 72) == 0)
@@ -232,7 +233,8 @@ void terminal_auto::report_message() {
 }
 
 void terminal_auto::print_errorcode(int code, bool compiling) {
-    debug_log << "Error " << (compiling ? "compiling: " : "running: ") << readable_error(code) << "\n";
+    debug_log << "Error " << (compiling ? "compiling: " : "running: ") << readable_error(code)
+              << "\n";
 }
 
 std::string readable_error(int code) {
@@ -264,6 +266,7 @@ int MyLoader(lua_State* L) {
 
 int debugPrint(lua_State* L) {
     const std::string text = describe(L, 1);
-    if (terminal_auto* terminal = terminal_auto::singleton()) terminal->debug_log << text << std::endl;
+    if (terminal_auto* terminal = terminal_auto::singleton())
+        terminal->debug_log << text << std::endl;
     return 0;
 }

@@ -19,7 +19,7 @@ void appendUtf8(std::string& out, std::uint32_t c) {
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     } else {
-        out += "\xEF\xBF\xBD";  // not a code point at all
+        out += "\xEF\xBF\xBD"; // not a code point at all
     }
 }
 

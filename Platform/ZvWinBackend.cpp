@@ -14,7 +14,8 @@ class NoBackend : public Backend {
 public:
     const char* name() const override { return "no"; }
     bool createWindow(WindowState&) override {
-        Log("zvwin: no platform backend chosen (UseSdlBackend or UseNullBackend), no window made\n");
+        Log("zvwin: no platform backend chosen (UseSdlBackend or UseNullBackend), no window "
+            "made\n");
         return false;
     }
     void destroyWindow(WindowState&) override {}

@@ -19,7 +19,7 @@ struct WindowState {
     HWND handle = nullptr;
     WNDPROC procedure = nullptr; // the class's, borrowed
     std::wstring className;
-    std::string title;           // UTF-8
+    std::string title; // UTF-8
     DWORD style = 0;
     DWORD exStyle = 0;
     int x = 0, y = 0;

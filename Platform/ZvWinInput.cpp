@@ -40,7 +40,8 @@ void key(HWND window, const KeyStroke& k, bool up) {
     if (!IsWindow(window)) return;
     if (k.vk == VK_SHIFT) hold(MK_SHIFT, !up);
     if (k.vk == VK_CONTROL) hold(MK_CONTROL, !up);
-    const UINT number = k.system ? (up ? WM_SYSKEYUP : WM_SYSKEYDOWN) : (up ? WM_KEYUP : WM_KEYDOWN);
+    const UINT number =
+        k.system ? (up ? WM_SYSKEYUP : WM_SYSKEYDOWN) : (up ? WM_KEYUP : WM_KEYDOWN);
     MSG m = detail::MakeMessage(window, number, k.vk, keyLParam(k, up));
     if (!up) m.character = k.character;
     detail::EnqueueMessage(m, false);
@@ -54,12 +55,9 @@ struct CharacterRow {
     WCHAR withControl;
 };
 constexpr CharacterRow characterTable[] = {
-    {VK_BACK, VK_BACK, 0x08, 0x08},
-    {VK_TAB, VK_TAB, 0x09, 0x09},
-    {VK_RETURN, VK_RETURN, 0x0D, 0x0D},
-    {VK_ESCAPE, VK_ESCAPE, 0x1B, 0x1B},
-    {VK_SPACE, VK_SPACE, 0, 0x20},
-    {'A', 'Z', 0, 0x01},
+    {VK_BACK, VK_BACK, 0x08, 0x08},     {VK_TAB, VK_TAB, 0x09, 0x09},
+    {VK_RETURN, VK_RETURN, 0x0D, 0x0D}, {VK_ESCAPE, VK_ESCAPE, 0x1B, 0x1B},
+    {VK_SPACE, VK_SPACE, 0, 0x20},      {'A', 'Z', 0, 0x01},
     {VK_OEM_4, VK_OEM_6, 0, 0x1B}, // [ \ ]
 };
 
@@ -81,14 +79,16 @@ void DeliverKeyUp(HWND window, const KeyStroke& k) { key(window, k, true); }
 
 void DeliverMouseMove(HWND window, int x, int y) {
     if (!IsWindow(window)) return;
-    detail::EnqueueMouseMove(detail::MakeMessage(window, WM_MOUSEMOVE, heldKeys.load(), MAKELPARAM(x, y)));
+    detail::EnqueueMouseMove(
+        detail::MakeMessage(window, WM_MOUSEMOVE, heldKeys.load(), MAKELPARAM(x, y)));
 }
 
 void DeliverMouseButton(HWND window, int button, bool down, int x, int y) {
     if (button < 0 || button > 2 || !IsWindow(window)) return;
     hold(buttonFlag[button], down);
     const UINT number = down ? buttonDown[button] : buttonUp[button];
-    detail::EnqueueMessage(detail::MakeMessage(window, number, heldKeys.load(), MAKELPARAM(x, y)), false);
+    detail::EnqueueMessage(detail::MakeMessage(window, number, heldKeys.load(), MAKELPARAM(x, y)),
+                           false);
 }
 
 void DeliverMouseWheel(HWND window, int delta, int screenX, int screenY) {
@@ -96,7 +96,8 @@ void DeliverMouseWheel(HWND window, int delta, int screenX, int screenY) {
     if (delta > 32767) delta = 32767;
     if (delta < -32768) delta = -32768;
     const WPARAM wParam = MAKEWPARAM(static_cast<int>(heldKeys.load()), delta);
-    detail::EnqueueMessage(detail::MakeMessage(window, WM_MOUSEWHEEL, wParam, MAKELPARAM(screenX, screenY)), false);
+    detail::EnqueueMessage(
+        detail::MakeMessage(window, WM_MOUSEWHEEL, wParam, MAKELPARAM(screenX, screenY)), false);
 }
 
 bool DeliverSize(HWND window, int width, int height) {

@@ -13,10 +13,10 @@ namespace zvwin {
 // `altDown` in bit 29, bit 30 for a repeat (and every key-up), bit 31 for a key-up.
 struct KeyStroke {
     UINT vk = 0;
-    WCHAR character = 0;    // key-down only: what TranslateMessage turns into WM_CHAR (0 none)
-    bool extended = false;  // right Control and right Alt, the cursor block, keypad Enter, ...
-    bool repeat = false;    // key-down only: the key was already down (auto-repeat)
-    bool system = false;    // F10, and keys pressed while Alt is held without Control
+    WCHAR character = 0;   // key-down only: what TranslateMessage turns into WM_CHAR (0 none)
+    bool extended = false; // right Control and right Alt, the cursor block, keypad Enter, ...
+    bool repeat = false;   // key-down only: the key was already down (auto-repeat)
+    bool system = false;   // F10, and keys pressed while Alt is held without Control
     bool altDown = false;
     BYTE scanCode = 0;
 };

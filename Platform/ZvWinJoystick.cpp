@@ -36,7 +36,8 @@ MMRESULT slotState(UINT id, JoystickDevice** device) {
 
 class FakeJoystick : public JoystickDevice {
 public:
-    FakeJoystick(int axes, int buttons, bool hat) : caps_(MakeJoystickCaps("Fake joystick", axes, buttons, hat)) {
+    FakeJoystick(int axes, int buttons, bool hat)
+        : caps_(MakeJoystickCaps("Fake joystick", axes, buttons, hat)) {
         for (DWORD JOYINFOEX::*position : JOYSTICK_AXIS_POSITIONS) reading_.*position = 32768;
     }
     bool attached() const override { return attached_; }
@@ -92,7 +93,8 @@ MMRESULT joyGetDevCapsW(UINT_PTR id, JOYCAPSW* caps, UINT size) {
 
 JOYCAPSW MakeJoystickCaps(const char* name, int axes, int buttons, bool hat) {
     JOYCAPSW caps;
-    for (int i = 0; name && name[i] && i < 31; ++i) caps.szPname[i] = static_cast<unsigned char>(name[i]);
+    for (int i = 0; name && name[i] && i < 31; ++i)
+        caps.szPname[i] = static_cast<unsigned char>(name[i]);
     const UINT plainAxes = axes < 0 ? 0 : (axes > 6 ? 6 : static_cast<UINT>(axes));
     // A device may have more than 32 buttons (SDL reports up to 255); the 32-bit button mask
     // of a reading cannot hold the rest, so they are not reported.
@@ -115,7 +117,8 @@ DWORD PovFromDirection(int x, int y) {
     x = x > 0 ? 1 : (x < 0 ? -1 : 0);
     y = y > 0 ? 1 : (y < 0 ? -1 : 0);
     // Indexed by (y + 1) * 3 + (x + 1): forward row, middle row, back row.
-    static constexpr DWORD table[9] = {31500, 0, 4500, 27000, JOY_POVCENTERED, 9000, 22500, 18000, 13500};
+    static constexpr DWORD table[9] = {31500, 0,     4500,  27000, JOY_POVCENTERED,
+                                       9000,  22500, 18000, 13500};
     return table[(y + 1) * 3 + (x + 1)];
 }
 
@@ -137,7 +140,9 @@ int AttachJoystick(std::unique_ptr<JoystickDevice> device) {
     return chosen;
 }
 
-JoystickDevice* JoystickInSlot(UINT id) { return id < JOYSTICK_SLOTS ? slots()[id].device.get() : nullptr; }
+JoystickDevice* JoystickInSlot(UINT id) {
+    return id < JOYSTICK_SLOTS ? slots()[id].device.get() : nullptr;
+}
 
 void ClearJoysticks() {
     for (Slot& s : slots()) s.device.reset();

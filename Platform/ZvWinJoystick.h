@@ -14,7 +14,7 @@ namespace zvwin {
 using MMRESULT = UINT;
 
 constexpr MMRESULT JOYERR_NOERROR = 0;
-constexpr MMRESULT JOYERR_PARMS = 165;     // no such slot, an empty slot, or a wrong size
+constexpr MMRESULT JOYERR_PARMS = 165; // no such slot, an empty slot, or a wrong size
 constexpr MMRESULT JOYERR_NOCANDO = 166;
 constexpr MMRESULT JOYERR_UNPLUGGED = 167; // the slot's device went away
 

@@ -27,6 +27,6 @@ int WSACleanup() { return 0; }
 
 namespace test {
 void SetSocketStartupResult(int result) { startupResult.store(result); }
-}
+} // namespace test
 
 } // namespace zvwin

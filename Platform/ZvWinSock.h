@@ -19,6 +19,6 @@ int WSACleanup();
 namespace test {
 // Makes every later WSAStartup return `result` (0 restores success).
 void SetSocketStartupResult(int result);
-}
+} // namespace test
 
 } // namespace zvwin

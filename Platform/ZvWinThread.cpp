@@ -157,7 +157,8 @@ DWORD WaitForSingleObject(HANDLE h, DWORD ms) {
             thread->ended.wait(g, [&] { return thread->done; });
             return WAIT_OBJECT_0;
         }
-        return thread->ended.wait_for(g, std::chrono::milliseconds(ms), [&] { return thread->done; })
+        return thread->ended.wait_for(g, std::chrono::milliseconds(ms),
+                                      [&] { return thread->done; })
                    ? WAIT_OBJECT_0
                    : WAIT_TIMEOUT;
     }

@@ -27,7 +27,7 @@ using LONG_PTR = std::intptr_t;
 using WPARAM = std::uintptr_t; // pointer-sized, as on 64-bit Windows
 using LPARAM = std::intptr_t;  // pointer-sized and signed
 using LRESULT = std::intptr_t;
-using WCHAR = char16_t;        // the 16-bit wide character (character messages, device names)
+using WCHAR = char16_t; // the 16-bit wide character (character messages, device names)
 // Text arguments (class names, titles) are wchar_t strings: 32-bit code points here, turned
 // into UTF-8 where a window system needs text.
 using LPCWSTR = const wchar_t*;
@@ -225,19 +225,19 @@ constexpr UINT VK_LCONTROL = 0xA2;
 constexpr UINT VK_RCONTROL = 0xA3;
 constexpr UINT VK_LMENU = 0xA4;
 constexpr UINT VK_RMENU = 0xA5;
-constexpr UINT VK_OEM_1 = 0xBA;      // ;
-constexpr UINT VK_OEM_PLUS = 0xBB;   // =
+constexpr UINT VK_OEM_1 = 0xBA;    // ;
+constexpr UINT VK_OEM_PLUS = 0xBB; // =
 constexpr UINT VK_OEM_COMMA = 0xBC;
 constexpr UINT VK_OEM_MINUS = 0xBD;
 constexpr UINT VK_OEM_PERIOD = 0xBE;
-constexpr UINT VK_OEM_2 = 0xBF;      // /
-constexpr UINT VK_OEM_3 = 0xC0;      // `
-constexpr UINT VK_OEM_4 = 0xDB;      // [
-constexpr UINT VK_OEM_5 = 0xDC;      // backslash
-constexpr UINT VK_OEM_6 = 0xDD;      // ]
-constexpr UINT VK_OEM_7 = 0xDE;      // '
+constexpr UINT VK_OEM_2 = 0xBF; // /
+constexpr UINT VK_OEM_3 = 0xC0; // `
+constexpr UINT VK_OEM_4 = 0xDB; // [
+constexpr UINT VK_OEM_5 = 0xDC; // backslash
+constexpr UINT VK_OEM_6 = 0xDD; // ]
+constexpr UINT VK_OEM_7 = 0xDE; // '
 constexpr UINT VK_OEM_8 = 0xDF;
-constexpr UINT VK_OEM_102 = 0xE2;    // the extra key beside left shift on ISO keyboards
+constexpr UINT VK_OEM_102 = 0xE2; // the extra key beside left shift on ISO keyboards
 
 // ---- Waits -----------------------------------------------------------------------------------
 constexpr DWORD INFINITE = 0xFFFFFFFFu;
@@ -257,16 +257,24 @@ constexpr LPARAM MAKELPARAM(int low, int high) {
     return static_cast<LPARAM>(static_cast<DWORD>((static_cast<DWORD>(low) & 0xFFFF) |
                                                   ((static_cast<DWORD>(high) & 0xFFFF) << 16)));
 }
-constexpr WPARAM MAKEWPARAM(int low, int high) { return static_cast<WPARAM>(MAKELPARAM(low, high)); }
+constexpr WPARAM MAKEWPARAM(int low, int high) {
+    return static_cast<WPARAM>(MAKELPARAM(low, high));
+}
 // Mouse positions are signed 16-bit halves of lParam (a window left of or above the screen
 // corner gives negative values).
-constexpr int GET_X_LPARAM(LPARAM lp) { return static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lp))); }
-constexpr int GET_Y_LPARAM(LPARAM lp) { return static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(lp))); }
+constexpr int GET_X_LPARAM(LPARAM lp) {
+    return static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lp)));
+}
+constexpr int GET_Y_LPARAM(LPARAM lp) {
+    return static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(lp)));
+}
 constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM wp) { return static_cast<SHORT>(HIWORD(wp)); }
 constexpr WORD GET_KEYSTATE_WPARAM(WPARAM wp) { return LOWORD(wp); }
 
 // A resource number in place of a resource name.
-inline LPCWSTR MAKEINTRESOURCEW(WORD id) { return reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(id)); }
+inline LPCWSTR MAKEINTRESOURCEW(WORD id) {
+    return reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(id));
+}
 inline const LPCWSTR IDC_ARROW = MAKEINTRESOURCEW(32512);
 inline const LPCWSTR IDI_APPLICATION = MAKEINTRESOURCEW(32512);
 

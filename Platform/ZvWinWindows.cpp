@@ -91,7 +91,8 @@ std::vector<HWND> AllWindows() {
 namespace detail {
 
 bool ReportClientSize(WindowState& w, bool send) {
-    if (w.width < 1 || w.height < 1) return false; // a zero side would make an aspect of 0 or infinity
+    if (w.width < 1 || w.height < 1)
+        return false; // a zero side would make an aspect of 0 or infinity
     if (w.width == w.reportedWidth && w.height == w.reportedHeight) return false;
     w.reportedWidth = w.width;
     w.reportedHeight = w.height;
@@ -144,7 +145,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
         std::lock_guard<std::mutex> g(r.lock);
         auto cls = isName(className) ? r.classes.find(className) : r.classes.end();
         if (cls == r.classes.end()) {
-            Log("CreateWindowExW: window class \"%s\" is not registered\n", toUtf8(className).c_str());
+            Log("CreateWindowExW: window class \"%s\" is not registered\n",
+                toUtf8(className).c_str());
             return nullptr;
         }
         w->procedure = cls->second;
@@ -157,7 +159,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
     w->x = x == CW_USEDEFAULT ? 0 : x;
     w->y = y == CW_USEDEFAULT ? 0 : y;
     w->width = width == CW_USEDEFAULT ? 640 : (width < 1 ? 1 : width);
-    w->height = (width == CW_USEDEFAULT || height == CW_USEDEFAULT) ? 480 : (height < 1 ? 1 : height);
+    w->height =
+        (width == CW_USEDEFAULT || height == CW_USEDEFAULT) ? 480 : (height < 1 ? 1 : height);
     if (!CurrentBackend().createWindow(*w)) return nullptr;
     // The size a window is made with is not a change: no WM_SIZE for it.
     w->reportedWidth = w->width;
@@ -264,12 +267,15 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
     return 1;
 }
 
-HMODULE GetModuleHandleW(LPCWSTR) { return reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(1)); }
+HMODULE GetModuleHandleW(LPCWSTR) {
+    return reinterpret_cast<HMODULE>(static_cast<std::uintptr_t>(1));
+}
 
 HICON LoadIconW(HINSTANCE, LPCWSTR) { return nullptr; }
 
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
-    if (!instance && name == IDC_ARROW) return reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(32512));
+    if (!instance && name == IDC_ARROW)
+        return reinterpret_cast<HCURSOR>(static_cast<std::uintptr_t>(32512));
     return nullptr;
 }
 

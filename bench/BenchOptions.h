@@ -28,9 +28,8 @@ public:
 
     // --<name> N, a whole number from `min` to `max`.
     void number(const char* name, long* value, long min, long max, const char* what) {
-        add(name, "N", what, std::to_string(*value), [=](const char* text) {
-            return wholeNumber(text, '\0', min, max, value) != nullptr;
-        });
+        add(name, "N", what, std::to_string(*value),
+            [=](const char* text) { return wholeNumber(text, '\0', min, max, value) != nullptr; });
     }
     void number(const char* name, int* value, int min, int max, const char* what) {
         add(name, "N", what, std::to_string(*value), [=](const char* text) {
@@ -114,8 +113,7 @@ public:
             const bool takesValue = !option->value.empty();
             if (takesValue && i + 1 >= argc) return error((arg + " needs a value").c_str());
             const char* value = takesValue ? argv[++i] : "";
-            if (!option->read(value))
-                return error(("cannot read " + arg + " " + value).c_str());
+            if (!option->read(value)) return error(("cannot read " + arg + " " + value).c_str());
         }
         return -1;
     }
@@ -159,8 +157,8 @@ public:
 
 private:
     struct Option {
-        std::string name, value, what, fallback;  // value: how the value is written, "" for none
-        std::function<bool(const char*)> read;    // false when the value cannot be read
+        std::string name, value, what, fallback; // value: how the value is written, "" for none
+        std::function<bool(const char*)> read;   // false when the value cannot be read
     };
 
     void add(const char* name, const char* value, const char* what, const std::string& fallback,
@@ -177,7 +175,7 @@ private:
     // A whole number from min to max at the start of `text`, ended by the end of the text or
     // by `end`: where it ended, or null.
     static const char* wholeNumber(const char* text, char end, long min, long max, long* out) {
-        if (*text < '0' || *text > '9') return nullptr;  // no sign, no blank
+        if (*text < '0' || *text > '9') return nullptr; // no sign, no blank
         errno = 0;
         char* stop = nullptr;
         const long v = std::strtol(text, &stop, 10);
@@ -187,8 +185,7 @@ private:
         return stop;
     }
 
-    template <typename T>
-    static std::string joined(const std::vector<T>& values) {
+    template <typename T> static std::string joined(const std::vector<T>& values) {
         std::string text;
         for (const T& v : values) {
             if (!text.empty()) text += ",";
@@ -207,14 +204,14 @@ private:
 struct DrawingOptions {
     int width = 1280;
     int height = 720;
-    std::vector<int> counts;  // sprites or boxes, one case each
-    int frames = 200;         // timed
-    int warmUp = 20;          // drawn before the timed ones
+    std::vector<int> counts; // sprites or boxes, one case each
+    int frames = 200;        // timed
+    int warmUp = 20;         // drawn before the timed ones
 };
 
 // --size, --<countName> (what the counts are), --frames and --warmup.
-inline void addDrawingOptions(OptionParser& parser, DrawingOptions& options,
-                              const char* countName, const char* countWhat) {
+inline void addDrawingOptions(OptionParser& parser, DrawingOptions& options, const char* countName,
+                              const char* countWhat) {
     parser.size(&options.width, &options.height);
     parser.counts(countName, &options.counts, countWhat);
     parser.number("frames", &options.frames, 1, 1000000, "frames timed");

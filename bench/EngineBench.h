@@ -28,7 +28,8 @@ namespace zvbench {
 class EngineBench {
 public:
     EngineBench(int width, int height)
-        : environment(), gl(width, height),
+        : environment(),
+          gl(width, height),
           core(std::make_unique<zvtest::TestCore>(width, height)) {
         if (!gl.ok()) return;
         Zivuvuri::CoreServices::getInstance()->setRenderer(&renderer);

@@ -39,8 +39,9 @@ void report() {
     const char* path = std::getenv("ZV_FIRST_FRAME_REPORT");
     std::FILE* out = path ? std::fopen(path, "a") : nullptr;
     std::fprintf(out ? out : stderr,
-                 "first frame %.1f ms, peak RSS %.1f MiB, CPU %.1f ms, main thread %.1f ms\n", since,
-                 usage.ru_maxrss / 1024.0, ms(usage.ru_utime) + ms(usage.ru_stime), mainThread);
+                 "first frame %.1f ms, peak RSS %.1f MiB, CPU %.1f ms, main thread %.1f ms\n",
+                 since, usage.ru_maxrss / 1024.0, ms(usage.ru_utime) + ms(usage.ru_stime),
+                 mainThread);
     zvbench::reportSteps(out ? out : stderr);
     if (out) std::fclose(out);
 }

@@ -28,8 +28,8 @@ double nowMs() {
 
 struct Step {
     const char* name = nullptr;
-    double first = 0;   // ms, CLOCK_REALTIME
-    double inside = 0;  // ms
+    double first = 0;  // ms, CLOCK_REALTIME
+    double inside = 0; // ms
     int calls = 0;
 };
 
@@ -58,24 +58,23 @@ public:
     Timed& operator=(const Timed&) = delete;
 
 private:
-    Step* step_;  // in `steps`; null once the table is full
+    Step* step_; // in `steps`; null once the table is full
     double start_;
 };
 
-template <typename Function>
-Function real(const char* name) {
+template <typename Function> Function real(const char* name) {
     return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
 }
 
 } // namespace
 
 // The libraries' own signatures, with their handles as untyped pointers.
-#define ZV_TIMED_STEP(Result, name, parameters, arguments)                            \
-    extern "C" Result name parameters {                                                \
-        using Real = Result(*) parameters;                                            \
-        static const Real call = real<Real>(#name);                                   \
-        Timed timed(#name);                                                           \
-        return call arguments;                                                        \
+#define ZV_TIMED_STEP(Result, name, parameters, arguments) \
+    extern "C" Result name parameters {                    \
+        using Real = Result(*) parameters;                 \
+        static const Real call = real<Real>(#name);        \
+        Timed timed(#name);                                \
+        return call arguments;                             \
     }
 
 ZV_TIMED_STEP(int, SDL_Init, (std::uint32_t flags), (flags))
@@ -91,7 +90,8 @@ ZV_TIMED_STEP(void*, alcCreateContext, (void* device, const int* attributes), (d
 ZV_TIMED_STEP(int, PHYSFS_mount, (const char* path, const char* point, int append),
               (path, point, append))
 ZV_TIMED_STEP(void*, luaL_newstate, (), ())
-ZV_TIMED_STEP(int, luaL_loadbuffer, (void* state, const char* text, std::size_t size, const char* name),
+ZV_TIMED_STEP(int, luaL_loadbuffer,
+              (void* state, const char* text, std::size_t size, const char* name),
               (state, text, size, name))
 ZV_TIMED_STEP(int, FT_Init_FreeType, (void** library), (library))
 ZV_TIMED_STEP(int, FT_New_Memory_Face,

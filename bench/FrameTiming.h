@@ -17,10 +17,10 @@
 namespace zvbench {
 
 struct FrameTiming {
-    double mean;    // ms a frame
-    double median;  // ms
-    double cpu;     // ms of the main thread's CPU time a frame
-    double faults;  // minor page faults of the process a frame
+    double mean;   // ms a frame
+    double median; // ms
+    double cpu;    // ms of the main thread's CPU time a frame
+    double faults; // minor page faults of the process a frame
     int frames;
     int warmUp;
 };
@@ -42,8 +42,7 @@ inline long minorFaults() {
 } // namespace detail
 
 // `frame` draws and presents one frame.
-template <typename Frame>
-FrameTiming timeFrames(int frames, int warmUpFrames, Frame&& frame) {
+template <typename Frame> FrameTiming timeFrames(int frames, int warmUpFrames, Frame&& frame) {
     if (frames < 1) frames = 1;
     for (int i = 0; i < warmUpFrames; i++) frame();
     glFinish();
@@ -65,14 +64,18 @@ FrameTiming timeFrames(int frames, int warmUpFrames, Frame&& frame) {
     const double cpu = detail::threadCpuMs() - cpuStart;
     const double faults = static_cast<double>(detail::minorFaults() - faultsStart);
     std::sort(times.begin(), times.end());
-    return {spent.count() / frames, times[times.size() / 2], cpu / frames, faults / frames,
-            frames, warmUpFrames};
+    return {spent.count() / frames,
+            times[times.size() / 2],
+            cpu / frames,
+            faults / frames,
+            frames,
+            warmUpFrames};
 }
 
 // One line: "<what>  <mean> ms/frame (median <m>, main thread <c>, <f> faults) over <n> frames".
 inline void printTiming(std::FILE* out, const char* what, const FrameTiming& t) {
-    std::fprintf(out, "%-64s %8.3f ms/frame (median %8.3f, main thread %7.3f, %6.0f faults)",
-                 what, t.mean, t.median, t.cpu, t.faults);
+    std::fprintf(out, "%-64s %8.3f ms/frame (median %8.3f, main thread %7.3f, %6.0f faults)", what,
+                 t.mean, t.median, t.cpu, t.faults);
     std::fprintf(out, " over %d frames\n", t.frames);
     std::fflush(out);
 }

@@ -10,7 +10,7 @@
 namespace zvbench {
 
 struct Mover {
-    double x, y, dx, dy;  // top-left corner in pixels, pixels a frame
+    double x, y, dx, dy; // top-left corner in pixels, pixels a frame
 };
 
 // `count` sprites of `size` pixels, placed in a window of width x height, the same ones on

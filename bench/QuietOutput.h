@@ -44,8 +44,8 @@ public:
     QuietOutput(const QuietOutput&) = delete;
     QuietOutput& operator=(const QuietOutput&) = delete;
 
-    std::FILE* out;  // the results go here
-    std::FILE* err;  // and the benchmark's own errors
+    std::FILE* out; // the results go here
+    std::FILE* err; // and the benchmark's own errors
 
 private:
     int savedOut, savedErr;

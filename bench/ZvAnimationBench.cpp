@@ -93,7 +93,13 @@ void BM_KeysPerCurve(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_LoadClip)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_KeysPerCurve)->Arg(100)->Arg(300)->Arg(1000)->Arg(3000)->Arg(10000)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KeysPerCurve)
+    ->Arg(100)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -51,14 +51,16 @@ int empty(lua_State*) { return 0; }
 
 // The row exactly as the row file expands it, for a library that has no Entity rows yet.
 int templateSetPosition(lua_State* L) {
-    return lua::method<Entity, lua::pick<void (Entity::*)(Number, Number, Number)>(&Entity::setPosition),
+    return lua::method<Entity,
+                       lua::pick<void (Entity::*)(Number, Number, Number)>(&Entity::setPosition),
                        lua::Declared>(L, std::tuple<>());
 }
 
 // One loop of `calls` calls of the function at global `name` in the given call form; returns
 // ns a call.
 double timeLoop(lua_State* L, const char* form, const std::string& name, long calls) {
-    const std::string chunk = "local f, a, b, n = " + name + ", A, B, ... local s = 0 " + form + " return s";
+    const std::string chunk =
+        "local f, a, b, n = " + name + ", A, B, ... local s = 0 " + form + " return s";
     if (luaL_loadstring(L, chunk.c_str()) != 0) {
         std::fprintf(stderr, "%s\n", lua_tostring(L, -1));
         std::exit(1);
@@ -71,7 +73,8 @@ double timeLoop(lua_State* L, const char* form, const std::string& name, long ca
     }
     const auto end = std::chrono::steady_clock::now();
     lua_pop(L, 1);
-    return std::chrono::duration<double, std::nano>(end - start).count() / static_cast<double>(calls);
+    return std::chrono::duration<double, std::nano>(end - start).count() /
+           static_cast<double>(calls);
 }
 
 double median(std::vector<double> values) {
@@ -85,8 +88,9 @@ int main(int argc, char** argv) {
     int rounds = 5;
     long calls = 10000000L;
     zvbench::OptionParser parser(
-        "bench_bindings", "Times library rows against hand-written Lua C functions doing the same "
-                          "work, in interleaved rounds; prints ns a call and the median ratios.");
+        "bench_bindings",
+        "Times library rows against hand-written Lua C functions doing the same "
+        "work, in interleaved rounds; prints ns a call and the median ratios.");
     parser.number("rounds", &rounds, 1, 1000, "interleaved rounds");
     parser.number("calls", &calls, 1, 1000000000L, "calls of each function a round");
     if (const int status = parser.parse(argc, argv); status >= 0) return status;
@@ -127,14 +131,15 @@ int main(int argc, char** argv) {
         handSet.push_back(timeLoop(L, setLoop, "handSetPosition", calls));
         dotRatios.push_back(rowDot.back() / handDotNs.back());
         setRatios.push_back(rowSet.back() / handSet.back());
-        std::printf("%5d  %11.1f  %8.1f  %7.1f  %18.1f  %16.1f\n", r + 1, rowDot.back(), handDotNs.back(),
-                    emptyNs.back(), rowSet.back(), handSet.back());
+        std::printf("%5d  %11.1f  %8.1f  %7.1f  %18.1f  %16.1f\n", r + 1, rowDot.back(),
+                    handDotNs.back(), emptyNs.back(), rowSet.back(), handSet.back());
     }
     std::printf("median %10.1f  %8.1f  %7.1f  %18.1f  %16.1f\n", median(rowDot), median(handDotNs),
                 median(emptyNs), median(rowSet), median(handSet));
-    std::printf("median ratio row / hand: Vector3_dot %.2f, Entity_setPosition %.2f (goal <= 1.2)%s\n",
-                median(dotRatios), median(setRatios),
-                libraryHasEntity ? "" : "; Entity_setPosition timed through its template twin");
+    std::printf(
+        "median ratio row / hand: Vector3_dot %.2f, Entity_setPosition %.2f (goal <= 1.2)%s\n",
+        median(dotRatios), median(setRatios),
+        libraryHasEntity ? "" : "; Entity_setPosition timed through its template twin");
     lua_close(L);
     return 0;
 }

@@ -85,8 +85,8 @@ int main(int argc, char** argv) {
         for (const auto& c : cases) {
             const zvbench::FrameTiming t = run(bench, options, *c.textures, count);
             const std::string what = "bench_glrenderer " + std::to_string(options.width) + "x" +
-                                     std::to_string(options.height) + " " +
-                                     std::to_string(count) + " " + c.what + ", " + bench.path();
+                                     std::to_string(options.height) + " " + std::to_string(count) +
+                                     " " + c.what + ", " + bench.path();
             zvbench::printTiming(bench.out(), what.c_str(), t);
         }
     }

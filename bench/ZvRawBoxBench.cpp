@@ -102,9 +102,9 @@ int main(int argc, char** argv) {
     options.counts = {1000, 5000};
     options.frames = 100;
     options.warmUp = 10;
-    const std::vector<std::string> allModes{"empty",        "once-arrays",     "once-buffer",
-                                            "once-own-buffers", "once-split-buffers",
-                                            "program-each", "all-each"};
+    const std::vector<std::string> allModes{
+        "empty",        "once-arrays", "once-buffer", "once-own-buffers", "once-split-buffers",
+        "program-each", "all-each"};
     std::vector<std::string> chosen = allModes;
     zvbench::OptionParser parser(
         "bench_raw_boxes",
@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
     GLuint buffer = 0;
     glGenBuffers(1, &buffer);
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    const size_t p = box.positions.size() * 4, n = box.normals.size() * 4, t = box.coords.size() * 4;
+    const size_t p = box.positions.size() * 4, n = box.normals.size() * 4,
+                 t = box.coords.size() * 4;
     glBufferData(GL_ARRAY_BUFFER, p + n + t, nullptr, GL_STATIC_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, p, box.positions.data());
     glBufferSubData(GL_ARRAY_BUFFER, p, n, box.normals.data());
@@ -172,8 +173,9 @@ int main(int argc, char** argv) {
     std::vector<GLuint> splitBuffers(static_cast<size_t>(most) * 3);
     glGenBuffers(static_cast<GLsizei>(splitBuffers.size()), splitBuffers.data());
     for (size_t i = 0; i < splitBuffers.size(); i++) {
-        const std::vector<float>& data =
-            i % 3 == 0 ? box.positions : i % 3 == 1 ? box.normals : box.coords;
+        const std::vector<float>& data = i % 3 == 0   ? box.positions
+                                         : i % 3 == 1 ? box.normals
+                                                      : box.coords;
         glBindBuffer(GL_ARRAY_BUFFER, splitBuffers[i]);
         glBufferData(GL_ARRAY_BUFFER, data.size() * 4, data.data(), GL_STATIC_DRAW);
     }
@@ -223,7 +225,7 @@ int main(int argc, char** argv) {
     };
 
     struct Mode {
-        const char* key;  // its --modes name
+        const char* key; // its --modes name
         const char* name;
         std::function<void(int)> draw;
     };

@@ -74,8 +74,8 @@ void drawEach(const std::vector<Mover>& movers, const std::vector<GLuint>& textu
     glTexCoordPointer(2, GL_FLOAT, 0, Coords);
     for (size_t i = 0; i < movers.size(); i++) {
         if (textures.size() > 1) glBindTexture(GL_TEXTURE_2D, textures[i % textures.size()]);
-        const GLfloat m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0,
-                               GLfloat(movers[i].x), GLfloat(movers[i].y), 0, 1};
+        const GLfloat m[16] = {
+            1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, GLfloat(movers[i].x), GLfloat(movers[i].y), 0, 1};
         glLoadMatrixf(m);
         glDrawArrays(GL_QUADS, 0, 4);
     }
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
 
     std::vector<float> positions, coords;
     const struct {
-        const char* key;  // its --modes name
+        const char* key; // its --modes name
         const char* what;
         std::function<void(const std::vector<Mover>&)> draw;
     } modes[] = {

@@ -110,7 +110,8 @@ Material* makeBoxMaterial(GLSLShaderModule& module, const zvtest::TempDir& dir) 
     const struct {
         const char* file;
         const char* source;
-    } programs[] = {{"boxes.vert", zvbench::litBoxVertex()}, {"boxes.frag", zvbench::litBoxFragment()}};
+    } programs[] = {{"boxes.vert", zvbench::litBoxVertex()},
+                    {"boxes.frag", zvbench::litBoxFragment()}};
     for (const auto& p : programs) {
         dir.write(p.file, p.source);
         const std::string path = dir.file(p.file);
@@ -120,8 +121,9 @@ Material* makeBoxMaterial(GLSLShaderModule& module, const zvtest::TempDir& dir) 
         resources->addResource(program);
     }
     TiXmlDocument shaderDoc, materialDoc;
-    shaderDoc.Parse("<shader type='glsl' name='boxes' numAreaLights='1'><vp source='boxes.vert'/>"
-                    "<fp source='boxes.frag'/></shader>");
+    shaderDoc.Parse(
+        "<shader type='glsl' name='boxes' numAreaLights='1'><vp source='boxes.vert'/>"
+        "<fp source='boxes.frag'/></shader>");
     Shader* shader = materials->createShaderFromXMLNode(shaderDoc.RootElement());
     if (!shader) return nullptr;
     shader->setResourceName("boxes");
@@ -137,8 +139,8 @@ Material* makeBoxMaterial(GLSLShaderModule& module, const zvtest::TempDir& dir) 
 // the main thread's CPU time a frame (the driver rasterises on threads of its own), which a
 // busy machine disturbs least.
 zvbench::FrameTiming timeBoxes(zvtest::GLTestContext& gl, OpenGLRenderer& renderer, Scene& scene,
-                              Material* material, Texture* texture, int count, bool buffers,
-                              const zvbench::DrawingOptions& options) {
+                               Material* material, Texture* texture, int count, bool buffers,
+                               const zvbench::DrawingOptions& options) {
     std::vector<std::unique_ptr<ScenePrimitive>> boxes;
     for (int i = 0; i < count; i++) {
         boxes.push_back(std::make_unique<ScenePrimitive>(ScenePrimitive::TYPE_BOX, 1, 1, 1));
@@ -199,8 +201,9 @@ int runBoxes(int argc, char** argv) {
         Material* material = makeBoxMaterial(module, dir);
         std::vector<std::uint8_t> pixels = zvbench::boxTexturePixels();
         Image image(reinterpret_cast<const char*>(pixels.data()), 32, 32, Image::IMAGE_RGBA);
-        Texture* texture = CoreServices::getInstance()->getMaterialManager()->createTextureFromImage(
-            &image, false, true);
+        Texture* texture =
+            CoreServices::getInstance()->getMaterialManager()->createTextureFromImage(&image, false,
+                                                                                      true);
 
         Scene scene;
         scene.ambientColor.setColor(zvbench::Ambient, zvbench::Ambient, zvbench::Ambient, 1.0);
@@ -213,7 +216,8 @@ int runBoxes(int argc, char** argv) {
         camera->setFOV(45);
 
         if (!material || !texture) {
-            std::fprintf(quiet.err, "bench_scenes boxes: the material or texture could not be made\n");
+            std::fprintf(quiet.err,
+                         "bench_scenes boxes: the material or texture could not be made\n");
             status = 1;
         }
         for (int count : options.counts) {
@@ -221,12 +225,12 @@ int runBoxes(int argc, char** argv) {
             for (bool buffers : {false, true}) {
                 const char* path = buffers ? "buffers" : "arrays";
                 if (std::find(paths.begin(), paths.end(), path) == paths.end()) continue;
-                const zvbench::FrameTiming t = timeBoxes(gl, renderer, scene, material, texture,
-                                                         count, buffers, options);
-                const std::string what =
-                    "bench_scenes boxes " + std::to_string(width) + "x" + std::to_string(height) +
-                    " " + std::to_string(count) + " lit boxes, " +
-                    (buffers ? "vertex buffers" : "client arrays");
+                const zvbench::FrameTiming t =
+                    timeBoxes(gl, renderer, scene, material, texture, count, buffers, options);
+                const std::string what = "bench_scenes boxes " + std::to_string(width) + "x" +
+                                         std::to_string(height) + " " + std::to_string(count) +
+                                         " lit boxes, " +
+                                         (buffers ? "vertex buffers" : "client arrays");
                 zvbench::printTiming(quiet.out, what.c_str(), t);
             }
         }
@@ -246,8 +250,9 @@ int main(int argc, char** argv) {
     // Google Benchmark's --help follows, and ends the program.
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
-            std::printf("usage: bench_scenes boxes [options]: lit boxes drawn (boxes --help lists "
-                        "the options); or, without boxes, the scene pass headless:\n\n");
+            std::printf(
+                "usage: bench_scenes boxes [options]: lit boxes drawn (boxes --help lists "
+                "the options); or, without boxes, the scene pass headless:\n\n");
     }
 #endif
     benchmark::Initialize(&argc, argv);

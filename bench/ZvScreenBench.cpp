@@ -41,9 +41,9 @@ zvbench::FrameTiming run(zvbench::EngineBench& bench, const zvbench::DrawingOpti
     Screen screen;
     for (int i = 0; i < count; i++) {
         if (scene == Scene::Labels) {
-            entities.push_back(std::make_unique<ScreenLabel>(
-                String(("Label " + std::to_string(i % 1000)).c_str()), 12, String("sans"),
-                Label::LABEL_AA_GREY));
+            entities.push_back(
+                std::make_unique<ScreenLabel>(String(("Label " + std::to_string(i % 1000)).c_str()),
+                                              12, String("sans"), Label::LABEL_AA_GREY));
         } else {
             const int tint = scene == Scene::SixteenTextures ? i % 16 : 0;
             const std::string name = "sprite-" + std::to_string(tint) + ".png";
@@ -73,8 +73,9 @@ int main(int argc, char** argv) {
     options.counts = {1000, 10000};
     std::vector<std::string> chosen{"images", "textures", "labels"};
     zvbench::OptionParser parser(
-        "bench_screens", "Times screens of N moving ScreenImages of one texture (images), over 16 "
-                         "textures (textures), and of N ScreenLabels (labels).");
+        "bench_screens",
+        "Times screens of N moving ScreenImages of one texture (images), over 16 "
+        "textures (textures), and of N ScreenLabels (labels).");
     zvbench::addDrawingOptions(parser, options, "sprites", "entities on the screen, one case each");
     parser.names("scenes", &chosen, {"images", "textures", "labels"}, "the screens to draw");
     if (const int status = parser.parse(argc, argv); status >= 0) return status;
@@ -97,8 +98,8 @@ int main(int argc, char** argv) {
         for (int count : options.counts) {
             const zvbench::FrameTiming t = run(bench, options, s.scene, count);
             const std::string what = "bench_screens " + std::to_string(options.width) + "x" +
-                                     std::to_string(options.height) + " " +
-                                     std::to_string(count) + " " + s.what + ", " + bench.path();
+                                     std::to_string(options.height) + " " + std::to_string(count) +
+                                     " " + s.what + ", " + bench.path();
             zvbench::printTiming(bench.out(), what.c_str(), t);
         }
     }

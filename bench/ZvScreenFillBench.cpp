@@ -83,8 +83,9 @@ void BM_DrawingOfText(benchmark::State& state) {
     surface_height = height;
     std::string text = "<svg height=\"600\">\n";
     for (int i = 0; i < 120; i++)
-        text += "<text x=\"5\" y=\"" + std::to_string(20 + 14 * (i % 40)) + "\" style=\"font-size:16\">" +
-                std::string(60, static_cast<char>('a' + i % 26)) + "</text>\n";
+        text += "<text x=\"5\" y=\"" + std::to_string(20 + 14 * (i % 40)) +
+                "\" style=\"font-size:16\">" + std::string(60, static_cast<char>('a' + i % 26)) +
+                "</text>\n";
     text += "</svg>\n";
     zvtest::TempDir dir;
     dir.write("room.svg", text);
@@ -102,7 +103,10 @@ void BM_DrawingOfText(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_DrawingOfText)->Args({1366, 768})->Args({1920, 1080})->Args({3840, 2160})
+BENCHMARK(BM_DrawingOfText)
+    ->Args({1366, 768})
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScreenAddChild)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 // Past the cap the rest of the drawing is parsed but makes nothing.

@@ -62,8 +62,9 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--hand-back-freed-memory") == 0) keepFreed = false;
         else if (std::strcmp(argv[i], "--side") == 0 && i + 1 < argc) side = std::atoi(argv[++i]);
         else {
-            std::printf("usage: bench_shadow_light_memory [--rounds N (20)] [--side PIXELS (1024)] "
-                        "[--hand-back-freed-memory]\n");
+            std::printf(
+                "usage: bench_shadow_light_memory [--rounds N (20)] [--side PIXELS (1024)] "
+                "[--hand-back-freed-memory]\n");
             return std::strcmp(argv[i], "--help") == 0 ? 0 : 1;
         }
     }
@@ -78,11 +79,12 @@ int main(int argc, char** argv) {
         mallopt(M_MMAP_THRESHOLD, 128 << 10);
     }
 #endif
-    for (int i = 0; i < 3; i++) visit(bench, side);  // the driver's own first-use allocations
+    for (int i = 0; i < 3; i++) visit(bench, side); // the driver's own first-use allocations
     const long before = residentKilobytes();
     for (int i = 0; i < rounds; i++) visit(bench, side);
     const long after = residentKilobytes();
-    std::fprintf(bench.out(), "shadow light %dx%d, %d rounds: resident %ld -> %ld kB, %.1f kB a round\n",
-                 side, side, rounds, before, after, double(after - before) / rounds);
+    std::fprintf(bench.out(),
+                 "shadow light %dx%d, %d rounds: resident %ld -> %ld kB, %.1f kB a round\n", side,
+                 side, rounds, before, after, double(after - before) / rounds);
     return 0;
 }

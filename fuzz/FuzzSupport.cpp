@@ -15,11 +15,9 @@ namespace zvfuzz {
 
 namespace {
 
-std::string scratch;  // absolute path of the private folder
+std::string scratch; // absolute path of the private folder
 
-int removeEntry(const char* path, const struct stat*, int, struct FTW*) {
-    return ::remove(path);
-}
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
 void removeScratch() {
     if (!scratch.empty()) nftw(scratch.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
@@ -79,7 +77,8 @@ Zivuvuri::String diskPath(const std::string& name) {
 
 WorkingFolder::WorkingFolder(const std::string& name)
     : previous(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (previous < 0 || ::chdir((scratch + "/" + name).c_str()) != 0) fail("the working folder cannot be entered");
+    if (previous < 0 || ::chdir((scratch + "/" + name).c_str()) != 0)
+        fail("the working folder cannot be entered");
 }
 
 WorkingFolder::~WorkingFolder() {

@@ -44,7 +44,7 @@ public:
     WorkingFolder& operator=(const WorkingFolder&) = delete;
 
 private:
-    int previous;  // owned: a descriptor of the folder to go back to
+    int previous; // owned: a descriptor of the folder to go back to
 };
 
 } // namespace zvfuzz

@@ -19,7 +19,7 @@
 namespace zvfuzz {
 
 struct GameWorld {
-    zvtest::TextureRenderer* renderer;  // the hub's; records what it deleted
+    zvtest::TextureRenderer* renderer; // the hub's; records what it deleted
     zvtest::TestCore* core;
 };
 
@@ -31,11 +31,13 @@ inline GameWorld startGame() {
     setenv("ALSOFT_DRIVERS", "none", 1);
     surface_width = Width;
     surface_height = Height;
-    static zvtest::TextureRenderer* renderer = new zvtest::TextureRenderer(Width, Height);  // never freed
+    static zvtest::TextureRenderer* renderer =
+        new zvtest::TextureRenderer(Width, Height); // never freed
     static zvtest::TestCore core(Width, Height);
     Zivuvuri::CoreServices* services = Zivuvuri::CoreServices::getInstance();
     services->setRenderer(renderer);
-    services->getFontManager()->registerFont("mono", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
+    services->getFontManager()->registerFont("mono",
+                                             "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf");
     return {renderer, &core};
 }
 

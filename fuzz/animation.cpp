@@ -29,7 +29,7 @@ std::string twoBones() {
         const std::string name = bone == 0 ? "hip" : "knee";
         putU32(s, static_cast<std::uint32_t>(name.size()));
         s += name;
-        putU32(s, bone);  // has a parent: the knee only
+        putU32(s, bone); // has a parent: the knee only
         if (bone == 1) putU32(s, 0);
         for (int pose = 0; pose < 2; pose++) {
             const float fields[10] = {0, 0, 0, 1, 1, 1, 1, 0, 0, 0};
@@ -44,7 +44,7 @@ std::string twoBones() {
 void zvfuzz::prepareTarget() {
     // No audio device: opening one would cost more than the parse.
     setenv("ALSOFT_DRIVERS", "none", 1);
-    new zvtest::TestCore();  // lives for the run: the bones' labels are made through its hub
+    new zvtest::TestCore(); // lives for the run: the bones' labels are made through its hub
     const std::string bones = twoBones();
     zvfuzz::writeInput("body.skeleton", reinterpret_cast<const std::uint8_t*>(bones.data()),
                        bones.size());
@@ -53,7 +53,7 @@ void zvfuzz::prepareTarget() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     zvfuzz::writeInput("input.anim", data, size);
     Zivuvuri::Skeleton skeleton(zvfuzz::vfsPath("body.skeleton"));
-    if (skeleton.getNumBones() != 2) std::abort();  // the fixture itself must load
+    if (skeleton.getNumBones() != 2) std::abort(); // the fixture itself must load
     skeleton.addAnimation("walk", zvfuzz::vfsPath("input.anim"));
     skeleton.playAnimation("walk");
     skeleton.Update();

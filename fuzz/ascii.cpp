@@ -18,10 +18,10 @@ void zvfuzz::prepareTarget() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     zvfuzz::writeInput("game/ascii.obj", data, size);
-    zvfuzz::WorkingFolder folder("game");  // the grid file is named relative to it
+    zvfuzz::WorkingFolder folder("game"); // the grid file is named relative to it
     {
         type_automaton display;
-        display.insert();  // the current display, with its scene
+        display.insert(); // the current display, with its scene
         display.load_text("ascii.obj");
         display.displayScene()->Render(nullptr);
     }

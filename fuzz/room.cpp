@@ -30,7 +30,7 @@
 
 namespace {
 
-zvtest::TextureRenderer* renderer;  // the game world's
+zvtest::TextureRenderer* renderer; // the game world's
 
 const char* const Parts[] = {"overlay.xml", "room.svg", "scripts/screen.txt"};
 
@@ -43,13 +43,14 @@ void zvfuzz::prepareTarget() {
     zvfuzz::makeFolder("game");
     zvfuzz::makeFolder("scripts");
     zvfuzz::makeFolder("API");
-    for (const char* module : {"API/class.lua", "API/Zivuvuri.lua", "defaults.lua", "project_util.lua"})
+    for (const char* module :
+         {"API/class.lua", "API/Zivuvuri.lua", "defaults.lua", "project_util.lua"})
         zvfuzz::writeInput(module, nullptr, 0);
     // The terminal's debug log takes a line for every chunk that does not compile: it goes
     // nowhere, and a list naming the folder does not read it back (links are not followed).
     if (symlink("/dev/null", zvfuzz::diskPath("game/debug_log.txt").c_str()) != 0) std::abort();
-    zvfuzz::WorkingFolder folder("game");  // the debug log is opened in the working folder
-    (new terminal_auto())->insert();       // kept for the whole run, as the game keeps it
+    zvfuzz::WorkingFolder folder("game"); // the debug log is opened in the working folder
+    (new terminal_auto())->insert();      // kept for the whole run, as the game keeps it
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -58,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string list(reinterpret_cast<const char*>(data), cut ? cut - data : size);
     const std::uint8_t* part = cut ? cut + 1 : end;
     for (const char* name : Parts) {
-        cut = part < end ? static_cast<const std::uint8_t*>(std::memchr(part, 0, end - part)) : nullptr;
+        cut = part < end ? static_cast<const std::uint8_t*>(std::memchr(part, 0, end - part))
+                         : nullptr;
         const std::uint8_t* stop = cut ? cut : end;
         zvfuzz::writeInput(name, part, stop - part);
         part = cut ? cut + 1 : end;
@@ -67,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     room_auto* room = new room_auto(list, false);
     {
         Zivuvuri::Object overlay;
-        forEachFileListEntry(list, [&](const std::string& path) { room->loadFromFile(overlay, path); });
+        forEachFileListEntry(list,
+                             [&](const std::string& path) { room->loadFromFile(overlay, path); });
         Clear(overlay);
     }
     if (room->screen) Zivuvuri::CoreServices::getInstance()->getScreenManager()->Update();

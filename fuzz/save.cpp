@@ -21,7 +21,8 @@ std::string escaped(const std::string& text) {
     for (unsigned char c : text) {
         char hex[5];
         std::snprintf(hex, sizeof hex, "\\x%02x", c);
-        out += c >= 32 && c < 127 && c != '\\' ? std::string(1, static_cast<char>(c)) : std::string(hex);
+        out += c >= 32 && c < 127 && c != '\\' ? std::string(1, static_cast<char>(c))
+                                               : std::string(hex);
     }
     return out;
 }
@@ -32,7 +33,7 @@ void zvfuzz::prepareTarget() { zvfuzz::makeFolder("game"); }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     zvfuzz::writeInput("game/save.xml", data, size);
-    zvfuzz::WorkingFolder folder("game");  // the record's file is named relative to it
+    zvfuzz::WorkingFolder folder("game"); // the record's file is named relative to it
     save_file record;
     record.load();
     record.save();
@@ -40,9 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     again.load();
     const bool blank = std::all_of(record.file.begin(), record.file.end(),
                                    [](unsigned char c) { return std::isspace(c) != 0; });
-    if (again.priority != record.priority || (again.file != record.file && !(blank && again.file.empty()))) {
-        std::fprintf(stderr, "the saved record reads back as %d \"%s\"; it was %d \"%s\"\n", again.priority,
-                     escaped(again.file).c_str(), record.priority, escaped(record.file).c_str());
+    if (again.priority != record.priority ||
+        (again.file != record.file && !(blank && again.file.empty()))) {
+        std::fprintf(stderr, "the saved record reads back as %d \"%s\"; it was %d \"%s\"\n",
+                     again.priority, escaped(again.file).c_str(), record.priority,
+                     escaped(record.file).c_str());
         std::abort();
     }
     return 0;

@@ -26,7 +26,7 @@ public:
 void zvfuzz::prepareTarget() {
     // No audio device: opening one would cost more than the parse.
     setenv("ALSOFT_DRIVERS", "none", 1);
-    new zvtest::TestCore();  // lives for the run: the scene's materials are asked of its hub
+    new zvtest::TestCore(); // lives for the run: the scene's materials are asked of its hub
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -11,12 +11,12 @@
 void zvfuzz::prepareTarget() {
     // No audio device: opening one would cost more than the parse.
     setenv("ALSOFT_DRIVERS", "none", 1);
-    new zvtest::TestCore();  // lives for the run: the bones' labels are made through its hub
+    new zvtest::TestCore(); // lives for the run: the bones' labels are made through its hub
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     zvfuzz::writeInput("input.skeleton", data, size);
     Zivuvuri::Skeleton skeleton(zvfuzz::vfsPath("input.skeleton"));
-    if (skeleton.getNumBones() > 0x7fffffff) std::abort();  // read, so it is not optimised away
+    if (skeleton.getNumBones() > 0x7fffffff) std::abort(); // read, so it is not optimised away
     return 0;
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-zvtest::TextureRenderer* renderer;  // the game world's
+zvtest::TextureRenderer* renderer; // the game world's
 
 } // namespace
 

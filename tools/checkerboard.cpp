@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     Zivuvuri::Image image(size, size, Zivuvuri::Image::IMAGE_RGBA);
     const Zivuvuri::Color magenta(1.0, 0.0, 1.0, 1.0), black(0.0, 0.0, 0.0, 1.0);
     for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) image.setPixel(x, y, (x / square + y / square) % 2 ? black : magenta);
+        for (int x = 0; x < size; ++x)
+            image.setPixel(x, y, (x / square + y / square) % 2 ? black : magenta);
     if (!image.savePNG(argv[1])) {
         std::fprintf(stderr, "%s: cannot be written\n", argv[1]);
         return 1;

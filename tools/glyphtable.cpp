@@ -27,9 +27,9 @@ long headerCode(const std::string& line) {
 } // namespace
 
 bool parse(const std::string& text, const std::string& name, Table* table, std::string* error) {
-    std::vector<int> headerLine(CodeCount, 0);  // 0: not seen yet
-    int current = -1;       // the code whose rows are being read
-    int rows = 0;           // rows read for it
+    std::vector<int> headerLine(CodeCount, 0); // 0: not seen yet
+    int current = -1;                          // the code whose rows are being read
+    int rows = 0;                              // rows read for it
     int lineNumber = 0;
 
     auto fail = [&](int line, const std::string& what) {
@@ -64,7 +64,8 @@ bool parse(const std::string& text, const std::string& name, Table* table, std::
         }
 
         if (line.find_first_not_of("#.") != std::string::npos)
-            return fail(lineNumber, "neither a header nor a row of \"#\" and \".\": \"" + line + "\"");
+            return fail(lineNumber,
+                        "neither a header nor a row of \"#\" and \".\": \"" + line + "\"");
         if (current < 0) return fail(lineNumber, "a row before the first header");
         if (line.size() != GlyphWidth)
             return fail(lineNumber, "row is " + std::to_string(line.size()) + " wide, not 7");
@@ -80,7 +81,8 @@ bool parse(const std::string& text, const std::string& name, Table* table, std::
 }
 
 std::unique_ptr<Zivuvuri::Image> sheet(const Table& table) {
-    auto image = std::make_unique<Zivuvuri::Image>(SheetSize, SheetSize, Zivuvuri::Image::IMAGE_RGBA);
+    auto image =
+        std::make_unique<Zivuvuri::Image>(SheetSize, SheetSize, Zivuvuri::Image::IMAGE_RGBA);
     const Zivuvuri::Color white(1.0, 1.0, 1.0, 1.0), black(0.0, 0.0, 0.0, 1.0);
     for (int code = 0; code < 2 * CodeCount; ++code) {
         const bool inverse = code >= CodeCount;
@@ -91,7 +93,8 @@ std::unique_ptr<Zivuvuri::Image> sheet(const Table& table) {
             for (int x = 0; x < CellSize; ++x) {
                 const bool ink = x < GlyphWidth && glyph[y][x];
                 // Images keep the bottom row first.
-                image->setPixel(left + x, SheetSize - 1 - (top + y), ink != inverse ? white : black);
+                image->setPixel(left + x, SheetSize - 1 - (top + y),
+                                ink != inverse ? white : black);
             }
         }
     }

@@ -38,8 +38,9 @@ int main(int argc, char** argv) {
     const std::string out = argv[2];
     // The engine's mesh writer logs its own line when it cannot write.
     if (!modeltext::mesh(model)->saveToFile(Zivuvuri::String(out + ".mesh"))) return 1;
-    const std::pair<std::string, std::string> files[] = {{out + ".skeleton", modeltext::skeletonFile(model)},
-                                                          {out + ".anim", modeltext::animationFile(model)}};
+    const std::pair<std::string, std::string> files[] = {
+        {out + ".skeleton", modeltext::skeletonFile(model)},
+        {out + ".anim", modeltext::animationFile(model)}};
     for (const auto& [path, bytes] : files) {
         if (!writeFile(path, bytes)) {
             std::fprintf(stderr, "%s: cannot be written\n", path.c_str());

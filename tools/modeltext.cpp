@@ -80,14 +80,16 @@ bool parse(const std::string& text, const std::string& name, Model* model, std::
         if (word == "sides") {
             if (w.size() != 2 || !numbers(w, 1, &n)) return fail("sides takes one number");
             if (!model->rings.empty()) return fail("the sides come before the rings");
-            if (n[0] != std::floor(n[0]) || n[0] < 3 || n[0] > 64) return fail("a column has 3 to 64 sides");
+            if (n[0] != std::floor(n[0]) || n[0] < 3 || n[0] > 64)
+                return fail("a column has 3 to 64 sides");
             model->sides = static_cast<int>(n[0]);
         } else if (word == "bone") {
             if (w.size() != 6 || !numbers(w, 3, &n))
                 return fail("bone takes a name, a parent (or -) and three numbers");
             if (boneIndex(*model, w[1]) >= 0) return fail("bone \"" + w[1] + "\" again");
             const int parent = w[2] == "-" ? -1 : boneIndex(*model, w[2]);
-            if (w[2] != "-" && parent < 0) return fail("the parent \"" + w[2] + "\" is no earlier bone");
+            if (w[2] != "-" && parent < 0)
+                return fail("the parent \"" + w[2] + "\" is no earlier bone");
             model->bones.push_back({w[1], parent, {n[0], n[1], n[2]}});
         } else if (word == "ring") {
             if (w.size() < 5 || w.size() % 2 != 1)
@@ -102,12 +104,14 @@ bool parse(const std::string& text, const std::string& name, Model* model, std::
                 const int bone = boneIndex(*model, w[i]);
                 double weight;
                 if (bone < 0) return fail("\"" + w[i] + "\" is no bone named before");
-                if (!number(w[i + 1], &weight) || weight <= 0) return fail("a weight is a number above 0");
+                if (!number(w[i + 1], &weight) || weight <= 0)
+                    return fail("a weight is a number above 0");
                 ring.weights.emplace_back(bone, weight);
             }
             model->rings.push_back(ring);
         } else if (word == "animation") {
-            if (w.size() != 2 || !numbers(w, 1, &n)) return fail("animation takes one number, its seconds");
+            if (w.size() != 2 || !numbers(w, 1, &n))
+                return fail("animation takes one number, its seconds");
             if (model->seconds > 0) return fail("one animation a model");
             if (n[0] <= 0) return fail("an animation lasts more than 0 s");
             model->seconds = n[0];
@@ -124,7 +128,8 @@ bool parse(const std::string& text, const std::string& name, Model* model, std::
             if (!numbers(w, 3, &turn.degrees)) return fail("a turn's keys are numbers of degrees");
             model->turns.push_back(turn);
         } else {
-            return fail("neither sides, a bone, a ring, the animation nor a turn: \"" + line + "\"");
+            return fail("neither sides, a bone, a ring, the animation nor a turn: \"" + line +
+                        "\"");
         }
     }
     if (model->bones.empty()) return fail("no bone");
@@ -148,7 +153,8 @@ std::unique_ptr<Zivuvuri::Mesh> mesh(const Model& model) {
         // Shares of the ring's total: a vertex takes weights from 0 to 1 only.
         double total = 0;
         for (const auto& w : ring.weights) total += w.second;
-        for (const auto& [bone, weight] : ring.weights) v->addBoneAssignment(static_cast<unsigned>(bone), weight / total);
+        for (const auto& [bone, weight] : ring.weights)
+            v->addBoneAssignment(static_cast<unsigned>(bone), weight / total);
     };
     for (size_t j = 0; j + 1 < rings; ++j)
         for (int k = 0; k < sides; ++k) {
@@ -194,12 +200,12 @@ std::string animationFile(const Model& model) {
         b.u32(static_cast<uint32_t>(turn.bone));
         b.u32(4);
         const size_t keys = turn.degrees.size();
-        for (uint32_t part = 0; part < 4; ++part) {  // w, x, y, z
+        for (uint32_t part = 0; part < 4; ++part) { // w, x, y, z
             b.u32(QuatW + part);
             b.u32(static_cast<uint32_t>(keys));
             for (size_t k = 0; k < keys; ++k) {
                 const double half = turn.degrees[k] * M_PI / 360;
-                const double value = part == 0 ? std::cos(half)
+                const double value = part == 0                    ? std::cos(half)
                                      : int(part) - 1 == turn.axis ? std::sin(half)
                                                                   : 0.0;
                 b.f32(value);

@@ -35,18 +35,18 @@ namespace modeltext {
 
 struct Bone {
     std::string name;
-    int parent;     // an index of an earlier bone, -1 for a root
-    double at[3];   // relative to the parent
+    int parent;   // an index of an earlier bone, -1 for a root
+    double at[3]; // relative to the parent
 };
 
 struct Ring {
     double height, radius;
-    std::vector<std::pair<int, double>> weights;  // (bone index, weight)
+    std::vector<std::pair<int, double>> weights; // (bone index, weight)
 };
 
 struct Turn {
     int bone;
-    int axis;  // 0 x, 1 y, 2 z
+    int axis; // 0 x, 1 y, 2 z
     std::vector<double> degrees;
 };
 
@@ -54,7 +54,7 @@ struct Model {
     int sides = 8;
     std::vector<Bone> bones;
     std::vector<Ring> rings;
-    double seconds = 0;  // 0: no animation line yet
+    double seconds = 0; // 0: no animation line yet
     std::vector<Turn> turns;
 };
 

@@ -27,7 +27,8 @@ std::string encode(int channels, long rate, long frames,
 
     ogg_page page;
     auto appendPage = [&]() {
-        out.append(reinterpret_cast<const char*>(page.header), static_cast<size_t>(page.header_len));
+        out.append(reinterpret_cast<const char*>(page.header),
+                   static_cast<size_t>(page.header_len));
         out.append(reinterpret_cast<const char*>(page.body), static_cast<size_t>(page.body_len));
     };
     ogg_packet header, comments, codebooks;
@@ -60,7 +61,7 @@ std::string encode(int channels, long rate, long frames,
         if (pageChunks > 0 && (at / Chunk) % pageChunks == pageChunks - 1)
             while (ogg_stream_flush(&stream, &page)) appendPage();
     }
-    vorbis_analysis_wrote(&dsp, 0);  // the end of the stream
+    vorbis_analysis_wrote(&dsp, 0); // the end of the stream
     drain();
     while (ogg_stream_flush(&stream, &page)) appendPage();
 

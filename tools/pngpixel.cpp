@@ -14,13 +14,16 @@ int main(int argc, char** argv) {
     }
     Zivuvuri::Image image{Zivuvuri::String(argv[1])};
     if (!image.isLoaded()) return 1;
-    const int width = static_cast<int>(image.getWidth()), height = static_cast<int>(image.getHeight());
+    const int width = static_cast<int>(image.getWidth()),
+              height = static_cast<int>(image.getHeight());
     const unsigned char* pixels = reinterpret_cast<const unsigned char*>(image.getPixels());
     for (int i = 2; i < argc; ++i) {
         int x = -1, y = -1;
         char rest = 0;
-        if (std::sscanf(argv[i], "%d,%d%c", &x, &y, &rest) != 2 || x < 0 || y < 0 || x >= width || y >= height) {
-            std::fprintf(stderr, "pngpixel: %s is no point of the %dx%d image\n", argv[i], width, height);
+        if (std::sscanf(argv[i], "%d,%d%c", &x, &y, &rest) != 2 || x < 0 || y < 0 || x >= width ||
+            y >= height) {
+            std::fprintf(stderr, "pngpixel: %s is no point of the %dx%d image\n", argv[i], width,
+                         height);
             return 2;
         }
         // Images keep the bottom row first.

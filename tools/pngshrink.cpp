@@ -34,8 +34,12 @@ int main(int argc, char** argv) {
                 unsigned sum = 0;
                 for (int dy = 0; dy < factor; ++dy)
                     for (int dx = 0; dx < factor; ++dx)
-                        sum += from[((size_t(y) * factor + dy) * inWidth + size_t(x) * factor + dx) * 4 + c];
-                to[(size_t(y) * w + x) * 4 + c] = static_cast<unsigned char>((sum + area / 2) / area);
+                        sum +=
+                            from[((size_t(y) * factor + dy) * inWidth + size_t(x) * factor + dx) *
+                                     4 +
+                                 c];
+                to[(size_t(y) * w + x) * 4 + c] =
+                    static_cast<unsigned char>((sum + area / 2) / area);
             }
     if (!out.savePNG(argv[2])) {
         std::fprintf(stderr, "pngshrink: %s cannot be written\n", argv[2]);

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::vector<float> samples = soundtext::samples(sound);
-    const std::string bytes = wav ? soundtext::wavFile(samples, sound.rate) : soundtext::oggFile(samples, sound.rate);
+    const std::string bytes =
+        wav ? soundtext::wavFile(samples, sound.rate) : soundtext::oggFile(samples, sound.rate);
     if (bytes.empty()) {
         std::fprintf(stderr, "%s: the encoder refused a rate of %d Hz\n", argv[1], sound.rate);
         return 1;

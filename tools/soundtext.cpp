@@ -14,7 +14,7 @@ namespace soundtext {
 
 namespace {
 
-constexpr double Attack = 0.005;  // seconds
+constexpr double Attack = 0.005; // seconds
 
 using descriptiontext::number;
 using descriptiontext::words;
@@ -48,13 +48,15 @@ bool parse(const std::string& text, const std::string& name, Sound* sound, std::
 
         if (w[0] == "rate") {
             if (n.size() != 1) return fail("rate takes one number, the samples a second");
-            if (rateGiven || !sound->tones.empty()) return fail("the rate comes once, before the tones");
+            if (rateGiven || !sound->tones.empty())
+                return fail("the rate comes once, before the tones");
             if (n[0] != std::floor(n[0]) || n[0] < 8000 || n[0] > 48000)
                 return fail("a rate is a whole number from 8000 to 48000");
             sound->rate = static_cast<int>(n[0]);
             rateGiven = true;
         } else if (w[0] == "tone") {
-            if (n.size() != 4) return fail("tone takes four numbers: start, length, frequency, level");
+            if (n.size() != 4)
+                return fail("tone takes four numbers: start, length, frequency, level");
             const Tone t{n[0], n[1], n[2], n[3]};
             if (t.start < 0) return fail("a tone cannot start before 0 s");
             if (t.length <= 0) return fail("a tone's length must be above 0 s");
@@ -100,21 +102,23 @@ std::string wavFile(const std::vector<float>& samples, int rate) {
     appendLE(out, 36 + dataBytes, 4);
     out += "WAVEfmt ";
     appendLE(out, 16, 4);
-    appendLE(out, 1, 2);  // PCM
-    appendLE(out, 1, 2);  // mono
+    appendLE(out, 1, 2); // PCM
+    appendLE(out, 1, 2); // mono
     appendLE(out, static_cast<uint32_t>(rate), 4);
     appendLE(out, static_cast<uint32_t>(rate) * 2, 4);
-    appendLE(out, 2, 2);   // bytes a frame
-    appendLE(out, 16, 2);  // bits a sample
+    appendLE(out, 2, 2);  // bytes a frame
+    appendLE(out, 16, 2); // bits a sample
     out += "data";
     appendLE(out, dataBytes, 4);
-    for (float s : samples) appendLE(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(s * 32767))), 2);
+    for (float s : samples)
+        appendLE(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(s * 32767))), 2);
     return out;
 }
 
 std::string oggFile(const std::vector<float>& samples, int rate) {
-    return oggencode::encode(1, rate, static_cast<long>(samples.size()),
-                             [&samples](long frame, int) { return samples[static_cast<size_t>(frame)]; });
+    return oggencode::encode(
+        1, rate, static_cast<long>(samples.size()),
+        [&samples](long frame, int) { return samples[static_cast<size_t>(frame)]; });
 }
 
 } // namespace soundtext

@@ -14,7 +14,7 @@
 namespace soundtext {
 
 constexpr int DefaultRate = 22050;
-constexpr double LongestSound = 10;  // seconds, every tone's end included
+constexpr double LongestSound = 10; // seconds, every tone's end included
 
 struct Tone {
     double start, length, frequency, level;

@@ -29,8 +29,8 @@ const useconds_t EventGapMicros = 10000;
 struct Action {
     enum Kind { Key, Down, Up, Click, Wait } kind;
     KeyCode key = 0;
-    int x = 0, y = 0;  // the click's point
-    long ms = 0;       // the pause
+    int x = 0, y = 0; // the click's point
+    long ms = 0;      // the pause
 };
 
 bool wholeNumber(const char* text, long* value) {
@@ -129,9 +129,7 @@ int main(int argc, char** argv) {
             XTestFakeButtonEvent(display, 1, False, CurrentTime);
             send(display);
             break;
-        case Action::Wait:
-            usleep(static_cast<useconds_t>(a.ms) * 1000);
-            break;
+        case Action::Wait: usleep(static_cast<useconds_t>(a.ms) * 1000); break;
         }
     }
     return 0;

@@ -47,8 +47,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "x11shot: the root window has no attributes\n");
         return 1;
     }
-    XImage* grab = XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes,
-                             ZPixmap);
+    XImage* grab =
+        XGetImage(display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
     if (!grab) {
         std::fprintf(stderr, "x11shot: the root window cannot be read\n");
         return 1;

@@ -76,7 +76,8 @@ public:
             for (auto& [window, size] : sizes) DeliverSize(window, size.first, size.second);
             return DISP_CHANGE_SUCCESSFUL;
         }
-        const bool sized = (mode->dmFields & (DM_PELSWIDTH | DM_PELSHEIGHT)) == (DM_PELSWIDTH | DM_PELSHEIGHT);
+        const bool sized =
+            (mode->dmFields & (DM_PELSWIDTH | DM_PELSHEIGHT)) == (DM_PELSWIDTH | DM_PELSHEIGHT);
         if (!sized || mode->dmPelsWidth == 0 || mode->dmPelsHeight == 0) return DISP_CHANGE_BADMODE;
         d.current.dmPelsWidth = mode->dmPelsWidth;
         d.current.dmPelsHeight = mode->dmPelsHeight;

@@ -131,7 +131,8 @@ public:
             return DISP_CHANGE_SUCCESSFUL;
         }
         const DWORD sized = DM_PELSWIDTH | DM_PELSHEIGHT;
-        if ((mode->dmFields & sized) != sized || mode->dmPelsWidth == 0 || mode->dmPelsHeight == 0) {
+        if ((mode->dmFields & sized) != sized || mode->dmPelsWidth == 0 ||
+            mode->dmPelsHeight == 0) {
             return DISP_CHANGE_BADMODE;
         }
         mode_ = *mode;
@@ -228,7 +229,8 @@ private:
                               static_cast<int>(mode_.dmPelsHeight));
         }
         int result;
-        if (static_cast<int>(mode_.dmPelsWidth) == desktop.w && static_cast<int>(mode_.dmPelsHeight) == desktop.h) {
+        if (static_cast<int>(mode_.dmPelsWidth) == desktop.w &&
+            static_cast<int>(mode_.dmPelsHeight) == desktop.h) {
             // The desktop's own size needs no mode change. Without a window manager the
             // window placed above already is the full-screen window, and the request would
             // only make SDL wait a tenth of a second for an answer that never comes (on a
@@ -240,7 +242,9 @@ private:
             SDL_DisplayMode wanted{};
             wanted.w = static_cast<int>(mode_.dmPelsWidth);
             wanted.h = static_cast<int>(mode_.dmPelsHeight);
-            wanted.refresh_rate = (mode_.dmFields & DM_DISPLAYFREQUENCY) ? static_cast<int>(mode_.dmDisplayFrequency) : 0;
+            wanted.refresh_rate = (mode_.dmFields & DM_DISPLAYFREQUENCY)
+                                      ? static_cast<int>(mode_.dmDisplayFrequency)
+                                      : 0;
             SDL_DisplayMode closest{};
             if (!SDL_GetClosestDisplayMode(0, &wanted, &closest)) {
                 Log("ChangeDisplaySettingsW: no display mode near %dx%d\n", wanted.w, wanted.h);

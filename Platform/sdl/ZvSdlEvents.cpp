@@ -74,7 +74,8 @@ void EventTranslator::flush() {
     const bool control = (pendingMod_ & KMOD_CTRL) != 0;
     const bool alt = (pendingMod_ & KMOD_ALT) != 0;
     if (!pendingText_) k.character = TranslatedCharacter(k.vk, control, alt);
-    const bool altGrTyping = pendingText_ && (pendingMod_ & KMOD_RALT) && !(pendingMod_ & KMOD_LALT);
+    const bool altGrTyping =
+        pendingText_ && (pendingMod_ & KMOD_RALT) && !(pendingMod_ & KMOD_LALT);
     k.system = isSystemKey(k.vk, pendingMod_) && !altGrTyping;
     k.altDown = k.system && (alt || k.vk == VK_MENU);
     DeliverKeyDown(pendingWindow_, k);
@@ -117,7 +118,8 @@ void EventTranslator::feed(const SDL_Event& e) {
         return;
     }
     case SDL_MOUSEMOTION:
-        if (HWND window = windowFor(e.motion.windowID)) DeliverMouseMove(window, e.motion.x, e.motion.y);
+        if (HWND window = windowFor(e.motion.windowID))
+            DeliverMouseMove(window, e.motion.x, e.motion.y);
         return;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
@@ -133,7 +135,8 @@ void EventTranslator::feed(const SDL_Event& e) {
         int notches = e.wheel.y;
         if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
         // The wheel message carries a screen position.
-        DeliverMouseWheel(window, notches * WHEEL_DELTA, w->x + e.wheel.mouseX, w->y + e.wheel.mouseY);
+        DeliverMouseWheel(window, notches * WHEEL_DELTA, w->x + e.wheel.mouseX,
+                          w->y + e.wheel.mouseY);
         return;
     }
     case SDL_WINDOWEVENT: {
@@ -154,11 +157,8 @@ void EventTranslator::feed(const SDL_Event& e) {
         // A quit signal (SIGINT, SIGTERM): every window is asked to close, for a clean stop.
         for (HWND window : AllWindows()) DeliverClose(window);
         return;
-    case SDL_JOYDEVICEADDED:
-        JoystickAdded(e.jdevice.which);
-        return;
-    default:
-        return;
+    case SDL_JOYDEVICEADDED: JoystickAdded(e.jdevice.which); return;
+    default: return;
     }
 }
 

@@ -23,8 +23,9 @@ public:
     bool attached() const override { return SDL_JoystickGetAttached(joystick_) == SDL_TRUE; }
 
     JOYCAPSW caps() const override {
-        JOYCAPSW caps = MakeJoystickCaps(SDL_JoystickName(joystick_), SDL_JoystickNumAxes(joystick_),
-                                         SDL_JoystickNumButtons(joystick_), SDL_JoystickNumHats(joystick_) > 0);
+        JOYCAPSW caps =
+            MakeJoystickCaps(SDL_JoystickName(joystick_), SDL_JoystickNumAxes(joystick_),
+                             SDL_JoystickNumButtons(joystick_), SDL_JoystickNumHats(joystick_) > 0);
         caps.wMid = SDL_JoystickGetVendor(joystick_);
         caps.wPid = SDL_JoystickGetProduct(joystick_);
         return caps;
@@ -80,7 +81,8 @@ void UpdateJoysticks() {
     SDL_PumpEvents();
     SDL_Event events[16];
     int n;
-    while ((n = SDL_PeepEvents(events, 16, SDL_GETEVENT, SDL_JOYDEVICEADDED, SDL_JOYDEVICEREMOVED)) > 0) {
+    while ((n = SDL_PeepEvents(events, 16, SDL_GETEVENT, SDL_JOYDEVICEADDED,
+                               SDL_JOYDEVICEREMOVED)) > 0) {
         for (int i = 0; i < n; ++i) {
             if (events[i].type == SDL_JOYDEVICEADDED) JoystickAdded(events[i].jdevice.which);
         }

@@ -19,8 +19,7 @@
 
 namespace zvtest {
 
-template <typename R>
-class RowFixture : public ::testing::Test {
+template <typename R> class RowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Zivuvuri::CoreServices::getInstance()->setRenderer(&renderer);
@@ -33,7 +32,9 @@ protected:
     std::string run(const std::string& code) { return lua.run(code); }
     std::string eval(const std::string& expression) { return lua.eval(expression); }
     // The light userdata the global `name` holds, as a T.
-    template <typename T> T* held(const std::string& name) { return static_cast<T*>(lua.pointer(name)); }
+    template <typename T> T* held(const std::string& name) {
+        return static_cast<T*>(lua.pointer(name));
+    }
 
     R renderer;
     TestCore core;

@@ -58,7 +58,10 @@ struct Probe : ProbeBase {
     void takeChars(const char* p) { text = p; }
     void takeValue(ProbeValue v) { value = v; }
     // Writes into its argument: the script's object must not see it.
-    void takeValueRef(ProbeValue& v) { v.x = -1; value = v; }
+    void takeValueRef(ProbeValue& v) {
+        v.x = -1;
+        value = v;
+    }
     void takeKey(ProbeKey k) { integer = k; }
     void takeChar(char16_t c) { integer = c; }
     void takeSize(std::size_t n) { wide = static_cast<long long>(n); }
@@ -66,10 +69,19 @@ struct Probe : ProbeBase {
     void takeCellId(unsigned int id) { count = id; } // bound with a Cell tag
     // Three arguments whose later one may fail its check after earlier ones would make
     // temporaries (a String, a copy).
-    void takeMixed(const String& s, ProbeValue v, Number n) { ++calls; text = s; value = v; number = n; }
+    void takeMixed(const String& s, ProbeValue v, Number n) {
+        ++calls;
+        text = s;
+        value = v;
+        number = n;
+    }
     // Every optional kind: bound with defaults (1.5, 7, true, "dflt", nullptr).
     void options(Number n, int i, bool b, const String& s, void* p) {
-        number = n; integer = i; flag = b; text = s; pointer = p;
+        number = n;
+        integer = i;
+        flag = b;
+        text = s;
+        pointer = p;
     }
     // Overloads: the row binds the one-number form.
     void place(Number n) { number = n; }

@@ -33,8 +33,8 @@ protected:
         lua_State* L = lua.L;
         const int top = lua_gettop(L);
         double value = std::numeric_limits<double>::quiet_NaN();
-        if (luaL_loadstring(L, ("return " + expression).c_str()) == 0 && lua_pcall(L, 0, 1, 0) == 0 &&
-            lua_type(L, -1) == LUA_TNUMBER)
+        if (luaL_loadstring(L, ("return " + expression).c_str()) == 0 &&
+            lua_pcall(L, 0, 1, 0) == 0 && lua_type(L, -1) == LUA_TNUMBER)
             value = lua_tonumber(L, -1);
         lua_settop(L, top);
         return value;
@@ -78,7 +78,7 @@ protected:
     LuaState lua;
 
 private:
-    std::deque<std::uint32_t> cells;       // deques keep their elements where they are
+    std::deque<std::uint32_t> cells; // deques keep their elements where they are
     std::deque<Zivuvuri::Number> numbers;
 };
 

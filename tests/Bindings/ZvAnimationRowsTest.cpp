@@ -75,7 +75,9 @@ protected:
         tip.name = "tip";
         dir.write("body.skel", zvtest::skeletonBytes({hip, knee, tip}));
         dir.write("rise.anim", zvtest::animationBytes(1, {{1, {{8, {{0, 0}, {2, 1}}}}}}));
-        ASSERT_EQ(run("skeletonFile = '" + dir.file("body.skel") + "'; riseFile = '" + dir.file("rise.anim") + "'"), "");
+        ASSERT_EQ(run("skeletonFile = '" + dir.file("body.skel") + "'; riseFile = '" +
+                      dir.file("rise.anim") + "'"),
+                  "");
         renderer.log.clear();
     }
 
@@ -86,10 +88,12 @@ protected:
         CoreServices::getInstance()->getTimerManager()->Update();
         CoreServices::getInstance()->getTweenManager()->Update();
     }
-    long count(const std::string& line) const { return std::count(renderer.log.begin(), renderer.log.end(), line); }
+    long count(const std::string& line) const {
+        return std::count(renderer.log.begin(), renderer.log.end(), line);
+    }
 
     zvtest::TempDir dir;
-    zvtest::LogCapture logged;  // the skeleton reader's and the bones' lines
+    zvtest::LogCapture logged; // the skeleton reader's and the bones' lines
 };
 
 // Subclasses whose virtual members note their calls, to tell the override from the base.
@@ -111,9 +115,13 @@ public:
 // A delete row of a base runs the bone's and the skeleton's own destructor, which takes the
 // labels (and the skeleton's bones) they made along: LeakSanitizer would report them.
 TEST_F(AnimationRows, DeleteRowsOfABaseTakeTheLabelsAndBonesAlong) {
-    ASSERT_EQ(run("white = V.Color(); V.Color_setColor(white, 1, 1, 1, 1); b = V.Bone('b'); sk = V.Skeleton(skeletonFile)"), "");
+    ASSERT_EQ(run("white = V.Color(); V.Color_setColor(white, 1, 1, 1, 1); b = V.Bone('b'); sk = "
+                  "V.Skeleton(skeletonFile)"),
+              "");
     const unsigned int bare = held<Bone>("b")->getNumChildren();
-    ASSERT_EQ(run("V.Bone_enableBoneLabel(b, 'sans', 12, 0.1, white); V.Skeleton_enableBoneLabels(sk, 'sans', 12, 0.1, white)"), "");
+    ASSERT_EQ(run("V.Bone_enableBoneLabel(b, 'sans', 12, 0.1, white); "
+                  "V.Skeleton_enableBoneLabels(sk, 'sans', 12, 0.1, white)"),
+              "");
     EXPECT_EQ(held<Bone>("b")->getNumChildren(), bare + 1);
     EXPECT_EQ(held<Skeleton>("sk")->getBone(2)->getNumChildren(), bare + 1);
     EXPECT_EQ(run("V.delete_Entity(b); V.delete_SceneEntity(sk); V.delete_Color(white)"), "");
@@ -130,7 +138,8 @@ TEST_F(AnimationRows, BoneRowsCombineMatricesUpTheParentsAndCopyEveryMatrixTheyT
         V.Bone_setBoneMatrix(knee, m); V.Bone_setRestMatrix(knee, m); V.Bone_setBaseMatrix(knee, m)
         -- The rows copied m: changing it now changes no bone.
         V.Matrix4_setPosition(m, 9, 9, 9)
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(failures(R"({
         {'parent', function() return V.Bone_getParentBone(knee) == hip end, true},
         {'root has no parent', function() return V.Bone_getParentBone(hip) end, nil},
@@ -150,12 +159,15 @@ TEST_F(AnimationRows, BoneRowsCombineMatricesUpTheParentsAndCopyEveryMatrixTheyT
         {'parent id of a made bone', function() return V.Bone_get_parentBoneId(hip) end, -1},
         {'parent id rounds', function() V.Bone_set_parentBoneId(lone, 2.5); return V.Bone_get_parentBoneId(lone) end, 2},
         {'name copy', function() return named(V.Bone_getName(knee)) end, 'knee'},
-    })"), "");
+    })"),
+              "");
     auto* knee = held<Bone>("knee");
     // A write through the address changes the bone itself; a copy does not.
     ASSERT_EQ(run("V.Matrix4_setPosition(V.Bone_get_baseMatrix(knee), 0, 4, 0)"), "");
     EXPECT_EQ(knee->baseMatrix.m[13], 4);
-    ASSERT_EQ(run("c = V.Bone_getBaseMatrix(knee); V.Matrix4_setPosition(c, 0, 7, 0); V.delete_Matrix4(c)"), "");
+    ASSERT_EQ(run("c = V.Bone_getBaseMatrix(knee); V.Matrix4_setPosition(c, 0, 7, 0); "
+                  "V.delete_Matrix4(c)"),
+              "");
     EXPECT_EQ(knee->getBaseMatrix().m[13], 4);
 
     // A parent whose parents lead back to the bone is refused with a line; the links stay.
@@ -165,7 +177,9 @@ TEST_F(AnimationRows, BoneRowsCombineMatricesUpTheParentsAndCopyEveryMatrixTheyT
     EXPECT_EQ(eval("V.Bone_getParentBone(hip)"), "nil");
     ASSERT_EQ(run("V.Bone_setParentBone(knee, none)"), "");
     EXPECT_EQ(eval("V.Bone_getParentBone(knee)"), "nil");
-    EXPECT_EQ(run("V.delete_Matrix4(m); V.delete_Bone(hip); V.delete_Bone(knee); V.delete_Bone(lone)"), "");
+    EXPECT_EQ(
+        run("V.delete_Matrix4(m); V.delete_Bone(hip); V.delete_Bone(knee); V.delete_Bone(lone)"),
+        "");
 }
 
 // The child list: an index past the end gives the last child, a bone without children nil.
@@ -180,7 +194,8 @@ TEST_F(AnimationRows, ChildBoneLookupsPastTheListFollowTheMember) {
         {'past the end', function() return V.Bone_getChildBone(p, 5) == b end, true},
         {'negative is past the end', function() return V.Bone_getChildBone(p, -1) == b end, true},
         {'the child list sets no parent', function() return V.Bone_getParentBone(a) end, nil},
-    })"), "");
+    })"),
+              "");
     EXPECT_TRUE(argumentError(run("V.Bone_getChildBone(p, '1')"), 2));
     EXPECT_EQ(run("V.delete_Bone(p); V.delete_Bone(a); V.delete_Bone(b)"), "");
 }
@@ -220,7 +235,8 @@ TEST_F(AnimationRows, SkeletonRowsFindBonesByIndexAndNameAndNilPastThem) {
         {'unknown animation', function() return V.Skeleton_getAnimation(sk, 'walk') end, nil},
         {'bones hidden', function() V.Skeleton_bonesVisible(sk, false); return V.Entity_get_visible(container) end, false},
         {'bones shown', function() V.Skeleton_bonesVisible(sk, true); return V.Entity_get_visible(container) end, true},
-    })"), "");
+    })"),
+              "");
     EXPECT_EQ(logged.take().find("Error"), std::string::npos);
 
     // A second load is refused with a line; a skeleton whose file is missing loads one later.
@@ -245,18 +261,23 @@ TEST_F(AnimationRows, PlayRowsRepeatUnlessAskedForOnceAndIgnoreUnknownAnimations
         bool repeats;
     } plays[] = {
         {"V.Skeleton_playAnimation(sk, 'rise')", true},
-        {"V.Skeleton_playAnimation(sk, 'rise', 1)", true},  // not a boolean: the default
+        {"V.Skeleton_playAnimation(sk, 'rise', 1)", true}, // not a boolean: the default
         {"V.Skeleton_playAnimation(sk, 'rise', true)", false},
         {"V.Skeleton_playAnimationByIndex(sk, 0)", true},
         {"V.Skeleton_playAnimationByIndex(sk, 0.4, true)", false},
     };
     for (const auto& p : plays) {
         SCOPED_TRACE(p.play);
-        ASSERT_EQ(run("sk = V.Skeleton(skeletonFile); V.Skeleton_addAnimation(sk, 'rise', riseFile)"), "");
-        ASSERT_EQ(run("V.Skeleton_playAnimation(sk, 'none'); V.Skeleton_playAnimationByIndex(sk, 1)"), "");
+        ASSERT_EQ(
+            run("sk = V.Skeleton(skeletonFile); V.Skeleton_addAnimation(sk, 'rise', riseFile)"),
+            "");
+        ASSERT_EQ(
+            run("V.Skeleton_playAnimation(sk, 'none'); V.Skeleton_playAnimationByIndex(sk, 1)"),
+            "");
         EXPECT_EQ(eval("V.Skeleton_getCurrentAnimation(sk)"), "nil");
         ASSERT_EQ(run(p.play), "");
-        EXPECT_EQ(eval("V.Skeleton_getCurrentAnimation(sk) == V.Skeleton_getAnimation(sk, 'rise')"), "true");
+        EXPECT_EQ(eval("V.Skeleton_getCurrentAnimation(sk) == V.Skeleton_getAnimation(sk, 'rise')"),
+                  "true");
         const Bone* knee = held<Skeleton>("sk")->getBone(1);
         Number highest = 0;
         bool fellBack = false;
@@ -278,7 +299,8 @@ TEST_F(AnimationRows, PlayRowsRepeatUnlessAskedForOnceAndIgnoreUnknownAnimations
 // run, following a reference tween on the same curve made in the same frame (one that
 // repeats, as BoneTrack_Play without an argument does); Stop holds them, Play resumes them.
 TEST_F(AnimationRows, TrackRowsExposeTheirTweenTargetsInPlace) {
-    ASSERT_EQ(run("sk = V.Skeleton(skeletonFile); V.Skeleton_addAnimation(sk, 'rise', riseFile)"), "");
+    ASSERT_EQ(run("sk = V.Skeleton(skeletonFile); V.Skeleton_addAnimation(sk, 'rise', riseFile)"),
+              "");
     BoneTrack* track = held<Skeleton>("sk")->getAnimation("rise")->getBoneTrack(0);
     lua.setPointer("track", track);
     lua.setPointer("locY", &track->LocYVec);
@@ -291,7 +313,8 @@ TEST_F(AnimationRows, TrackRowsExposeTheirTweenTargetsInPlace) {
                                      'boneQuat', 'QuatWVec', 'QuatXVec', 'QuatYVec', 'QuatZVec'}
             for _, n in ipairs(names) do seen[tostring(V['BoneTrack_get_' .. n](track))] = true end
             local k = 0; for _ in pairs(seen) do k = k + 1 end; return k end, 11},
-    })"), "");
+    })"),
+              "");
     BezierCurve reference;
     reference.addControlPoint2d(0, 0);
     reference.addControlPoint2d(1, 2);
@@ -303,7 +326,9 @@ TEST_F(AnimationRows, TrackRowsExposeTheirTweenTargetsInPlace) {
     for (int frame = 1; frame <= 25; frame++) {
         frameAfter(100);
         ASSERT_EQ(track->LocYVec.y, expected.y) << frame;
-        EXPECT_NEAR(std::stod(eval("V.Vector3_get_y(V.BoneTrack_get_LocYVec(track))")), expected.y, 1e-12) << frame;
+        EXPECT_NEAR(std::stod(eval("V.Vector3_get_y(V.BoneTrack_get_LocYVec(track))")), expected.y,
+                    1e-12)
+            << frame;
         ASSERT_EQ(run("V.BoneTrack_Update(track)"), "");
         EXPECT_EQ(knee->boneMatrix.m[13], expected.y) << frame;
         fellBack = fellBack || (frame > 12 && expected.y < 0.5);
@@ -331,7 +356,8 @@ TEST_F(AnimationRows, ScriptBuiltAnimationsOwnTheirTracksAndPoseTheirBones) {
         track = V.BoneTrack(bone, 1.5); bare = V.BoneTrack(none, 1.5)
         V.SkeletonAnimation_addBoneTrack(walk, track); V.SkeletonAnimation_addBoneTrack(walk, bare)
         V.SkeletonAnimation_Play(walk, false); V.SkeletonAnimation_setSpeed(walk, 2)
-    )"), "");
+    )"),
+              "");
     auto* walk = held<SkeletonAnimation>("walk");
     EXPECT_EQ(walk->getNumBoneTracks(), 2u);
     EXPECT_EQ(walk->getDuration(), 1.5);
@@ -341,7 +367,8 @@ TEST_F(AnimationRows, ScriptBuiltAnimationsOwnTheirTracksAndPoseTheirBones) {
     EXPECT_EQ(eval("at(V.Bone_get_boneMatrix(bone))"), "4,5,6");
     EXPECT_EQ(eval("named(V.SkeletonAnimation_getName(walk))"), "walk");
     ASSERT_EQ(run("V.SkeletonAnimation_Stop(walk); V.BoneTrack_Update(bare)"), "");
-    EXPECT_TRUE(argumentError(run("V.SkeletonAnimation_Play(walk)"), 2));  // no default here
+    EXPECT_TRUE(argumentError(run("V.SkeletonAnimation_Play(walk)"), 2)); // no default here
     // Deleting the animation deletes both tracks (LeakSanitizer would report them), not the bone.
-    EXPECT_EQ(run("V.delete_SkeletonAnimation(walk); V.delete_BoneTrack(none); V.delete_Bone(bone)"), "");
+    EXPECT_EQ(
+        run("V.delete_SkeletonAnimation(walk); V.delete_BoneTrack(none); V.delete_Bone(bone)"), "");
 }

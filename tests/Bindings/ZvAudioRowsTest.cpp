@@ -65,10 +65,11 @@ protected:
         dir.write("tone8.wav", zvtest::canonicalWav(1, 11025, 8, zvtest::sampleBytes(1000)));
         dir.write("tone.ogg", zvtest::encodeOggTone(1, 500));
         lua.setPointer("hub", CoreServices::getInstance());
-        ASSERT_EQ(run("sounds = V.CoreServices_getSoundManager(hub); v = V.Vector3(1, 2, 3); tone = '" +
-                      dir.file("tone.wav") + "'; tone8 = '" + dir.file("tone8.wav") + "'; vorbis = '" +
-                      dir.file("tone.ogg") + "'; missing = '" + dir.file("missing.wav") + "'"),
-                  "");
+        ASSERT_EQ(
+            run("sounds = V.CoreServices_getSoundManager(hub); v = V.Vector3(1, 2, 3); tone = '" +
+                dir.file("tone.wav") + "'; tone8 = '" + dir.file("tone8.wav") + "'; vorbis = '" +
+                dir.file("tone.ogg") + "'; missing = '" + dir.file("missing.wav") + "'"),
+            "");
     }
     void TearDown() override {
         EXPECT_EQ(run("V.delete_Vector3(v)"), "");
@@ -115,7 +116,7 @@ TEST_F(AudioRows, SoundRowsSetTheirOwnPropertyOfTheSource) {
     } cases[] = {
         {"V.Sound_setVolume(s, 0.25)", AL_GAIN, Float, {0.25f}},
         {"V.Sound_setPitch(s, 1.5)", AL_PITCH, Float, {1.5f}},
-        {"V.Sound_setSoundPosition(s, v)", AL_POSITION, Vector, {0, 0, 0}},  // not positional yet
+        {"V.Sound_setSoundPosition(s, v)", AL_POSITION, Vector, {0, 0, 0}}, // not positional yet
         {"V.Sound_setIsPositional(s, true)", AL_SOURCE_RELATIVE, Int, {0}},
         {"V.Sound_setSoundPosition(s, v)", AL_POSITION, Vector, {1, 2, 3}},
         {"V.Sound_setSoundVelocity(s, v)", AL_VELOCITY, Vector, {1, 2, 3}},
@@ -143,7 +144,11 @@ TEST_F(AudioRows, PlayLoopsOnlyForTrue) {
     const struct {
         const char* args;
         int looping;
-    } cases[] = {{"", AL_FALSE}, {", true", AL_TRUE}, {", false", AL_FALSE}, {", 1", AL_FALSE}, {", 'true'", AL_FALSE}};
+    } cases[] = {{"", AL_FALSE},
+                 {", true", AL_TRUE},
+                 {", false", AL_FALSE},
+                 {", 1", AL_FALSE},
+                 {", 'true'", AL_FALSE}};
     for (const auto& c : cases) {
         ASSERT_EQ(run(std::string("V.Sound_Play(s") + c.args + ")"), "") << c.args;
         EXPECT_EQ(zvtest::sourceInt(src, AL_LOOPING), c.looping) << c.args;
@@ -171,11 +176,11 @@ TEST_F(AudioRows, LoadBytesTakesTheScriptsOrderAndLeavesTheSoundsBuffer) {
         {"bytes, 4000, nil, rate", {4000, 16, 1, 8000}, 2000},
         {"bytes, 4000, 2, rate, 8", {4000, 8, 2, 8000}, -1},
         {"bytes, 4000, 2, rate", {4000, 16, 2, 8000}, 2000},
-        {"bytes, 4000, '2', rate, '8'", {4000, 8, 2, 8000}, -1},   // strings that read as numbers
-        {"bytes, 4000, true, rate, false", {4000, 16, 1, 8000}, 2000},  // defaults
+        {"bytes, 4000, '2', rate, '8'", {4000, 8, 2, 8000}, -1}, // strings that read as numbers
+        {"bytes, 4000, true, rate, false", {4000, 16, 1, 8000}, 2000}, // defaults
         {"bytes, 4000, nil, rate, 8", {4000, 8, 1, 8000}, -1},
-        {"bytes, 4002, 2, rate", {4000, 16, 2, 8000}, 2000},       // cut to whole frames
-        {"bytes, 3999.6, 1, rate", {4000, 16, 1, 8000}, 2000},     // the count is rounded
+        {"bytes, 4002, 2, rate", {4000, 16, 2, 8000}, 2000},   // cut to whole frames
+        {"bytes, 3999.6, 1, rate", {4000, 16, 1, 8000}, 2000}, // the count is rounded
     };
     for (const auto& c : cases) {
         logged.take();
@@ -192,14 +197,14 @@ TEST_F(AudioRows, LoadBytesTakesTheScriptsOrderAndLeavesTheSoundsBuffer) {
         const char* args;
         int position;
     } errors[] = {
-        {"bytes, 4000, nil, 8000", 5},  // the rate is a cell
-        {"bytes, 4000, 1", 5},
-        {"bytes, '4000', nil, rate", 3},
-        {"4000, 4000, nil, rate", 2},
-        {"bytes", 3},
+        {"bytes, 4000, nil, 8000", 5}, // the rate is a cell
+        {"bytes, 4000, 1", 5},         {"bytes, '4000', nil, rate", 3},
+        {"4000, 4000, nil, rate", 2},  {"bytes", 3},
     };
     for (const auto& e : errors)
-        EXPECT_TRUE(argumentError(run(std::string("b = V.Sound_loadBytes(s, ") + e.args + ")"), e.position)) << e.args;
+        EXPECT_TRUE(
+            argumentError(run(std::string("b = V.Sound_loadBytes(s, ") + e.args + ")"), e.position))
+            << e.args;
     EXPECT_TRUE(argumentError(run("V.Sound_loadBytes(5, bytes, 4000, nil, rate)"), 1));
     EXPECT_EQ(run("V.delete_Sound(s)"), "");
 }
@@ -266,10 +271,8 @@ TEST_F(AudioRows, ASoundFromABadFilePlaysNothing) {
         logged.take();
         ASSERT_EQ(run(std::string("s = V.Sound(") + c.file + ")"), "") << c.file;
         const std::string log = logged.take();
-        if (*c.log)
-            EXPECT_EQ(log.rfind(c.log, 0), 0u) << c.file << ": " << log;
-        else
-            EXPECT_EQ(log, "") << c.file;
+        if (*c.log) EXPECT_EQ(log.rfind(c.log, 0), 0u) << c.file << ": " << log;
+        else EXPECT_EQ(log, "") << c.file;
         EXPECT_EQ(eval("V.Sound_getSampleLength(s)"), c.sampleLength) << c.file;
         if (std::string(c.sampleLength) == "0") {
             ASSERT_EQ(run("V.Sound_Play(s)"), "");
@@ -287,13 +290,17 @@ TEST_F(AudioRows, SoundEntityRowsPlaceTheirSoundOrTheListener) {
     const struct {
         const char* make;
         const char* update;
-        const char* remove;    // its own delete_ row, or the base's
-        const char* getSound;  // null for a listener
+        const char* remove;   // its own delete_ row, or the base's
+        const char* getSound; // null for a listener
     } kinds[] = {
-        {"V.SceneSound(tone, 1, 100)", "V.SceneSound_Update(e)", "V.delete_SceneSound(e)", "V.SceneSound_getSound(e)"},
-        {"V.ScreenSound(tone, 1, 100)", "V.ScreenSound_Update(e)", "V.delete_Entity(e)", "V.ScreenSound_getSound(e)"},
-        {"V.SceneSoundListener()", "V.SceneSoundListener_Update(e)", "V.delete_SceneSoundListener(e)", nullptr},
-        {"V.ScreenSoundListener()", "V.ScreenSoundListener_Update(e)", "V.delete_Entity(e)", nullptr},
+        {"V.SceneSound(tone, 1, 100)", "V.SceneSound_Update(e)", "V.delete_SceneSound(e)",
+         "V.SceneSound_getSound(e)"},
+        {"V.ScreenSound(tone, 1, 100)", "V.ScreenSound_Update(e)", "V.delete_Entity(e)",
+         "V.ScreenSound_getSound(e)"},
+        {"V.SceneSoundListener()", "V.SceneSoundListener_Update(e)",
+         "V.delete_SceneSoundListener(e)", nullptr},
+        {"V.ScreenSoundListener()", "V.ScreenSoundListener_Update(e)", "V.delete_Entity(e)",
+         nullptr},
     };
     for (const auto& k : kinds) {
         SCOPED_TRACE(k.make);
@@ -306,9 +313,14 @@ TEST_F(AudioRows, SoundEntityRowsPlaceTheirSoundOrTheListener) {
             EXPECT_EQ(zvtest::sourceFloat(src, AL_MAX_DISTANCE), 100.0f);
             placed = [src] { return zvtest::sourceVector(src, AL_POSITION); };
         }
-        ASSERT_EQ(run(std::string("V.Entity_setPosition(e, 3, 4, 5); V.Entity_updateEntityMatrix(e); ") + k.update), "");
+        ASSERT_EQ(
+            run(std::string("V.Entity_setPosition(e, 3, 4, 5); V.Entity_updateEntityMatrix(e); ") +
+                k.update),
+            "");
         EXPECT_EQ(placed(), (Vec3f{3, 4, 5}));
-        ASSERT_EQ(run("V.Entity_setPosition(e, -6, 7, 8); V.Entity_updateEntityMatrix(e); V.Entity_Update(e)"), "");
+        ASSERT_EQ(run("V.Entity_setPosition(e, -6, 7, 8); V.Entity_updateEntityMatrix(e); "
+                      "V.Entity_Update(e)"),
+                  "");
         EXPECT_EQ(placed(), (Vec3f{-6, 7, 8}));
         logged.take();
         ASSERT_EQ(run(k.remove), "");
@@ -321,13 +333,16 @@ TEST_F(AudioRows, SoundEntityRowsPlaceTheirSoundOrTheListener) {
 // nothing, and a manager a script makes opens no device while the hub's context is current.
 TEST_F(AudioRows, SoundManagerRowsMoveTheListener) {
     ALCcontext* context = alcGetCurrentContext();
-    ASSERT_EQ(run("V.SoundManager_setListenerPosition(sounds, v); V.SoundManager_setGlobalVolume(sounds, 0.5)"), "");
+    ASSERT_EQ(run("V.SoundManager_setListenerPosition(sounds, v); "
+                  "V.SoundManager_setGlobalVolume(sounds, 0.5)"),
+              "");
     EXPECT_EQ(listenerVector(AL_POSITION), (Vec3f{1, 2, 3}));
     EXPECT_EQ(listenerGain(), 0.5f);
     ASSERT_EQ(run("V.SoundManager_setListenerOrientation(sounds, v)"), "");
     ALfloat orientation[6] = {};
     alGetListenerfv(AL_ORIENTATION, orientation);
-    EXPECT_EQ(std::vector<float>(orientation, orientation + 6), (std::vector<float>{1, 2, 3, 0, 1, 0}));
+    EXPECT_EQ(std::vector<float>(orientation, orientation + 6),
+              (std::vector<float>{1, 2, 3, 0, 1, 0}));
 
     logged.take();
     ASSERT_EQ(run("V.SoundManager_initAL(sounds)"), "");
@@ -336,8 +351,9 @@ TEST_F(AudioRows, SoundManagerRowsMoveTheListener) {
     EXPECT_EQ(listenerVector(AL_POSITION), (Vec3f{1, 2, 3}));
 
     ASSERT_EQ(run("m = V.SoundManager(); V.SoundManager_setGlobalVolume(m, 0.25)"), "");
-    EXPECT_EQ(logged.take(), "AL already initialized\n"
-                             "SoundManager: refused a second device while a context is current\n");
+    EXPECT_EQ(logged.take(),
+              "AL already initialized\n"
+              "SoundManager: refused a second device while a context is current\n");
     EXPECT_EQ(alcGetCurrentContext(), context);
     EXPECT_EQ(listenerGain(), 0.5f);
     ASSERT_EQ(run("V.delete_SoundManager(m); V.delete_SoundManager(none)"), "");
@@ -379,17 +395,17 @@ TEST(AudioRowsListening, ASceneSoundLeftOfItsListener) {
 
 TEST(AudioRowsHeard, LeftOnlyOnceAfterTwoFramesAndDeletedOnce) {
     if (!zvtest::inTestChild()) GTEST_SKIP() << "runs in a listening child";
-    constexpr size_t kToneFrames = 8820;  // 0.2 s at 44.1 kHz
-    constexpr size_t kFrameSlack = 1024;  // the writer's block
+    constexpr size_t kToneFrames = 8820; // 0.2 s at 44.1 kHz
+    constexpr size_t kFrameSlack = 1024; // the writer's block
     zvtest::TempDir dir;
     dir.write("tone.wav", zvtest::canonicalWav(1, 44100, 16, zvtest::toneBytes(0.2, 440, 0.5)));
     Vec3f afterFirst{}, afterSecond{};
-    size_t between = 0;  // where the recording stood between the two plays
+    size_t between = 0; // where the recording stood between the two plays
     std::string deleted;
     const zvtest::RecordedWav w = zvtest::record([&] {
         zvtest::LogCapture logged;
         zvtest::NullRenderer renderer;
-        zvtest::TestCore core;  // the hub, and with it the device
+        zvtest::TestCore core; // the hub, and with it the device
         CoreServices::getInstance()->setRenderer(&renderer);
         zvtest::LuaState lua;
         lua.setPointer("hub", CoreServices::getInstance());
@@ -400,20 +416,25 @@ TEST(AudioRowsHeard, LeftOnlyOnceAfterTwoFramesAndDeletedOnce) {
             V.Scene_addEntity(s, listener); V.Scene_addEntity(s, e)
             sound = V.SceneSound_getSound(e)
             V.CoreServices_Update(hub, 16)
-        )"), "");
+        )"),
+                  "");
         const unsigned int src = SoundPeek::sourceOf(*static_cast<Sound*>(lua.pointer("sound")));
         afterFirst = zvtest::sourceVector(src, AL_POSITION);
         ASSERT_EQ(lua.run("V.CoreServices_Update(hub, 16)"), "");
         afterSecond = zvtest::sourceVector(src, AL_POSITION);
         for (const char* play : {"V.Sound_Play(sound)", "V.Sound_Play(sound, 1)"}) {
             ASSERT_EQ(lua.run(play), "") << play;
-            EXPECT_TRUE(zvtest::waitUntil([&] { return lua.eval("V.Sound_isPlaying(sound)") == "false"; }))
-                << play << " still plays";
+            EXPECT_TRUE(zvtest::waitUntil([&] {
+                return lua.eval("V.Sound_isPlaying(sound)") == "false";
+            })) << play
+                << " still plays";
             zvtest::letPlay(0.06);
             if (!between) between = zvtest::readRecordedWav(zvtest::waveFile()).frames();
         }
         logged.take();
-        ASSERT_EQ(lua.run("V.Scene_removeEntity(s, e); V.Scene_removeEntity(s, listener); V.delete_SceneSound(e)"), "");
+        ASSERT_EQ(lua.run("V.Scene_removeEntity(s, e); V.Scene_removeEntity(s, listener); "
+                          "V.delete_SceneSound(e)"),
+                  "");
         deleted = logged.take();
         ASSERT_EQ(lua.run("V.delete_SceneSoundListener(listener); V.delete_Scene(s)"), "");
         CoreServices::getInstance()->setRenderer(nullptr);

@@ -46,7 +46,8 @@ protected:
     zvtest::TempDir dir;
 };
 
-std::string solidPng(unsigned width, unsigned height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+std::string solidPng(unsigned width, unsigned height, std::uint8_t r, std::uint8_t g,
+                     std::uint8_t b) {
     zvtest::PngFixture f;
     f.width = width;
     f.height = height;
@@ -62,16 +63,20 @@ TEST_F(CoreRowsGL, ATextureFromAZipHasThePngsSizeAndPixels) {
     ASSERT_TRUE(zvtest::makeZip(dir.file("pack"), zip));
     {
         CapturedFd err(2);
-        ASSERT_EQ(lua.run("rm = V.CoreServices_getResourceManager(hub); V.ResourceManager_addArchive(rm, '" + zip +
-                          "'); V.ResourceManager_addDirResource(rm, 'art'); "
-                          "t = V.ResourceManager_getResource(rm, 0, 'wide.png'); "
-                          "img = V.Image('art/wide.png')"),
-                  "");
+        ASSERT_EQ(
+            lua.run(
+                "rm = V.CoreServices_getResourceManager(hub); V.ResourceManager_addArchive(rm, '" +
+                zip +
+                "'); V.ResourceManager_addDirResource(rm, 'art'); "
+                "t = V.ResourceManager_getResource(rm, 0, 'wide.png'); "
+                "img = V.Image('art/wide.png')"),
+            "");
         EXPECT_NE(err.text().find("Added archive: " + zip), std::string::npos);
     }
     ASSERT_NE(lua.pointer("t"), nullptr) << "no texture registered from the zip";
     EXPECT_EQ(lua.eval("V.Texture_getWidth(t) .. 'x' .. V.Texture_getHeight(t)"), "5x3");
-    EXPECT_EQ(lua.eval("V.Image_getWidth(img) .. 'x' .. V.Image_getHeight(img)"), "5x3"); // read from the zip too
+    EXPECT_EQ(lua.eval("V.Image_getWidth(img) .. 'x' .. V.Image_getHeight(img)"),
+              "5x3"); // read from the zip too
     ASSERT_EQ(lua.run("path = V.Texture_getResourcePath(t)"), "");
     EXPECT_EQ(static_cast<String*>(lua.pointer("path"))->contents, "wide.png");
     EXPECT_TRUE(drawn(static_cast<Texture*>(lua.pointer("t"))).near({10, 200, 40}, 1));
@@ -81,9 +86,11 @@ TEST_F(CoreRowsGL, ATextureFromAZipHasThePngsSizeAndPixels) {
 TEST_F(CoreRowsGL, ImageDataGivenThroughTheRowsReachesTheGLTexture) {
     Texture* texture = renderer->createTexture(4, 4, nullptr, true, false, 1);
     lua.setPointer("t", texture);
-    ASSERT_EQ(lua.run("img = V.Image(''); V.Image_createEmpty(img, 4, 4); V.Image_fill(img, 0.2, 0.4, 1, 1); "
-                      "V.Texture_setImageData(t, img)"),
-              "");
+    ASSERT_EQ(
+        lua.run(
+            "img = V.Image(''); V.Image_createEmpty(img, 4, 4); V.Image_fill(img, 0.2, 0.4, 1, 1); "
+            "V.Texture_setImageData(t, img)"),
+        "");
     EXPECT_TRUE(drawn(texture).near({51, 102, 255}, 1));
     // Changed in place through the data pointer, the pixels reach the GPU when rebuilt.
     char* data = texture->getTextureData();

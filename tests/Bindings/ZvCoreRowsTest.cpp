@@ -42,7 +42,8 @@ protected:
     CoreRows() {
         zvwin::UseNullBackend();
         zvwin::null::SetDisplayMode(1280, 1024, 60);
-        view = std::make_unique<ZivuvuriView>(zvwin::GetModuleHandleW(nullptr), zvwin::SW_SHOW, L"Quillmere");
+        view = std::make_unique<ZivuvuriView>(zvwin::GetModuleHandleW(nullptr), zvwin::SW_SHOW,
+                                              L"Quillmere");
         {
             CapturedFd err(2); // the missing context and multisampling are logged
             winCore = std::make_unique<Win32Core>(view.get(), 640, 480, false, false, 2, 0, 60);
@@ -84,7 +85,8 @@ TEST_F(CoreRows, TheCoresFrameDeliversQueuedInputPastAListenerThatRaises) {
         end
         V.EventDispatcher_addEventListener(input, listener('key!', true), 13)
         V.EventDispatcher_addEventListener(input, listener('key', false, readKey), 13)
-    )"), "");
+    )"),
+              "");
     zvwin::KeyStroke a;
     a.vk = 'A';
     a.character = u'a';
@@ -110,7 +112,8 @@ TEST_F(CoreRows, CoreRowsReadTheWindowsCore) {
         folder = V.Core_openFolderPicker(core)
         m = V.Core_createMutex(core)
         V.Core_lockMutex(core, m); V.Core_lockMutex(core, m); V.Core_unlockMutex(core, m); V.Core_unlockMutex(core, m)
-    )"), "");
+    )"),
+              "");
     // The tick count comes as a new 4-byte cell, never as a number.
     EXPECT_EQ(eval("type(ticks)"), "userdata");
     auto* ticks = static_cast<unsigned int*>(lua.pointer("ticks"));
@@ -144,24 +147,37 @@ TEST_F(CoreRows, CoreRowsThatChangeNothingHereStillTestTheirArguments) {
     dir.write("item", "kept");
     const std::string item = dir.file("item");
     CapturedFd err(2);
-    ASSERT_EQ(run("V.Core_copyStringToClipboard(core, 'x'); V.Core_createFolder(core, '" + dir.file("new") + "'); "
-                  "V.Core_copyDiskItem(core, '" + item + "', '" + dir.file("copy") + "'); "
-                  "V.Core_moveDiskItem(core, '" + item + "', '" + dir.file("moved") + "'); "
-                  "V.Core_removeDiskItem(core, '" + item + "'); V.Core_resizeTo(core, 10, 10); "
-                  "V.Core_setCursor(core, 3); V.Core_createThread(core, null); V.Core_doSleep(core); "
-                  "V.Core_setVideoModeIndex(core, 7, false, false, 0, 0)"),
-              "");
+    ASSERT_EQ(
+        run("V.Core_copyStringToClipboard(core, 'x'); V.Core_createFolder(core, '" +
+            dir.file("new") +
+            "'); "
+            "V.Core_copyDiskItem(core, '" +
+            item + "', '" + dir.file("copy") +
+            "'); "
+            "V.Core_moveDiskItem(core, '" +
+            item + "', '" + dir.file("moved") +
+            "'); "
+            "V.Core_removeDiskItem(core, '" +
+            item +
+            "'); V.Core_resizeTo(core, 10, 10); "
+            "V.Core_setCursor(core, 3); V.Core_createThread(core, null); V.Core_doSleep(core); "
+            "V.Core_setVideoModeIndex(core, 7, false, false, 0, 0)"),
+        "");
     EXPECT_EQ(err.text(), "createThread: no object to run\n");
     EXPECT_EQ(dir.read("item"), "kept");
     EXPECT_EQ(dir.read("copy") + dir.read("moved"), "");
     EXPECT_EQ(eval("V.OSBasics_isFolder(nil, '" + dir.file("new") + "')"), "false");
     const std::pair<const char*, int> bad[] = {
-        {"V.Core_copyStringToClipboard(core, 5)", 2}, {"V.Core_createFolder(core)", 2},
-        {"V.Core_copyDiskItem(core, 'a', nil)", 3},   {"V.Core_resizeTo(core, 1, '2')", 3},
-        {"V.Core_setCursor(core, true)", 2},          {"V.Core_enableMouse(core, 1)", 2},
+        {"V.Core_copyStringToClipboard(core, 5)", 2},
+        {"V.Core_createFolder(core)", 2},
+        {"V.Core_copyDiskItem(core, 'a', nil)", 3},
+        {"V.Core_resizeTo(core, 1, '2')", 3},
+        {"V.Core_setCursor(core, true)", 2},
+        {"V.Core_enableMouse(core, 1)", 2},
         {"V.Core_setVideoMode(core, 1, 2, false, false, 0)", 7},
     };
-    for (const auto& [code, position] : bad) EXPECT_TRUE(argumentError(run(code), position)) << code;
+    for (const auto& [code, position] : bad)
+        EXPECT_TRUE(argumentError(run(code), position)) << code;
     // The row runs the Windows core's own override: the cursor goes.
     ASSERT_EQ(run("V.Core_enableMouse(core, false)"), "");
     EXPECT_FALSE(zvwin::null::CursorShown());
@@ -201,7 +217,8 @@ TEST_F(CoreRows, KeyAndCharacterCodesTravelByPointer) {
         V.EventDispatcher_addEventListener(ci, probe, 14)
         V.CoreInput_setKeyState(ci, key, character, true, 42)
         copy = seen.copy
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(eval("seen.time .. ' ' .. seen.code"), "42 " + std::to_string(KEY_F4));
     EXPECT_EQ(eval("seen.byAddress"), "true"); // the member's address is a key cell
     EXPECT_EQ(eval("V.CoreInput_getKeyState(ci, key)"), "true");
@@ -212,9 +229,12 @@ TEST_F(CoreRows, KeyAndCharacterCodesTravelByPointer) {
     EXPECT_EQ(*copy, KEY_F4);
     zvtest::freeCell<KeyCode>(copy);
     EXPECT_EQ(eval("V.CoreInput_getKeyState(ci, key)"), "false");
-    EXPECT_TRUE(argumentError(run("V.CoreInput_getKeyState(ci, 285)"), 2)); // an integer is no key cell
+    EXPECT_TRUE(
+        argumentError(run("V.CoreInput_getKeyState(ci, 285)"), 2)); // an integer is no key cell
     EXPECT_TRUE(argumentError(run("V.CoreInput_setKeyState(ci, key, 113, true, 0)"), 3));
-    EXPECT_EQ(run("V.EventDispatcher_removeAllHandlers(ci); V.delete_EventHandler(probe); V.delete_CoreInput(ci)"), "");
+    EXPECT_EQ(run("V.EventDispatcher_removeAllHandlers(ci); V.delete_EventHandler(probe); "
+                  "V.delete_CoreInput(ci)"),
+              "");
 }
 
 TEST_F(CoreRows, CharacterCellsAreReadAsSixteenBits) {
@@ -261,7 +281,8 @@ TEST_F(CoreRows, MouseAndJoystickInputThroughTheRows) {
         info = V.CoreInput_getJoystickInfoByIndex(ci, 0)
         V.CoreInput_joystickAxisMoved(ci, 2, 0.5, 7)
         V.CoreInput_joystickButtonDown(ci, 3, 7)
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(eval("heardText()"), "move down wheel up wheel down joystick");
     EXPECT_EQ(eval("V.Vector2_get_x(p1) .. ',' .. V.Vector2_get_y(p1)"), "10,20");
     EXPECT_EQ(eval("rawequal(p1, p2)"), "false");
@@ -290,7 +311,8 @@ TEST_F(CoreRows, InputEventFieldsByValueAndByAddress) {
         V.Vector2_set_x(copy, -1)
         V.InputEvent_set_mouseButton(e, '2')
         V.InputEvent_set_timestamp(e, {})
-    )"), "");
+    )"),
+              "");
     auto* event = static_cast<InputEvent*>(lua.pointer("e"));
     EXPECT_EQ(event->mousePosition.x, 5.0); // written through the address; the copy changed nothing
     EXPECT_EQ(event->mousePosition.y, 6.0);
@@ -321,7 +343,8 @@ TEST_F(CoreRows, InputEventFieldsByValueAndByAddress) {
 }
 
 TEST_F(CoreRows, ServicesRowsAndTheirStaticRows) {
-    ASSERT_EQ(run("w = V.CoreServices_getInstance(); mutex = V.CoreServices_getRenderMutex(nil)"), "");
+    ASSERT_EQ(run("w = V.CoreServices_getInstance(); mutex = V.CoreServices_getRenderMutex(nil)"),
+              "");
     EXPECT_EQ(eval("rawequal(w, hub)"), "true");
     EXPECT_EQ(eval("rawequal(V.CoreServices_getRenderMutex(), mutex)"), "true"); // made once
     EXPECT_TRUE(argumentError(run("V.CoreServices_setInstance(hub)"), 2));
@@ -348,7 +371,9 @@ TEST_F(CoreRows, ServicesRowsAndTheirStaticRows) {
     cell("w", 0);
     cell("h", 0);
     cell("r", 0);
-    ASSERT_EQ(run("V.CoreServices_getScreenInfo(hub, w, null, r); V.CoreServices_getScreenInfo(hub, null, h, null)"), "");
+    ASSERT_EQ(run("V.CoreServices_getScreenInfo(hub, w, null, r); "
+                  "V.CoreServices_getScreenInfo(hub, null, h, null)"),
+              "");
     EXPECT_EQ(*static_cast<int*>(lua.pointer("w")), 1280);
     EXPECT_EQ(*static_cast<int*>(lua.pointer("h")), 1024);
     EXPECT_EQ(*static_cast<int*>(lua.pointer("r")), 60);
@@ -359,12 +384,16 @@ TEST_F(CoreRows, ServicesRowsAndTheirStaticRows) {
     const size_t modules = hub->getModules().size();
     dir.write("program.vert", "");
     CapturedFd err(2);
-    ASSERT_EQ(run("module = V.ZivuvuriModule(); V.CoreServices_installModule(hub, null); "
-                  "V.CoreServices_installModule(hub, module); V.ResourceManager_parsePrograms("
-                  "V.CoreServices_getResourceManager(hub), '" + dir.path() + "', true); "
-                  "old = V.CoreServices_getRenderer(hub); V.CoreServices_setRenderer(hub, textures)"),
-              "");
-    EXPECT_EQ(err.text(), "CoreServices: a module of type 0 that is no shader module is only listed\n");
+    ASSERT_EQ(
+        run("module = V.ZivuvuriModule(); V.CoreServices_installModule(hub, null); "
+            "V.CoreServices_installModule(hub, module); V.ResourceManager_parsePrograms("
+            "V.CoreServices_getResourceManager(hub), '" +
+            dir.path() +
+            "', true); "
+            "old = V.CoreServices_getRenderer(hub); V.CoreServices_setRenderer(hub, textures)"),
+        "");
+    EXPECT_EQ(err.text(),
+              "CoreServices: a module of type 0 that is no shader module is only listed\n");
     ASSERT_EQ(hub->getModules().size(), modules + 1);
     EXPECT_EQ(hub->getModules().back(), lua.pointer("module"));
     EXPECT_EQ(hub->getRenderer(), &textures);
@@ -395,11 +424,13 @@ TEST_F(CoreRows, ImageRowsLoadDrawAndSave) {
     cell("a", 5);
     cell("b", 9);
     ASSERT_EQ(run(R"(
-        img = V.Image(')" + dir.file("in.png") + R"(')
+        img = V.Image(')" +
+                  dir.file("in.png") + R"(')
         red = V.Color(); V.Color_setColor(red, 1, 0, 0, 1)
         px = V.Image_getPixel(img, 0, 0); px2 = V.Image_getPixel(img, 0, 0)
         V.Image_swap(img, a, b)
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(eval("V.Image_isLoaded(img)"), "true");
     EXPECT_EQ(eval("V.Image_getType(img)"), "1"); // RGBA
     EXPECT_EQ(eval("V.Image_getWidth(img) .. 'x' .. V.Image_getHeight(img)"), "4x3");
@@ -421,7 +452,8 @@ TEST_F(CoreRows, ImageRowsLoadDrawAndSave) {
         V.Image_moveTo(img, 2, 3); V.Image_move(img, 1, 1)
         V.Image_lineTo(img, 0, 2, red)
         V.Image_writeBMP(img, 'ignored.bmp')
-    )"), "");
+    )"),
+              "");
     const std::pair<std::pair<int, int>, Color> pixels[] = {
         {{0, 0}, Color(0.0, 0.0, 1.0, 1.0)}, {{1, 2}, Color(0.0, 1.0, 0.0, 1.0)},
         {{5, 5}, Color(1.0, 0.0, 0.0, 1.0)}, {{1, 7}, Color(1.0, 0.0, 0.0, 1.0)},
@@ -438,10 +470,12 @@ TEST_F(CoreRows, ImageRowsLoadDrawAndSave) {
     // Blue 255 - 127 + 51 = 179; alpha 255 x 0.5 = 127.
     EXPECT_EQ(static_cast<unsigned char>(image->getPixels()[2]), 179);
     EXPECT_EQ(static_cast<unsigned char>(image->getPixels()[3]), 127);
-    ASSERT_EQ(run("V.Image_fastBlur(img, 1); V.Image_fastBlurHor(img, 1); V.Image_fastBlurVert(img, 1); "
-                  "V.Image_perlinNoise(img, 3, false)"),
-              "");
-    EXPECT_EQ(static_cast<unsigned char>(image->getPixels()[3]), 255); // noise without alpha: opaque
+    ASSERT_EQ(
+        run("V.Image_fastBlur(img, 1); V.Image_fastBlurHor(img, 1); V.Image_fastBlurVert(img, 1); "
+            "V.Image_perlinNoise(img, 3, false)"),
+        "");
+    EXPECT_EQ(static_cast<unsigned char>(image->getPixels()[3]),
+              255); // noise without alpha: opaque
     const std::string out = dir.file("out.png");
     CapturedFd stdoutText(1);
     EXPECT_EQ(eval("V.Image_savePNG(img, '" + out + "')"), "true");
@@ -456,7 +490,8 @@ TEST_F(CoreRows, ImageRowsLoadDrawAndSave) {
     EXPECT_EQ(eval("V.Image_isLoaded(missing)"), "false");
     EXPECT_EQ(eval("V.Image_getType(missing)"), "1");
     err.text();
-    EXPECT_EQ(run("V.delete_Image(img); V.delete_Image(back); V.delete_Image(missing); V.delete_Color(red); "
+    EXPECT_EQ(run("V.delete_Image(img); V.delete_Image(back); V.delete_Image(missing); "
+                  "V.delete_Color(red); "
                   "V.delete_Color(px); V.delete_Color(px2)"),
               "");
 }
@@ -475,11 +510,15 @@ TEST_F(CoreRows, TextureRowsOverACpuTexture) {
         img = V.Image(''); V.Image_createEmpty(img, 2, 2); V.Image_fill(img, 1, 0, 0, 1)
         V.Texture_setImageData(t, img)
         small = V.Image(''); V.Image_createEmpty(small, 1, 1)
-    )"), "");
-    EXPECT_EQ(eval("V.Texture_get_scrollSpeedX(t) .. ',' .. V.Texture_get_scrollSpeedY(t)"), "2,-1");
+    )"),
+              "");
+    EXPECT_EQ(eval("V.Texture_get_scrollSpeedX(t) .. ',' .. V.Texture_get_scrollSpeedY(t)"),
+              "2,-1");
     EXPECT_EQ(eval("V.Texture_get_clamp(t)"), "true");
-    EXPECT_EQ(eval("V.Texture_getScrollOffsetX(t) .. ',' .. V.Texture_getScrollOffsetY(t)"), "1,-0.5");
-    EXPECT_EQ(static_cast<zvtest::FakeTexture*>(texture)->recreations, 1); // the texture's own override
+    EXPECT_EQ(eval("V.Texture_getScrollOffsetX(t) .. ',' .. V.Texture_getScrollOffsetY(t)"),
+              "1,-0.5");
+    EXPECT_EQ(static_cast<zvtest::FakeTexture*>(texture)->recreations,
+              1); // the texture's own override
     EXPECT_EQ(eval("rawequal(p1, p2)"), "false");
     EXPECT_EQ(static_cast<String*>(lua.pointer("p1"))->contents, "tiles.png");
     EXPECT_EQ(eval("V.Texture_getWidth(t) .. 'x' .. V.Texture_getHeight(t)"), "2x2");
@@ -487,17 +526,21 @@ TEST_F(CoreRows, TextureRowsOverACpuTexture) {
     EXPECT_EQ(lua.pointer("data"), texture->getTextureData());
     EXPECT_EQ(static_cast<unsigned char>(texture->getTextureData()[0]), 255); // the image's red
     CapturedFd err(2);
-    ASSERT_EQ(run("V.Texture_setImageData(t, small); V.Texture_setTextureData(t, V.Texture_getTextureData(t))"), "");
-    EXPECT_EQ(err.text(), "Error: the image is not the size of the texture\n");
-    EXPECT_EQ(run("V.delete_String(p1); V.delete_String(p2); V.delete_Image(img); V.delete_Image(small); "
-                  "V.delete_Texture(t)"),
+    ASSERT_EQ(run("V.Texture_setImageData(t, small); V.Texture_setTextureData(t, "
+                  "V.Texture_getTextureData(t))"),
               "");
+    EXPECT_EQ(err.text(), "Error: the image is not the size of the texture\n");
+    EXPECT_EQ(
+        run("V.delete_String(p1); V.delete_String(p2); V.delete_Image(img); V.delete_Image(small); "
+            "V.delete_Texture(t)"),
+        "");
     EXPECT_TRUE(textures.liveTextures().empty());
 }
 
 TEST_F(CoreRows, CubemapAndViewRows) {
     for (int i = 0; i < 6; ++i)
-        lua.setPointer("f" + std::to_string(i), textures.createTexture(1, 1, nullptr, true, false, 1));
+        lua.setPointer("f" + std::to_string(i),
+                       textures.createTexture(1, 1, nullptr, true, false, 1));
     ASSERT_EQ(run("cube = V.Cubemap(f0, f1, f2, f3, f4, f5); view = V.ZivuvuriViewBase()"), "");
     EXPECT_EQ(eval("V.Resource_getResourceType(cube)"), "6");
     EXPECT_EQ(static_cast<ZivuvuriViewBase*>(lua.pointer("view"))->windowData, nullptr);

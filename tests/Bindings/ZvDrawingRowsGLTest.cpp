@@ -68,7 +68,8 @@ TEST_F(DrawingRows, AScreensShapeAndLabelDrawnAndMovedByAScript) {
         before = frame()
         V.Entity_setPosition(lab, 34, 14, 0)
         after = frame()
-    )"), "");
+    )"),
+              "");
     auto before = captured("before");
     auto after = captured("after");
     ASSERT_TRUE(before && after);
@@ -76,21 +77,24 @@ TEST_F(DrawingRows, AScreensShapeAndLabelDrawnAndMovedByAScript) {
     EXPECT_EQ(zvtest::imagePixel(*before, 15, 10), red);
     EXPECT_EQ(zvtest::imagePixel(*before, 6, 6), red);
     EXPECT_EQ(zvtest::imagePixel(*before, 24, 14), red);
-    EXPECT_EQ((boundsOf(*before, [](RGB c) { return c == red; })), (std::array<int, 4>{5, 5, 24, 14}));
+    EXPECT_EQ((boundsOf(*before, [](RGB c) { return c == red; })),
+              (std::array<int, 4>{5, 5, 24, 14}));
     // The label's ink in its colour, right of the shape; moved by exactly the step.
     const auto ink = boundsOf(*before, greenInk);
     ASSERT_NE(ink[0], INT_MAX) << "no ink";
     EXPECT_GE(ink[0], 28);
     const auto moved = boundsOf(*after, greenInk);
     EXPECT_EQ(moved, (std::array<int, 4>{ink[0] + 6, ink[1] + 10, ink[2] + 6, ink[3] + 10}));
-    EXPECT_EQ(zvtest::imagePixel(*after, 15, 10), red);  // the shape stayed
+    EXPECT_EQ(zvtest::imagePixel(*after, 15, 10), red); // the shape stayed
     EXPECT_EQ(lua.run("V.Screen_removeChild(s, sh); V.Screen_removeChild(s, lab); "
-                      "V.delete_ScreenShape(sh); V.delete_ScreenLabel(lab); V.delete_Screen(s)"), "");
+                      "V.delete_ScreenShape(sh); V.delete_ScreenLabel(lab); V.delete_Screen(s)"),
+              "");
 }
 
 TEST_F(DrawingRows, TheClearColourReadBack) {
     ASSERT_EQ(lua.run("V.Renderer_setClearColor(r, 0.2, 0.4, 0.6); V.Renderer_clearScreen(r); "
-                      "img = V.Renderer_renderScreenToImage(r); c = V.Renderer_get_clearColor(r)"), "");
+                      "img = V.Renderer_renderScreenToImage(r); c = V.Renderer_get_clearColor(r)"),
+              "");
     EXPECT_EQ(zvtest::imagePixel(*captured("img"), 10, 10), (RGB{51, 102, 153}));
     // The member itself is the renderer's record; the graphics library takes it over only
     // when the renderer is resized.
@@ -100,7 +104,8 @@ TEST_F(DrawingRows, TheClearColourReadBack) {
     ASSERT_EQ(lua.run("V.Renderer_clearScreen(r); img = V.Renderer_renderScreenToImage(r)"), "");
     EXPECT_EQ(zvtest::imagePixel(*captured("img"), 10, 10), (RGB{51, 102, 153}));
     ASSERT_EQ(lua.run("V.Renderer_Resize(r, " + std::to_string(W) + ", " + std::to_string(H) +
-                      "); V.Renderer_clearScreen(r); img = V.Renderer_renderScreenToImage(r)"), "");
+                      "); V.Renderer_clearScreen(r); img = V.Renderer_renderScreenToImage(r)"),
+              "");
     EXPECT_EQ(zvtest::imagePixel(*captured("img"), 10, 10), red);
 }
 
@@ -109,7 +114,7 @@ TEST_F(DrawingRows, AScreenMeshLoadsItsTextureFromAZip) {
     zvtest::PngFixture png;
     png.width = 2;
     png.height = 1;
-    png.rows = {255, 0, 0, 255, 0, 0, 255, 255};  // red | blue
+    png.rows = {255, 0, 0, 255, 0, 0, 255, 255}; // red | blue
     zvtest::writeFile(dir.file("content/art/two.png"), zvtest::writePng(png));
     ASSERT_TRUE(zvtest::makeZip(dir.file("content"), dir.file("art.zip")));
     {
@@ -122,7 +127,8 @@ TEST_F(DrawingRows, AScreenMeshLoadsItsTextureFromAZip) {
         t = V.ScreenMesh_loadTexture(sh, 'art/two.png')
         V.Renderer_clearScreen(r); V.Renderer_setOrthoMode(r); V.Screen_Render(s)
         img = V.Renderer_renderScreenToImage(r)
-    )"), "");
+    )"),
+              "");
     auto* texture = static_cast<Texture*>(lua.pointer("t"));
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(lua.eval("rawequal(t, V.ScreenMesh_getTexture(sh))"), "true");
@@ -132,13 +138,15 @@ TEST_F(DrawingRows, AScreenMeshLoadsItsTextureFromAZip) {
     EXPECT_EQ(zvtest::imagePixel(*image, 20, 24), red);
     EXPECT_EQ(zvtest::imagePixel(*image, 44, 24), blue);
     // The texture is the material manager's: the script never deletes it.
-    EXPECT_EQ(lua.run("V.Screen_removeChild(s, sh); V.delete_ScreenShape(sh); V.delete_Screen(s)"), "");
+    EXPECT_EQ(lua.run("V.Screen_removeChild(s, sh); V.delete_ScreenShape(sh); V.delete_Screen(s)"),
+              "");
 }
 
 namespace {
 
 std::vector<char> solid(unsigned char r, unsigned char g, unsigned char b) {
-    return {static_cast<char>(r), static_cast<char>(g), static_cast<char>(b), static_cast<char>(255)};
+    return {static_cast<char>(r), static_cast<char>(g), static_cast<char>(b),
+            static_cast<char>(255)};
 }
 
 } // namespace
@@ -160,16 +168,18 @@ TEST_F(DrawingRows, ATextureRebuiltMidFrameLeavesTheBoundTextureInPlace) {
         {"setImageData", [&] { other->setImageData(&blueImage); }},
         {"setTextureData", [&] { other->setTextureData(other->getTextureData()); }},
         {"recreateFromImageData", [&] { other->recreateFromImageData(); }},
-        {"MaterialManager_reloadTextures", [&] { ASSERT_EQ(lua.run("V.MaterialManager_reloadTextures(mm)"), ""); }},
+        {"MaterialManager_reloadTextures",
+         [&] { ASSERT_EQ(lua.run("V.MaterialManager_reloadTextures(mm)"), ""); }},
     };
-    std::unique_ptr<Mesh> left(zvtest::quadMesh(0, 0, 16, 16)), right(zvtest::quadMesh(32, 0, 48, 16));
+    std::unique_ptr<Mesh> left(zvtest::quadMesh(0, 0, 16, 16)),
+        right(zvtest::quadMesh(32, 0, 48, 16));
     for (const Rebuild& r : rebuilds) {
         renderer->BeginRender();
         renderer->setOrthoMode(0, 0);
         renderer->setVertexColor(1, 1, 1, 1);
         renderer->setTexture(drawn.get());
         drawMesh(left.get(), true);
-        r.run();  // another texture rebuilds itself
+        r.run(); // another texture rebuilds itself
         renderer->setTexture(drawn.get());
         drawMesh(right.get(), true);
         auto image = capture();

@@ -57,15 +57,18 @@ template <typename T, typename... A> void* made(A... a) { return static_cast<T*>
 // where the class's rows are not this library's part (the scene entities).
 struct EntityKind {
     const char* name;
-    const char* constructor;       // Lua expression; c, a and b are set by the test
-    Entity* (*asEntity)(void*);    // the C++ conversion the rows rely on being none
-    void* (*make)() = nullptr;     // when there is no constructor row
+    const char* constructor;    // Lua expression; c, a and b are set by the test
+    Entity* (*asEntity)(void*); // the C++ conversion the rows rely on being none
+    void* (*make)() = nullptr;  // when there is no constructor row
 };
 const EntityKind entityKinds[] = {
     {"SceneEntity", nullptr, entityOf<SceneEntity>, [] { return made<SceneEntity>(); }},
-    {"Camera", nullptr, entityOf<Camera>, [] { return made<Camera>(static_cast<Scene*>(nullptr)); }},
-    {"SceneSound", nullptr, entityOf<SceneSound>, [] { return made<SceneSound>(String("no such.wav"), 1.0, 50.0); }},
-    {"SceneSoundListener", nullptr, entityOf<SceneSoundListener>, [] { return made<SceneSoundListener>(); }},
+    {"Camera", nullptr, entityOf<Camera>,
+     [] { return made<Camera>(static_cast<Scene*>(nullptr)); }},
+    {"SceneSound", nullptr, entityOf<SceneSound>,
+     [] { return made<SceneSound>(String("no such.wav"), 1.0, 50.0); }},
+    {"SceneSoundListener", nullptr, entityOf<SceneSoundListener>,
+     [] { return made<SceneSoundListener>(); }},
     {"Entity", "V.Entity()", entityOf<Entity>},
     {"ScreenEntity", "V.ScreenEntity()", entityOf<ScreenEntity>},
     {"ScreenMesh", "V.ScreenMesh('no such mesh')", entityOf<ScreenMesh>},
@@ -87,7 +90,7 @@ TEST_F(EntityRows, EntityRowsServeEveryEntityClassThroughItsOwnAddress) {
     lua.setPointer("c", &curve);
     lua.setPointer("a", &a);
     lua.setPointer("b", &b);
-    zvtest::CapturedFd err(2);  // the missing files' lines
+    zvtest::CapturedFd err(2); // the missing files' lines
     for (const EntityKind& kind : entityKinds) {
         SCOPED_TRACE(kind.name);
         if (kind.constructor) ASSERT_EQ(run(std::string("e = ") + kind.constructor), "");
@@ -98,7 +101,8 @@ TEST_F(EntityRows, EntityRowsServeEveryEntityClassThroughItsOwnAddress) {
         ASSERT_EQ(static_cast<void*>(entity), p);
         ASSERT_EQ(run("V.Entity_setPosition(e, 1, 2, 3); V.Entity_set_visible(e, false); "
                       "V.Entity_setColor(e, 0.5, 0.25, 1, 0.75); V.Entity_setScale(e, 2, 3, 4); "
-                      "V.Entity_setRoll(e, 30); n = V.Entity_getNumChildren(e)"), "");
+                      "V.Entity_setRoll(e, 30); n = V.Entity_getNumChildren(e)"),
+                  "");
         EXPECT_TRUE(vecNear(entity->getPosition(), Vector3(1, 2, 3), 0));
         EXPECT_FALSE(entity->visible);
         EXPECT_EQ(entity->color.g, 0.25);
@@ -156,18 +160,21 @@ TEST_F(EntityRows, MembersByValueAndSettersThatTestNothing) {
 }
 
 TEST_F(EntityRows, CopiesBelongToTheScriptWhileAddressesAreTheEntitysOwn) {
-    ASSERT_EQ(run("e = V.Entity(); V.Entity_setPosition(e, 4, 5, 6); V.Entity_setColor(e, 1, 0, 0, 1)"), "");
+    ASSERT_EQ(
+        run("e = V.Entity(); V.Entity_setPosition(e, 4, 5, 6); V.Entity_setColor(e, 1, 0, 0, 1)"),
+        "");
     Entity* e = held<Entity>("e");
     ASSERT_EQ(run("p1 = V.Entity_getPosition(e); p2 = V.Entity_getPosition(e); "
                   "m = V.Entity_getTransformMatrix(e); cc = V.Entity_getCombinedColor(e); "
-                  "q = V.Entity_getRotationQuat(e); bb = V.Entity_get_bBox(e)"), "");
+                  "q = V.Entity_getRotationQuat(e); bb = V.Entity_get_bBox(e)"),
+              "");
     EXPECT_EQ(eval("rawequal(p1, p2)"), "false");
     Vector3* p1 = held<Vector3>("p1");
     EXPECT_TRUE(vecNear(*p1, Vector3(4, 5, 6), 0));
-    p1->x = 99;  // a copy: the entity keeps its position
+    p1->x = 99; // a copy: the entity keeps its position
     EXPECT_EQ(e->getPosition().x, 4);
     lua.deleteHeld<Vector3>("p1");
-    EXPECT_TRUE(vecNear(*held<Vector3>("p2"), Vector3(4, 5, 6), 0));  // the other copy lives on
+    EXPECT_TRUE(vecNear(*held<Vector3>("p2"), Vector3(4, 5, 6), 0)); // the other copy lives on
     lua.deleteHeld<Vector3>("p2");
     // A member returned by reference still comes as a copy, not as the member's address.
     EXPECT_NE(lua.pointer("m"), static_cast<const void*>(&e->getTransformMatrix()));
@@ -199,7 +206,8 @@ TEST_F(EntityRows, NullResultsAreNilAndPointersComeBackAsGiven) {
     EXPECT_EQ(eval("rawequal(V.Entity_getParentEntity(child), e)"), "true");
     EXPECT_EQ(eval("rawequal(V.Entity_getUserData(e), data)"), "true");
     EXPECT_EQ(eval("V.Entity_getChildAtIndex(e, 1)"), "nil");
-    EXPECT_EQ(run("V.Entity_removeChild(e, child); V.delete_Entity(child); V.delete_Entity(e)"), "");
+    EXPECT_EQ(run("V.Entity_removeChild(e, child); V.delete_Entity(child); V.delete_Entity(e)"),
+              "");
 }
 
 TEST_F(EntityRows, BadInputRaisesTheArgumentErrorBeforeAnyCall) {
@@ -210,14 +218,14 @@ TEST_F(EntityRows, BadInputRaisesTheArgumentErrorBeforeAnyCall) {
     } cases[] = {
         {"V.Entity_getPosition(5)", 1},
         {"V.Entity_getPosition({})", 1},
-        {"V.Entity_getPosition(io.stdout)", 1},  // a full userdata is no object
+        {"V.Entity_getPosition(io.stdout)", 1}, // a full userdata is no object
         {"V.Entity_get_visible(nil)", 1},
         {"V.Entity_set_visible('e', true)", 1},
-        {"V.Entity_dirtyMatrix(e, nil)", 2},       // a required bool: nil is no boolean
+        {"V.Entity_dirtyMatrix(e, nil)", 2}, // a required bool: nil is no boolean
         {"V.Entity_dirtyMatrix(e, 1)", 2},
         {"V.Entity_setPosition(e, 9, '9', 9)", 3}, // a string of digits is no number
         {"V.Entity_setPosition(e, 9, 9)", 4},
-        {"V.Entity_getEntityProp(e, 5)", 2},       // nor is a number a string
+        {"V.Entity_getEntityProp(e, 5)", 2}, // nor is a number a string
         {"V.Entity_addChild(e, nil)", 2},
         {"V.Entity_setTransformByMatrix(e, {})", 2},
         {"V.delete_Entity(nil)", 1},
@@ -225,7 +233,7 @@ TEST_F(EntityRows, BadInputRaisesTheArgumentErrorBeforeAnyCall) {
     for (const Case& c : cases) EXPECT_TRUE(argumentError(run(c.call), c.position)) << c.call;
     // Nothing reached the entity.
     EXPECT_TRUE(vecNear(held<Entity>("e")->getPosition(), Vector3(1, 2, 3), 0));
-    EXPECT_EQ(run("V.delete_Entity(none)"), "");  // null is ignored
+    EXPECT_EQ(run("V.delete_Entity(none)"), ""); // null is ignored
     EXPECT_EQ(run("V.delete_Entity(e)"), "");
 }
 
@@ -235,8 +243,7 @@ using Log = std::vector<std::string>;
 
 // An entity class built on the engine's: every virtual member of Entity and ScreenEntity
 // writes its name, so a row shows whether it reached the object's own override.
-template <typename Base>
-class Recording : public Base {
+template <typename Base> class Recording : public Base {
 public:
     template <typename... A>
     explicit Recording(Log* log, A&&... a) : Base(std::forward<A>(a)...), log(log) {}
@@ -259,7 +266,9 @@ public:
     void onGainFocus() override { log->push_back("onGainFocus"); }
     void onLoseFocus() override { log->push_back("onLoseFocus"); }
 
-    void note(const char* what, double a, double b) { log->push_back(zvtest::callLine(what, {a, b})); }
+    void note(const char* what, double a, double b) {
+        log->push_back(zvtest::callLine(what, {a, b}));
+    }
     Log* log;
 };
 
@@ -281,10 +290,11 @@ public:
 TEST_F(EntityRows, VirtualRowsRunTheObjectsOwnOverride) {
     Log log;
     Recording<ScreenSprite> sprite(&log, "no such sheet.png", 8, 8);
-    Recording<ScreenLine> line(&log, static_cast<Vector2*>(nullptr), static_cast<Vector2*>(nullptr));
+    Recording<ScreenLine> line(&log, static_cast<Vector2*>(nullptr),
+                               static_cast<Vector2*>(nullptr));
     RecordingScreen screen(&log);
     KeyCode key = KEY_a;
-    char16_t* ch = new char16_t(u'\u00e9');  // exactly two bytes: a wider read is reported
+    char16_t* ch = new char16_t(u'\u00e9'); // exactly two bytes: a wider read is reported
     lua.setPointer("s", static_cast<Entity*>(&sprite));
     lua.setPointer("l", static_cast<Entity*>(&line));
     lua.setPointer("scr", &screen);
@@ -334,9 +344,11 @@ TEST_F(EntityRows, VirtualRowsRunTheObjectsOwnOverride) {
 
 TEST_F(EntityRows, BothPositionMatrixRowsGiveTheScreenEntitysMatrix) {
     // Top-left placement adds half the size: only the ScreenEntity override does.
-    ASSERT_EQ(run("e = V.ScreenEntity(); V.ScreenEntity_setWidth(e, 10); V.ScreenEntity_setHeight(e, 6); "
-                  "V.ScreenEntity_setPosition(e, 100, 50); "
-                  "a = V.Entity_buildPositionMatrix(e); b = V.ScreenEntity_buildPositionMatrix(e)"), "");
+    ASSERT_EQ(
+        run("e = V.ScreenEntity(); V.ScreenEntity_setWidth(e, 10); V.ScreenEntity_setHeight(e, 6); "
+            "V.ScreenEntity_setPosition(e, 100, 50); "
+            "a = V.Entity_buildPositionMatrix(e); b = V.ScreenEntity_buildPositionMatrix(e)"),
+        "");
     Matrix4* a = held<Matrix4>("a");
     Matrix4* b = held<Matrix4>("b");
     EXPECT_TRUE(vecNear(a->getPosition(), Vector3(105, 53, 0), 0));
@@ -344,7 +356,8 @@ TEST_F(EntityRows, BothPositionMatrixRowsGiveTheScreenEntitysMatrix) {
     lua.deleteHeld<Matrix4>("a");
     lua.deleteHeld<Matrix4>("b");
     // Entity_Render on a shape draws the shape.
-    ASSERT_EQ(run("sh = V.ScreenShape(1, 20, 10); V.Entity_setRenderer(sh, r); V.Entity_Render(sh)"), "");
+    ASSERT_EQ(
+        run("sh = V.ScreenShape(1, 20, 10); V.Entity_setRenderer(sh, r); V.Entity_Render(sh)"), "");
     ASSERT_EQ(renderer.draws.size(), 1u);
     EXPECT_EQ(renderer.draws[0].type, Mesh::MESH_QUADS);
     EXPECT_EQ(run("V.delete_ScreenShape(sh); V.delete_ScreenEntity(e)"), "");

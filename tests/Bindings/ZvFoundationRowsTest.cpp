@@ -51,7 +51,8 @@ TEST(VuzaruveTable, RegistersRowsInTheLibrarysOrderEachOnce) {
         registered.push_back(row->name);
     }
     EXPECT_EQ(row->func, nullptr);
-    EXPECT_EQ(std::set<std::string>(registered.begin(), registered.end()).size(), registered.size());
+    EXPECT_EQ(std::set<std::string>(registered.begin(), registered.end()).size(),
+              registered.size());
     // A subsequence of the full list: every registered name is known and none is out of order.
     size_t at = 0;
     for (const std::string& name : registered) {
@@ -71,7 +72,8 @@ TEST(EventRows, EventFieldsAndTypeCopy) {
     lua.setPointer("d", &dispatcher);
     ASSERT_EQ(lua.run("V = Vuzaruve; e = V.Event(); code0 = V.Event_getEventCode(e); "
                       "none = V.Event_getDispatcher(e); V.Event_setEventCode(e, 2.5); "
-                      "V.Event_setDispatcher(e, d); kind = V.Event_getEventType(e)"), "");
+                      "V.Event_setDispatcher(e, d); kind = V.Event_getEventType(e)"),
+              "");
     EXPECT_EQ(lua.eval("code0"), "0");
     EXPECT_EQ(lua.eval("none"), "nil");
     EXPECT_EQ(lua.eval("V.Event_getEventCode(e)"), "2");
@@ -98,22 +100,31 @@ TEST(EventRows, DispatcherRegistrationsAndTheThreeDispatches) {
         V.EventDispatcher_addEventListener(d, h, 2)
         V.EventDispatcher_dispatchEventNoDelete(d, ev, 2)
         V.EventDispatcher___dispatchEvent(d, ev, 2)
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(counter.count, 4);
     EXPECT_EQ(deleted, 0); // neither of these deletes the event
     ASSERT_EQ(lua.run("V.EventDispatcher_removeEventListener(d, h, 2); "
-                      "V.EventDispatcher_dispatchEventNoDelete(d, ev, 2)"), "");
+                      "V.EventDispatcher_dispatchEventNoDelete(d, ev, 2)"),
+              "");
     EXPECT_EQ(counter.count, 4);
-    ASSERT_EQ(lua.run("V.EventDispatcher_addEventListener(d, h, 1); V.EventDispatcher_addEventListener(d, h, 7); "
+    ASSERT_EQ(lua.run("V.EventDispatcher_addEventListener(d, h, 1); "
+                      "V.EventDispatcher_addEventListener(d, h, 7); "
                       "V.EventDispatcher_removeAllHandlersForListener(d, h); "
-                      "V.EventDispatcher_dispatchEventNoDelete(d, ev, 1)"), "");
+                      "V.EventDispatcher_dispatchEventNoDelete(d, ev, 1)"),
+              "");
     EXPECT_EQ(counter.count, 4);
-    ASSERT_EQ(lua.run("V.EventDispatcher_addEventListener(d, h, 1); V.EventDispatcher_removeAllHandlers(d); "
-                      "V.EventDispatcher_dispatchEventNoDelete(d, ev, 1)"), "");
+    ASSERT_EQ(
+        lua.run(
+            "V.EventDispatcher_addEventListener(d, h, 1); V.EventDispatcher_removeAllHandlers(d); "
+            "V.EventDispatcher_dispatchEventNoDelete(d, ev, 1)"),
+        "");
     EXPECT_EQ(counter.count, 4);
     // dispatchEvent takes the event and deletes it after the delivery.
-    ASSERT_EQ(lua.run("V.EventDispatcher_addEventListener(d, h, 3); V.EventDispatcher_dispatchEvent(d, V.Event(), 3); "
-                      "V.delete_EventDispatcher(d)"), "");
+    ASSERT_EQ(lua.run("V.EventDispatcher_addEventListener(d, h, 3); "
+                      "V.EventDispatcher_dispatchEvent(d, V.Event(), 3); "
+                      "V.delete_EventDispatcher(d)"),
+              "");
     EXPECT_EQ(counter.count, 5);
 }
 
@@ -130,16 +141,20 @@ TEST(TimerRows, ATimerMadeByAScriptFiresItsLuaListenerAndItsErrorIsReportedOnce)
         t = V.Timer(true, 100)
         h = V.EventHandler(listener)
         V.EventDispatcher_addEventListener(t, h, 0)
-    )"), "");
+    )"),
+              "");
     zvtest::CapturedFd err(2);
-    driver.frame();           // starts the timer
-    driver.frameAfter(101);   // fires: the listener raises
-    driver.frameAfter(101);   // fires again: the game went on
+    driver.frame();         // starts the timer
+    driver.frameAfter(101); // fires: the listener raises
+    driver.frameAfter(101); // fires again: the game went on
     EXPECT_EQ(err.text(), "LUA ERROR in event listener: [string \"...\"]:6: first firing\n");
     EXPECT_EQ(lua.eval("fired"), "2");
     EXPECT_EQ(lua.eval("V.Timer_getTicks(t)"), "10202");
     EXPECT_EQ(lua.eval("V.Timer_getElapsedf(t)"), "0.101");
-    EXPECT_EQ(lua.run("V.EventDispatcher_removeAllHandlers(t); V.delete_EventHandler(h); V.delete_Timer(t)"), "");
+    EXPECT_EQ(
+        lua.run(
+            "V.EventDispatcher_removeAllHandlers(t); V.delete_EventHandler(h); V.delete_Timer(t)"),
+        "");
 }
 
 TEST(TimerRows, PauseResetIntervalAndUpdateFromTheScript) {
@@ -147,7 +162,9 @@ TEST(TimerRows, PauseResetIntervalAndUpdateFromTheScript) {
     LuaState lua;
     ASSERT_EQ(lua.run("V = Vuzaruve; t = V.Timer(false, 50); V.Timer_Pause(t, true)"), "");
     EXPECT_EQ(lua.eval("V.Timer_isPaused(t)"), "true");
-    ASSERT_EQ(lua.run("V.Timer_Pause(t, false); V.Timer_Update(t, 4e9); V.Timer_Update(t, 4e9 + 40)"), "");
+    ASSERT_EQ(
+        lua.run("V.Timer_Pause(t, false); V.Timer_Update(t, 4e9); V.Timer_Update(t, 4e9 + 40)"),
+        "");
     // An unsigned tick count beyond 2^31 travels by its 32-bit pattern and comes back negative.
     EXPECT_EQ(lua.eval("V.Timer_getTicks(t)"), std::to_string(static_cast<int>(4000000040u)));
     EXPECT_EQ(lua.eval("V.Timer_hasElapsed(t)"), "false");

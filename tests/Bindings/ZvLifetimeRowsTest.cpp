@@ -66,7 +66,7 @@ protected:
         return renderer.getCameraMatrix().m[14];
     }
 
-    zvtest::LogCapture logged;  // the scenes' lines
+    zvtest::LogCapture logged; // the scenes' lines
     zvtest::PlainShader shader;
     Material filter{"filter"};
 };
@@ -77,31 +77,36 @@ TEST_F(LifetimeRows, AScenesCameraThatGoesLeavesItsOwnDefaultCamera) {
     const struct {
         const char* label;
         const char* script;
-        const char* activeCamera;  // Lua: what Scene_getActiveCamera(s) gives after the frame
-        double cameraZ;            // of the frame's drawing
+        const char* activeCamera; // Lua: what Scene_getActiveCamera(s) gives after the frame
+        double cameraZ;           // of the frame's drawing
         const char* cleanup;
     } cases[] = {
         {"its active camera deleted",
-         "c = V.Camera(s); V.Entity_setPosition(c, 0, 0, 3); V.Scene_setActiveCamera(s, c); V.delete_Camera(c); "
+         "c = V.Camera(s); V.Entity_setPosition(c, 0, 0, 3); V.Scene_setActiveCamera(s, c); "
+         "V.delete_Camera(c); "
          "reborn = V.Camera(s); V.Entity_setPosition(reborn, 0, 0, 5)",
          "V.Scene_getDefaultCamera(s)", 7, "V.delete_Camera(reborn)"},
         {"another scene's default camera made active, that scene deleted",
-         "o = V.Scene(); V.Scene_setActiveCamera(s, V.Scene_getDefaultCamera(o)); V.delete_Scene(o); "
+         "o = V.Scene(); V.Scene_setActiveCamera(s, V.Scene_getDefaultCamera(o)); "
+         "V.delete_Scene(o); "
          "reborn = V.Camera(s); V.Entity_setPosition(reborn, 0, 0, 5)",
          "V.Scene_getDefaultCamera(s)", 7, "V.delete_Camera(reborn)"},
         // A filtered camera draws its own scene; once that scene is gone it draws nothing,
         // even with a scene born where the old one was.
         {"the active camera's own scene deleted, its post-filter on",
-         "p = V.Scene(); c = V.Camera(p); V.Camera_createPostFilter(c, filter); V.Scene_setActiveCamera(s, c); "
+         "p = V.Scene(); c = V.Camera(p); V.Camera_createPostFilter(c, filter); "
+         "V.Scene_setActiveCamera(s, c); "
          "V.delete_Scene(p); reborn = V.Scene(); V.Scene_setEnabled(reborn, false)",
          "c", -1, "V.delete_Camera(c); V.delete_Scene(reborn)"},
         {"its default camera deleted by the script",
-         "V.delete_Camera(V.Scene_getDefaultCamera(s)); reborn = V.Camera(s); V.Entity_setPosition(reborn, 0, 0, 5)",
+         "V.delete_Camera(V.Scene_getDefaultCamera(s)); reborn = V.Camera(s); "
+         "V.Entity_setPosition(reborn, 0, 0, 5)",
          "nil", -1, "V.delete_Camera(reborn)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        ASSERT_EQ(run("s = V.Scene(); V.Entity_setPosition(V.Scene_getDefaultCamera(s), 0, 0, 7)"), "");
+        ASSERT_EQ(run("s = V.Scene(); V.Entity_setPosition(V.Scene_getDefaultCamera(s), 0, 0, 7)"),
+                  "");
         ASSERT_EQ(run(c.script), "");
         EXPECT_EQ(cameraZAfterAFrame(), c.cameraZ);
         EXPECT_EQ(eval(std::string("V.Scene_getActiveCamera(s) == ") + c.activeCamera), "true");
@@ -114,9 +119,9 @@ TEST_F(LifetimeRows, AScenesCameraThatGoesLeavesItsOwnDefaultCamera) {
 // old one deleted.
 TEST_F(LifetimeRows, AnEmitterWhoseSurfaceWentNeverTouchesItOrItsBodiesAgain) {
     const struct Surface {
-        const char* emitter;  // the class, and so the prefix of its rows
-        const char* surface;  // the surface's class
-        const char* body;     // a class of entity the emitter's addParticleBody takes
+        const char* emitter; // the class, and so the prefix of its rows
+        const char* surface; // the surface's class
+        const char* body;    // a class of entity the emitter's addParticleBody takes
         size_t (*entities)(void*);
     } surfaces[] = {
         {"SceneParticleEmitter", "Scene", "SceneEntity",
@@ -136,22 +141,28 @@ TEST_F(LifetimeRows, AnEmitterWhoseSurfaceWentNeverTouchesItOrItsBodiesAgain) {
         {"the emitter deleted", "V.delete_E(e); e = nil", false},
     };
     const auto fill = [](std::string text, const Surface& s) {
-        for (size_t at; (at = text.find("V.E_")) != std::string::npos;) text.replace(at, 4, std::string("V.") + s.emitter + "_");
-        for (size_t at; (at = text.find("delete_E(")) != std::string::npos;) text.replace(at, 9, std::string("delete_") + s.emitter + "(");
-        for (size_t at; (at = text.find("V.B()")) != std::string::npos;) text.replace(at, 5, std::string("V.") + s.body + "()");
+        for (size_t at; (at = text.find("V.E_")) != std::string::npos;)
+            text.replace(at, 4, std::string("V.") + s.emitter + "_");
+        for (size_t at; (at = text.find("delete_E(")) != std::string::npos;)
+            text.replace(at, 9, std::string("delete_") + s.emitter + "(");
+        for (size_t at; (at = text.find("V.B()")) != std::string::npos;)
+            text.replace(at, 5, std::string("V.") + s.body + "()");
         return text;
     };
     for (const Surface& s : surfaces) {
         for (bool owns : {true, false}) {
             for (const auto& a : actions) {
                 if (a.sceneOnly && std::string(s.surface) != "Scene") continue;
-                SCOPED_TRACE(std::string(s.emitter) + (owns ? ", owning its entities, " : ", not owning them, ") + a.label);
+                SCOPED_TRACE(std::string(s.emitter) +
+                             (owns ? ", owning its entities, " : ", not owning them, ") + a.label);
                 const std::string surface(s.surface);
-                ASSERT_EQ(run("surface = V." + surface + "(); V." + surface + "_set_ownsChildren(surface, " +
-                              (owns ? "true" : "false") + "); e = V." + s.emitter +
-                              "('none', surface, 0, 0, 2, 3, up, zero, zero, zero)"),
+                ASSERT_EQ(
+                    run("surface = V." + surface + "(); V." + surface +
+                        "_set_ownsChildren(surface, " + (owns ? "true" : "false") + "); e = V." +
+                        s.emitter + "('none', surface, 0, 0, 2, 3, up, zero, zero, zero)"),
+                    "");
+                ASSERT_EQ(run("V.delete_" + surface + "(surface); reborn = V." + surface + "()"),
                           "");
-                ASSERT_EQ(run("V.delete_" + surface + "(surface); reborn = V." + surface + "()"), "");
                 const size_t born = s.entities(lua.pointer("reborn"));
                 ASSERT_EQ(run(fill(a.script, s)), "");
                 EXPECT_EQ(s.entities(lua.pointer("reborn")), born);
@@ -170,10 +181,11 @@ TEST_F(LifetimeRows, AnEmitterWhoseSurfaceWentNeverTouchesItOrItsBodiesAgain) {
 TEST_F(LifetimeRows, AShadowCameraTheScriptDeletesIsNotDeletedAgainByItsLight) {
     const struct {
         const char* label;
-        const char* script;  // deletes `cam`, the light's one child
+        const char* script; // deletes `cam`, the light's one child
     } cases[] = {
         {"deleted while still the light's child", "V.delete_Camera(cam)"},
-        {"taken out of the light, then deleted", "V.Entity_removeChild(l, cam); V.delete_Camera(cam)"},
+        {"taken out of the light, then deleted",
+         "V.Entity_removeChild(l, cam); V.delete_Camera(cam)"},
     };
     // A frame's shadow passes: the scene draws into no other target.
     const auto shadowPasses = [&] {
@@ -183,7 +195,8 @@ TEST_F(LifetimeRows, AShadowCameraTheScriptDeletesIsNotDeletedAgainByItsLight) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
-        ASSERT_EQ(run("s = V.Scene(); l = V.SceneLight(1, s, 1, 1, 0, 0); V.SceneLight_enableShadows(l, true, 32); "
+        ASSERT_EQ(run("s = V.Scene(); l = V.SceneLight(1, s, 1, 1, 0, 0); "
+                      "V.SceneLight_enableShadows(l, true, 32); "
                       "V.Scene_addLight(s, l); cam = V.Entity_getChildAtIndex(l, 0)"),
                   "");
         ASSERT_EQ(eval("V.Entity_getNumChildren(l)"), "1");
@@ -219,12 +232,15 @@ protected:
         png.rows.assign(16, 200);
         dir.write("a.png", zvtest::writePng(png));
         lua.setPointer("hub", CoreServices::getInstance());
-        ASSERT_EQ(run("mm = V.CoreServices_getMaterialManager(hub); folder = '" + dir.path() + "'"), "");
+        ASSERT_EQ(run("mm = V.CoreServices_getMaterialManager(hub); folder = '" + dir.path() + "'"),
+                  "");
     }
 
-    static std::vector<Texture*>& managed() { return CoreServices::getInstance()->getMaterialManager()->textures; }
+    static std::vector<Texture*>& managed() {
+        return CoreServices::getInstance()->getMaterialManager()->textures;
+    }
 
-    zvtest::LogCapture logged;  // the folder's lines
+    zvtest::LogCapture logged; // the folder's lines
     zvtest::TempDir dir;
 };
 
@@ -236,15 +252,21 @@ TEST_F(TextureLifetimeRows, TexturesOfADeletedResourceManagerAreNoLongerManaged)
     ASSERT_EQ(managed().size(), before + 1);
     EXPECT_EQ(eval("V.MaterialManager_getTextureByResourcePath(mm, 'a.png') == nil"), "false");
 
-    ASSERT_EQ(run("V.delete_ResourceManager(rm); reborn = V.MaterialManager_createNewTexture(mm, 2, 2)"), "");
+    ASSERT_EQ(
+        run("V.delete_ResourceManager(rm); reborn = V.MaterialManager_createNewTexture(mm, 2, 2)"),
+        "");
     Texture* reborn = static_cast<Texture*>(lua.pointer("reborn"));
     EXPECT_EQ(managed().size(), before + 1);
     EXPECT_EQ(std::count(managed().begin(), managed().end(), reborn), 1);
     EXPECT_EQ(eval("V.MaterialManager_getTextureByResourcePath(mm, 'a.png') == nil"), "true");
-    ASSERT_EQ(run("V.MaterialManager_Update(mm, 16); t = V.MaterialManager_createTextureFromFile(mm, folder .. '/a.png')"), "");
+    ASSERT_EQ(run("V.MaterialManager_Update(mm, 16); t = "
+                  "V.MaterialManager_createTextureFromFile(mm, folder .. '/a.png')"),
+              "");
     EXPECT_EQ(eval("t ~= nil and t ~= reborn"), "true");
     EXPECT_EQ(managed().size(), before + 2);
-    EXPECT_EQ(run("V.MaterialManager_deleteTexture(mm, t); V.MaterialManager_deleteTexture(mm, reborn)"), "");
+    EXPECT_EQ(
+        run("V.MaterialManager_deleteTexture(mm, t); V.MaterialManager_deleteTexture(mm, reborn)"),
+        "");
 }
 
 // ---- Heard: a second sound manager, made and deleted by a script ----
@@ -259,21 +281,23 @@ TEST(LifetimeRowsListening, ASecondSoundManagerLeavesTheGamesSoundsPlaying) {
 // current one throughout.
 TEST(LifetimeRowsHeard, ALoopingToneGoesOnAndANewSoundPlaysAfterIt) {
     if (!zvtest::inTestChild()) GTEST_SKIP() << "runs in a listening child";
-    constexpr size_t kToneFrames = 8820;  // 0.2 s at 44.1 kHz
-    constexpr size_t kSlack = 1024;       // the writer's block
+    constexpr size_t kToneFrames = 8820; // 0.2 s at 44.1 kHz
+    constexpr size_t kSlack = 1024;      // the writer's block
     zvtest::TempDir dir;
     dir.write("low.wav", zvtest::canonicalWav(1, 44100, 16, zvtest::toneBytes(0.2, 440, 0.5)));
     dir.write("high.wav", zvtest::canonicalWav(1, 44100, 16, zvtest::toneBytes(0.2, 880, 0.5)));
     std::string refusal;
-    size_t made = 0, kept = 0, stopped = 0;  // where the recording stood at each step
+    size_t made = 0, kept = 0, stopped = 0; // where the recording stood at each step
     const auto frames = [] { return zvtest::readRecordedWav(zvtest::waveFile()).frames(); };
     const zvtest::RecordedWav w = zvtest::record([&] {
         zvtest::LogCapture logged;
         zvtest::NullRenderer renderer;
-        zvtest::TestCore core;  // the hub, and with it the device
+        zvtest::TestCore core; // the hub, and with it the device
         CoreServices::getInstance()->setRenderer(&renderer);
         zvtest::LuaState lua;
-        ASSERT_EQ(lua.run("V = Vuzaruve; low = V.Sound('" + dir.file("low.wav") + "'); V.Sound_Play(low, true)"), "");
+        ASSERT_EQ(lua.run("V = Vuzaruve; low = V.Sound('" + dir.file("low.wav") +
+                          "'); V.Sound_Play(low, true)"),
+                  "");
         zvtest::letPlay(0.1);
         logged.take();
         made = frames();
@@ -284,19 +308,24 @@ TEST(LifetimeRowsHeard, ALoopingToneGoesOnAndANewSoundPlaysAfterIt) {
         ASSERT_EQ(lua.run("V.Sound_Stop(low)"), "");
         zvtest::letPlay(0.1);
         stopped = frames();
-        ASSERT_EQ(lua.run("high = V.Sound('" + dir.file("high.wav") + "'); V.Sound_Play(high)"), "");
-        EXPECT_TRUE(zvtest::waitUntil([&] { return lua.eval("V.Sound_isPlaying(high)") == "false"; }));
+        ASSERT_EQ(lua.run("high = V.Sound('" + dir.file("high.wav") + "'); V.Sound_Play(high)"),
+                  "");
+        EXPECT_TRUE(
+            zvtest::waitUntil([&] { return lua.eval("V.Sound_isPlaying(high)") == "false"; }));
         zvtest::letPlay(0.06);
         ASSERT_EQ(lua.run("V.delete_Sound(low); V.delete_Sound(high)"), "");
         CoreServices::getInstance()->setRenderer(nullptr);
     });
-    EXPECT_EQ(refusal, "AL already initialized\nSoundManager: refused a second device while a context is current\n");
+    EXPECT_EQ(refusal,
+              "AL already initialized\nSoundManager: refused a second device while a context is "
+              "current\n");
     ASSERT_TRUE(w.ok);
     ASSERT_LT(made + 2 * kSlack, kept);
     ASSERT_LT(kept, stopped);
     ASSERT_LT(stopped + kSlack, w.frames());
     const auto slice = [&](size_t from, size_t to) {
-        return std::vector<double>(w.channel[0].begin() + long(from), w.channel[0].begin() + long(to));
+        return std::vector<double>(w.channel[0].begin() + long(from),
+                                   w.channel[0].begin() + long(to));
     };
     const zvtest::Levels looping = zvtest::levelsOf(slice(made + kSlack, kept - kSlack), w.rate);
     // Loud from end to end: only a sample at a zero crossing may fall below the threshold.

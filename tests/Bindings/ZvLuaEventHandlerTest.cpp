@@ -45,7 +45,8 @@ protected:
                 V.EventDispatcher_addEventListener(d, h, code)
                 return h
             end
-        )"), "");
+        )"),
+                  "");
     }
     void TearDown() override {
         setListenerErrorReporter(nullptr);
@@ -87,7 +88,8 @@ TEST_F(LuaListeners, ErrorsAreReportedOnceEachAndLaterListenersAreServed) {
         h3 = listen(nil, 1)            -- no object
         h4 = listen(textless, 1)
         h5 = listen(setmetatable({}, Listener), 1)
-    )"), "");
+    )"),
+              "");
     const int top = lua_gettop(lua.L);
     dispatcher.dispatchEvent(new Event(), 1);
     dispatcher.dispatchEvent(new Event(), 1);
@@ -100,8 +102,11 @@ TEST_F(LuaListeners, ErrorsAreReportedOnceEachAndLaterListenersAreServed) {
     EXPECT_NE(reports[2].message.find("attempt to index"), std::string::npos) << reports[2].message;
     EXPECT_EQ(reports[3].message, "(table)");
     EXPECT_EQ(reports[4].message, reports[0].message);
-    EXPECT_EQ(lua.run("V.EventDispatcher_removeAllHandlers(d); for _, h in ipairs({h1, h2, h3, h4, h5}) do "
-                      "V.delete_EventHandler(h) end"), "");
+    EXPECT_EQ(
+        lua.run(
+            "V.EventDispatcher_removeAllHandlers(d); for _, h in ipairs({h1, h2, h3, h4, h5}) do "
+            "V.delete_EventHandler(h) end"),
+        "");
 }
 
 TEST_F(LuaListeners, TheDefaultReportIsOneLoggedLine) {
@@ -121,7 +126,8 @@ TEST_F(LuaListeners, AnErrorInsideAScriptsOwnDispatchDoesNotUnwindIt) {
         h2 = listen(setmetatable({}, Listener), 2)
         ok = pcall(V.EventDispatcher_dispatchEvent, d, V.Event(), 2)
         after = "went on"
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(lua.eval("ok"), "true");
     EXPECT_EQ(lua.eval("after"), "went on");
     EXPECT_EQ(lua.eval("#got"), "1");
@@ -130,7 +136,9 @@ TEST_F(LuaListeners, AnErrorInsideAScriptsOwnDispatchDoesNotUnwindIt) {
     dispatcher.dispatchEvent(new Event(), 2);
     EXPECT_EQ(lua.eval("#got"), "2");
     EXPECT_EQ(reports.size(), 2u);
-    EXPECT_EQ(lua.run("V.EventDispatcher_removeAllHandlers(d); V.delete_EventHandler(h1); V.delete_EventHandler(h2)"), "");
+    EXPECT_EQ(lua.run("V.EventDispatcher_removeAllHandlers(d); V.delete_EventHandler(h1); "
+                      "V.delete_EventHandler(h2)"),
+              "");
 }
 
 TEST_F(LuaListeners, AHandlerMadeWithoutAnArgumentHoldsRefNilAndLeavesTheStackWhole) {
@@ -139,7 +147,8 @@ TEST_F(LuaListeners, AHandlerMadeWithoutAnArgumentHoldsRefNilAndLeavesTheStackWh
     lua_getfield(lua.L, -1, "EventHandler");
     lua_call(lua.L, 0, 1);
     EXPECT_EQ(lua_gettop(lua.L), top + 2); // the table and the handler, nothing below
-    auto* made = static_cast<LuaEventHandler*>(static_cast<EventHandler*>(const_cast<void*>(lua_topointer(lua.L, -1))));
+    auto* made = static_cast<LuaEventHandler*>(
+        static_cast<EventHandler*>(const_cast<void*>(lua_topointer(lua.L, -1))));
     EXPECT_EQ(made->objectRef, LUA_REFNIL);
     lua_settop(lua.L, top);
     dispatcher.addEventListener(made, 1);
@@ -156,7 +165,8 @@ TEST_F(LuaListeners, AHandlerMadeOnAFinishedCoroutineDeliversOnTheMainState) {
         assert(coroutine.resume(co))
         co = nil
         collectgarbage(); collectgarbage()
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(handler("h")->luaState, lua.L);
     dispatcher.dispatchEvent(new Event(), 5); // a read of the freed coroutine would show here
     EXPECT_EQ(lua.eval("#got"), "1");
@@ -171,7 +181,8 @@ TEST_F(LuaListeners, DeletingAHandlerKeepsItsObjectAlive) {
         V.delete_EventHandler(V.EventHandler(obj))
         obj = nil
         collectgarbage(); collectgarbage()
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(lua.eval("weak[1] ~= nil"), "true");
 }
 
@@ -179,5 +190,6 @@ TEST(LuaLibrary, OpeningAgainReusesTheSameTable) {
     LuaState lua;
     ASSERT_EQ(lua.run("first = Vuzaruve"), "");
     lua_pop(lua.L, luaopen_Zivuvuri(lua.L));
-    EXPECT_EQ(lua.eval("rawequal(first, Vuzaruve) and rawequal(package.loaded.Vuzaruve, Vuzaruve)"), "true");
+    EXPECT_EQ(lua.eval("rawequal(first, Vuzaruve) and rawequal(package.loaded.Vuzaruve, Vuzaruve)"),
+              "true");
 }

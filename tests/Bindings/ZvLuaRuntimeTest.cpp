@@ -42,10 +42,17 @@ protected:
 TEST(RuntimeIntegers, RoundHalfToEvenIn32BitsWithoutUndefinedCasts) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    struct Case { double in; int out; } cases[] = {
-        {2.5, 2}, {3.5, 4}, {-2.5, -2}, {2.7, 3}, {-2.7, -3}, {0.5, 0}, {1.5, 2}, {-0.5, 0},
-        {1e10, 1410065408}, {2147483648.0, -2147483647 - 1}, {4294967295.0, -1},
-        {nan, 0}, {inf, 0}, {-inf, 0},
+    struct Case {
+        double in;
+        int out;
+    } cases[] = {
+        {2.5, 2},           {3.5, 4},
+        {-2.5, -2},         {2.7, 3},
+        {-2.7, -3},         {0.5, 0},
+        {1.5, 2},           {-0.5, 0},
+        {1e10, 1410065408}, {2147483648.0, -2147483647 - 1},
+        {4294967295.0, -1}, {nan, 0},
+        {inf, 0},           {-inf, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(toInt32(c.in), c.out) << c.in;
 }
@@ -73,21 +80,26 @@ TEST_F(Runtime, EveryIntegerPathRoundsTheSameWay) {
 TEST_F(Runtime, TheObjectMustBeALightUserdata) {
     for (const char* bad : {"5", "{}", "io.stdout", "nil", "'p'"}) {
         EXPECT_TRUE(argumentError(run(std::string("P.Probe_get_number(") + bad + ")"), 1)) << bad;
-        EXPECT_TRUE(argumentError(run(std::string("P.Probe_takeNumber(") + bad + ", 1)"), 1)) << bad;
-        EXPECT_TRUE(argumentError(run(std::string("P.Probe_set_number(") + bad + ", 1)"), 1)) << bad;
+        EXPECT_TRUE(argumentError(run(std::string("P.Probe_takeNumber(") + bad + ", 1)"), 1))
+            << bad;
+        EXPECT_TRUE(argumentError(run(std::string("P.Probe_set_number(") + bad + ", 1)"), 1))
+            << bad;
     }
 }
 
 TEST_F(Runtime, RequiredArgumentsAreCheckedByExactLuaType) {
-    struct Case { const char* call; int position; } cases[] = {
-        {"P.Probe_takeNumber(p, '12')", 2},   // a string holding a number is no number
+    struct Case {
+        const char* call;
+        int position;
+    } cases[] = {
+        {"P.Probe_takeNumber(p, '12')", 2}, // a string holding a number is no number
         {"P.Probe_takeInteger(p, '3')", 2},
         {"P.Probe_takeBool(p, 1)", 2},
-        {"P.Probe_takeText(p, 5)", 2},        // nor is a number a string
+        {"P.Probe_takeText(p, 5)", 2}, // nor is a number a string
         {"P.Probe_takePointer(p, nil)", 2},
         {"P.Probe_takePointer(p, {})", 2},
         {"P.Probe_takeValue(p)", 2},
-        {"P.Probe_takeKey(p, 285)", 2},       // cells travel as pointers
+        {"P.Probe_takeKey(p, 285)", 2}, // cells travel as pointers
         {"P.Probe_takeMixed(p, 's', p)", 4},
     };
     for (const Case& c : cases) EXPECT_TRUE(argumentError(run(c.call), c.position)) << c.call;
@@ -123,13 +135,17 @@ TEST_F(Runtime, TextStopsAtTheFirstZeroByte) {
 TEST_F(Runtime, OptionalArgumentsTakeTheirDefaultUnlessOfTheirKind) {
     struct Case {
         const char* args;
-        double number; int integer; bool flag; const char* text; bool pointer;
+        double number;
+        int integer;
+        bool flag;
+        const char* text;
+        bool pointer;
     } cases[] = {
         {"", 1.5, 7, true, "dflt", false},
-        {"'12'", 12, 7, true, "dflt", false},           // lua_isnumber accepts a numeric string
-        {"'x'", 1.5, 7, true, "dflt", false},           // a wrong type raises nothing
-        {"nil, 2.5", 1.5, 2, true, "dflt", false},      // a later option given after a nil
-        {"nil, nil, 1", 1.5, 7, true, "dflt", false},   // 1 is not a boolean
+        {"'12'", 12, 7, true, "dflt", false},         // lua_isnumber accepts a numeric string
+        {"'x'", 1.5, 7, true, "dflt", false},         // a wrong type raises nothing
+        {"nil, 2.5", 1.5, 2, true, "dflt", false},    // a later option given after a nil
+        {"nil, nil, 1", 1.5, 7, true, "dflt", false}, // 1 is not a boolean
         {"nil, nil, false", 1.5, 7, false, "dflt", false},
         {"nil, nil, nil, 5", 1.5, 7, true, "5", false}, // lua_isstring accepts a number
         {"nil, nil, nil, {}", 1.5, 7, true, "dflt", false},
@@ -176,7 +192,10 @@ TEST_F(Runtime, SettersStoreArgumentTwoWithoutATypeTest) {
 
 TEST_F(Runtime, ResultsArriveByKind) {
     probe->text = "name";
-    struct Case { const char* expression; const char* expected; } cases[] = {
+    struct Case {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
         {"P.Probe_giveNull(p)", "nil"},
         {"rawequal(P.Probe_giveSelf(p), p)", "true"},
         {"type(P.Probe_giveChars(p))", "userdata"}, // a const char* stays a pointer
@@ -189,21 +208,25 @@ TEST_F(Runtime, ResultsArriveByKind) {
 
     // Copies and cells the script owns (a String by reference is one), read and freed here.
     ASSERT_EQ(run("key = P.Probe_giveKey(p); ticks = P.Probe_giveTicks(p); "
-                  "copy = P.Probe_giveCopy(p); ref = P.Probe_giveTextRef(p)"), "");
+                  "copy = P.Probe_giveCopy(p); ref = P.Probe_giveTextRef(p)"),
+              "");
     EXPECT_EQ(*static_cast<ProbeKey*>(lua.pointer("key")), PROBE_KEY_F4);
     EXPECT_EQ(*static_cast<unsigned int*>(lua.pointer("ticks")), 4000000000u);
     EXPECT_EQ(static_cast<Zivuvuri::String*>(lua.pointer("copy"))->contents, "name");
     EXPECT_EQ(static_cast<Zivuvuri::String*>(lua.pointer("ref"))->contents, "name");
     EXPECT_NE(lua.pointer("ref"), &probe->text);
     EXPECT_EQ(run("P.Probe_release(nil, key); P.Probe_release(nil, ticks); "
-                  "P.delete_String(copy); P.delete_String(ref)"), "");
+                  "P.delete_String(copy); P.delete_String(ref)"),
+              "");
 }
 
 TEST_F(Runtime, ValueResultsAreNewCopiesTheScriptOwns) {
     probe->value.x = 3;
-    ASSERT_EQ(run("a = P.Probe_giveValue(p); b = P.Probe_giveValue(p); r = P.Probe_giveValueRef(p)"), "");
+    ASSERT_EQ(
+        run("a = P.Probe_giveValue(p); b = P.Probe_giveValue(p); r = P.Probe_giveValueRef(p)"), "");
     EXPECT_EQ(eval("rawequal(a, b)"), "false");
-    ASSERT_EQ(run("P.ProbeValue_set_x(a, 5); P.ProbeValue_set_x(r, 6); P.delete_ProbeValue(a)"), "");
+    ASSERT_EQ(run("P.ProbeValue_set_x(a, 5); P.ProbeValue_set_x(r, 6); P.delete_ProbeValue(a)"),
+              "");
     EXPECT_EQ(eval("P.ProbeValue_get_x(b)"), "3"); // the other copy lives on, unchanged
     EXPECT_EQ(probe->value.x, 3);                  // and the engine's object too
     EXPECT_EQ(run("P.delete_ProbeValue(b); P.delete_ProbeValue(r)"), "");
@@ -229,7 +252,8 @@ TEST_F(Runtime, CellsAreReadAtTheWidthOfTheScriptsPlatform) {
     // 4-byte heap cells: reading the 8-byte C++ type would overrun them (AddressSanitizer).
     ASSERT_EQ(run("c = P.Probe_makeCell(nil, 285); P.Probe_takeKey(p, c)"), "");
     EXPECT_EQ(probe->integer, PROBE_KEY_F4);
-    ASSERT_EQ(run("P.Probe_release(nil, c); c = P.Probe_makeCell(nil, -1); P.Probe_takeSize(p, c)"), "");
+    ASSERT_EQ(run("P.Probe_release(nil, c); c = P.Probe_makeCell(nil, -1); P.Probe_takeSize(p, c)"),
+              "");
     EXPECT_EQ(probe->wide, 4294967295LL);
     ASSERT_EQ(run("P.Probe_takeLong(p, c)"), "");
     EXPECT_EQ(probe->wide, -1);

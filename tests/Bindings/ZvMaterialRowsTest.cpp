@@ -61,7 +61,7 @@ TEST_F(MaterialRows, TextureRowsTakeTheirBooleanAndTypeOptionsByLuaType) {
         int pixelSize;
     } cases[] = {
         {"createTextureFromFile(mm, path)", false, true, 4},
-        {"createTextureFromFile(mm, path, 1)", false, true, 4},  // 1 is no boolean
+        {"createTextureFromFile(mm, path, 1)", false, true, 4}, // 1 is no boolean
         {"createTextureFromFile(mm, path, false, false)", false, false, 4},
         {"createTextureFromFile(mm, path, true)", true, true, 4},
         {"createNewTexture(mm, 2, 2)", false, true, 4},
@@ -91,15 +91,17 @@ TEST_F(MaterialRows, TextureRowsTakeTheirBooleanAndTypeOptionsByLuaType) {
 TEST_F(MaterialRows, NormalsAndTheVertexBufferFlag) {
     // A box's corner: smoothed normals point out of the corner, flat ones along one axis.
     ASSERT_EQ(run("m = V.Mesh(0); V.Mesh_createBox(m, 2, 2, 2); "
-                  "n = V.Vertex_get_normal(V.Polygon_getVertex(V.Mesh_getPolygon(m, 0), 0))"), "");
+                  "n = V.Vertex_get_normal(V.Polygon_getVertex(V.Mesh_getPolygon(m, 0), 0))"),
+              "");
     const Vector3* n = held<Vector3>("n");
     // (Normalised in single precision.)
     auto smooth = [&] { return std::fabs(std::fabs(n->x) - 1 / std::sqrt(3.0)) < 1e-6; };
     struct Case {
         const char* args;
         bool smooth;
-    } cases[] = {{", false", false}, {"", true}, {", false, 90", false}, {", 1", true},
-                 {", false", false}, {", nil, 45", true}, {", false", false}, {", 'yes', '45'", true}};
+    } cases[] = {
+        {", false", false}, {"", true},          {", false, 90", false}, {", 1", true},
+        {", false", false}, {", nil, 45", true}, {", false", false},     {", 'yes', '45'", true}};
     for (const Case& c : cases) {
         ASSERT_EQ(run(std::string("V.Mesh_calculateNormals(m") + c.args + ")"), "") << c.args;
         EXPECT_EQ(smooth(), c.smooth) << c.args;
@@ -108,12 +110,14 @@ TEST_F(MaterialRows, NormalsAndTheVertexBufferFlag) {
     EXPECT_EQ(eval("V.Mesh_hasVertexBuffer(m)"), "false");
     ASSERT_EQ(run("vb = V.VertexBuffer()"), "");
     EXPECT_EQ(eval("V.VertexBuffer_get_verticesPerFace(vb) .. V.VertexBuffer_get_meshType(vb) .. "
-                   "V.VertexBuffer_getVertexCount(vb)"), "000");
-    ASSERT_EQ(run("V.VertexBuffer_set_verticesPerFace(vb, 4.5); V.Mesh_setVertexBuffer(m, vb)"), "");
+                   "V.VertexBuffer_getVertexCount(vb)"),
+              "000");
+    ASSERT_EQ(run("V.VertexBuffer_set_verticesPerFace(vb, 4.5); V.Mesh_setVertexBuffer(m, vb)"),
+              "");
     EXPECT_EQ(eval("V.VertexBuffer_get_verticesPerFace(vb)"), "4");
     EXPECT_EQ(eval("V.Mesh_hasVertexBuffer(m)"), "true");
     EXPECT_EQ(eval("rawequal(V.Mesh_getVertexBuffer(m), vb)"), "true");
-    ASSERT_EQ(run("m2 = V.Mesh(1); V.Mesh_setVertexBuffer(m2, none)"), "");  // any pointer, null too
+    ASSERT_EQ(run("m2 = V.Mesh(1); V.Mesh_setVertexBuffer(m2, none)"), ""); // any pointer, null too
     EXPECT_EQ(eval("V.Mesh_hasVertexBuffer(m2)"), "true");
     EXPECT_EQ(eval("V.Mesh_getVertexBuffer(m2)"), "nil");
     // The mesh owns the buffer: deleting the mesh frees it.
@@ -131,7 +135,8 @@ TEST_F(MaterialRows, ParameterRecordsWriteTheBindingsValues) {
                   "V.ShaderBinding_addLocalParamVector3(b, 'v', given); "
                   "V.ShaderBinding_addLocalParam(b, 'raw', raw); "
                   "x = V.ShaderBinding_getLocalParamByName(b, 'x'); "
-                  "v = V.ShaderBinding_getLocalParamByName(b, 'v')"), "");
+                  "v = V.ShaderBinding_getLocalParamByName(b, 'v')"),
+              "");
     auto* binding = held<ShaderBinding>("b");
     auto* x = held<LocalShaderParam>("x");
     auto* v = held<LocalShaderParam>("v");
@@ -147,17 +152,18 @@ TEST_F(MaterialRows, ParameterRecordsWriteTheBindingsValues) {
     ASSERT_EQ(run("V.LocalShaderParam_setVector3(v, next)"), "");
     next.x = 100;
     EXPECT_TRUE(vecNear(*static_cast<Vector3*>(v->data), Vector3(4, 5, 6), 0));
-    ASSERT_EQ(run("V.LocalShaderParam_setNumber(v, 9)"), "");  // a Vector3's x
+    ASSERT_EQ(run("V.LocalShaderParam_setNumber(v, 9)"), ""); // a Vector3's x
     EXPECT_TRUE(vecNear(*static_cast<Vector3*>(v->data), Vector3(9, 5, 6), 0));
     {
-        zvtest::CapturedFd err(2);  // a single Number is not overrun by three
+        zvtest::CapturedFd err(2); // a single Number is not overrun by three
         ASSERT_EQ(run("V.LocalShaderParam_setVector3(x, next)"), "");
         EXPECT_EQ(err.text(), "Error: local parameter x holds a single Number, not a Vector3\n");
     }
     EXPECT_EQ(*static_cast<Number*>(x->data), 5);
     // The caller's pointer is kept as it is, and read where it lies.
     EXPECT_EQ(binding->getLocalParamByName("raw")->data, &raw);
-    ASSERT_EQ(run("V.LocalShaderParam_setNumber(V.ShaderBinding_getLocalParamByName(b, 'raw'), 7)"), "");
+    ASSERT_EQ(run("V.LocalShaderParam_setNumber(V.ShaderBinding_getLocalParamByName(b, 'raw'), 7)"),
+              "");
     EXPECT_EQ(raw, 7);
 
     struct Name {
@@ -187,10 +193,14 @@ TEST_F(MaterialRows, ParameterRecordsWriteTheBindingsValues) {
 
 TEST_F(MaterialRows, BindingRowsRunTheShadersOwnBindingClass) {
     int texel = 0;
-    lua.setPointer("tex", &texel);  // only kept, never read
-    ASSERT_EQ(run("sh = V.FixedShader(); b = V.Shader_createBinding(sh); b2 = V.FixedShader_createBinding(sh); "
-                  "V.ShaderBinding_addTexture(b, 'diffuse', tex); V.ShaderBinding_addCubemap(b, 'env', tex); "
-                  "V.ShaderBinding_addParam(b, 'Number', 'x', '1'); V.ShaderBinding_clearTexture(b, 'diffuse')"), "");
+    lua.setPointer("tex", &texel); // only kept, never read
+    ASSERT_EQ(run("sh = V.FixedShader(); b = V.Shader_createBinding(sh); b2 = "
+                  "V.FixedShader_createBinding(sh); "
+                  "V.ShaderBinding_addTexture(b, 'diffuse', tex); V.ShaderBinding_addCubemap(b, "
+                  "'env', tex); "
+                  "V.ShaderBinding_addParam(b, 'Number', 'x', '1'); "
+                  "V.ShaderBinding_clearTexture(b, 'diffuse')"),
+              "");
     auto* fixed = dynamic_cast<FixedShaderBinding*>(held<ShaderBinding>("b"));
     ASSERT_NE(fixed, nullptr);
     ASSERT_NE(dynamic_cast<FixedShaderBinding*>(held<ShaderBinding>("b2")), nullptr);
@@ -199,9 +209,13 @@ TEST_F(MaterialRows, BindingRowsRunTheShadersOwnBindingClass) {
     EXPECT_EQ(eval("rawequal(V.FixedShaderBinding_getDiffuseTexture(b), tex)"), "true");
     EXPECT_EQ(eval("V.FixedShaderBinding_getDiffuseTexture(b2)"), "nil");
     EXPECT_EQ(eval("V.Shader_getType(sh)"), std::to_string(Shader::FIXED_SHADER));
-    ASSERT_EQ(run("V.Shader_set_numSpotLights(sh, 2.5); V.Shader_set_numAreaLights(sh, '3'); V.Shader_reload(sh)"), "");
+    ASSERT_EQ(run("V.Shader_set_numSpotLights(sh, 2.5); V.Shader_set_numAreaLights(sh, '3'); "
+                  "V.Shader_reload(sh)"),
+              "");
     EXPECT_EQ(eval("V.Shader_get_numSpotLights(sh) .. V.Shader_get_numAreaLights(sh)"), "23");
-    ASSERT_EQ(run("V.Shader_setName(sh, 'plain'); n1 = V.Shader_getName(sh); n2 = V.Shader_getName(sh)"), "");
+    ASSERT_EQ(
+        run("V.Shader_setName(sh, 'plain'); n1 = V.Shader_getName(sh); n2 = V.Shader_getName(sh)"),
+        "");
     EXPECT_EQ(eval("rawequal(n1, n2)"), "false");
     EXPECT_EQ(held<String>("n1")->contents, "plain");
     lua.deleteHeld<String>("n1");
@@ -209,7 +223,8 @@ TEST_F(MaterialRows, BindingRowsRunTheShadersOwnBindingClass) {
 
     // A material owns the bindings of its passes; the shader stays the script's.
     ASSERT_EQ(run("mat = V.Material('stone'); V.Material_addShader(mat, sh, b2); "
-                  "name1 = V.Material_getName(mat); name2 = V.Material_getName(mat)"), "");
+                  "name1 = V.Material_getName(mat); name2 = V.Material_getName(mat)"),
+              "");
     EXPECT_EQ(eval("rawequal(name1, name2)"), "false");
     EXPECT_EQ(held<String>("name1")->contents, "stone");
     lua.deleteHeld<String>("name1");
@@ -218,16 +233,19 @@ TEST_F(MaterialRows, BindingRowsRunTheShadersOwnBindingClass) {
     EXPECT_EQ(eval("rawequal(V.Material_getShader(mat, 0), sh)"), "true");
     EXPECT_EQ(eval("rawequal(V.Material_getShaderBinding(mat, 0), b2)"), "true");
     EXPECT_EQ(eval("V.Material_get_specularValue(mat)"), "75");
-    ASSERT_EQ(run("V.Material_set_fp16RenderTargets(mat, 1); c = V.Material_get_diffuseColor(mat)"), "");
+    ASSERT_EQ(run("V.Material_set_fp16RenderTargets(mat, 1); c = V.Material_get_diffuseColor(mat)"),
+              "");
     EXPECT_TRUE(held<Material>("mat")->fp16RenderTargets);
     EXPECT_EQ(lua.pointer("c"), &held<Material>("mat")->diffuseColor);
-    zvtest::CapturedFd out(1), err(2);  // the material's farewell
-    EXPECT_EQ(run("V.delete_Material(mat); V.delete_ShaderBinding(b); V.delete_FixedShader(sh)"), "");
+    zvtest::CapturedFd out(1), err(2); // the material's farewell
+    EXPECT_EQ(run("V.delete_Material(mat); V.delete_ShaderBinding(b); V.delete_FixedShader(sh)"),
+              "");
 }
 
 TEST_F(MaterialRows, IndicesPastTheirCountsGiveNil) {
     ASSERT_EQ(run("mat = V.Material('m'); m = V.Mesh(1); p = V.Polygon(); v = V.Vertex(); "
-                  "b = V.ShaderBinding(none); V.Polygon_addVertex(p, 1, 2, 3)"), "");
+                  "b = V.ShaderBinding(none); V.Polygon_addVertex(p, 1, 2, 3)"),
+              "");
     const char* nils[] = {
         "V.Material_getShader(mat, 0)",
         "V.Material_getShaderBinding(mat, 0)",
@@ -238,7 +256,7 @@ TEST_F(MaterialRows, IndicesPastTheirCountsGiveNil) {
         "V.ShaderBinding_getInTargetBinding(b, 0)",
         "V.ShaderBinding_getOutTargetBinding(b, 0)",
         "V.ShaderBinding_getLocalParam(b, 0)",
-        "V.Material_getShader(mat, -1)",  // an unsigned index: 4294967295
+        "V.Material_getShader(mat, -1)", // an unsigned index: 4294967295
     };
     for (const char* call : nils) EXPECT_EQ(eval(call), "nil") << call;
     {
@@ -247,18 +265,23 @@ TEST_F(MaterialRows, IndicesPastTheirCountsGiveNil) {
     }
     ASSERT_EQ(run("V.Polygon_removeVertex(p, 5)"), "");
     EXPECT_EQ(eval("V.Polygon_getVertexCount(p)"), "1");
-    ASSERT_EQ(run("V.Vertex_addBoneAssignment(v, 3, 0.5); V.Vertex_addBoneAssignment(v, 4, 1.5)"), "");
+    ASSERT_EQ(run("V.Vertex_addBoneAssignment(v, 3, 0.5); V.Vertex_addBoneAssignment(v, 4, 1.5)"),
+              "");
     EXPECT_EQ(eval("V.Vertex_getNumBoneAssignments(v)"), "2");
     EXPECT_EQ(eval("V.Vertex_getBoneAssignment(v, 2)"), "nil");
     EXPECT_NE(eval("V.Vertex_getBoneAssignment(v, 1)"), "nil");
     zvtest::CapturedFd out(1), err(2);
-    EXPECT_EQ(run("V.delete_Material(mat); V.delete_Mesh(m); V.delete_Polygon(p); V.delete_Vertex(v); "
-                  "V.delete_ShaderBinding(b)"), "");
+    EXPECT_EQ(
+        run("V.delete_Material(mat); V.delete_Mesh(m); V.delete_Polygon(p); V.delete_Vertex(v); "
+            "V.delete_ShaderBinding(b)"),
+        "");
 }
 
 TEST_F(MaterialRows, CopiesAndAddressesOfGeometry) {
-    ASSERT_EQ(run("p = V.Polygon(); a = V.Polygon_addVertex(p, 1, 2, 0); V.Polygon_addVertex(p, 4, 6, 0); "
-                  "r1 = V.Polygon_getBounds2D(p); r2 = V.Polygon_getBounds2D(p)"), "");
+    ASSERT_EQ(run("p = V.Polygon(); a = V.Polygon_addVertex(p, 1, 2, 0); V.Polygon_addVertex(p, 4, "
+                  "6, 0); "
+                  "r1 = V.Polygon_getBounds2D(p); r2 = V.Polygon_getBounds2D(p)"),
+              "");
     EXPECT_EQ(eval("rawequal(r1, r2)"), "false");
     const Rectangle* r1 = held<Rectangle>("r1");
     EXPECT_EQ(r1->w, 3);
@@ -268,7 +291,8 @@ TEST_F(MaterialRows, CopiesAndAddressesOfGeometry) {
     Vertex* a = held<Vertex>("a");
     ASSERT_EQ(run("n = V.Vertex_get_normal(a); t = V.Vertex_get_texCoord(a); "
                   "V.Vertex_setTexCoord(a, 0.25, 0.75); V.Vertex_setNormal(a, 0, 0, 1); "
-                  "uv = V.Vertex_getTexCoord(a)"), "");
+                  "uv = V.Vertex_getTexCoord(a)"),
+              "");
     EXPECT_EQ(lua.pointer("n"), &a->normal);
     EXPECT_EQ(eval("rawequal(n, V.Vertex_get_normal(a))"), "true");
     EXPECT_EQ(lua.pointer("t"), &a->texCoord);
@@ -300,9 +324,9 @@ TEST_F(MaterialRows, MeshFileRowsReportWhetherTheyWorked) {
     OSFILE* file = OSBasics::open(saved, "rb");
     ASSERT_NE(file, nullptr);
     lua.setPointer("file", file);
-    EXPECT_EQ(eval("V.Mesh_loadFromFile(m, file)"), "true");  // appends the record's faces
+    EXPECT_EQ(eval("V.Mesh_loadFromFile(m, file)"), "true"); // appends the record's faces
     EXPECT_EQ(eval("V.Mesh_getPolygonCount(m)"), "12");
-    EXPECT_EQ(eval("V.Mesh_loadFromFile(m, file)"), "false");  // nothing left to read
+    EXPECT_EQ(eval("V.Mesh_loadFromFile(m, file)"), "false"); // nothing left to read
     OSBasics::close(file);
     EXPECT_EQ(run("V.delete_Mesh(m)"), "");
 }
@@ -320,15 +344,18 @@ TEST_F(MaterialRows, ARenderTargetBindingHasOneOwner) {
     lua.setPointer("second", &second);
     ASSERT_EQ(run("rt = V.ShaderBinding_getRenderTargetBinding(first, 0)"), "");
     EXPECT_EQ(lua.pointer("rt"), record);
-    EXPECT_EQ(eval("V.ShaderBinding_getNumInTargetBindings(first) .. V.ShaderBinding_getNumOutTargetBindings(first)"),
+    EXPECT_EQ(eval("V.ShaderBinding_getNumInTargetBindings(first) .. "
+                   "V.ShaderBinding_getNumOutTargetBindings(first)"),
               "10");
     EXPECT_EQ(eval("rawequal(V.ShaderBinding_getInTargetBinding(first, 0), rt)"), "true");
     // Taken from one binding and given to another, or to the same one again: both would
     // delete it. The one that holds it keeps it; the other is left as it was.
     for (const char* target : {"second", "first"}) {
         zvtest::CapturedFd err(2);
-        ASSERT_EQ(run(std::string("V.ShaderBinding_addRenderTargetBinding(") + target + ", rt)"), "");
-        EXPECT_EQ(err.text(), "Error: render target binding [glow] already belongs to a shader binding\n");
+        ASSERT_EQ(run(std::string("V.ShaderBinding_addRenderTargetBinding(") + target + ", rt)"),
+                  "");
+        EXPECT_EQ(err.text(),
+                  "Error: render target binding [glow] already belongs to a shader binding\n");
     }
     EXPECT_EQ(eval("V.ShaderBinding_getNumRenderTargetBindings(second)"), "0");
     EXPECT_EQ(eval("V.ShaderBinding_getNumRenderTargetBindings(first)"), "1");
@@ -343,6 +370,6 @@ TEST_F(MaterialRows, ANullShaderModuleIsRefused) {
     }
     EXPECT_TRUE(held<MaterialManager>("mm")->shaderModules.empty());
     zvtest::CapturedFd quiet(2);
-    ASSERT_EQ(run("V.MaterialManager_reloadPrograms(mm)"), "");  // asks every module listed
+    ASSERT_EQ(run("V.MaterialManager_reloadPrograms(mm)"), ""); // asks every module listed
     EXPECT_EQ(run("V.delete_MaterialManager(mm)"), "");
 }

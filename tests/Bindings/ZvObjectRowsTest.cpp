@@ -54,9 +54,11 @@ bool makeCommaLocale(const TempDir& dir) {
               "LC_CTYPE\ncopy \"POSIX\"\nEND LC_CTYPE\n"
               "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3\nEND LC_NUMERIC\n"
               "LC_COLLATE\ncopy \"POSIX\"\nEND LC_COLLATE\nLC_TIME\ncopy \"POSIX\"\nEND LC_TIME\n"
-              "LC_MONETARY\ncopy \"POSIX\"\nEND LC_MONETARY\nLC_MESSAGES\ncopy \"POSIX\"\nEND LC_MESSAGES\n");
-    const std::string command = "localedef -i '" + dir.file("comma.src") + "' -f ANSI_X3.4-1968 --no-archive '" +
-                                dir.file("zv_COMMA") + "' >/dev/null 2>&1";
+              "LC_MONETARY\ncopy \"POSIX\"\nEND LC_MONETARY\nLC_MESSAGES\ncopy \"POSIX\"\nEND "
+              "LC_MESSAGES\n");
+    const std::string command = "localedef -i '" + dir.file("comma.src") +
+                                "' -f ANSI_X3.4-1968 --no-archive '" + dir.file("zv_COMMA") +
+                                "' >/dev/null 2>&1";
     std::system(command.c_str()); // warns (status 1) about the categories left out
     setenv("LOCPATH", dir.path().c_str(), 1);
     return true;
@@ -93,10 +95,12 @@ TEST_F(ObjectRows, FileLayerRowsReadAndWriteThroughCells) {
 
     EXPECT_EQ(eval("V.OSBasics_isFolder(nil, '" + dir.path() + "')"), "true");
     EXPECT_EQ(eval("V.OSBasics_isFolder(nil, '" + path + "')"), "false");
-    ASSERT_EQ(run("V.OSBasics_createFolder(nil, '" + dir.file("made") + "'); V.OSBasics_removeItem(nil, '" + path + "')"),
+    ASSERT_EQ(run("V.OSBasics_createFolder(nil, '" + dir.file("made") +
+                  "'); V.OSBasics_removeItem(nil, '" + path + "')"),
               "");
-    EXPECT_EQ(eval("V.OSBasics_isFolder(nil, '" + dir.file("made") + "')"), "false"); // the engine makes none
-    EXPECT_EQ(dir.read("data.bin"), "hello");                                          // nor removes any
+    EXPECT_EQ(eval("V.OSBasics_isFolder(nil, '" + dir.file("made") + "')"),
+              "false");                       // the engine makes none
+    EXPECT_EQ(dir.read("data.bin"), "hello"); // nor removes any
 }
 
 TEST_F(ObjectRows, FileRecordsHoldWhatTheScriptStores) {
@@ -110,14 +114,16 @@ TEST_F(ObjectRows, FileRecordsHoldWhatTheScriptStores) {
             V['OSFileEntry_set_' .. m](e, m .. '!')
         end
         V.OSFileEntry_set_type(e, 1)
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(eval("fresh"), "-1");
     EXPECT_EQ(eval("V.OSFILE_get_fileType(h)"), "8");
     EXPECT_EQ(eval("V.OSFileEntry_get_nameWithoutExtension(e) .. V.OSFileEntry_get_fullPath(e)"),
               "nameWithoutExtension!fullPath!");
     EXPECT_EQ(eval("V.OSFileEntry_get_type(e)"), "1");
     CapturedFd out(1);
-    EXPECT_EQ(run("V.OSFILE_debugDump(h); V.delete_OSFILE(h); V.delete_OSFileEntry(e)"), ""); // no file: nothing
+    EXPECT_EQ(run("V.OSFILE_debugDump(h); V.delete_OSFILE(h); V.delete_OSFileEntry(e)"),
+              ""); // no file: nothing
     EXPECT_EQ(out.text(), "");
 }
 
@@ -130,20 +136,27 @@ TEST_F(ObjectRows, ConfigAndDataRowsRoundTripThroughFiles) {
         V.Config_setStringValue(c, 'ns', 'name', 'Quill')
         V.Config_setStringValue(c, 'other', 'skip', 'x')
         entry = V.Config_getEntry(c, 'ns', 'volume')
-        V.Config_saveConfig(c, 'ns', ')" + config + R"(')
+        V.Config_saveConfig(c, 'ns', ')" +
+                  config + R"(')
         back = V.Config()
-        V.Config_loadConfig(back, 'ns', ')" + config + R"(')
+        V.Config_loadConfig(back, 'ns', ')" +
+                  config + R"(')
         name = V.Config_getStringValue(back, 'ns', 'name')
         d = V.Data()
         V.Data_setFromString(d, 'line one', 0)
-        saved = V.Data_saveToFile(d, ')" + data + R"(')
-        unsaved = V.Data_saveToFile(d, ')" + dir.file("no/such/folder") + R"(')
+        saved = V.Data_saveToFile(d, ')" +
+                  data + R"(')
+        unsaved = V.Data_saveToFile(d, ')" +
+                  dir.file("no/such/folder") + R"(')
         d2 = V.Data()
-        V.Data_loadFromFile(d2, ')" + data + R"(')
-    )"), "");
+        V.Data_loadFromFile(d2, ')" +
+                  data + R"(')
+    )"),
+              "");
     EXPECT_EQ(static_cast<ConfigEntry*>(lua.pointer("entry"))->numVal, 0.755);
     EXPECT_EQ(dir.read("game.xml"),
-              "<?xml version=\"1.0\" ?>\n<DuviRezevo>\n    <volume>0.76</volume>\n    <name>Quill</name>\n</DuviRezevo>\n");
+              "<?xml version=\"1.0\" ?>\n<DuviRezevo>\n    <volume>0.76</volume>\n    "
+              "<name>Quill</name>\n</DuviRezevo>\n");
     EXPECT_EQ(number("V.Config_getNumericValue(back, 'ns', 'volume')"), 0.76);
     EXPECT_EQ(static_cast<String*>(lua.pointer("name"))->contents, "Quill");
     EXPECT_EQ(eval("saved"), "true");
@@ -152,9 +165,10 @@ TEST_F(ObjectRows, ConfigAndDataRowsRoundTripThroughFiles) {
     EXPECT_EQ(eval("V.Data_getAsString(d2, 0)"), "line one");
     EXPECT_EQ(eval("V.Data_getAsString(d2, 3)"), ""); // an unknown encoding
     EXPECT_EQ(eval("type(V.Data_getData(d2))"), "userdata");
-    EXPECT_EQ(run("V.delete_String(name); V.delete_Config(c); V.delete_Config(back); V.delete_Data(d); "
-                  "V.delete_Data(d2)"),
-              "");
+    EXPECT_EQ(
+        run("V.delete_String(name); V.delete_Config(c); V.delete_Config(back); V.delete_Data(d); "
+            "V.delete_Data(d2)"),
+        "");
 }
 
 TEST_F(ObjectRows, NumberTextIgnoresALocaleTheScriptSets) {
@@ -168,7 +182,8 @@ TEST_F(ObjectRows, NumberTextIgnoresALocaleTheScriptSets) {
     EXPECT_EQ(eval("V.String_NumberToString(nil, 1.5)"), "1.50");
     const std::string config = dir.file("c.xml");
     ASSERT_EQ(run("c = V.Config(); V.Config_setNumericValue(c, 'ns', 'x', -2.25); "
-                  "V.Config_saveConfig(c, 'ns', '" + config + "'); V.delete_Config(c)"),
+                  "V.Config_saveConfig(c, 'ns', '" +
+                  config + "'); V.delete_Config(c)"),
               "");
     EXPECT_EQ(run("os.setlocale('C', 'numeric')"), "");
     unsetenv("LOCPATH");
@@ -178,10 +193,12 @@ TEST_F(ObjectRows, NumberTextIgnoresALocaleTheScriptSets) {
 TEST_F(ObjectRows, LoggerRowsWriteTheirTextAsItStands) {
     holder.contents = "100%d of %s\n";
     CapturedFd err(2);
-    ASSERT_EQ(run("lg = V.Logger(); V.Logger_log(lg, V.String_c_str(holder)); V.Logger_log(nil, null); V.delete_Logger(lg)"),
+    ASSERT_EQ(run("lg = V.Logger(); V.Logger_log(lg, V.String_c_str(holder)); V.Logger_log(nil, "
+                  "null); V.delete_Logger(lg)"),
               "");
     EXPECT_EQ(err.text(), "100%d of %s\n"); // not a format; a null text writes nothing
-    EXPECT_TRUE(argumentError(run("V.Logger_log(nil, '100%d')"), 2)); // a const char* comes by pointer
+    EXPECT_TRUE(
+        argumentError(run("V.Logger_log(nil, '100%d')"), 2)); // a const char* comes by pointer
     holder.contents = "to stdout";
     CapturedFd out(1);
     ASSERT_EQ(run("V.Logger_logw(nil, V.String_c_str(holder))"), "");
@@ -195,11 +212,13 @@ TEST_F(ObjectRows, ObjectEntryChildrenAreContainersTheTreeOwns) {
         b = V.ObjectEntry_addChild(root, 'second')
         V.ObjectEntry_set_stringVal(b, 'kept')
         V.ObjectEntry_set_NumberVal(b, 0.5)
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(eval("V.ObjectEntry_get_length(root)"), "2");
     EXPECT_EQ(eval("V.ObjectEntry_get_type(root)"), "5");
     EXPECT_EQ(eval("V.ObjectEntry_get_type(a) .. V.ObjectEntry_get_type(b)"), "55");
-    EXPECT_EQ(eval("V.ObjectEntry_get_name(a) .. ',' .. V.ObjectEntry_get_name(b)"), "first,second");
+    EXPECT_EQ(eval("V.ObjectEntry_get_name(a) .. ',' .. V.ObjectEntry_get_name(b)"),
+              "first,second");
     EXPECT_EQ(eval("V.ObjectEntry_get_stringVal(a) .. V.ObjectEntry_get_stringVal(b)"), "kept");
     EXPECT_EQ(eval("V.ObjectEntry_get_NumberVal(b)"), "0.5");
     auto* root = static_cast<ObjectEntry*>(lua.pointer("root"));
@@ -234,10 +253,13 @@ TEST_F(ObjectRows, BezierCurveRowsAddPointsInArgumentOrder) {
         V.BezierCurve_rebuildBuffers(c)
         first = V.BezierCurve_getPointAt(c, 0)
         between = V.BezierCurve_getPointBetween(c, 1, V.BezierCurve_getControlPoint(c, 0), V.BezierCurve_getControlPoint(c, 1))
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(eval("V.BezierCurve_getNumControlPoints(c)"), "5");
     auto* curve = static_cast<BezierCurve*>(lua.pointer("c"));
-    EXPECT_EQ(eval("rawequal(V.BezierCurve_getControlPoint(c, 2), V.BezierCurve_getControlPoint(c, 2))"), "true");
+    EXPECT_EQ(
+        eval("rawequal(V.BezierCurve_getControlPoint(c, 2), V.BezierCurve_getControlPoint(c, 2))"),
+        "true");
     const BezierPoint* p0 = curve->controlPoints[0];
     EXPECT_EQ(p0->p1.x + p0->p2.y + p0->p3.z, 1 + 5 + 9);
     const BezierPoint* p3 = curve->controlPoints[3];
@@ -247,7 +269,8 @@ TEST_F(ObjectRows, BezierCurveRowsAddPointsInArgumentOrder) {
     EXPECT_EQ(number("V.Vector3_get_y(first)"), 5);
     EXPECT_EQ(number("V.Vector3_get_z(between)"), 6); // t = 1 is the first point
     EXPECT_EQ(number("V.BezierCurve_getHeightAt(c, 0)"), 5);
-    EXPECT_EQ(run("V.delete_Vector3(first); V.delete_Vector3(between); V.delete_BezierCurve(c)"), "");
+    EXPECT_EQ(run("V.delete_Vector3(first); V.delete_Vector3(between); V.delete_BezierCurve(c)"),
+              "");
 }
 
 TEST_F(ObjectRows, QuaternionCurveRowsReadTheFourCurves) {
@@ -260,11 +283,13 @@ TEST_F(ObjectRows, QuaternionCurveRowsReadTheFourCurves) {
         V.QuaternionCurve_recalcTangents(qc)
         q = V.QuaternionCurve_interpolate(qc, 0.5, true)
         V.QuaternionCurve_generatePointsFromCurves(qc, curves[1], curves[2], curves[3], curves[4])
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(number("V.Quaternion_get_w(q)"), 1);
     EXPECT_EQ(number("V.Quaternion_get_x(q)"), 0);
     EXPECT_EQ(static_cast<QuaternionCurve*>(lua.pointer("qc"))->triples.size(), 2u); // one key more
-    EXPECT_EQ(run("V.delete_Quaternion(q); V.delete_QuaternionCurve(qc); for _, c in ipairs(curves) do V.delete_BezierCurve(c) end"),
+    EXPECT_EQ(run("V.delete_Quaternion(q); V.delete_QuaternionCurve(qc); for _, c in "
+                  "ipairs(curves) do V.delete_BezierCurve(c) end"),
               "");
 }
 
@@ -286,7 +311,8 @@ TEST_F(ObjectRows, ResourceRowsAndFolderLoadsWithTheirOptionalRecursion) {
         name = V.Resource_getResourceName(r)
         path = V.Resource_getResourcePath(r)
         V.ResourceManager_addResource(rm, r)   -- the hub's manager owns it from here on
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(eval("V.Resource_getResourceType(r)"), "6");
     EXPECT_EQ(static_cast<String*>(lua.pointer("name"))->contents, "sky");
     EXPECT_EQ(static_cast<String*>(lua.pointer("path"))->contents, "sky.mat");
@@ -304,8 +330,11 @@ TEST_F(ObjectRows, ResourceRowsAndFolderLoadsWithTheirOptionalRecursion) {
     // An optional given 1 (no boolean) takes its default: recursive.
     ASSERT_EQ(run("V.ResourceManager_addDirResource(rm, '" + dir.file("b") + "', 1)"), "");
     EXPECT_EQ(eval("type(V.ResourceManager_getResource(rm, 0, 'deep2.png'))"), "userdata");
-    for (const char* pass : {"parseMaterials", "parseShaders", "parsePrograms", "parseCubemaps", "parseOthers"})
-        EXPECT_EQ(run(std::string("V.ResourceManager_") + pass + "(rm, '" + dir.path() + "', true)"), "") << pass;
+    for (const char* pass :
+         {"parseMaterials", "parseShaders", "parsePrograms", "parseCubemaps", "parseOthers"})
+        EXPECT_EQ(
+            run(std::string("V.ResourceManager_") + pass + "(rm, '" + dir.path() + "', true)"), "")
+            << pass;
     ASSERT_EQ(run("V.ResourceManager_addArchive(rm, '" + dir.file("none.zip") + "')"), "");
     CapturedFd out(1);
     EXPECT_EQ(run("own = V.ResourceManager(); V.delete_ResourceManager(own); "
@@ -313,6 +342,7 @@ TEST_F(ObjectRows, ResourceRowsAndFolderLoadsWithTheirOptionalRecursion) {
               "");
     EXPECT_EQ(out.text(), "Shutting down resource manager...\n");
     const std::string log = err.text();
-    EXPECT_NE(log.find("ResourceManager: refused a null shader module\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("ResourceManager: refused a null shader module\n"), std::string::npos)
+        << log;
     EXPECT_NE(log.find("Error adding archive to resource manager... "), std::string::npos) << log;
 }

@@ -60,12 +60,11 @@ protected:
         CoreServices::getInstance()->getTweenManager()->Update();
     }
 
-    zvtest::LogCapture logged;  // the materials' and the listeners' lines
+    zvtest::LogCapture logged; // the materials' and the listeners' lines
 };
 
 // Front-ends whose virtual members note their calls (and do nothing else).
-template <typename Front, typename Surface, typename SourceMesh>
-class NotedEmitter : public Front {
+template <typename Front, typename Surface, typename SourceMesh> class NotedEmitter : public Front {
 public:
     NotedEmitter(std::vector<std::string>* log, Surface* surface)
         : Front("none", surface, 0, 0, 1, 0, Vector3(), Vector3(), Vector3(), Vector3(), nullptr,
@@ -85,24 +84,28 @@ public:
 
 // The two front-ends as the tests make and see them.
 struct Front {
-    const char* name;     // the class, and so the prefix of its rows
+    const char* name; // the class, and so the prefix of its rows
     const char* surfaceClass;
-    const char* surface;  // Lua: makes `surface`, the scene or screen the bodies go to
-    const char* remove;   // Lua: deletes `surface`
+    const char* surface; // Lua: makes `surface`, the scene or screen the bodies go to
+    const char* remove;  // Lua: deletes `surface`
     void* (*emitterPart)(void*);
     Entity* (*entity)(void*);
     EventDispatcher* (*dispatcher)(void*);
-    unsigned int (*bodiesOn)(void*);  // the surface's count of entities
+    unsigned int (*bodiesOn)(void*); // the surface's count of entities
 };
-template <typename T> void* emitterPartOf(void* p) { return static_cast<ParticleEmitter*>(static_cast<T*>(p)); }
+template <typename T> void* emitterPartOf(void* p) {
+    return static_cast<ParticleEmitter*>(static_cast<T*>(p));
+}
 template <typename T> EventDispatcher* dispatcherOf(void* p) { return static_cast<T*>(p); }
 
 const Front fronts[] = {
-    {"SceneParticleEmitter", "Scene", "surface = V.Scene()", "V.delete_Scene(surface)", emitterPartOf<SceneParticleEmitter>,
-     asBase<Entity, SceneParticleEmitter>, dispatcherOf<SceneParticleEmitter>,
+    {"SceneParticleEmitter", "Scene", "surface = V.Scene()", "V.delete_Scene(surface)",
+     emitterPartOf<SceneParticleEmitter>, asBase<Entity, SceneParticleEmitter>,
+     dispatcherOf<SceneParticleEmitter>,
      [](void* s) { return static_cast<unsigned int>(static_cast<Scene*>(s)->getNumEntities()); }},
-    {"ScreenParticleEmitter", "Screen", "surface = V.Screen()", "V.delete_Screen(surface)", emitterPartOf<ScreenParticleEmitter>,
-     asBase<Entity, ScreenParticleEmitter>, dispatcherOf<ScreenParticleEmitter>,
+    {"ScreenParticleEmitter", "Screen", "surface = V.Screen()", "V.delete_Screen(surface)",
+     emitterPartOf<ScreenParticleEmitter>, asBase<Entity, ScreenParticleEmitter>,
+     dispatcherOf<ScreenParticleEmitter>,
      [](void* s) { return static_cast<unsigned int>(static_cast<Screen*>(s)->children.size()); }},
 };
 
@@ -137,7 +140,8 @@ TEST_F(ParticleRows, ParticleRowsReadAndWriteTheRecordAndRestartIt) {
         {'restart keeps the overshoot', function() V.Particle_Reset(p, true); return V.Particle_get_life(p) end, 0.5},
         {'new noise', function() return V.Particle_get_perlinPosX(p) ~= 0.1 end, true},
         {'restart from zero', function() V.Particle_set_life(p, 2.5); V.Particle_Reset(p, false); return V.Particle_get_life(p) end, 0},
-    })"), "");
+    })"),
+              "");
     EXPECT_TRUE(argumentError(run("V.Particle_Reset(p, 1)"), 2));
 
     // New bodies: the record forgets the old one, which stays its maker's to delete.
@@ -176,7 +180,8 @@ TEST_F(ParticleRows, EntityRowsServeEmittersWhoseEmitterPartLiesElsewhere) {
         EXPECT_EQ(eval("rawequal(" + row + "_getEmitter(e), e)"), "false");
         EXPECT_EQ(eval(row + "_getEmitter(none)"), "nil");
         EXPECT_TRUE(argumentError(run(row + "_getEmitter(nil)"), 1));
-        ASSERT_EQ(run("V.Entity_setPosition(e, 3, 4, 5); V.Entity_setColor(e, 0.5, 0.25, 1, 1)"), "");
+        ASSERT_EQ(run("V.Entity_setPosition(e, 3, 4, 5); V.Entity_setColor(e, 0.5, 0.25, 1, 1)"),
+                  "");
         EXPECT_EQ(f.entity(e)->getPosition().z, 5);
         EXPECT_EQ(f.entity(e)->color.g, 0.25);
         ASSERT_EQ(run("m = " + row + "_getBaseMatrix(e); q = V.Matrix4_getPosition(m)"), "");
@@ -185,10 +190,14 @@ TEST_F(ParticleRows, EntityRowsServeEmittersWhoseEmitterPartLiesElsewhere) {
         EXPECT_EQ(run(std::string("V.delete_") + f.name + "(e); " + f.remove), "");
     }
     // The scene-entity and screen-entity rows reach the emitters too.
-    ASSERT_EQ(run("surface = V.Scene(); " + make(fronts[0], 1) + "; V.SceneEntity_set_castShadows(e, false)"), "");
+    ASSERT_EQ(run("surface = V.Scene(); " + make(fronts[0], 1) +
+                  "; V.SceneEntity_set_castShadows(e, false)"),
+              "");
     EXPECT_FALSE(held<SceneParticleEmitter>("e")->castShadows);
     ASSERT_EQ(run("V.delete_SceneParticleEmitter(e); V.delete_Scene(surface)"), "");
-    ASSERT_EQ(run("surface = V.Screen(); " + make(fronts[1], 1) + "; V.ScreenEntity_setPosition(e, 30, 40)"), "");
+    ASSERT_EQ(run("surface = V.Screen(); " + make(fronts[1], 1) +
+                  "; V.ScreenEntity_setPosition(e, 30, 40)"),
+              "");
     EXPECT_EQ(held<ScreenParticleEmitter>("e")->getPosition().y, 40);
     EXPECT_EQ(run("V.delete_ScreenParticleEmitter(e); V.delete_Screen(surface)"), "");
 }
@@ -230,15 +239,19 @@ TEST_F(ParticleRows, ConstructorsCopyTheirVectorsAndDeleteRowsTakeTheBodiesAlong
         EXPECT_EQ(run(std::string("V.delete_") + f.name + "(e)"), "");
     }
     ASSERT_EQ(run("surface = V.Scene()"), "");
-    EXPECT_TRUE(argumentError(run("V.SceneParticleEmitter('none', surface, 0, 0, 2, 4, up, zero, zero)"), 10));
-    EXPECT_TRUE(argumentError(run("V.SceneParticleEmitter('none', surface, 0, 0, '2', 4, up, zero, zero, zero)"), 5));
+    EXPECT_TRUE(argumentError(
+        run("V.SceneParticleEmitter('none', surface, 0, 0, 2, 4, up, zero, zero)"), 10));
+    EXPECT_TRUE(argumentError(
+        run("V.SceneParticleEmitter('none', surface, 0, 0, '2', 4, up, zero, zero, zero)"), 5));
     EXPECT_EQ(run("V.delete_Scene(surface)"), "");
 }
 
 // The scene front-end's own rows: respawning every body at the emitter, a frame's step, and a
 // body added by the script going into the scene.
 TEST_F(ParticleRows, SceneEmitterRowsRespawnStepAndAddBodies) {
-    ASSERT_EQ(run("surface = V.Scene(); " + make(fronts[0], 5) + "; V.Entity_setPosition(e, 3, 4, 5)"), "");
+    ASSERT_EQ(
+        run("surface = V.Scene(); " + make(fronts[0], 5) + "; V.Entity_setPosition(e, 3, 4, 5)"),
+        "");
     auto* emitter = held<SceneParticleEmitter>("e");
     frameAfter(0);
     ASSERT_EQ(run("V.SceneParticleEmitter_respawnSceneParticles(e)"), "");
@@ -252,7 +265,8 @@ TEST_F(ParticleRows, SceneEmitterRowsRespawnStepAndAddBodies) {
     for (unsigned i = 0; i < 5; i++) {
         const Particle* p = emitter->getParticle(i);
         // Risen half a unit, or restarted at the emitter when its life ran out.
-        EXPECT_TRUE(p->body->getPosition().y == 4 || std::abs(p->body->getPosition().y - 4.5) < 1e-9)
+        EXPECT_TRUE(p->body->getPosition().y == 4 ||
+                    std::abs(p->body->getPosition().y - 4.5) < 1e-9)
             << i << ": " << p->body->getPosition().y;
     }
     ASSERT_EQ(run("extra = V.SceneEntity(); V.SceneParticleEmitter_addParticleBody(e, extra)"), "");
@@ -272,12 +286,15 @@ TEST_F(ParticleRows, VirtualRowsRunTheObjectsOverride) {
     lua.setPointer("inScene", static_cast<SceneParticleEmitter*>(&inScene));
     lua.setPointer("onScreen", static_cast<ScreenParticleEmitter*>(&onScreen));
     for (const char* e : {"inScene", "onScreen"}) {
-        const std::string row = std::string("V.") + (e == std::string("inScene") ? "Scene" : "Screen") + "ParticleEmitter_";
+        const std::string row = std::string("V.") +
+                                (e == std::string("inScene") ? "Scene" : "Screen") +
+                                "ParticleEmitter_";
         SCOPED_TRACE(row);
         log.clear();
-        ASSERT_EQ(run(row + "Update(" + e + "); " + row + "addParticleBody(" + e + ", none); " + row +
-                      "dispatchTriggerCompleteEvent(" + e + "); m = " + row + "getBaseMatrix(" + e + ")"),
-                  "");
+        ASSERT_EQ(
+            run(row + "Update(" + e + "); " + row + "addParticleBody(" + e + ", none); " + row +
+                "dispatchTriggerCompleteEvent(" + e + "); m = " + row + "getBaseMatrix(" + e + ")"),
+            "");
         EXPECT_EQ(log, (std::vector<std::string>{"update", "add null", "dispatch", "base"}));
         EXPECT_EQ(static_cast<Matrix4*>(lua.pointer("m"))->m[13], 8);
         EXPECT_EQ(run("V.delete_Matrix4(m)"), "");
@@ -292,7 +309,8 @@ TEST_F(ParticleRows, TriggerCompleteEventsReachEveryLuaListenerPastOneThatRaises
     ASSERT_EQ(run(zvtest::codeListeners), "");
     ASSERT_EQ(run(R"(
         bad = listener('bad', true); good = listener('good')
-    )"), "");
+    )"),
+              "");
     for (const Front& f : fronts) {
         SCOPED_TRACE(f.name);
         ASSERT_EQ(run(std::string(f.surface) + "; " + make(f, 1)), "");
@@ -301,9 +319,10 @@ TEST_F(ParticleRows, TriggerCompleteEventsReachEveryLuaListenerPastOneThatRaises
         dispatcher->addEventListener(held<EventHandler>("good"), 0);
         logged.take();
         const int top = lua_gettop(lua.L);
-        ASSERT_EQ(run(std::string("heard = {}; V.") + f.name + "_dispatchTriggerCompleteEvent(e); V." + f.name +
-                      "_dispatchTriggerCompleteEvent(e)"),
-                  "");
+        ASSERT_EQ(
+            run(std::string("heard = {}; V.") + f.name + "_dispatchTriggerCompleteEvent(e); V." +
+                f.name + "_dispatchTriggerCompleteEvent(e)"),
+            "");
         EXPECT_EQ(eval("table.concat(heard, ' ')"), "bad:0 good:0 bad:0 good:0");
         EXPECT_EQ(lua_gettop(lua.L), top);
         const std::string log = logged.take();

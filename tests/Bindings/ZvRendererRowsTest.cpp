@@ -51,12 +51,15 @@ TEST_F(RendererRows, OptionsTakeTheirDefaultsOneByOne) {
         const char* args;
         Number x, y;
     } orthos[] = {
-        {"", 0, 0},        {"5", 5, 0},          {"5, 6", 5, 6},      {"true, 7", 0, 7},
-        {"'3', nil", 3, 0}, {"nil, '4'", 0, 4},  {"{}, false", 0, 0},
+        {"", 0, 0},         {"5", 5, 0},        {"5, 6", 5, 6},      {"true, 7", 0, 7},
+        {"'3', nil", 3, 0}, {"nil, '4'", 0, 4}, {"{}, false", 0, 0},
     };
     for (const Ortho& c : orthos) {
         renderer.ortho.clear();
-        ASSERT_EQ(run(std::string("V.Renderer_setOrthoMode(r") + (*c.args ? ", " : "") + c.args + ")"), "") << c.args;
+        ASSERT_EQ(
+            run(std::string("V.Renderer_setOrthoMode(r") + (*c.args ? ", " : "") + c.args + ")"),
+            "")
+            << c.args;
         EXPECT_EQ(renderer.ortho, (std::vector<std::vector<Number>>{{c.x, c.y}})) << c.args;
     }
 
@@ -67,14 +70,13 @@ TEST_F(RendererRows, OptionsTakeTheirDefaultsOneByOne) {
         const char* args;
         int pixelSize;
     } textures[] = {
-        {"2, 2, pixels, false, true", 4},
-        {"2, 2, pixels, false, true, 0", 3},
-        {"2, 2, pixels, false, true, '0'", 3},
-        {"2, 2, pixels, false, true, true", 4},
-        {"2, 2, none, true, false, 0.4", 3},  // rounded: 0
+        {"2, 2, pixels, false, true", 4},      {"2, 2, pixels, false, true, 0", 3},
+        {"2, 2, pixels, false, true, '0'", 3}, {"2, 2, pixels, false, true, true", 4},
+        {"2, 2, none, true, false, 0.4", 3}, // rounded: 0
     };
     for (const TextureCase& c : textures) {
-        ASSERT_EQ(run(std::string("t = V.Renderer_createTexture(r, ") + c.args + ")"), "") << c.args;
+        ASSERT_EQ(run(std::string("t = V.Renderer_createTexture(r, ") + c.args + ")"), "")
+            << c.args;
         auto* t = held<zvtest::FakeTexture>("t");
         ASSERT_NE(t, nullptr) << c.args;
         EXPECT_EQ(t->getPixelSize(), c.pixelSize) << c.args;
@@ -93,22 +95,24 @@ TEST_F(RendererRows, LightCountsFollowAddLightAndClearLights) {
     lua.setPointer("dir", &direction);
     lua.setPointer("white", &white);
     const std::string light =
-        "V.Renderer_addLight(r, 0, pos, dir, %, white, white, 1, 0, 0, 1, 40, 0, false, none, none)";
+        "V.Renderer_addLight(r, 0, pos, dir, %, white, white, 1, 0, 0, 1, 40, 0, false, none, "
+        "none)";
     auto addLight = [&](const char* type) {
         std::string call = light;
         call.replace(call.find('%'), 1, type);
         return run(call);
     };
     const char* counts =
-        "V.Renderer_getNumLights(r) .. V.Renderer_getNumAreaLights(r) .. V.Renderer_getNumSpotLights(r)";
+        "V.Renderer_getNumLights(r) .. V.Renderer_getNumAreaLights(r) .. "
+        "V.Renderer_getNumSpotLights(r)";
     EXPECT_EQ(eval(counts), "000");
     ASSERT_EQ(addLight("0"), "");
     EXPECT_EQ(eval(counts), "110");
     ASSERT_EQ(addLight("1"), "");
     ASSERT_EQ(addLight("1"), "");
-    ASSERT_EQ(addLight("7"), "");  // kept in the full list only
+    ASSERT_EQ(addLight("7"), ""); // kept in the full list only
     EXPECT_EQ(eval(counts), "412");
-    position.x = 50;  // the light holds a copy
+    position.x = 50; // the light holds a copy
     EXPECT_EQ(renderer.lights[0].position.x, 1);
     ASSERT_EQ(run("V.Renderer_clearLights(r)"), "");
     EXPECT_EQ(eval(counts), "000");
@@ -118,10 +122,14 @@ TEST_F(RendererRows, LightCountsFollowAddLightAndClearLights) {
         const char* call;
         int position;
     } bad[] = {
-        {"V.Renderer_addLight(r, 0, 1, dir, 0, white, white, 1, 0, 0, 1, 40, 0, false, none, none)", 3},
-        {"V.Renderer_addLight(r, 0, pos, dir, '0', white, white, 1, 0, 0, 1, 40, 0, 0, none, none)", 5},
-        {"V.Renderer_addLight(r, 0, pos, dir, 0, white, white, 1, 0, 0, 1, 40, 0, 0, none, none)", 14},
-        {"V.Renderer_addLight(r, 0, pos, dir, 0, white, white, 1, 0, 0, 1, 40, 0, false, none)", 16},
+        {"V.Renderer_addLight(r, 0, 1, dir, 0, white, white, 1, 0, 0, 1, 40, 0, false, none, none)",
+         3},
+        {"V.Renderer_addLight(r, 0, pos, dir, '0', white, white, 1, 0, 0, 1, 40, 0, 0, none, none)",
+         5},
+        {"V.Renderer_addLight(r, 0, pos, dir, 0, white, white, 1, 0, 0, 1, 40, 0, 0, none, none)",
+         14},
+        {"V.Renderer_addLight(r, 0, pos, dir, 0, white, white, 1, 0, 0, 1, 40, 0, false, none)",
+         16},
     };
     for (const Bad& b : bad) EXPECT_TRUE(argumentError(run(b.call), b.position)) << b.call;
     EXPECT_EQ(eval(counts), "000");
@@ -132,8 +140,10 @@ TEST_F(RendererRows, CopiesAddressesAndPointersHandedOver) {
     model.setPosition(1, 2, 3);
     lua.setPointer("model", &model);
     ASSERT_EQ(run("V.Renderer_setCurrentModelMatrix(r, model)"), "");
-    model.setPosition(9, 9, 9);  // the renderer took a copy
-    ASSERT_EQ(run("m1 = V.Renderer_getCurrentModelMatrix(r); m2 = V.Renderer_getCurrentModelMatrix(r)"), "");
+    model.setPosition(9, 9, 9); // the renderer took a copy
+    ASSERT_EQ(
+        run("m1 = V.Renderer_getCurrentModelMatrix(r); m2 = V.Renderer_getCurrentModelMatrix(r)"),
+        "");
     EXPECT_EQ(eval("rawequal(m1, m2)"), "false");
     EXPECT_TRUE(vecNear(held<Matrix4>("m1")->getPosition(), Vector3(1, 2, 3), 0));
     EXPECT_NE(held<Matrix4>("m1"), &renderer.currentModelMatrix);
@@ -142,7 +152,8 @@ TEST_F(RendererRows, CopiesAddressesAndPointersHandedOver) {
 
     // The accessors of class members give the members themselves.
     ASSERT_EQ(run("c = V.Renderer_get_clearColor(r); a = V.Renderer_get_ambientColor(r); "
-                  "cam = V.Renderer_get_cameraPosition(r)"), "");
+                  "cam = V.Renderer_get_cameraPosition(r)"),
+              "");
     EXPECT_EQ(lua.pointer("c"), &renderer.clearColor);
     EXPECT_EQ(eval("rawequal(c, V.Renderer_get_clearColor(r))"), "true");
     EXPECT_EQ(lua.pointer("a"), &renderer.ambientColor);
@@ -161,9 +172,12 @@ TEST_F(RendererRows, CopiesAddressesAndPointersHandedOver) {
     Vector2 v2(1, 1);
     lua.setPointer("v", &v);
     lua.setPointer("v2", &v2);
-    ASSERT_EQ(run("V.Renderer_translate3D(r, v); V.Renderer_scale3D(r, v); V.Renderer_scale2D(r, v2)"), "");
+    ASSERT_EQ(
+        run("V.Renderer_translate3D(r, v); V.Renderer_scale3D(r, v); V.Renderer_scale2D(r, v2)"),
+        "");
     EXPECT_EQ(renderer.pointers, (std::vector<const void*>{&v, &v, &v2}));
-    EXPECT_TRUE(argumentError(run("V.Renderer_translate3D(r, 1, 2, 3)"), 2));  // not the three-number form
+    EXPECT_TRUE(
+        argumentError(run("V.Renderer_translate3D(r, 1, 2, 3)"), 2)); // not the three-number form
 
     // Out-parameters: each written only when given.
     Texture* color = nullptr;

@@ -19,7 +19,7 @@
 
 namespace {
 
-using Rows = std::vector<std::pair<std::string, std::string>>;  // (class, Lua name)
+using Rows = std::vector<std::pair<std::string, std::string>>; // (class, Lua name)
 
 Rows listedRows() {
     std::ifstream in(std::string(std::getenv("ZV_TEST_DATA")) + "/vuzaruve_rows.txt");
@@ -36,7 +36,9 @@ std::vector<std::string> registeredNames() {
     return names;
 }
 
-bool startsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool startsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 } // namespace
 
@@ -52,7 +54,8 @@ TEST(VuzaruveRowTable, HoldsEveryListedRowOnceInTheListsOrderThenTwoNulls) {
     EXPECT_EQ(end->name, nullptr);
     EXPECT_EQ(end->func, nullptr);
     std::set<lua_CFunction> functions;
-    for (const luaL_Reg* row = Zivuvuri::vuzaruveRegistrationTable(); row->name; ++row) functions.insert(row->func);
+    for (const luaL_Reg* row = Zivuvuri::vuzaruveRegistrationTable(); row->name; ++row)
+        functions.insert(row->func);
     EXPECT_EQ(functions.size(), 1219u) << "two names share one wrapper";
 }
 
@@ -62,7 +65,7 @@ TEST(VuzaruveRowTable, HoldsEveryListedRowOnceInTheListsOrderThenTwoNulls) {
 class RowKinds : public zvtest::RowFixture<zvtest::RecordingRenderer> {};
 
 TEST_F(RowKinds, TheTableHoldsConstructorsDestructorsAccessorsAndMethodsInTheirCounts) {
-    zvtest::LogCapture logged;  // lines of the static rows that run
+    zvtest::LogCapture logged; // lines of the static rows that run
     int constructors = 0, destructors = 0, getters = 0, setters = 0, methods = 0;
     std::vector<std::string> statics;
     for (const auto& [cls, name] : listedRows()) {
@@ -82,11 +85,26 @@ TEST_F(RowKinds, TheTableHoldsConstructorsDestructorsAccessorsAndMethodsInTheirC
     EXPECT_EQ(getters, 134);
     EXPECT_EQ(setters, 89);
     EXPECT_EQ(methods, 829);
-    EXPECT_EQ(statics, (std::vector<std::string>{
-                           "OSBasics_open", "OSBasics_close", "OSBasics_read", "OSBasics_write", "OSBasics_seek",
-                           "OSBasics_tell", "OSBasics_isFolder", "OSBasics_createFolder", "OSBasics_removeItem",
-                           "Color_RGBtoHSV", "CoreInput_createEvent", "CoreServices_getInstance",
-                           "CoreServices_setInstance", "CoreServices_getRenderMutex", "Logger_log", "Logger_logw",
-                           "Quaternion_Slerp", "Quaternion_Squad", "Scene_readString", "Screen_cmpZindex",
-                           "String_NumberToString", "String_IntToString"}));
+    EXPECT_EQ(statics, (std::vector<std::string>{"OSBasics_open",
+                                                 "OSBasics_close",
+                                                 "OSBasics_read",
+                                                 "OSBasics_write",
+                                                 "OSBasics_seek",
+                                                 "OSBasics_tell",
+                                                 "OSBasics_isFolder",
+                                                 "OSBasics_createFolder",
+                                                 "OSBasics_removeItem",
+                                                 "Color_RGBtoHSV",
+                                                 "CoreInput_createEvent",
+                                                 "CoreServices_getInstance",
+                                                 "CoreServices_setInstance",
+                                                 "CoreServices_getRenderMutex",
+                                                 "Logger_log",
+                                                 "Logger_logw",
+                                                 "Quaternion_Slerp",
+                                                 "Quaternion_Squad",
+                                                 "Scene_readString",
+                                                 "Screen_cmpZindex",
+                                                 "String_NumberToString",
+                                                 "String_IntToString"}));
 }

@@ -29,12 +29,16 @@ class RowRules : public zvtest::RowTest {};
 
 // The classes whose rows this group covers, in registration order.
 const std::set<std::string> coveredClasses = {
-    "OSFILE", "OSFileEntry", "OSBasics", "BezierCurve", "Color", "Config", "ZivuvuriViewBase",
-    "Core", "CoreInput", "CoreServices", "Cubemap", "Data", "Event", "EventDispatcher",
-    "EventHandler", "Image", "InputEvent", "Logger", "Matrix4", "ZivuvuriModule", "ObjectEntry",
-    "Perlin", "Quaternion", "QuaternionCurve", "Rectangle", "Resource", "ResourceManager",
-    "String", "Texture", "Timer", "TimerManager", "QuaternionTween", "Tween", "BezierPathTween",
-    "TweenManager", "Vector2", "Vector3"};
+    "OSFILE",      "OSFileEntry",     "OSBasics",         "BezierCurve",
+    "Color",       "Config",          "ZivuvuriViewBase", "Core",
+    "CoreInput",   "CoreServices",    "Cubemap",          "Data",
+    "Event",       "EventDispatcher", "EventHandler",     "Image",
+    "InputEvent",  "Logger",          "Matrix4",          "ZivuvuriModule",
+    "ObjectEntry", "Perlin",          "Quaternion",       "QuaternionCurve",
+    "Rectangle",   "Resource",        "ResourceManager",  "String",
+    "Texture",     "Timer",           "TimerManager",     "QuaternionTween",
+    "Tween",       "BezierPathTween", "TweenManager",     "Vector2",
+    "Vector3"};
 
 // (class, row name) of every row of the library, in registration order.
 std::vector<std::pair<std::string, std::string>> libraryRows() {
@@ -65,10 +69,9 @@ TEST(RowTable, EveryRowOfTheseClassesIsRegisteredInTheLibrarysOrder) {
 }
 
 TEST_F(RowRules, IntegerArgumentsAndSettersRoundHalfToEvenIn32Bits) {
-    const std::pair<const char*, int> cases[] = {{"2.5", 2},          {"3.5", 4},
-                                                 {"-2.5", -2},        {"2.7", 3},
-                                                 {"2^31", INT_MIN},   {"2^32 - 1", -1},
-                                                 {"-2.7", -3},        {"0.5", 0}};
+    const std::pair<const char*, int> cases[] = {{"2.5", 2},   {"3.5", 4},        {"-2.5", -2},
+                                                 {"2.7", 3},   {"2^31", INT_MIN}, {"2^32 - 1", -1},
+                                                 {"-2.7", -3}, {"0.5", 0}};
     ASSERT_EQ(run("e = V.Event(); o = V.ObjectEntry()"), "");
     for (const auto& [in, out] : cases) {
         ASSERT_EQ(run(std::string("V.Event_setEventCode(e, ") + in + ")"), "");
@@ -86,7 +89,7 @@ TEST_F(RowRules, UnsignedArgumentsAndResultsTravelAsTheir32BitPattern) {
     EXPECT_EQ(color->g, 1.0);
     EXPECT_EQ(color->b, 1.0);
     EXPECT_EQ(color->a, 1.0);
-    EXPECT_EQ(number("V.Color_getUint(c)"), -1); // 0xFFFFFFFF arrives negative
+    EXPECT_EQ(number("V.Color_getUint(c)"), -1);                     // 0xFFFFFFFF arrives negative
     ASSERT_EQ(run("V.Color_setColorHex(c, 2^32 - 2^24 + 255)"), ""); // 0xFF0000FF
     EXPECT_EQ(color->r, 1.0);
     EXPECT_EQ(color->g, 0.0);
@@ -103,26 +106,30 @@ TEST_F(RowRules, TheObjectIsALightUserdataAndNothingElse) {
 
 TEST_F(RowRules, RequiredArgumentsAreTestedByExactTypeBeforeTheMemberRuns) {
     ASSERT_EQ(run("v = V.Vector3(1, 2, 3); c = V.Color(); o = V.ObjectEntry(); s = V.String(); "
-                  "m = V.Matrix4(); q = V.Quaternion(1, 0, 0, 0); cfg = V.Config()"), "");
+                  "m = V.Matrix4(); q = V.Quaternion(1, 0, 0, 0); cfg = V.Config()"),
+              "");
     numberCell("ax");
     numberCell("ay");
     const std::pair<const char*, int> cases[] = {
-        {"V.Vector3_set(v, '12', 0, 0)", 2},          // a string of digits is no number
-        {"V.Vector3_set(v, 7, 8)", 4},                 // a missing argument
-        {"V.Vector3_dot(v, {})", 2},                   // a value class comes as a light userdata
+        {"V.Vector3_set(v, '12', 0, 0)", 2}, // a string of digits is no number
+        {"V.Vector3_set(v, 7, 8)", 4},       // a missing argument
+        {"V.Vector3_dot(v, {})", 2},         // a value class comes as a light userdata
         {"V.Color_setColorRGB(c, 1, true, 3)", 3},
-        {"V.ObjectEntry_addChild(o, 5)", 2},           // a number is no string
-        {"V.String_find(s, 'b', 7)", 3},               // a size comes by pointer
+        {"V.ObjectEntry_addChild(o, 5)", 2}, // a number is no string
+        {"V.String_find(s, 'b', 7)", 3},     // a size comes by pointer
         {"V.Matrix4_getEulerAngles(m, ax, ay, 5)", 4},
         {"V.Quaternion_Slerp(nil, 0.5, q, nil)", 4},
-        {"V.Vector2(1)", 2},                           // constructors read from argument 1
+        {"V.Vector2(1)", 2}, // constructors read from argument 1
         {"V.Perlin(1, 2, 3)", 4},
         {"V.Config_setStringValue(cfg, 'ns', 'k', nil)", 4}, // after two String temporaries
     };
-    for (const auto& [code, position] : cases) EXPECT_TRUE(argumentError(run(code), position)) << code;
+    for (const auto& [code, position] : cases)
+        EXPECT_TRUE(argumentError(run(code), position)) << code;
     EXPECT_EQ(eval("V.Vector3_get_x(v)"), "1"); // the failed set did not run
-    EXPECT_EQ(run("V.delete_Vector3(v); V.delete_Color(c); V.delete_ObjectEntry(o); V.delete_String(s); "
-                  "V.delete_Matrix4(m); V.delete_Quaternion(q); V.delete_Config(cfg)"), "");
+    EXPECT_EQ(
+        run("V.delete_Vector3(v); V.delete_Color(c); V.delete_ObjectEntry(o); V.delete_String(s); "
+            "V.delete_Matrix4(m); V.delete_Quaternion(q); V.delete_Config(cfg)"),
+        "");
 }
 
 TEST_F(RowRules, AnOptionalArgumentOfAnotherTypeTakesItsDefault) {
@@ -135,7 +142,8 @@ TEST_F(RowRules, AnOptionalArgumentOfAnotherTypeTakesItsDefault) {
             V.delete_Quaternion(r)
             return w
         end
-    )"), "");
+    )"),
+              "");
     const double plain = number("slerpW()");
     ASSERT_NE(plain, number("slerpW(true)"));
     EXPECT_EQ(number("slerpW(false)"), plain);
@@ -167,7 +175,8 @@ TEST_F(RowRules, ValueResultsAreNewCopiesOwnedByTheScript) {
         p = V.Matrix4_getPosition(m); V.Vector3_set_x(p, -1)
         cfg = V.Config(); V.Config_setStringValue(cfg, 'ns', 'k', 'kept')
         t = V.Config_getStringValue(cfg, 'ns', 'k')
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(eval("rawequal(c1, c2)"), "false");
     EXPECT_EQ(eval("V.Vector3_get_z(c2)"), "1"); // changing one copy leaves the other
     EXPECT_EQ(run("V.delete_Vector3(c1)"), "");
@@ -182,15 +191,19 @@ TEST_F(RowRules, ValueResultsAreNewCopiesOwnedByTheScript) {
     EXPECT_NE(copy, &config->getStringValue("ns", "k"));
     copy->contents = "changed";
     EXPECT_EQ(config->getStringValue("ns", "k").contents, "kept");
-    EXPECT_EQ(run("V.delete_Vector3(a); V.delete_Vector3(b); V.delete_Vector3(c2); V.delete_Vector3(p); "
-                  "V.delete_Matrix4(m); V.delete_String(t); V.delete_Config(cfg)"), "");
+    EXPECT_EQ(
+        run("V.delete_Vector3(a); V.delete_Vector3(b); V.delete_Vector3(c2); V.delete_Vector3(p); "
+            "V.delete_Matrix4(m); V.delete_String(t); V.delete_Config(cfg)"),
+        "");
 }
 
 TEST_F(RowRules, AddressGettersGiveTheMemberInsideItsOwner) {
     ASSERT_EQ(run("s = V.String(); e = V.InputEvent()"), "");
     // A String's text member is the String itself.
     EXPECT_EQ(eval("rawequal(V.String_get_contents(s), s)"), "true");
-    EXPECT_EQ(eval("rawequal(V.InputEvent_get_mousePosition(e), V.InputEvent_get_mousePosition(e))"), "true");
+    EXPECT_EQ(
+        eval("rawequal(V.InputEvent_get_mousePosition(e), V.InputEvent_get_mousePosition(e))"),
+        "true");
     ASSERT_EQ(run("V.Vector2_set_x(V.InputEvent_get_mousePosition(e), 17)"), "");
     EXPECT_EQ(eval("V.Vector2_get_x(V.InputEvent_get_mousePosition(e))"), "17");
     EXPECT_EQ(run("V.delete_String(s); V.delete_InputEvent(e)"), "");
@@ -198,7 +211,11 @@ TEST_F(RowRules, AddressGettersGiveTheMemberInsideItsOwner) {
 
 TEST_F(RowRules, SettersStoreWhateverTheyAreGivenConvertedAsTheInterpreterDoes) {
     ASSERT_EQ(run("v = V.Vector3(1, 1, 1); o = V.ObjectEntry()"), "");
-    struct Case { const char* set; const char* get; const char* want; } cases[] = {
+    struct Case {
+        const char* set;
+        const char* get;
+        const char* want;
+    } cases[] = {
         {"V.Vector3_set_x(v, {})", "V.Vector3_get_x(v)", "0"},
         {"V.Vector3_set_x(v, '2.5')", "V.Vector3_get_x(v)", "2.5"},
         {"V.Vector3_set_y(v, nil)", "V.Vector3_get_y(v)", "0"},
@@ -232,15 +249,18 @@ TEST_F(RowRules, TextIsCutAtItsFirstZeroByteBothWays) {
 }
 
 TEST_F(RowRules, NullResultsArriveAsNil) {
-    ASSERT_EQ(run("e = V.Event(); bc = V.BezierCurve(); d = V.Data(); s = V.String(); ci = V.CoreInput()"), "");
+    ASSERT_EQ(run("e = V.Event(); bc = V.BezierCurve(); d = V.Data(); s = V.String(); ci = "
+                  "V.CoreInput()"),
+              "");
     for (const char* expression :
          {"V.Event_getDispatcher(e)", "V.BezierCurve_getControlPoint(bc, 0)", "V.Data_getData(d)",
           "V.OSBasics_open(nil, '/nonexistent/file', 'r')", "V.String_getDataWithEncoding(s, 1)",
           "V.CoreInput_getJoystickInfoByIndex(ci, 0)", "V.CoreInput_getJoystickInfoByID(ci, 3)"})
         EXPECT_EQ(eval("type(" + std::string(expression) + ")"), "nil") << expression;
-    EXPECT_EQ(run("V.delete_Event(e); V.delete_BezierCurve(bc); V.delete_Data(d); V.delete_String(s); "
-                  "V.delete_CoreInput(ci)"),
-              "");
+    EXPECT_EQ(
+        run("V.delete_Event(e); V.delete_BezierCurve(bc); V.delete_Data(d); V.delete_String(s); "
+            "V.delete_CoreInput(ci)"),
+        "");
 }
 
 TEST_F(RowRules, DeleteRowsIgnoreNullAndRefuseAnythingButALightUserdata) {

@@ -37,7 +37,8 @@ protected:
         bytes = w.s;
         dir.write("level.scene", bytes);
         ASSERT_EQ(run(zvtest::caseChecker), "");
-        ASSERT_EQ(run("file = '" + dir.file("level.scene") + "'; dir = '" + dir.file("") + "'"), "");
+        ASSERT_EQ(run("file = '" + dir.file("level.scene") + "'; dir = '" + dir.file("") + "'"),
+                  "");
         logged.take();
     }
 
@@ -69,29 +70,35 @@ TEST_F(SceneFileRows, LoadAndSaveRowsCarryTheFileThroughAScriptsScene) {
         {'camera placed', function()
             local p = V.Entity_getPosition(V.Scene_getDefaultCamera(s))
             local z = V.Vector3_get_z(p); V.delete_Vector3(p); return z end, 10},
-    })"), "");
+    })"),
+              "");
     EXPECT_NE(logged.take().find("Loading scene (2 objects)"), std::string::npos);
 
     // Saved and loaded into another scene, the colours and the custom entity come back.
-    ASSERT_EQ(run("V.Scene_saveScene(s, dir .. 'copy.scene'); "
-                  "V.delete_SceneEntity(V.Scene_getCustomEntityByType(s, 'spawn')); V.delete_Scene(s); "
-                  "s = V.Scene(); V.Scene_loadScene(s, dir .. 'copy.scene')"),
-              "");
+    ASSERT_EQ(
+        run("V.Scene_saveScene(s, dir .. 'copy.scene'); "
+            "V.delete_SceneEntity(V.Scene_getCustomEntityByType(s, 'spawn')); V.delete_Scene(s); "
+            "s = V.Scene(); V.Scene_loadScene(s, dir .. 'copy.scene')"),
+        "");
     EXPECT_EQ(failures(loadedCases), "");
     EXPECT_EQ(logged.take().find("Error"), std::string::npos);
-    EXPECT_EQ(run("V.delete_SceneEntity(V.Scene_getCustomEntityByType(s, 'spawn')); V.delete_Scene(s)"), "");
+    EXPECT_EQ(
+        run("V.delete_SceneEntity(V.Scene_getCustomEntityByType(s, 'spawn')); V.delete_Scene(s)"),
+        "");
 }
 
 TEST_F(SceneFileRows, MissingDamagedAndUnwritableFilesAreLoggedAndChangeNothing) {
     dir.write("cut.scene", bytes.substr(0, 30));
-    ASSERT_EQ(run("s = V.Scene(); V.Color_setColor(V.Scene_get_clearColor(s), 0.5, 0.5, 0.5, 1)"), "");
+    ASSERT_EQ(run("s = V.Scene(); V.Color_setColor(V.Scene_get_clearColor(s), 0.5, 0.5, 0.5, 1)"),
+              "");
     const struct {
         const char* call;
         const char* line;
     } cases[] = {
         {"V.Scene_loadScene(s, dir .. 'missing.scene')", "Error opening scene file\n"},
         {"V.Scene_loadScene(s, dir .. 'cut.scene')", "Error reading scene file "},
-        {"V.Scene_saveScene(s, dir .. 'no/such/folder.scene')", "Error opening scene file for writing\n"},
+        {"V.Scene_saveScene(s, dir .. 'no/such/folder.scene')",
+         "Error opening scene file for writing\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);
@@ -110,7 +117,8 @@ TEST_F(SceneFileRows, StringAndPlacementHelpersWorkOnTheFileLayersHandles) {
         f = V.OSBasics_open(nil, dir .. 'out.bin', 'wb')
         V.Scene_writeString(s, 'hello', f); V.Scene_writeEntityMatrix(s, e, f)
         V.OSBasics_close(nil, f)
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(dir.read("out.bin"),
               ByteWriter().str("hello").f64(1).f64(2).f64(3).f64(1).f64(0).f64(0).f64(0).s);
     // The writers are method rows: their object is checked (and then not used).

@@ -66,7 +66,9 @@ protected:
     long count(const std::string& line) const {
         return std::count(renderer.log.begin(), renderer.log.end(), line);
     }
-    static MaterialManager* materials() { return CoreServices::getInstance()->getMaterialManager(); }
+    static MaterialManager* materials() {
+        return CoreServices::getInstance()->getMaterialManager();
+    }
     static bool managed(Texture* t) {
         const auto& list = materials()->textures;
         return std::find(list.begin(), list.end(), t) != list.end();
@@ -88,14 +90,14 @@ protected:
     }
 
     zvtest::TempDir dir;
-    zvtest::LogCapture logged;  // the mesh reader's and the materials' lines
+    zvtest::LogCapture logged; // the mesh reader's and the materials' lines
 };
-
 
 // Subclasses whose Render notes its call, to tell the override from the base.
 class NotedLight : public SceneLight {
 public:
-    NotedLight(std::vector<std::string>* log, Scene* scene) : SceneLight(AREA_LIGHT, scene, 1, 1, 1, 1), log(log) {}
+    NotedLight(std::vector<std::string>* log, Scene* scene)
+        : SceneLight(AREA_LIGHT, scene, 1, 1, 1, 1), log(log) {}
     void Render() override { log->push_back("noted light"); }
     std::vector<std::string>* log;
 };
@@ -116,26 +118,32 @@ public:
 
 // Every class here hands its Entity part (and its SceneEntity part, and for the mesh kinds its
 // SceneMesh part) out at the object's own address, so the rows of those classes serve it.
-TEST_F(SceneObjectRows, EntityRowsServeEveryLightMeshPrimitiveLabelLineBoneAndSkeletonAtItsOwnAddress) {
+TEST_F(SceneObjectRows,
+       EntityRowsServeEveryLightMeshPrimitiveLabelLineBoneAndSkeletonAtItsOwnAddress) {
     struct Kind {
         const char* make;
         Entity* (*entity)(void*);
         SceneEntity* (*sceneEntity)(void*);
-        SceneMesh* (*sceneMesh)(void*);  // null for the kinds that are no scene mesh
-        const char* remove;              // its delete_ row
+        SceneMesh* (*sceneMesh)(void*); // null for the kinds that are no scene mesh
+        const char* remove;             // its delete_ row
     } kinds[] = {
-        {"V.SceneLight(1, s, 1)", asBase<Entity, SceneLight>, asBase<SceneEntity, SceneLight>, nullptr, "delete_SceneLight"},
-        {"V.SceneMesh(file)", asBase<Entity, SceneMesh>, asBase<SceneEntity, SceneMesh>, asBase<SceneMesh, SceneMesh>,
-         "delete_SceneMesh"},
+        {"V.SceneLight(1, s, 1)", asBase<Entity, SceneLight>, asBase<SceneEntity, SceneLight>,
+         nullptr, "delete_SceneLight"},
+        {"V.SceneMesh(file)", asBase<Entity, SceneMesh>, asBase<SceneEntity, SceneMesh>,
+         asBase<SceneMesh, SceneMesh>, "delete_SceneMesh"},
         {"V.ScenePrimitive(0)", asBase<Entity, ScenePrimitive>, asBase<SceneEntity, ScenePrimitive>,
          asBase<SceneMesh, ScenePrimitive>, "delete_ScenePrimitive"},
-        {"V.SceneLabel('sans', 'Hi', 12, 0.1, 0)", asBase<Entity, SceneLabel>, asBase<SceneEntity, SceneLabel>,
-         asBase<SceneMesh, SceneLabel>, "delete_SceneLabel"},
-        {"V.SceneLine(a, b)", asBase<Entity, SceneLine>, asBase<SceneEntity, SceneLine>, nullptr, "delete_SceneLine"},
+        {"V.SceneLabel('sans', 'Hi', 12, 0.1, 0)", asBase<Entity, SceneLabel>,
+         asBase<SceneEntity, SceneLabel>, asBase<SceneMesh, SceneLabel>, "delete_SceneLabel"},
+        {"V.SceneLine(a, b)", asBase<Entity, SceneLine>, asBase<SceneEntity, SceneLine>, nullptr,
+         "delete_SceneLine"},
         {"V.Bone('b')", asBase<Entity, Bone>, asBase<SceneEntity, Bone>, nullptr, "delete_Bone"},
-        {"V.Skeleton('none.skel')", asBase<Entity, Skeleton>, asBase<SceneEntity, Skeleton>, nullptr, "delete_Skeleton"},
+        {"V.Skeleton('none.skel')", asBase<Entity, Skeleton>, asBase<SceneEntity, Skeleton>,
+         nullptr, "delete_Skeleton"},
     };
-    ASSERT_EQ(run("s = V.Scene(); a = V.SceneEntity(); b = V.SceneEntity(); file = '" + boxFile() + "'"), "");
+    ASSERT_EQ(
+        run("s = V.Scene(); a = V.SceneEntity(); b = V.SceneEntity(); file = '" + boxFile() + "'"),
+        "");
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.make);
         ASSERT_EQ(run(std::string("e = ") + k.make), "");
@@ -159,7 +167,7 @@ TEST_F(SceneObjectRows, EntityRowsServeEveryLightMeshPrimitiveLabelLineBoneAndSk
             lua.setPointer("index", &k.sceneMesh(e)->lightmapIndex);
             EXPECT_EQ(eval("rawequal(V.SceneMesh_get_lightmapIndex(e), index)"), "true");
         }
-        zvtest::CapturedFd out(1);  // a light's farewell line
+        zvtest::CapturedFd out(1); // a light's farewell line
         ASSERT_EQ(run(std::string("V.") + k.remove + "(e)"), "");
     }
     EXPECT_EQ(run("V.delete_SceneEntity(a); V.delete_SceneEntity(b); V.delete_Scene(s)"), "");
@@ -168,7 +176,9 @@ TEST_F(SceneObjectRows, EntityRowsServeEveryLightMeshPrimitiveLabelLineBoneAndSk
 // A delete row of a base class runs the object's own destructor: the label releases its
 // texture, the light writes its line once.
 TEST_F(SceneObjectRows, DeleteRowsOfABaseRunTheMostDerivedDestructor) {
-    ASSERT_EQ(run("label = V.SceneLabel('sans', 'Hi', 12, 0.1, 0); t = V.SceneMesh_getTexture(label)"), "");
+    ASSERT_EQ(
+        run("label = V.SceneLabel('sans', 'Hi', 12, 0.1, 0); t = V.SceneMesh_getTexture(label)"),
+        "");
     auto* texture = static_cast<Texture*>(lua.pointer("t"));
     ASSERT_NE(texture, nullptr);
     EXPECT_TRUE(managed(texture));
@@ -180,8 +190,10 @@ TEST_F(SceneObjectRows, DeleteRowsOfABaseRunTheMostDerivedDestructor) {
     ASSERT_EQ(run("V.delete_SceneEntity(light); V.delete_Entity(p); V.delete_Scene(s)"), "");
     EXPECT_EQ(out.text(), "Destroying scene light...\n");
     // Null is ignored by every delete row here; nil is no object.
-    EXPECT_EQ(run("V.delete_SceneLight(none); V.delete_SceneMesh(none); V.delete_ScenePrimitive(none); "
-                  "V.delete_SceneLabel(none); V.delete_SceneLine(none)"), "");
+    EXPECT_EQ(
+        run("V.delete_SceneLight(none); V.delete_SceneMesh(none); V.delete_ScenePrimitive(none); "
+            "V.delete_SceneLabel(none); V.delete_SceneLine(none)"),
+        "");
     EXPECT_TRUE(argumentError(run("V.delete_SceneLabel(nil)"), 1));
 }
 
@@ -198,7 +210,7 @@ TEST_F(SceneObjectRows, RenderRowsRunTheObjectsOverride) {
     lua.setPointer("prim", static_cast<SceneMesh*>(&primitive));
     struct Case {
         const char* call;
-        const char* noted;  // what the override noted; null when the engine's member ran
+        const char* noted; // what the override noted; null when the engine's member ran
     } cases[] = {
         {"V.SceneLight_Render(light)", "noted light"},
         {"V.SceneLine_Render(line)", "noted line"},
@@ -212,14 +224,17 @@ TEST_F(SceneObjectRows, RenderRowsRunTheObjectsOverride) {
     }
     // The engine's own: a light draws nothing, a primitive's mesh row draws its box.
     ASSERT_EQ(run("s = V.Scene(); l = V.SceneLight(0, s, 1); box = V.ScenePrimitive(0); "
-                  "V.Scene_addEntity(s, box)"), "");
+                  "V.Scene_addEntity(s, box)"),
+              "");
     renderer.draws.clear();
     ASSERT_EQ(run("V.SceneLight_Render(l); V.SceneMesh_Render(box)"), "");
     ASSERT_EQ(renderer.draws.size(), 1u);
-    EXPECT_EQ(renderer.draws[0].positions.size(), 6u * 4 * 3);  // six quads
+    EXPECT_EQ(renderer.draws[0].positions.size(), 6u * 4 * 3); // six quads
     zvtest::CapturedFd out(1);
-    EXPECT_EQ(run("V.Scene_removeEntity(s, box); V.delete_ScenePrimitive(box); V.delete_SceneLight(l); "
-                  "V.delete_Scene(s)"), "");
+    EXPECT_EQ(
+        run("V.Scene_removeEntity(s, box); V.delete_ScenePrimitive(box); V.delete_SceneLight(l); "
+            "V.delete_Scene(s)"),
+        "");
 }
 
 // The light's edge cases: defaults of the constructor's attenuation and of the colour's alpha
@@ -243,7 +258,8 @@ TEST_F(SceneObjectRows, LightRowsTakeTheirDefaultsAndStoreWhatTheirGettersReturn
         V.SceneLight_setIntensity(some, 0.5)
         V.SceneLight_setLightImportance(plain, 2.5); V.SceneLight_setLightImportance(some, 3.5)
         V.SceneLight_enableDebugDraw(plain, true)
-    )"), "");
+    )"),
+              "");
     const std::string cases = R"({
         {'plain constant', function() return V.SceneLight_getConstantAttenuation(plain) end, 1},
         {'plain linear', function() return V.SceneLight_getLinearAttenuation(plain) end, 1},
@@ -290,7 +306,9 @@ TEST_F(SceneObjectRows, LightRowsTakeTheirDefaultsAndStoreWhatTheirGettersReturn
     EXPECT_EQ(lua.pointer("specular"), &plain->specularLightColor);
 
     // Each view matrix row call hands out a new copy of the member.
-    ASSERT_EQ(run("m1 = V.SceneLight_getLightViewMatrix(plain); m2 = V.SceneLight_getLightViewMatrix(plain)"), "");
+    ASSERT_EQ(run("m1 = V.SceneLight_getLightViewMatrix(plain); m2 = "
+                  "V.SceneLight_getLightViewMatrix(plain)"),
+              "");
     EXPECT_NE(lua.pointer("m1"), lua.pointer("m2"));
     EXPECT_NE(lua.pointer("m1"), &plain->getLightViewMatrix());
     EXPECT_EQ(held<Matrix4>("m1")->m[5], 1);
@@ -306,8 +324,10 @@ TEST_F(SceneObjectRows, LightRowsTakeTheirDefaultsAndStoreWhatTheirGettersReturn
     EXPECT_TRUE(argumentError(run("V.SceneLight_enableDebugDraw(plain, 1)"), 2));
     EXPECT_TRUE(argumentError(run("V.SceneLight_getIntensity(3)"), 1));
     zvtest::CapturedFd out(1);
-    EXPECT_EQ(run("V.delete_SceneLight(plain); V.delete_SceneLight(some); V.delete_SceneLight(wrong); "
-                  "V.delete_Scene(s)"), "");
+    EXPECT_EQ(
+        run("V.delete_SceneLight(plain); V.delete_SceneLight(some); V.delete_SceneLight(wrong); "
+            "V.delete_Scene(s)"),
+        "");
 }
 
 // Shadows: a 256 x 256 map unless another size is given as a number; the depth pass into it.
@@ -319,7 +339,8 @@ TEST_F(SceneObjectRows, ShadowRowsMakeTheMapAndRunTheDepthPass) {
         V.SceneLight_enableShadows(b, true, 64.5)
         V.SceneLight_enableShadows(c, true, 'x')
         V.SceneLight_setShadowMapFOV(a, 75)
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(renderer.log, (std::vector<std::string>{"createRenderTextures(256,256,0)",
                                                       "createRenderTextures(64,64,0)",
                                                       "createRenderTextures(256,256,0)"}));
@@ -329,7 +350,8 @@ TEST_F(SceneObjectRows, ShadowRowsMakeTheMapAndRunTheDepthPass) {
         {'height', function() return V.Texture_getHeight(V.SceneLight_getZBufferTexture(a)) end, 256},
         {'given', function() return V.Texture_getWidth(V.SceneLight_getZBufferTexture(b)) end, 64},
         {'not a number', function() return V.Texture_getWidth(V.SceneLight_getZBufferTexture(c)) end, 256},
-    })"), "");
+    })"),
+              "");
     EXPECT_EQ(held<SceneLight>("a")->getShadowMapFOV(), 75);
 
     renderer.log.clear();
@@ -339,7 +361,9 @@ TEST_F(SceneObjectRows, ShadowRowsMakeTheMapAndRunTheDepthPass) {
     ASSERT_EQ(run("V.SceneLight_enableShadows(a, false)"), "");
     EXPECT_EQ(eval("V.SceneLight_areShadowsEnabled(a)"), "false");
     zvtest::CapturedFd out(1);
-    EXPECT_EQ(run("V.delete_SceneLight(a); V.delete_SceneLight(b); V.delete_SceneLight(c); V.delete_Scene(s)"), "");
+    EXPECT_EQ(run("V.delete_SceneLight(a); V.delete_SceneLight(b); V.delete_SceneLight(c); "
+                  "V.delete_Scene(s)"),
+              "");
 }
 
 // The scene's light list: a light added is listed, placed and handed to the renderer with the
@@ -349,7 +373,8 @@ TEST_F(SceneObjectRows, SceneLightListRows) {
         s = V.Scene(); l = V.SceneLight(0, s, 0.75); here = V.Vector3(0, 0, 0)
         V.Scene_addLight(s, none)
         V.Scene_addLight(s, l)
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(failures(R"({
         {'lights', function() return V.Scene_getNumLights(s) end, 1},
         {'the light', function() return V.Scene_getLight(s, 0) == l end, true},
@@ -357,7 +382,8 @@ TEST_F(SceneObjectRows, SceneLightListRows) {
         {'an entity', function() return V.Scene_getEntity(s, 0) == l end, true},
         {'nearest', function() return V.Scene_getNearestLight(s, here) == l end, true},
         {'past the list', function() return V.Scene_getLight(s, 1) end, nil},
-    })"), "");
+    })"),
+              "");
     ASSERT_EQ(run("V.Scene_Render(s)"), "");
     ASSERT_EQ(renderer.lights.size(), 1u);
     EXPECT_EQ(renderer.lights[0].intensity, 0.75);
@@ -367,7 +393,8 @@ TEST_F(SceneObjectRows, SceneLightListRows) {
         {'no entities', function() return V.Scene_getNumEntities(s) end, 0},
         {'no nearest', function() return V.Scene_getNearestLight(s, here) end, nil},
         {'still a light', function() return V.SceneLight_getIntensity(l) end, 0.75},
-    })"), "");
+    })"),
+              "");
     EXPECT_TRUE(argumentError(run("V.Scene_addLight(s, 1)"), 2));
     EXPECT_TRUE(argumentError(run("V.Scene_removeLight(s)"), 2));
     zvtest::CapturedFd out(1);
@@ -382,14 +409,16 @@ TEST_F(SceneObjectRows, SceneMeshRowsReachTheirMembers) {
     material->addShader(shader, shader->createBinding());
     ResourceManager* resources = CoreServices::getInstance()->getResourceManager();
     material->setResourceName("shiny");
-    resources->addResource(material);  // the manager deletes the material, then the shader
+    resources->addResource(material); // the manager deletes the material, then the shader
     resources->addResource(shader);
     Skeleton skeleton;
     lua.setPointer("mat", material);
     lua.setPointer("skel", &skeleton);
-    ASSERT_EQ(run("s = V.Scene(); m = V.SceneMesh('" + boxFile() + "'); other = V.SceneMesh('" +
-                  dir.file("missing.mesh") + "'); V.Scene_addEntity(s, m); one = '" + png("one.png") +
-                  "'; two = '" + png("two.png") + "'; three = '" + png("three.png") + "'"), "");
+    ASSERT_EQ(
+        run("s = V.Scene(); m = V.SceneMesh('" + boxFile() + "'); other = V.SceneMesh('" +
+            dir.file("missing.mesh") + "'); V.Scene_addEntity(s, m); one = '" + png("one.png") +
+            "'; two = '" + png("two.png") + "'; three = '" + png("three.png") + "'"),
+        "");
     EXPECT_NE(logged.take().find("missing.mesh"), std::string::npos);
     auto* mesh = held<SceneMesh>("m");
 
@@ -416,7 +445,8 @@ TEST_F(SceneObjectRows, SceneMeshRowsReachTheirMembers) {
         {'material', function() V.SceneMesh_setMaterial(other, mat); return V.SceneMesh_getMaterial(other) == mat end, true},
         {'borrowed skeleton', function() V.SceneMesh_setSkeleton(m, skel); return V.SceneMesh_getSkeleton(m) == skel end, true},
         {'not owned', function() return V.SceneMesh_get_ownsSkeleton(m) end, false},
-    })"), "");
+    })"),
+              "");
     lua.setPointer("index", &mesh->lightmapIndex);
     EXPECT_EQ(eval("rawequal(V.SceneMesh_get_lightmapIndex(m), index)"), "true");
 
@@ -440,7 +470,8 @@ TEST_F(SceneObjectRows, SceneMeshRowsReachTheirMembers) {
     EXPECT_EQ(renderer.draws.size(), 2u);
 
     // A new mesh is the scene mesh's; the one it replaces is not deleted.
-    ASSERT_EQ(run("old = V.SceneMesh_getMesh(m); fresh = V.Mesh(0); V.SceneMesh_setMesh(m, fresh)"), "");
+    ASSERT_EQ(run("old = V.SceneMesh_getMesh(m); fresh = V.Mesh(0); V.SceneMesh_setMesh(m, fresh)"),
+              "");
     EXPECT_EQ(eval("V.SceneMesh_getMesh(m) == fresh"), "true");
     EXPECT_EQ(mesh->getMesh(), lua.pointer("fresh"));
     ASSERT_EQ(run("V.delete_Mesh(old)"), "");
@@ -450,7 +481,8 @@ TEST_F(SceneObjectRows, SceneMeshRowsReachTheirMembers) {
     EXPECT_TRUE(argumentError(run("V.SceneMesh_setMaterialByName(m, nil)"), 2));
     EXPECT_TRUE(argumentError(run("V.SceneMesh_cacheToVertexBuffer(m, 'yes')"), 2));
     EXPECT_EQ(run("V.Scene_removeEntity(s, m); V.delete_SceneMesh(m); V.delete_SceneMesh(other); "
-                  "V.delete_Scene(s)"), "");
+                  "V.delete_Scene(s)"),
+              "");
 }
 
 // ScenePrimitive with only a type builds from 1, 1, 1, 0, 0, for every kind; each value given
@@ -461,20 +493,26 @@ TEST_F(SceneObjectRows, PrimitivesTakeTheFiveSizesInTheConstructorsOrder) {
         int type;
         Number v1, v2, v3, v4, v5;
     } cases[] = {
-        {"0", 0, 1, 1, 1, 0, 0},          {"1", 1, 1, 1, 1, 0, 0},
-        {"2", 2, 1, 1, 1, 0, 0},          {"3", 3, 1, 1, 1, 0, 0},
-        {"4", 4, 1, 1, 1, 0, 0},          {"5", 5, 1, 1, 1, 0, 0},
-        {"6", 6, 1, 1, 1, 0, 0},          {"0, 2", 0, 2, 1, 1, 0, 0},
-        {"0, nil, '3'", 0, 1, 3, 1, 0, 0}, {"0, true, 2, 3", 0, 1, 2, 3, 0, 0},
+        {"0", 0, 1, 1, 1, 0, 0},
+        {"1", 1, 1, 1, 1, 0, 0},
+        {"2", 2, 1, 1, 1, 0, 0},
+        {"3", 3, 1, 1, 1, 0, 0},
+        {"4", 4, 1, 1, 1, 0, 0},
+        {"5", 5, 1, 1, 1, 0, 0},
+        {"6", 6, 1, 1, 1, 0, 0},
+        {"0, 2", 0, 2, 1, 1, 0, 0},
+        {"0, nil, '3'", 0, 1, 3, 1, 0, 0},
+        {"0, true, 2, 3", 0, 1, 2, 3, 0, 0},
         {"6, 2, 0.5, 8, 6", 6, 2, 0.5, 8, 6, 0},
-        {"2.5, 1.5, 8, {}, 3", 2, 1.5, 8, 1, 3, 0},  // the type rounds half to even
+        {"2.5, 1.5, 8, {}, 3", 2, 1.5, 8, 1, 3, 0}, // the type rounds half to even
         {"2, 1, 6, 6, 0, 9", 2, 1, 6, 6, 0, 9},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(run(std::string("p = V.ScenePrimitive(") + c.args + ")"), "") << c.args;
         auto* byRow = held<ScenePrimitive>("p");
         ScenePrimitive direct(c.type, c.v1, c.v2, c.v3, c.v4, c.v5);
-        EXPECT_EQ(byRow->getMesh()->getPolygonCount(), direct.getMesh()->getPolygonCount()) << c.args;
+        EXPECT_EQ(byRow->getMesh()->getPolygonCount(), direct.getMesh()->getPolygonCount())
+            << c.args;
         EXPECT_EQ(byRow->getMesh()->getMeshType(), direct.getMesh()->getMeshType()) << c.args;
         EXPECT_EQ(byRow->bBox.x, direct.bBox.x) << c.args;
         EXPECT_EQ(byRow->bBox.y, direct.bBox.y) << c.args;
@@ -491,12 +529,14 @@ TEST_F(SceneObjectRows, PrimitivesTakeTheFiveSizesInTheConstructorsOrder) {
 // A label made by its row is the label its constructor makes; setText replaces its texture
 // and releases the one before.
 TEST_F(SceneObjectRows, LabelRowsMakeAndRetextTheLabel) {
-    ASSERT_EQ(run("lab = V.SceneLabel('sans', 'Hi', 12.5, 0.5, 0); inner = V.SceneLabel_getLabel(lab); "
-                  "first = V.SceneMesh_getTexture(lab)"), "");
+    ASSERT_EQ(
+        run("lab = V.SceneLabel('sans', 'Hi', 12.5, 0.5, 0); inner = V.SceneLabel_getLabel(lab); "
+            "first = V.SceneMesh_getTexture(lab)"),
+        "");
     auto* label = held<SceneLabel>("lab");
     EXPECT_EQ(lua.pointer("inner"), label->getLabel());
     EXPECT_EQ(label->getLabel()->getText(), String("Hi"));
-    SceneLabel direct("sans", "Hi", 12, 0.5, Label::LABEL_AA_GREY);  // 12.5 rounds to 12
+    SceneLabel direct("sans", "Hi", 12, 0.5, Label::LABEL_AA_GREY); // 12.5 rounds to 12
     EXPECT_EQ(label->getLabel()->getWidth(), direct.getLabel()->getWidth());
     EXPECT_EQ(label->bBoxRadius, direct.bBoxRadius);
     auto* first = static_cast<Texture*>(lua.pointer("first"));
@@ -538,7 +578,8 @@ TEST_F(SceneObjectRows, LineRowsFollowEntitiesOrCopyTheirPoints) {
         V.Vector3_set_x(p, 100); V.Vector3_set_x(q, 100)
         for _, e in ipairs({a, b, follow, fixed}) do V.Scene_addEntity(s, e) end
         V.Entity_updateEntityMatrix(a); V.Entity_updateEntityMatrix(b)
-    )"), "");
+    )"),
+              "");
     renderer.draws.clear();
     ASSERT_EQ(run("V.SceneLine_Render(follow); V.SceneLine_Render(fixed)"), "");
     ASSERT_EQ(renderer.draws.size(), 2u);
@@ -555,5 +596,6 @@ TEST_F(SceneObjectRows, LineRowsFollowEntitiesOrCopyTheirPoints) {
         V.delete_SceneLine(follow); V.delete_SceneLine(fixed)
         V.delete_SceneEntity(a); V.delete_SceneEntity(b)
         V.delete_Vector3(p); V.delete_Vector3(q); V.delete_Scene(s)
-    )"), "");
+    )"),
+              "");
 }

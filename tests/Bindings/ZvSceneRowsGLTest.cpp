@@ -39,7 +39,8 @@ const char* facingVertex =
 const char* facingFragment =
     "#version 120\nvarying vec3 n;\nvarying vec3 p;\nvoid main() {\n"
     "  vec3 l = normalize(gl_LightSource[0].position.xyz - p);\n"
-    "  gl_FragColor = vec4(gl_LightSource[0].diffuse.rgb * max(dot(normalize(n), l), 0.0), 1.0);\n}\n";
+    "  gl_FragColor = vec4(gl_LightSource[0].diffuse.rgb * max(dot(normalize(n), l), 0.0), "
+    "1.0);\n}\n";
 
 const RGB red{255, 0, 0}, clear{0, 0, 102};
 
@@ -50,7 +51,9 @@ protected:
         if (HasFatalFailure()) return;
         CoreServices::getInstance()->getFontManager()->registerFont("sans", zvtest::SansPath);
         materials = std::make_unique<zvtest::FilterMaterials>();
-        ASSERT_NE(materials->addWithVertex("lit", facingVertex, facingFragment, "", "numAreaLights='1'"), nullptr);
+        ASSERT_NE(
+            materials->addWithVertex("lit", facingVertex, facingFragment, "", "numAreaLights='1'"),
+            nullptr);
         lua.setPointer("r", static_cast<Renderer*>(renderer.get()));
         lua.setPointer("hub", CoreServices::getInstance());
         ASSERT_EQ(lua.run("V = Vuzaruve; V.Renderer_setTextureFilteringMode(r, 0)"), "");
@@ -65,7 +68,7 @@ protected:
         return std::unique_ptr<Image>(static_cast<Image*>(lua.pointer(name)));
     }
 
-    zvtest::LogCapture logged;  // the materials' and the scene's lines
+    zvtest::LogCapture logged; // the materials' and the scene's lines
     std::unique_ptr<zvtest::FilterMaterials> materials;
     zvtest::LuaState lua;
 };
@@ -100,13 +103,15 @@ TEST_F(SceneDrawingRows, AScreenOverALitSceneDrawnAndMovedByAScript) {
         moved = frame()
         V.Scene_removeLight(s, light)
         dark = frame()
-    )"), "");
+    )"),
+              "");
     auto before = captured("before"), moved = captured("moved"), dark = captured("dark");
     ASSERT_TRUE(before && moved && dark);
 
     // The shape in its colour, the clear colour around everything.
     EXPECT_EQ(zvtest::imagePixel(*before, 15, 10), red);
-    EXPECT_EQ((boundsOf(*before, [](RGB c) { return c == red; })), (std::array<int, 4>{5, 5, 24, 14}));
+    EXPECT_EQ((boundsOf(*before, [](RGB c) { return c == red; })),
+              (std::array<int, 4>{5, 5, 24, 14}));
     EXPECT_EQ(zvtest::imagePixel(*before, 2, 90), clear);
     // The box's front face, lit white by the light in front of it, in the middle of the view:
     // a square of some 33 pixels (1.5 units 5.25 units away, 45 degrees over 96 pixels).
@@ -124,7 +129,8 @@ TEST_F(SceneDrawingRows, AScreenOverALitSceneDrawnAndMovedByAScript) {
     // Moved: the ink by exactly the step; the box by one unit, some 22 pixels at the face's
     // depth (its lit edges shift a little less or more, as the angle to the light changes and
     // a side comes into view).
-    EXPECT_EQ(boundsOf(*moved, greenInk), (std::array<int, 4>{ink[0] + 6, ink[1] + 10, ink[2] + 6, ink[3] + 10}));
+    EXPECT_EQ(boundsOf(*moved, greenInk),
+              (std::array<int, 4>{ink[0] + 6, ink[1] + 10, ink[2] + 6, ink[3] + 10}));
     const auto movedFace = boundsOf(*moved, lit);
     EXPECT_NEAR(movedFace[0] - face[0], 19, 5);
     EXPECT_NEAR(movedFace[2] - face[2], 19, 5);
@@ -136,13 +142,14 @@ TEST_F(SceneDrawingRows, AScreenOverALitSceneDrawnAndMovedByAScript) {
     EXPECT_EQ(boundsOf(*dark, lit)[0], INT_MAX);
     EXPECT_EQ(zvtest::imagePixel(*dark, (movedFace[0] + movedFace[2]) / 2, 48), (RGB{0, 0, 0}));
 
-    zvtest::CapturedFd out(1);  // the light's farewell line
+    zvtest::CapturedFd out(1); // the light's farewell line
     EXPECT_EQ(lua.run(R"(
         V.Screen_removeChild(screen, sh); V.Screen_removeChild(screen, lab)
         V.delete_ScreenShape(sh); V.delete_ScreenLabel(lab); V.delete_Screen(screen)
         V.Scene_removeEntity(s, box); V.delete_ScenePrimitive(box); V.delete_SceneLight(light)
         V.delete_Scene(s)
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(out.text(), "Destroying scene light...\n");
 }
 
@@ -153,14 +160,17 @@ TEST_F(SceneDrawingRows, AScreenOverALitSceneDrawnAndMovedByAScript) {
 TEST_F(SceneDrawingRows, AScriptsResourceManagerTakesItsProgramsAndShadersOutOfTheModule) {
     zvtest::TempDir dir;
     dir.write("own.frag", "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n");
-    dir.write("own.mat", "<material_file><shaders><shader type='glsl' name='own'><vp source='lit.vert'/>"
-                         "<fp source='lit.frag'/></shader></shaders></material_file>\n");
+    dir.write("own.mat",
+              "<material_file><shaders><shader type='glsl' name='own'><vp source='lit.vert'/>"
+              "<fp source='lit.frag'/></shader></shaders></material_file>\n");
     // The module the fixture installed, the last one the hub's managers were given.
-    auto* module = static_cast<GLSLShaderModule*>(CoreServices::getInstance()->getMaterialManager()->shaderModules.back());
+    auto* module = static_cast<GLSLShaderModule*>(
+        CoreServices::getInstance()->getMaterialManager()->shaderModules.back());
     const size_t programs = module->programs.size(), shaders = module->shaders.size();
     lua.setPointer("module", module);
     ASSERT_EQ(lua.run("mm = V.CoreServices_getMaterialManager(hub); rm = V.ResourceManager(); "
-                      "V.ResourceManager_addShaderModule(rm, module); V.ResourceManager_addDirResource(rm, '" +
+                      "V.ResourceManager_addShaderModule(rm, module); "
+                      "V.ResourceManager_addDirResource(rm, '" +
                       dir.path() + "')"),
               "");
     ASSERT_EQ(module->programs.size(), programs + 1);
@@ -169,7 +179,9 @@ TEST_F(SceneDrawingRows, AScriptsResourceManagerTakesItsProgramsAndShadersOutOfT
     ASSERT_EQ(lua.run("V.delete_ResourceManager(rm); V.MaterialManager_reloadPrograms(mm)"), "");
     EXPECT_EQ(module->programs.size(), programs);
     EXPECT_EQ(module->shaders.size(), shaders);
-    ASSERT_EQ(lua.run("again = V.ResourceManager(); V.ResourceManager_addDirResource(again, '" + dir.path() + "')"), "");
+    ASSERT_EQ(lua.run("again = V.ResourceManager(); V.ResourceManager_addDirResource(again, '" +
+                      dir.path() + "')"),
+              "");
     ASSERT_EQ(module->shaders.size(), shaders + 1);
     EXPECT_EQ(module->shaders[shaders]->getName(), String("own"));
     EXPECT_EQ(lua.run("V.delete_ResourceManager(again)"), "");

@@ -52,7 +52,9 @@ protected:
         if (HasFatalFailure()) return;
         lua.setPointer("hub", CoreServices::getInstance());
         dir.write("tone.wav", zvtest::canonicalWav(1, 22050, 16, zvtest::sampleBytes(2000)));
-        ASSERT_EQ(run("manager = V.CoreServices_getSceneManager(hub); tone = '" + dir.file("tone.wav") + "'"), "");
+        ASSERT_EQ(run("manager = V.CoreServices_getSceneManager(hub); tone = '" +
+                      dir.file("tone.wav") + "'"),
+                  "");
         renderer.log.clear();
     }
 
@@ -69,8 +71,12 @@ protected:
 };
 
 template <typename T> Entity* asEntity(void* p) { return zvtest::asBase<Entity, T>(p); }
-template <typename T> SceneEntity* asSceneEntity(void* p) { return zvtest::asBase<SceneEntity, T>(p); }
-template <typename T> ScreenEntity* asScreenEntity(void* p) { return zvtest::asBase<ScreenEntity, T>(p); }
+template <typename T> SceneEntity* asSceneEntity(void* p) {
+    return zvtest::asBase<SceneEntity, T>(p);
+}
+template <typename T> ScreenEntity* asScreenEntity(void* p) {
+    return zvtest::asBase<ScreenEntity, T>(p);
+}
 
 // A scene whose every virtual member notes its call and arguments.
 class HookedScene : public LoggedScene {
@@ -81,11 +87,12 @@ public:
         Scene::removeEntity(entity);
     }
     void RenderDepthOnly(Camera* camera) override {
-        logTo->log.push_back(std::string("depth ") + (camera == getDefaultCamera() ? "own" : "other"));
+        logTo->log.push_back(std::string("depth ") +
+                             (camera == getDefaultCamera() ? "own" : "other"));
     }
     void loadCollisionChild(SceneEntity* entity, bool autoCollide, int type) override {
-        logTo->log.push_back("collision " + nameOf(entity) + " " + std::to_string(autoCollide) + " " +
-                             std::to_string(type));
+        logTo->log.push_back("collision " + nameOf(entity) + " " + std::to_string(autoCollide) +
+                             " " + std::to_string(type));
     }
     static std::string nameOf(SceneEntity* entity) {
         auto* logged = dynamic_cast<LoggedEntity*>(entity);
@@ -107,7 +114,8 @@ public:
 // and skeletons do through theirs), so the scene manager's pass delivers to Lua listeners.
 class SignallingEntity : public LoggedEntity {
 public:
-    SignallingEntity(zvtest::RecordingRenderer* log, std::string name, EventDispatcher* to, int code)
+    SignallingEntity(zvtest::RecordingRenderer* log, std::string name, EventDispatcher* to,
+                     int code)
         : LoggedEntity(log, std::move(name)), to(to), code(code) {}
     void Update() override {
         LoggedEntity::Update();
@@ -125,19 +133,21 @@ TEST_F(SceneRows, EntityRowsServeEverySceneAndSoundEntityAtItsOwnAddress) {
     struct Kind {
         const char* make;
         Entity* (*entity)(void*);
-        SceneEntity* (*sceneEntity)(void*);    // null for the screen kinds
-        ScreenEntity* (*screenEntity)(void*);  // null for the scene kinds
-        const char* remove;                    // its delete_ row
+        SceneEntity* (*sceneEntity)(void*);   // null for the screen kinds
+        ScreenEntity* (*screenEntity)(void*); // null for the scene kinds
+        const char* remove;                   // its delete_ row
     } kinds[] = {
-        {"V.SceneEntity()", asEntity<SceneEntity>, asSceneEntity<SceneEntity>, nullptr, "delete_SceneEntity"},
+        {"V.SceneEntity()", asEntity<SceneEntity>, asSceneEntity<SceneEntity>, nullptr,
+         "delete_SceneEntity"},
         {"V.Camera(s)", asEntity<Camera>, asSceneEntity<Camera>, nullptr, "delete_Camera"},
-        {"V.SceneSound(tone, 1, 100)", asEntity<SceneSound>, asSceneEntity<SceneSound>, nullptr, "delete_SceneSound"},
-        {"V.SceneSoundListener()", asEntity<SceneSoundListener>, asSceneEntity<SceneSoundListener>, nullptr,
-         "delete_SceneSoundListener"},
+        {"V.SceneSound(tone, 1, 100)", asEntity<SceneSound>, asSceneEntity<SceneSound>, nullptr,
+         "delete_SceneSound"},
+        {"V.SceneSoundListener()", asEntity<SceneSoundListener>, asSceneEntity<SceneSoundListener>,
+         nullptr, "delete_SceneSoundListener"},
         {"V.ScreenSound(tone, 1, 100)", asEntity<ScreenSound>, nullptr, asScreenEntity<ScreenSound>,
          "delete_ScreenSound"},
-        {"V.ScreenSoundListener()", asEntity<ScreenSoundListener>, nullptr, asScreenEntity<ScreenSoundListener>,
-         "delete_ScreenSoundListener"},
+        {"V.ScreenSoundListener()", asEntity<ScreenSoundListener>, nullptr,
+         asScreenEntity<ScreenSoundListener>, "delete_ScreenSoundListener"},
     };
     ASSERT_EQ(run("s = V.Scene(); screen = V.Screen()"), "");
     for (const Kind& k : kinds) {
@@ -179,12 +189,12 @@ TEST_F(SceneRows, VirtualRowsRunTheObjectsOverride) {
     struct Case {
         const char* call;
         std::vector<std::string> log;
-        const char* result;  // the value of r afterwards
+        const char* result; // the value of r afterwards
     } cases[] = {
         {"V.Scene_Update(s)", {"update world"}, "nil"},
         {"V.Scene_Render(s)", {"render world null"}, "nil"},
         {"V.Scene_Render(s, cam)", {"render world other"}, "nil"},
-        {"V.Scene_Render(s, 5)", {"render world null"}, "nil"},  // no light userdata: the default
+        {"V.Scene_Render(s, 5)", {"render world null"}, "nil"}, // no light userdata: the default
         {"V.Scene_RenderDepthOnly(s, V.Scene_getDefaultCamera(s))", {"depth own"}, "nil"},
         {"V.Scene_loadCollisionChild(s, e)", {"collision e 0 0"}, "nil"},
         {"V.Scene_loadCollisionChild(s, e, true, 3)", {"collision e 1 3"}, "nil"},
@@ -213,7 +223,8 @@ TEST_F(SceneRows, RenderWithOnlyTheSceneDrawsThroughTheActiveCamera) {
         s = V.Scene(); own = V.Scene_getDefaultCamera(s)
         other = V.Camera(s); V.Camera_setFOV(other, 30); V.Scene_setActiveCamera(s, other)
         V.Camera_setFOV(own, 50)
-    )"), "");
+    )"),
+              "");
     renderer.fov = 60;
     ASSERT_EQ(run("V.Scene_Render(s)"), "");
     EXPECT_EQ(renderer.fov, 30);
@@ -237,7 +248,8 @@ TEST_F(SceneRows, CameraRowsReachTheirMembers) {
         V.Entity_setPosition(cam, 0, 0, 5)
         V.Camera_doCameraTransform(cam); V.Camera_buildFrustrumPlanes(cam)
         ahead = V.Vector3(0, 0, 0); behind = V.Vector3(0, 0, 20)
-    )"), "");
+    )"),
+              "");
     const struct {
         const char* expression;
         const char* value;
@@ -248,7 +260,7 @@ TEST_F(SceneRows, CameraRowsReachTheirMembers) {
         {"V.Camera_isSphereInFrustrum(cam, ahead, 1)", "true"},
         {"V.Camera_isSphereInFrustrum(cam, behind, 1)", "false"},
         {"V.Camera_canSee(cam, e)", "false"},
-        {"V.Vector3_get_z(behind)", "20"},  // the argument was a copy
+        {"V.Vector3_get_z(behind)", "20"}, // the argument was a copy
     };
     for (const auto& c : cases) EXPECT_EQ(eval(c.expression), c.value) << c.expression;
     EXPECT_EQ(renderer.exposureLevel, 2);
@@ -267,20 +279,33 @@ TEST_F(SceneRows, SwitchesAndFogReachTheRendererAndTheManager) {
     ASSERT_EQ(run("s = V.Scene(); red = V.Color(); V.Color_setColor(red, 1, 0, 0, 1)"), "");
     const struct {
         const char* call;
-        std::vector<std::string> lines;  // expected among the renderer's log, in order
-        const char* check;               // an expression, then its value
+        std::vector<std::string> lines; // expected among the renderer's log, in order
+        const char* check;              // an expression, then its value
         const char* value;
     } cases[] = {
         {"V.Scene_enableLighting(s, true)", {"enableLighting(1)"}, "V.Scene_isEnabled(s)", "true"},
-        {"V.Scene_enableFog(s, true); V.Scene_setFogProperties(s, 1, red, 0.5, 2, 9); V.Scene_Render(s)",
-         {"enableFog(1)", "setFogProperties(1,0.5,2,9)"}, "V.Color_get_r(red) .. V.Color_get_g(red)", "10"},
-        {"V.Scene_enableFog(s, false); V.Scene_Render(s)", {"enableFog(0)", "setFogProperties(1,0,2,9)"},
-         "V.Scene_isVirtual(s)", "false"},
-        {"V.Scene_generateLightmaps(s, 1, 2, 3); V.SceneManager_Update(manager)", {"loadIdentity", "enableFog(0)"},
-         "V.Scene_get_enabled(s)", "true"},
-        {"V.Scene_setEnabled(s, false); V.SceneManager_Update(manager)", {}, "V.Scene_isEnabled(s)", "false"},
-        {"V.Scene_set_enabled(s, true); V.Scene_setVirtual(s, true); V.SceneManager_Update(manager)", {},
-         "V.Scene_isVirtual(s)", "true"},
+        {"V.Scene_enableFog(s, true); V.Scene_setFogProperties(s, 1, red, 0.5, 2, 9); "
+         "V.Scene_Render(s)",
+         {"enableFog(1)", "setFogProperties(1,0.5,2,9)"},
+         "V.Color_get_r(red) .. V.Color_get_g(red)",
+         "10"},
+        {"V.Scene_enableFog(s, false); V.Scene_Render(s)",
+         {"enableFog(0)", "setFogProperties(1,0,2,9)"},
+         "V.Scene_isVirtual(s)",
+         "false"},
+        {"V.Scene_generateLightmaps(s, 1, 2, 3); V.SceneManager_Update(manager)",
+         {"loadIdentity", "enableFog(0)"},
+         "V.Scene_get_enabled(s)",
+         "true"},
+        {"V.Scene_setEnabled(s, false); V.SceneManager_Update(manager)",
+         {},
+         "V.Scene_isEnabled(s)",
+         "false"},
+        {"V.Scene_set_enabled(s, true); V.Scene_setVirtual(s, true); "
+         "V.SceneManager_Update(manager)",
+         {},
+         "V.Scene_isVirtual(s)",
+         "true"},
     };
     for (const auto& c : cases) {
         renderer.log.clear();
@@ -326,7 +351,7 @@ TEST_F(SceneRows, CameraFilterRowsAndDrawFilterDefaults) {
     EXPECT_EQ(eval("V.Camera_hasFilterShader(cam)"), "true");
 
     struct Case {
-        const char* args;  // after the camera
+        const char* args; // after the camera
         Texture* target;
         Number width, height;
         Texture* colour;
@@ -355,7 +380,9 @@ TEST_F(SceneRows, CameraFilterRowsAndDrawFilterDefaults) {
 
 // Indices and lookups past the lists reach the members, which give nil, never an element.
 TEST_F(SceneRows, IndexesAndLookupsPastTheListsGiveNil) {
-    ASSERT_EQ(run("s = V.Scene(); e = V.SceneEntity(); V.Scene_addEntity(s, e); origin = V.Vector3(0, 0, 0)"), "");
+    ASSERT_EQ(run("s = V.Scene(); e = V.SceneEntity(); V.Scene_addEntity(s, e); origin = "
+                  "V.Vector3(0, 0, 0)"),
+              "");
     const struct {
         const char* expression;
         const char* value;
@@ -365,7 +392,7 @@ TEST_F(SceneRows, IndexesAndLookupsPastTheListsGiveNil) {
         {"V.Scene_getEntity(s, 0.4) == e", "true"},
         {"V.Scene_getEntity(s, 1)", "nil"},
         {"V.Scene_getEntity(s, -1)", "nil"},
-        {"V.Scene_getEntity(s, 2^31)", "nil"},  // arrives as -2^31
+        {"V.Scene_getEntity(s, 2^31)", "nil"}, // arrives as -2^31
         {"V.Scene_getNumLights(s)", "0"},
         {"V.Scene_getLight(s, 0)", "nil"},
         {"V.Scene_getNumStaticGeometry(s)", "0"},
@@ -378,7 +405,8 @@ TEST_F(SceneRows, IndexesAndLookupsPastTheListsGiveNil) {
     };
     for (const auto& c : cases) EXPECT_EQ(eval(c.expression), c.value) << c.expression;
     EXPECT_TRUE(argumentError(run("V.Scene_getEntity(s, '0')"), 2));
-    EXPECT_EQ(run("V.Scene_removeEntity(s, e); V.delete_SceneEntity(e); V.delete_Vector3(origin); V.delete_Scene(s)"),
+    EXPECT_EQ(run("V.Scene_removeEntity(s, e); V.delete_SceneEntity(e); V.delete_Vector3(origin); "
+                  "V.delete_Scene(s)"),
               "");
 }
 
@@ -411,8 +439,7 @@ TEST_F(SceneRows, FieldsByAddressAndWhatDeleteSceneTakesAlong) {
     for (const auto& f : fields) {
         if (std::string(f.value) == "address")
             EXPECT_EQ(eval("type(" + std::string(f.getter) + ")"), "userdata") << f.getter;
-        else
-            EXPECT_EQ(eval(f.getter), f.value) << f.getter;
+        else EXPECT_EQ(eval(f.getter), f.value) << f.getter;
     }
     EXPECT_EQ(lua.eval("V.Scene_get_fogColor(s)"), lua.eval("V.Scene_get_fogColor(s)"));
     ASSERT_EQ(run("V.delete_Scene(s)"), "");
@@ -421,13 +448,16 @@ TEST_F(SceneRows, FieldsByAddressAndWhatDeleteSceneTakesAlong) {
         bool ownsChildren, ownsCamera;
     } flags[] = {{false, true}, {true, true}, {false, false}, {true, false}};
     for (const auto& f : flags) {
-        SCOPED_TRACE(testing::Message() << "ownsChildren " << f.ownsChildren << ", ownsCamera " << f.ownsCamera);
+        SCOPED_TRACE(testing::Message()
+                     << "ownsChildren " << f.ownsChildren << ", ownsCamera " << f.ownsCamera);
         int deletions = 0;
         auto* entity = new LoggedEntity(&renderer, "child", &deletions);
         lua.setPointer("child", static_cast<SceneEntity*>(entity));
-        ASSERT_EQ(run(std::string("s = V.Scene(); cam = V.Scene_getDefaultCamera(s); V.Scene_addEntity(s, child); ") +
+        ASSERT_EQ(run(std::string("s = V.Scene(); cam = V.Scene_getDefaultCamera(s); "
+                                  "V.Scene_addEntity(s, child); ") +
                       "V.Scene_set_ownsChildren(s, " + (f.ownsChildren ? "true" : "false") + "); " +
-                      "V.Scene_set_ownsCamera(s, " + (f.ownsCamera ? "true" : "false") + "); V.delete_Scene(s)"),
+                      "V.Scene_set_ownsCamera(s, " + (f.ownsCamera ? "true" : "false") +
+                      "); V.delete_Scene(s)"),
                   "");
         EXPECT_EQ(deletions, f.ownsChildren ? 1 : 0);
         if (!f.ownsChildren) delete entity;
@@ -446,7 +476,8 @@ TEST_F(SceneRows, SceneManagerUpdateServesEveryListenerPastOneThatRaises) {
         s = V.Scene()
         bad = listener('bad', true); good = listener('good')
         V.EventDispatcher_addEventListener(s, bad, 7); V.EventDispatcher_addEventListener(s, good, 7)
-    )"), "");
+    )"),
+              "");
     SignallingEntity signalling(&renderer, "signal", held<Scene>("s"), kCode);
     LoggedEntity after(&renderer, "after");
     lua.setPointer("signal", static_cast<SceneEntity*>(&signalling));
@@ -471,7 +502,8 @@ TEST_F(SceneRows, SceneManagerUpdateServesEveryListenerPastOneThatRaises) {
     EXPECT_EQ(reports, 2) << log;
     EXPECT_NE(log.find("bad fails\n"), std::string::npos) << log;
     EXPECT_EQ(run("V.Scene_removeEntity(s, signal); V.Scene_removeEntity(s, after); "
-                  "V.EventDispatcher_removeAllHandlers(s); V.delete_EventHandler(bad); V.delete_EventHandler(good); "
+                  "V.EventDispatcher_removeAllHandlers(s); V.delete_EventHandler(bad); "
+                  "V.delete_EventHandler(good); "
                   "V.delete_Scene(s)"),
               "");
 }
@@ -486,7 +518,8 @@ TEST_F(SceneRows, RenderTextureRowsFollowTheirSceneAndCamera) {
         colour = V.SceneRenderTexture_getFilterColorBufferTexture(rt)
         depth = V.SceneRenderTexture_getFilterZBufferTexture(rt)
         V.SceneRenderTexture_drawScreen(rt)
-    )"), "");
+    )"),
+              "");
     EXPECT_TRUE(listed(manager()->getRenderTextures(), lua.pointer("rt")));
     EXPECT_EQ(eval("V.SceneRenderTexture_getTargetScene(rt) == vs"), "true");
     EXPECT_EQ(eval("V.SceneRenderTexture_getTargetCamera(rt) == cam"), "true");
@@ -502,10 +535,14 @@ TEST_F(SceneRows, RenderTextureRowsFollowTheirSceneAndCamera) {
     ASSERT_EQ(run("V.SceneManager_UpdateVirtual(manager)"), "");
     EXPECT_EQ(count(bound), 1);
     // Out of the manager's list it is not drawn; back in, it is.
-    ASSERT_EQ(run("V.SceneManager_unregisterRenderTexture(manager, rt); V.SceneManager_UpdateVirtual(manager)"), "");
+    ASSERT_EQ(run("V.SceneManager_unregisterRenderTexture(manager, rt); "
+                  "V.SceneManager_UpdateVirtual(manager)"),
+              "");
     EXPECT_FALSE(listed(manager()->getRenderTextures(), lua.pointer("rt")));
     EXPECT_EQ(count(bound), 1);
-    ASSERT_EQ(run("V.SceneManager_registerRenderTexture(manager, rt); V.SceneManager_UpdateVirtual(manager)"), "");
+    ASSERT_EQ(run("V.SceneManager_registerRenderTexture(manager, rt); "
+                  "V.SceneManager_UpdateVirtual(manager)"),
+              "");
     EXPECT_EQ(count(bound), 2);
 
     // Deleting the scene (and with it its camera) leaves the render texture drawing nothing.
@@ -520,11 +557,16 @@ TEST_F(SceneRows, RenderTextureRowsFollowTheirSceneAndCamera) {
 
     // A side of no length makes no textures.
     logged.take();
-    ASSERT_EQ(run("vs = V.Scene(); empty = V.SceneRenderTexture(vs, V.Scene_getDefaultCamera(vs), 0, 32)"), "");
+    ASSERT_EQ(run("vs = V.Scene(); empty = V.SceneRenderTexture(vs, V.Scene_getDefaultCamera(vs), "
+                  "0, 32)"),
+              "");
     EXPECT_EQ(logged.take(), "SceneRenderTexture: no textures for a size of 0 x 32\n");
-    for (const char* getter : {"getTargetTexture", "getFilterColorBufferTexture", "getFilterZBufferTexture"})
+    for (const char* getter :
+         {"getTargetTexture", "getFilterColorBufferTexture", "getFilterZBufferTexture"})
         EXPECT_EQ(eval(std::string("V.SceneRenderTexture_") + getter + "(empty)"), "nil") << getter;
-    EXPECT_EQ(run("V.SceneManager_UpdateVirtual(manager); V.delete_SceneRenderTexture(empty); V.delete_Scene(vs)"), "");
+    EXPECT_EQ(run("V.SceneManager_UpdateVirtual(manager); V.delete_SceneRenderTexture(empty); "
+                  "V.delete_Scene(vs)"),
+              "");
 }
 
 // A manager a script makes draws the scenes added to it and deletes them when it goes, which
@@ -532,8 +574,10 @@ TEST_F(SceneRows, RenderTextureRowsFollowTheirSceneAndCamera) {
 TEST_F(SceneRows, AScriptsOwnManagerDrawsAndDeletesItsScenes) {
     auto* scene = new LoggedScene(&renderer, "mine");
     lua.setPointer("s", static_cast<Scene*>(scene));
-    ASSERT_EQ(run("m = V.SceneManager(); V.SceneManager_addScene(m, s); V.SceneManager_Update(m)"), "");
-    EXPECT_EQ(renderer.log, (std::vector<std::string>{"loadIdentity", "update mine", "render mine null"}));
+    ASSERT_EQ(run("m = V.SceneManager(); V.SceneManager_addScene(m, s); V.SceneManager_Update(m)"),
+              "");
+    EXPECT_EQ(renderer.log,
+              (std::vector<std::string>{"loadIdentity", "update mine", "render mine null"}));
     ASSERT_TRUE(listed(manager()->getScenes(), scene));
     logged.take();
     ASSERT_EQ(run("V.delete_SceneManager(m)"), "");

@@ -75,18 +75,20 @@ bool monoInk(Label& label) {
 TEST_F(ScreenRows, LabelAndShapeConstructorsTakeTheirOptionsByLuaType) {
     struct LabelCase {
         const char* args;
-        const char* font;  // the registered name whose font the label must use
+        const char* font; // the registered name whose font the label must use
         bool mono;
     } labels[] = {
         {"'Ag', 24", "sans", false},
-        {"'Ag', 24, 7", "7", false},           // a number is taken as its text
+        {"'Ag', 24, 7", "7", false}, // a number is taken as its text
         {"'Ag', 24, 'mono', 1", "mono", true},
-        {"'Ag', 24, true, 1", "sans", true},   // a boolean is no text: the default font
-        {"'Ag', 24, nil, '1'", "sans", true},  // a string that reads as a number is one
+        {"'Ag', 24, true, 1", "sans", true},  // a boolean is no text: the default font
+        {"'Ag', 24, nil, '1'", "sans", true}, // a string that reads as a number is one
         {"'Ag', 24, 'mono', false", "mono", false},
     };
     for (const LabelCase& c : labels) {
-        ASSERT_EQ(run(std::string("l = V.ScreenLabel(") + c.args + "); lab = V.ScreenLabel_getLabel(l)"), "")
+        ASSERT_EQ(
+            run(std::string("l = V.ScreenLabel(") + c.args + "); lab = V.ScreenLabel_getLabel(l)"),
+            "")
             << c.args;
         Label* label = held<Label>("lab");
         ASSERT_NE(label, nullptr);
@@ -110,7 +112,8 @@ TEST_F(ScreenRows, LabelAndShapeConstructorsTakeTheirOptionsByLuaType) {
         ASSERT_EQ(run(std::string("sh = V.ScreenShape(") + c.args + ")"), "") << c.args;
         ScreenShape* shape = held<ScreenShape>("sh");
         const Number got[4] = {shape->option1, shape->option2, shape->option3, shape->option4};
-        for (int i = 0; i < 4; i++) EXPECT_EQ(got[i], c.options[i]) << c.args << " option " << i + 1;
+        for (int i = 0; i < 4; i++)
+            EXPECT_EQ(got[i], c.options[i]) << c.args << " option " << i + 1;
         ASSERT_EQ(run("V.delete_ScreenShape(sh)"), "");
     }
     EXPECT_TRUE(argumentError(run("V.ScreenShape()"), 1));
@@ -129,14 +132,12 @@ TEST_F(ScreenRows, MembersThatLiveInTheRows) {
         const char* uses;
         const char* size;
     } cases[] = {
-        {"true", "true", "1"},
-        {"true, 5", "true", "5"},
-        {"false, 'x'", "false", "1"},
-        {"true, '3'", "true", "3"},
-        {"true, nil", "true", "1"},
+        {"true", "true", "1"},      {"true, 5", "true", "5"},   {"false, 'x'", "false", "1"},
+        {"true, '3'", "true", "3"}, {"true, nil", "true", "1"},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(run(std::string("V.Screen_setNormalizedCoordinates(s, ") + c.args + ")"), "") << c.args;
+        ASSERT_EQ(run(std::string("V.Screen_setNormalizedCoordinates(s, ") + c.args + ")"), "")
+            << c.args;
         EXPECT_EQ(eval("V.Screen_usesNormalizedCoordinates(s)"), c.uses) << c.args;
         EXPECT_EQ(eval("V.Screen_getYCoordinateSize(s)"), c.size) << c.args;
     }
@@ -167,7 +168,8 @@ TEST_F(ScreenRows, MembersThatLiveInTheRows) {
         ASSERT_EQ(run("V.Screen_setScreenShader(s, 'missing')"), "");
     }
     EXPECT_EQ(eval("V.Screen_getScreenShaderMaterial(s)"), "nil");
-    ASSERT_EQ(run("V.Screen_setScreenShader(s, 'glow'); m = V.Screen_getScreenShaderMaterial(s)"), "");
+    ASSERT_EQ(run("V.Screen_setScreenShader(s, 'glow'); m = V.Screen_getScreenShaderMaterial(s)"),
+              "");
     EXPECT_EQ(lua.pointer("m"), glow);
     EXPECT_EQ(eval("V.Screen_hasFilterShader(s)"), "true");
     ASSERT_EQ(run("V.Screen_clearScreenShader(s)"), "");
@@ -203,9 +205,12 @@ TEST_F(ScreenRows, TheFormsOfOverloadedMembersTheRowsBind) {
     lua.setPointer("a", &a);
     lua.setPointer("b", &b);
     ASSERT_EQ(run("img = V.ScreenImage('" + dir.file("six.png") + "'); mesh = V.ScreenMesh('" +
-                  dir.file("ball.mesh") + "'); line = V.ScreenLine(a, b); V.ScreenLine_setLineWidth(line, 3)"), "");
+                  dir.file("ball.mesh") +
+                  "'); line = V.ScreenLine(a, b); V.ScreenLine_setLineWidth(line, 3)"),
+              "");
     // The image from a file name takes the file's size.
-    EXPECT_EQ(eval("V.ScreenImage_getImageWidth(img) .. 'x' .. V.ScreenImage_getImageHeight(img)"), "6x3");
+    EXPECT_EQ(eval("V.ScreenImage_getImageWidth(img) .. 'x' .. V.ScreenImage_getImageHeight(img)"),
+              "6x3");
     // The mesh from a file name reads the file.
     EXPECT_EQ(held<ScreenMesh>("mesh")->getMesh()->getPolygonCount(), saved.getPolygonCount());
     EXPECT_EQ(eval("rawequal(V.ScreenMesh_getMesh(mesh), V.ScreenMesh_getMesh(mesh))"), "true");
@@ -216,14 +221,17 @@ TEST_F(ScreenRows, TheFormsOfOverloadedMembersTheRowsBind) {
     EXPECT_EQ(held<ScreenLine>("line")->lineWidth, 3);
     // Two numbers for the screen entity's position and scale; z left as it was.
     ASSERT_EQ(run("V.Entity_setPosition(img, 1, 2, 3); V.Entity_setScale(img, 1, 1, 5); "
-                  "V.ScreenEntity_setPosition(img, 7, 8); V.ScreenEntity_setScale(img, 2, 4)"), "");
+                  "V.ScreenEntity_setPosition(img, 7, 8); V.ScreenEntity_setScale(img, 2, 4)"),
+              "");
     const ScreenImage* image = held<ScreenImage>("img");
     EXPECT_EQ(image->position.x, 7);
     EXPECT_EQ(image->position.z, 3);
     EXPECT_EQ(image->scale.y, 4);
     EXPECT_EQ(image->scale.z, 5);
-    EXPECT_TRUE(argumentError(run("V.ScreenEntity_setPosition(img, a)"), 2));  // not the Vector2 form
-    EXPECT_EQ(run("V.delete_ScreenImage(img); V.delete_ScreenMesh(mesh); V.delete_ScreenLine(line)"), "");
+    EXPECT_TRUE(
+        argumentError(run("V.ScreenEntity_setPosition(img, a)"), 2)); // not the Vector2 form
+    EXPECT_EQ(
+        run("V.delete_ScreenImage(img); V.delete_ScreenMesh(mesh); V.delete_ScreenLine(line)"), "");
 }
 
 TEST_F(ScreenRows, AScreenThatOwnsItsChildrenDeletesThemWithItself) {
@@ -235,16 +243,20 @@ TEST_F(ScreenRows, AScreenThatOwnsItsChildrenDeletesThemWithItself) {
     };
     lua.setPointer("a", static_cast<Entity*>(new Counted(&destroyed)));
     ASSERT_EQ(run("s = V.Screen(); V.Screen_set_ownsChildren(s, 1); V.Screen_addChild(s, a); "
-                  "owns = V.Screen_get_ownsChildren(s); V.delete_Screen(s)"), "");
+                  "owns = V.Screen_get_ownsChildren(s); V.delete_Screen(s)"),
+              "");
     EXPECT_EQ(eval("owns"), "true");
     EXPECT_EQ(destroyed, 1);
 }
 
 TEST_F(ScreenRows, TextComesAsNewStringsAndTheFaceAsANewCell) {
-    ASSERT_EQ(run("fm = V.FontManager(); f = V.FontManager_getFontByName(fm, 'x'); V.delete_FontManager(fm)"), "");
-    EXPECT_EQ(eval("f"), "nil");  // nothing registered
-    ASSERT_EQ(run("fm = V.FontManager(); V.FontManager_registerFont(fm, 'serif', '" + zvtest::SansPath +
-                  "'); f = V.FontManager_getFontByName(fm, 'serif')"), "");
+    ASSERT_EQ(run("fm = V.FontManager(); f = V.FontManager_getFontByName(fm, 'x'); "
+                  "V.delete_FontManager(fm)"),
+              "");
+    EXPECT_EQ(eval("f"), "nil"); // nothing registered
+    ASSERT_EQ(run("fm = V.FontManager(); V.FontManager_registerFont(fm, 'serif', '" +
+                  zvtest::SansPath + "'); f = V.FontManager_getFontByName(fm, 'serif')"),
+              "");
     Font* font = held<Font>("f");
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(eval("V.Font_isValid(f)"), "true");
@@ -257,7 +269,9 @@ TEST_F(ScreenRows, TextComesAsNewStringsAndTheFaceAsANewCell) {
     lua.deleteHeld<FT_Face>("face1");
     lua.deleteHeld<FT_Face>("face2");
 
-    ASSERT_EQ(run("l = V.Label(f, 'Hello', 16, 0); t1 = V.Label_getText(l); t2 = V.Label_getText(l)"), "");
+    ASSERT_EQ(
+        run("l = V.Label(f, 'Hello', 16, 0); t1 = V.Label_getText(l); t2 = V.Label_getText(l)"),
+        "");
     Label* label = held<Label>("l");
     EXPECT_EQ(eval("rawequal(t1, t2)"), "false");
     EXPECT_EQ(held<String>("t1")->contents, "Hello");
@@ -290,12 +304,15 @@ TEST_F(ScreenRows, TextComesAsNewStringsAndTheFaceAsANewCell) {
 }
 
 TEST_F(ScreenRows, RequiredBooleansRefuseNil) {
-    zvtest::CapturedFd err(2);  // the missing sheet's line
+    zvtest::CapturedFd err(2); // the missing sheet's line
     ASSERT_EQ(run("sp = V.ScreenSprite('no such sheet.png', 8, 8); "
-                  "V.ScreenSprite_addAnimation(sp, 'walk', '0,1', 0.1)"), "");
+                  "V.ScreenSprite_addAnimation(sp, 'walk', '0,1', 0.1)"),
+              "");
     EXPECT_TRUE(argumentError(run("V.ScreenSprite_playAnimation(sp, 'walk', 0, nil)"), 4));
     EXPECT_TRUE(argumentError(run("V.ScreenSprite_Pause(sp, 1)"), 2));
-    EXPECT_EQ(run("V.ScreenSprite_playAnimation(sp, 'walk', 0, true); V.ScreenSprite_Pause(sp, true)"), "");
+    EXPECT_EQ(
+        run("V.ScreenSprite_playAnimation(sp, 'walk', 0, true); V.ScreenSprite_Pause(sp, true)"),
+        "");
     EXPECT_TRUE(held<ScreenSprite>("sp")->isPaused());
     EXPECT_EQ(run("V.delete_ScreenSprite(sp)"), "");
 }
@@ -336,7 +353,8 @@ TEST_F(ScreenRows, InputReachesLuaListenersPastOneThatFails) {
             V.Entity_updateEntityMatrix(e); V.Screen_addChild(s, e)
         end
         faulty = V.EventHandler(listener("faulty")); good = V.EventHandler(listener("good"))
-    )"), "");
+    )"),
+              "");
     auto dispatcherOf = [&](const char* name) {
         return static_cast<EventDispatcher*>(held<ScreenEntity>(name));
     };
@@ -359,7 +377,8 @@ TEST_F(ScreenRows, InputReachesLuaListenersPastOneThatFails) {
     EXPECT_EQ(lua_gettop(lua.L), top);
     EXPECT_EQ(run("V.Screen_removeChild(s, low); V.Screen_removeChild(s, top); "
                   "V.delete_ScreenShape(low); V.delete_ScreenShape(top); V.delete_Screen(s); "
-                  "V.delete_EventHandler(faulty); V.delete_EventHandler(good)"), "");
+                  "V.delete_EventHandler(faulty); V.delete_EventHandler(good)"),
+              "");
 }
 
 TEST_F(ScreenRows, RoutingRowsDeliverEachKindOfInputAndReadKeysByTheirWidth) {
@@ -368,16 +387,18 @@ TEST_F(ScreenRows, RoutingRowsDeliverEachKindOfInputAndReadKeysByTheirWidth) {
         e = V.ScreenEntity(); V.ScreenEntity_setWidth(e, 20); V.ScreenEntity_setHeight(e, 20)
         V.ScreenEntity_set_processInputEvents(e, true); V.Entity_updateEntityMatrix(e)
         faulty = V.EventHandler(listener("faulty"))
-    )"), "");
+    )"),
+              "");
     ScreenEntity* e = held<ScreenEntity>("e");
-    for (int code = InputEvent::INPUT_EVENT_MOUSE_DOWN; code <= InputEvent::INPUT_EVENT_WHEEL_DOWN; code++)
+    for (int code = InputEvent::INPUT_EVENT_MOUSE_DOWN; code <= InputEvent::INPUT_EVENT_WHEEL_DOWN;
+         code++)
         static_cast<EventDispatcher*>(e)->addEventListener(held<EventHandler>("faulty"), code);
     Vector2 noAdjust(0, 0);
     lua.setPointer("adjust", &noAdjust);
     struct Case {
         const char* call;
         const char* result;
-        const char* codes;  // what the listener received, in order
+        const char* codes; // what the listener received, in order
     } cases[] = {
         {"V.ScreenEntity__onMouseDown(e, 5, 5, 0, 1000, adjust)", "true", "faulty:0"},
         {"V.ScreenEntity__onMouseDown(e, 5, 5, 0, 1100, adjust)", "true", "faulty:0 faulty:5"},
@@ -393,7 +414,8 @@ TEST_F(ScreenRows, RoutingRowsDeliverEachKindOfInputAndReadKeysByTheirWidth) {
         ASSERT_EQ(run(std::string("codes = {}; r = ") + c.call), "") << c.call;
         EXPECT_EQ(eval("r"), c.result) << c.call;
         EXPECT_EQ(eval("table.concat(codes, ' ')"), c.codes) << c.call;
-        EXPECT_EQ(errorLines(err.text()), static_cast<int>(std::count(c.codes, c.codes + strlen(c.codes), ':')))
+        EXPECT_EQ(errorLines(err.text()),
+                  static_cast<int>(std::count(c.codes, c.codes + strlen(c.codes), ':')))
             << c.call;
     }
 
@@ -408,8 +430,10 @@ TEST_F(ScreenRows, RoutingRowsDeliverEachKindOfInputAndReadKeysByTheirWidth) {
     lua.setPointer("k", static_cast<Entity*>(&keys));
     lua.setPointer("key", key);
     lua.setPointer("ch", ch);
-    ASSERT_EQ(run("V.ScreenEntity__onKeyDown(k, key, ch); V.ScreenEntity__onKeyUp(k, key, ch)"), "");
-    EXPECT_EQ(keys.got, (std::vector<std::pair<int, int>>{{KEY_RETURN, 0x20ac}, {KEY_RETURN, 0x20ac}}));
+    ASSERT_EQ(run("V.ScreenEntity__onKeyDown(k, key, ch); V.ScreenEntity__onKeyUp(k, key, ch)"),
+              "");
+    EXPECT_EQ(keys.got,
+              (std::vector<std::pair<int, int>>{{KEY_RETURN, 0x20ac}, {KEY_RETURN, 0x20ac}}));
     EXPECT_TRUE(argumentError(run("V.ScreenEntity__onKeyDown(k, 13, ch)"), 2));
     delete key;
     delete ch;
@@ -438,7 +462,8 @@ TEST_F(ScreenRows, TheScreenManagersFrameGoesOnPastAFailingListener) {
         V.Screen_addChild(s1, t1); V.Screen_addChild(s2, t2)
         faulty = V.EventHandler(listener("faulty")); good = V.EventHandler(listener("good"))
         sm = V.ScreenManager(); V.ScreenManager_addScreen(sm, s1); V.ScreenManager_addScreen(sm, s2)
-    )"), "");
+    )"),
+              "");
     // The screens moved from the hub's manager, which listed them from construction: it
     // must not keep them once they are deleted.
     EXPECT_EQ(std::count(hub->screens.begin(), hub->screens.end(), held<Screen>("s1")), 0);
@@ -448,9 +473,12 @@ TEST_F(ScreenRows, TheScreenManagersFrameGoesOnPastAFailingListener) {
     ASSERT_EQ(run("V.ScreenManager_Update(sm); V.ScreenManager_Update(sm)"), "");
     EXPECT_EQ(eval("table.concat(codes, ' ')"), "faulty:42 good:42 faulty:42 good:42");
     EXPECT_EQ(errorLines(err.text()), 2);
-    EXPECT_EQ(run("V.ScreenManager_removeScreen(sm, s2); codes = {}; V.ScreenManager_Update(sm)"), "");
+    EXPECT_EQ(run("V.ScreenManager_removeScreen(sm, s2); codes = {}; V.ScreenManager_Update(sm)"),
+              "");
     EXPECT_EQ(eval("table.concat(codes, ' ')"), "faulty:42");
-    EXPECT_EQ(run("V.delete_ScreenManager(sm); V.Screen_removeChild(s1, t1); V.Screen_removeChild(s2, t2); "
+    EXPECT_EQ(run("V.delete_ScreenManager(sm); V.Screen_removeChild(s1, t1); "
+                  "V.Screen_removeChild(s2, t2); "
                   "V.delete_Screen(s1); V.delete_Screen(s2); "
-                  "V.delete_EventHandler(faulty); V.delete_EventHandler(good)"), "");
+                  "V.delete_EventHandler(faulty); V.delete_EventHandler(good)"),
+              "");
 }

@@ -21,7 +21,8 @@ namespace {
 
 int countOf(const std::string& text, const std::string& what) {
     int count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
     return count;
 }
 
@@ -31,7 +32,8 @@ class TimerTweenRows : public zvtest::RowTest {
 protected:
     TimerTweenRows() {
         lua.setPointer("hub", CoreServices::getInstance());
-        run("timers = V.CoreServices_getTimerManager(hub); tweens = V.CoreServices_getTweenManager(hub)");
+        run("timers = V.CoreServices_getTimerManager(hub); tweens = "
+            "V.CoreServices_getTweenManager(hub)");
         defineListeners();
     }
     ~TimerTweenRows() override { lua.run("dropListeners()"); }
@@ -66,11 +68,14 @@ TEST_F(TimerTweenRows, TheDispatcherRowsServeEveryListenerPastOneThatRaises) {
         V.EventDispatcher_dispatchEventNoDelete(d, e, 1)
         V.EventDispatcher___dispatchEvent(d, e, 1)
         inside = pcall(V.EventDispatcher_dispatchEvent, d, V.Event(), 1)
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(eval("heardText()"), "bad good bad good bad good bad good");
     EXPECT_EQ(eval("inside"), "true"); // nothing unwinds to the script's own protected call
     // The dispatcher's deliveries all ended: it can deliver and be deleted again.
-    EXPECT_EQ(run("V.EventDispatcher_dispatchEventNoDelete(d, e, 1); V.delete_EventDispatcher(d); V.delete_Event(e)"), "");
+    EXPECT_EQ(run("V.EventDispatcher_dispatchEventNoDelete(d, e, 1); V.delete_EventDispatcher(d); "
+                  "V.delete_Event(e)"),
+              "");
     const std::string log = err.text();
     EXPECT_EQ(reportedErrors(log, "bad fails"), 5);
     EXPECT_EQ(countOf(log, "EventDispatcher: refused a null listener\n"), 1) << log;
@@ -86,12 +91,15 @@ TEST_F(TimerTweenRows, TimerTweenAndHubUpdatesServeEveryListenerPastOneThatRaise
         V.EventDispatcher_addEventListener(tw, listener('tween!', true), 0)
         V.EventDispatcher_addEventListener(tw, listener('tween'), 0)
         V.TimerManager_Update(timers)                 -- starts the timers
-    )"), "");
+    )"),
+              "");
     CapturedFd err(2);
     driver.core.advanceTicks(6);
     ASSERT_EQ(run("V.TimerManager_Update(timers); V.TweenManager_Update(tweens)"), "");
     EXPECT_EQ(eval("heardText()"), "timer! timer tween! tween");
-    ASSERT_EQ(run("tw2 = V.Tween(x, 0, 0, 1, 0); V.EventDispatcher_addEventListener(tw2, listener('hub!', true), 0)"), "");
+    ASSERT_EQ(run("tw2 = V.Tween(x, 0, 0, 1, 0); V.EventDispatcher_addEventListener(tw2, "
+                  "listener('hub!', true), 0)"),
+              "");
     driver.core.advanceTicks(6);
     ASSERT_EQ(run("V.CoreServices_Update(hub, 6)"), ""); // the timer fires; tw2's timer starts
     driver.core.advanceTicks(2);
@@ -117,7 +125,8 @@ TEST_F(TimerTweenRows, ATimerIsListedByOneManagerAtMostAndLeavesItWhenDeleted) {
         V.TimerManager_removeTimer(timers, t)
         V.TimerManager_addTimer(own, t)                -- now it moves
         V.TimerManager_Update(own)                     -- starts it
-    )"), "");
+    )"),
+              "");
     driver.core.advanceTicks(6);
     ASSERT_EQ(run("V.TimerManager_Update(timers)"), "");
     EXPECT_EQ(eval("heardText()"), ""); // the hub's manager no longer updates it
@@ -126,11 +135,13 @@ TEST_F(TimerTweenRows, ATimerIsListedByOneManagerAtMostAndLeavesItWhenDeleted) {
     // Deleted, it leaves the manager that lists it; that manager's next pass reads nothing of it.
     ASSERT_EQ(run("V.delete_Timer(t); V.TimerManager_Update(own)"), "");
     // A manager deleted first lets its timers go unlisted.
-    ASSERT_EQ(run("t2 = V.Timer(false, 1); V.TimerManager_removeTimer(timers, t2); V.TimerManager_addTimer(own, t2); "
+    ASSERT_EQ(run("t2 = V.Timer(false, 1); V.TimerManager_removeTimer(timers, t2); "
+                  "V.TimerManager_addTimer(own, t2); "
                   "V.delete_TimerManager(own); V.delete_Timer(t2); V.TimerManager_Update(timers)"),
               "");
     const std::string log = err.text();
-    EXPECT_EQ(countOf(log, "TimerManager: refused a timer already listed by a timer manager\n"), 2) << log;
+    EXPECT_EQ(countOf(log, "TimerManager: refused a timer already listed by a timer manager\n"), 2)
+        << log;
     EXPECT_EQ(countOf(log, "TimerManager: refused a null timer\n"), 1) << log;
 }
 
@@ -148,19 +159,24 @@ TEST_F(TimerTweenRows, ATweenIsListedByOneManagerAtMostAndLeavesItWhenDeleted) {
         V.TweenManager_removeTween(tweens, tw)
         V.TweenManager_addTween(own, tw)
         V.TimerManager_Update(timers)
-    )"), "");
+    )"),
+              "");
     driver.core.advanceTicks(2);
     ASSERT_EQ(run("V.TimerManager_Update(timers); V.TweenManager_Update(tweens)"), "");
     EXPECT_EQ(eval("V.Tween_isComplete(tw)"), "true");
     EXPECT_EQ(eval("heardText()"), ""); // completion is reported by the manager that lists it
     ASSERT_EQ(run("V.TweenManager_Update(own)"), "");
     EXPECT_EQ(eval("heardText()"), "done");
-    ASSERT_EQ(run("V.TweenManager_addTween(own, tw); V.delete_Tween(tw); V.TweenManager_Update(own)"), "");
-    ASSERT_EQ(run("tw2 = V.Tween(x, 0, 0, 1, 1); V.TweenManager_removeTween(tweens, tw2); V.TweenManager_addTween(own, tw2); "
+    ASSERT_EQ(
+        run("V.TweenManager_addTween(own, tw); V.delete_Tween(tw); V.TweenManager_Update(own)"),
+        "");
+    ASSERT_EQ(run("tw2 = V.Tween(x, 0, 0, 1, 1); V.TweenManager_removeTween(tweens, tw2); "
+                  "V.TweenManager_addTween(own, tw2); "
                   "V.delete_TweenManager(own); V.delete_Tween(tw2); V.TweenManager_Update(tweens)"),
               "");
     const std::string log = err.text();
-    EXPECT_EQ(countOf(log, "TweenManager: refused a tween already listed by a tween manager\n"), 2) << log;
+    EXPECT_EQ(countOf(log, "TweenManager: refused a tween already listed by a tween manager\n"), 2)
+        << log;
     EXPECT_EQ(countOf(log, "TweenManager: refused a null tween\n"), 1) << log;
 }
 
@@ -173,7 +189,8 @@ TEST_F(TimerTweenRows, TweenRowsAnimateTheirTargetToTheEnd) {
         V.Tween_set_repeat(tw, 0); repeatsNow = V.Tween_get_repeat(tw); V.Tween_set_repeat(tw, false)
         start = V.Tween_interpolateTween(tw)
         V.Tween_updateCustomTween(tw)                  -- the base's does nothing
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(*x, 2.0); // the start value is written at once
     EXPECT_EQ(eval("repeats"), "false");
     EXPECT_EQ(eval("repeatsNow"), "true");
@@ -181,7 +198,7 @@ TEST_F(TimerTweenRows, TweenRowsAnimateTheirTargetToTheEnd) {
     driver.frame();
     ASSERT_EQ(run("V.Tween_Pause(tw, true)"), "");
     for (int i = 0; i < 5; ++i) driver.frameAfter(10);
-    EXPECT_EQ(*x, 2.0); // paused: no step
+    EXPECT_EQ(*x, 2.0);                                                      // paused: no step
     ASSERT_EQ(run("V.Tween_Pause(tw, false); V.Tween_setSpeed(tw, 2)"), ""); // 10 ms now
     for (int i = 0; i < 4 && eval("V.Tween_isComplete(tw)") != "true"; ++i) driver.frameAfter(6);
     EXPECT_EQ(eval("V.Tween_isComplete(tw)"), "true");
@@ -209,7 +226,8 @@ TEST_F(TimerTweenRows, PathAndRotationTweensUpdateThroughTheirOwnOverride) {
         V.QuaternionTween_updateCustomTween(qt)
         bare = V.BezierPathTween(none, none, 0, 1)     -- no target, no curve: moves nothing
         V.BezierPathTween_updateCustomTween(bare)
-    )"), "");
+    )"),
+              "");
     EXPECT_EQ(eval("V.Vector3_get_x(v) .. V.Vector3_get_y(v) .. V.Vector3_get_z(v)"), "123");
     EXPECT_EQ(eval("V.Quaternion_get_x(q)"), "1");
     EXPECT_EQ(eval("V.Tween_get_repeat(qt)"), "false"); // an optional given null: its default

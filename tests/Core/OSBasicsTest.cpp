@@ -48,8 +48,9 @@ protected:
 
         zvtest::writeFile(tmp.file("disk/ten.txt"), kTen);
 
-        ASSERT_EQ(vfs.add({tmp.file("one.zip"), tmp.file("two")}),
-                  "Added archive: " + tmp.file("one.zip") + "\nAdded archive: " + tmp.file("two") + "\n");
+        ASSERT_EQ(
+            vfs.add({tmp.file("one.zip"), tmp.file("two")}),
+            "Added archive: " + tmp.file("one.zip") + "\nAdded archive: " + tmp.file("two") + "\n");
     }
 
     zvtest::TempDir tmp;
@@ -58,15 +59,15 @@ protected:
 
 TEST_F(FileLayer, OpenChoosesArchiveOrDiskByModeAndPath) {
     struct Case {
-        const char* path;  // "@" stands for the temp folder
+        const char* path; // "@" stands for the temp folder
         const char* mode;
-        int fileType;      // -1: null
+        int fileType; // -1: null
         bool archiveError;
     } cases[] = {
         {"media/init.txt", "r", 1, false},
         {"media/init.txt", "rb", 1, false},
         {"media/init.txt", "r+", 1, false},
-        {"media/a.txt", "rb", 1, false},        // from the mounted folder
+        {"media/a.txt", "rb", 1, false}, // from the mounted folder
         {"media/init.txt", "w", -1, true},
         {"media/init.txt", "wb", -1, true},
         {"media/init.txt", "a", -1, true},
@@ -77,7 +78,7 @@ TEST_F(FileLayer, OpenChoosesArchiveOrDiskByModeAndPath) {
         {"@/disk/ten.txt", "rb", 0, false},
         {"@/disk/new.txt", "w", 0, false},
         {"@/disk/new.txt", "a", 0, false},
-        {"@/disk", "r", -1, false},             // a disk folder never opens as a file
+        {"@/disk", "r", -1, false}, // a disk folder never opens as a file
         {"@/disk", "rb", -1, false},
         {"@/nowhere/x.txt", "w", -1, false},
     };
@@ -94,7 +95,8 @@ TEST_F(FileLayer, OpenChoosesArchiveOrDiskByModeAndPath) {
             ASSERT_NE(f, nullptr);
             EXPECT_EQ(f->fileType, c.fileType);
         }
-        EXPECT_EQ(printed, c.archiveError ? "Error opening file from archive (" + path + ")\n" : "");
+        EXPECT_EQ(printed,
+                  c.archiveError ? "Error opening file from archive (" + path + ")\n" : "");
     }
 }
 
@@ -114,27 +116,21 @@ TEST_F(FileLayer, DiskFilesWriteAppendAndReadBack) {
 // of the same ten bytes: every result and position must agree.
 TEST_F(FileLayer, SeekTellReadAgreeForDiskZipAndFolderHandles) {
     struct Step {
-        char op;          // 's' seek, 'r' read
-        long offset;      // seek offset, or item size for a read
-        int origin;       // seek origin, or item count for a read
-        long result;      // seek result, or whole items read
-        long position;    // tell afterwards
+        char op;       // 's' seek, 'r' read
+        long offset;   // seek offset, or item size for a read
+        int origin;    // seek origin, or item count for a read
+        long result;   // seek result, or whole items read
+        long position; // tell afterwards
         const char* bytes;
     } steps[] = {
-        {'s', 0, SEEK_END, 0, 10, nullptr},
-        {'s', -4, SEEK_END, 0, 6, nullptr},
-        {'r', 1, 10, 4, 10, "6789"},
-        {'r', 1, 10, 0, 10, ""},
-        {'s', 2, SEEK_SET, 0, 2, nullptr},
-        {'s', 3, SEEK_CUR, 0, 5, nullptr},
-        {'s', -6, SEEK_CUR, -1, 5, nullptr},  // before the start: fails, position kept
-        {'s', -1, SEEK_SET, -1, 5, nullptr},
-        {'s', 0, 7, -1, 5, nullptr},          // unknown origin
-        {'r', 2, 2, 2, 9, "5678"},
-        {'s', 0, SEEK_SET, 0, 0, nullptr},
-        {'r', 3, 4, 3, 10, "012345678"},      // the short fourth item is not counted
-        {'s', -10, SEEK_END, 0, 0, nullptr},
-        {'r', 10, 1, 1, 10, "0123456789"},
+        {'s', 0, SEEK_END, 0, 10, nullptr},  {'s', -4, SEEK_END, 0, 6, nullptr},
+        {'r', 1, 10, 4, 10, "6789"},         {'r', 1, 10, 0, 10, ""},
+        {'s', 2, SEEK_SET, 0, 2, nullptr},   {'s', 3, SEEK_CUR, 0, 5, nullptr},
+        {'s', -6, SEEK_CUR, -1, 5, nullptr}, // before the start: fails, position kept
+        {'s', -1, SEEK_SET, -1, 5, nullptr}, {'s', 0, 7, -1, 5, nullptr}, // unknown origin
+        {'r', 2, 2, 2, 9, "5678"},           {'s', 0, SEEK_SET, 0, 0, nullptr},
+        {'r', 3, 4, 3, 10, "012345678"}, // the short fourth item is not counted
+        {'s', -10, SEEK_END, 0, 0, nullptr}, {'r', 10, 1, 1, 10, "0123456789"},
     };
     std::string kinds[] = {tmp.file("disk/ten.txt"), "media/init.txt", "ten.txt"};
     int expectType[] = {0, 1, 1};
@@ -150,7 +146,8 @@ TEST_F(FileLayer, SeekTellReadAgreeForDiskZipAndFolderHandles) {
                 EXPECT_EQ(OSBasics::seek(f.get(), s.offset, s.origin), s.result);
             } else {
                 char buf[64] = {0};
-                EXPECT_EQ(static_cast<long>(OSBasics::read(buf, s.offset, s.origin, f.get())), s.result);
+                EXPECT_EQ(static_cast<long>(OSBasics::read(buf, s.offset, s.origin, f.get())),
+                          s.result);
                 EXPECT_EQ(std::string(buf, std::strlen(s.bytes)), s.bytes);
             }
             EXPECT_EQ(OSBasics::tell(f.get()), s.position);
@@ -192,7 +189,7 @@ TEST_F(FileLayer, HandlesWithoutAFileDoNothing) {
 
     OSFILE* flipped = OSBasics::open(tmp.file("disk/ten.txt"), "rb");
     ASSERT_NE(flipped, nullptr);
-    flipped->fileType = 1;  // archiveFile is null
+    flipped->fileType = 1; // archiveFile is null
     EXPECT_EQ(OSBasics::read(buf, 1, 4, flipped), 0u);
     EXPECT_EQ(OSBasics::tell(flipped), -1);
     flipped->fileType = 0;
@@ -224,9 +221,12 @@ TEST_F(FileLayer, VirtualListingIsMergedSortedAndOnce) {
         for (const OSFileEntry& e : list) s += e.name.contents + (e.type == 1 ? "/ " : " ");
         return s;
     };
-    EXPECT_EQ(names(OSBasics::parseFolder("media", false)), "a.txt b.txt caf\xc3\xa9.png init.txt sub/ ");
-    EXPECT_EQ(names(OSBasics::parseFolder("media", true)), ".hid a.txt b.txt caf\xc3\xa9.png init.txt sub/ ");
-    EXPECT_EQ(names(OSBasics::parsePhysFSFolder("media", false)), "a.txt b.txt caf\xc3\xa9.png init.txt sub/ ");
+    EXPECT_EQ(names(OSBasics::parseFolder("media", false)),
+              "a.txt b.txt caf\xc3\xa9.png init.txt sub/ ");
+    EXPECT_EQ(names(OSBasics::parseFolder("media", true)),
+              ".hid a.txt b.txt caf\xc3\xa9.png init.txt sub/ ");
+    EXPECT_EQ(names(OSBasics::parsePhysFSFolder("media", false)),
+              "a.txt b.txt caf\xc3\xa9.png init.txt sub/ ");
     EXPECT_EQ(names(OSBasics::parseFolder("media/sub", false)), "x.png ");
 
     std::vector<OSFileEntry> list = OSBasics::parseFolder("media", false);
@@ -246,7 +246,7 @@ TEST_F(FileLayer, LongPathsAreListedFromTheDisk) {
     ASSERT_GE(folder.size(), 128u);
     zvtest::writeFile(tmp.file("two/" + folder + "/f.txt"), "f");
     EXPECT_EQ(OSBasics::parsePhysFSFolder(folder, false).size(), 1u);
-    EXPECT_TRUE(OSBasics::parseFolder(folder, false).empty());  // not on the disk here
+    EXPECT_TRUE(OSBasics::parseFolder(folder, false).empty()); // not on the disk here
     std::string shortOne = "deep";
     EXPECT_EQ(OSBasics::parseFolder(shortOne, false).size(), 1u);
 }
@@ -298,7 +298,8 @@ TEST(OSFileEntry, SplitsAtTheLastDot) {
     }
     OSFileEntry blank;
     EXPECT_EQ(blank.name.size() + blank.extension.size() + blank.nameWithoutExtension.size() +
-                  blank.basePath.size() + blank.fullPath.size(), 0u);
+                  blank.basePath.size() + blank.fullPath.size(),
+              0u);
 }
 
 TEST_F(FileLayer, FolderTests) {
@@ -351,7 +352,7 @@ TEST(FileLayerWithoutFileSystem, EverythingGoesToTheDisk) {
 TEST_F(FileLayer, ArchiveHandleOutlivingTheFileSystemIsHarmless) {
     OSFILE* f = OSBasics::open("media/init.txt", "rb");
     ASSERT_NE(f, nullptr);
-    vfs.stop();  // PhysicsFS frees its handles on shutdown
+    vfs.stop(); // PhysicsFS frees its handles on shutdown
     char buf[4];
     EXPECT_EQ(OSBasics::read(buf, 1, 4, f), 0u);
     EXPECT_EQ(OSBasics::seek(f, 0, SEEK_SET), -1);
@@ -378,7 +379,7 @@ TEST_F(FileLayer, DataLoadsFromArchivesAndDiskAndSavesToDisk) {
     ASSERT_EQ(back.dataSize, 5);
     EXPECT_EQ(std::memcmp(back.getData(), raw, 5), 0);
     EXPECT_EQ(back.getAsString(0), "ab");
-    EXPECT_EQ(back.getAsString(3), "");  // unknown encoding
+    EXPECT_EQ(back.getAsString(3), ""); // unknown encoding
 
     // What cannot be read leaves the buffer as it was.
     back.loadFromFile(tmp.file("disk/missing"));
@@ -399,7 +400,8 @@ TEST_F(FileLayer, DataLoadsFromArchivesAndDiskAndSavesToDisk) {
     EXPECT_EQ(out.text(), "Error opening file from archive (media/init.txt)\n");
     zvtest::CapturedFd err(2);
     EXPECT_FALSE(d.saveToFile(tmp.file("nowhere/x")));
-    EXPECT_NE(err.text().find("Error saving file " + tmp.file("nowhere/x") + ": "), std::string::npos);
+    EXPECT_NE(err.text().find("Error saving file " + tmp.file("nowhere/x") + ": "),
+              std::string::npos);
 }
 
 } // namespace

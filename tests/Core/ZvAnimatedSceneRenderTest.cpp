@@ -25,8 +25,8 @@
 #include <utility>
 
 using namespace Zivuvuri;
-using zvtest::RGB;
 using zvtest::imagePixel;
+using zvtest::RGB;
 
 namespace {
 
@@ -127,7 +127,7 @@ TEST_F(AnimatedSceneRender, AStripSkinnedThroughItsFilesBendsWhereItsAnimationTu
 
 TEST_F(AnimatedSceneRender, AQuadEmittersBillboardsShowAboveItsPlaceAndNowhereElse) {
     scene = std::make_unique<Scene>();
-    scene->ownsChildren = true;  // the bodies and the emitter go with it
+    scene->ownsChildren = true; // the bodies and the emitter go with it
     scene->getDefaultCamera()->setPosition(0, 0, 5);
     scene->getDefaultCamera()->setFOV(45);
     // White unit quads rising from the origin half a unit a second, living two seconds: after

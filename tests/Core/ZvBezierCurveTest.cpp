@@ -26,7 +26,8 @@ using Point = std::array<double, 9>;
 Point key(double x, double y) { return {x, y, 0, x, y, 0, x, y, 0}; }
 
 void addAll(BezierCurve& c, const std::vector<Point>& points) {
-    for (const Point& p : points) c.addControlPoint(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
+    for (const Point& p : points)
+        c.addControlPoint(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]);
 }
 
 // The curves of the recorded table. The keys are exact binary fractions, so no conversion
@@ -36,7 +37,9 @@ std::vector<Point> repeated() { return {key(0, 0), key(5, 0), key(5, 0), key(10,
 std::vector<Point> still() { return {key(2, 3), key(2, 3), key(2, 3)}; }
 std::vector<Point> notFinite() { return {key(0, kNaN), key(kInf, 1)}; }
 std::vector<Point> handles() {
-    return {{1, 2, 3, 4, 5, 6, 7, 8, 9}, {9, 8, 7, 6, 5, 4, 3, 2, 1}, {1, 1, 2, 1, 1, 2, 1, 1, 2},
+    return {{1, 2, 3, 4, 5, 6, 7, 8, 9},
+            {9, 8, 7, 6, 5, 4, 3, 2, 1},
+            {1, 1, 2, 1, 1, 2, 1, 1, 2},
             {1, 2, 0, 3, 4, 0, 5, 6, 0}};
 }
 // An animation curve: (time, value) keys as an animation file gives them.
@@ -50,21 +53,22 @@ std::vector<Point> keys() {
 bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 struct Lookup {
-    double a, x, y, z;  // getPointAt(a)
+    double a, x, y, z; // getPointAt(a)
 };
 struct Recorded {
     const char* name;
     std::vector<Point> points;
-    std::vector<std::pair<unsigned, double>> distances;  // index, value
+    std::vector<std::pair<unsigned, double>> distances; // index, value
     std::vector<Lookup> at;
-    std::vector<std::pair<double, double>> heights;      // a, getHeightAt(a)
+    std::vector<std::pair<double, double>> heights; // a, getHeightAt(a)
 };
 
 // What the curve gave before its arc-length table was built any faster: every value must stay
 // bit for bit. Positions include both ends, outside, not a number and points' own positions.
 const std::vector<Recorded>& recorded() {
     static const std::vector<Recorded> table = {
-        {"two points on a line", line(),
+        {"two points on a line",
+         line(),
          {{0, 0x0p+0}, {1, 0x1p+0}},
          {{-0x1p+0, 0x0p+0, 0x0p+0, 0x0p+0},
           {0x0p+0, 0x0p+0, 0x0p+0, 0x0p+0},
@@ -82,7 +86,8 @@ const std::vector<Recorded>& recorded() {
           {0x1p-1, 0x0p+0},
           {0x1.fae147ae147aep-1, 0x0p+0},
           {0x1p+0, 0x0p+0}}},
-        {"a repeated point", repeated(),
+        {"a repeated point",
+         repeated(),
          {{0, 0x0p+0}, {1, 0x1.fffffffffffcdp-2}, {2, 0x1.000000000001ap-1}, {3, 0x1p+0}},
          {{-0x1p+0, 0x0p+0, 0x0p+0, 0x0p+0},
           {0x0p+0, 0x0p+0, 0x0p+0, 0x0p+0},
@@ -102,7 +107,8 @@ const std::vector<Recorded>& recorded() {
           {0x1p-1, 0x0p+0},
           {0x1.fae147ae147aep-1, 0x0p+0},
           {0x1p+0, 0x0p+0}}},
-        {"equal points", still(),
+        {"equal points",
+         still(),
          {{0, 0x0p+0}, {1, 0x1p-1}, {2, 0x1p+0}},
          {{-0x1p+0, 0x1p+1, 0x1.8p+1, 0x0p+0},
           {0x0p+0, 0x1p+1, 0x1.8p+1, 0x0p+0},
@@ -122,7 +128,8 @@ const std::vector<Recorded>& recorded() {
           {0x1p-1, 0x1.8p+1},
           {0x1.fae147ae147aep-1, 0x1.8p+1},
           {0x1p+0, 0x1.8p+1}}},
-        {"not finite", notFinite(),
+        {"not finite",
+         notFinite(),
          {{0, 0x0p+0}, {1, 0x1p+0}},
          {{-0x1p+0, kNaN, kNaN, 0x0p+0},
           {0x0p+0, kNaN, kNaN, 0x0p+0},
@@ -140,7 +147,8 @@ const std::vector<Recorded>& recorded() {
           {0x1p-1, kNaN},
           {0x1.fae147ae147aep-1, kNaN},
           {0x1p+0, kNaN}}},
-        {"handles in 3D", handles(),
+        {"handles in 3D",
+         handles(),
          {{0, 0x0p+0}, {1, 0x1.c03b96e97c39dp-2}, {2, 0x1.8f039ca6438fcp-1}, {3, 0x1p+0}},
          {{-0x1p+0, 0x1p+2, 0x1.4p+2, 0x1.8p+2},
           {0x0p+0, 0x1p+2, 0x1.4p+2, 0x1.8p+2},
@@ -160,8 +168,14 @@ const std::vector<Recorded>& recorded() {
           {0x1p-1, 0x1.c6bd431f390fdp+1},
           {0x1.fae147ae147aep-1, 0x1.ddfc7f4047deap+1},
           {0x1p+0, 0x1.ddfc7f4047deap+1}}},
-        {"1,000 keys", keys(),
-         {{1, 0x1.9e58503bd91cep-11}, {2, 0x1.9e58503bd91cep-10}, {499, 0x1.ff4cd3969138cp-2}, {500, 0x1.00599634b763ap-1}, {998, 0x1.ff9869ebf109cp-1}, {999, 0x1p+0}},
+        {"1,000 keys",
+         keys(),
+         {{1, 0x1.9e58503bd91cep-11},
+          {2, 0x1.9e58503bd91cep-10},
+          {499, 0x1.ff4cd3969138cp-2},
+          {500, 0x1.00599634b763ap-1},
+          {998, 0x1.ff9869ebf109cp-1},
+          {999, 0x1p+0}},
          {{-0x1p+0, 0x0p+0, -0x1.8p+2, 0x0p+0},
           {0x0p+0, 0x0p+0, -0x1.8p+2, 0x0p+0},
           {0x1.0624dd2f1a9fcp-10, 0x1.2c81c82d5f23p-5, -0x1.244f845c4ffcp-1, 0x0p+0},
@@ -194,7 +208,8 @@ void expectRecorded(BezierCurve& c, const Recorded& r) {
         EXPECT_TRUE(same(p.x, l.x) && same(p.y, l.y) && same(p.z, l.z))
             << "at " << l.a << ": " << p.x << ", " << p.y << ", " << p.z;
     }
-    for (const auto& h : r.heights) EXPECT_TRUE(same(c.getHeightAt(h.first), h.second)) << "height " << h.first;
+    for (const auto& h : r.heights)
+        EXPECT_TRUE(same(c.getHeightAt(h.first), h.second)) << "height " << h.first;
 }
 } // namespace
 
@@ -290,12 +305,15 @@ TEST(BezierCurve, PositionsOnAStraightLine) {
     c.addControlPoint2d(0, 0);
     c.addControlPoint2d(10, 0);
     // Inside a segment the Bezier parameter moves linearly with the position: x = 10 a^2 (3 - 2a).
-    struct Case { double a, x; };
-    const Case cases[] = {
-        {0, 0}, {0.25, 1.5625}, {0.5, 5}, {0.75, 8.4375}, {1, 10},
-        {-3, 0}, {7, 10}, {kNaN, 0}, {-kInf, 0}, {kInf, 10},
+    struct Case {
+        double a, x;
     };
-    for (const Case& k : cases) EXPECT_TRUE(vecNear(c.getPointAt(k.a), Vector3(k.x, 0, 0), 1e-12)) << k.a;
+    const Case cases[] = {
+        {0, 0},  {0.25, 1.5625}, {0.5, 5},  {0.75, 8.4375}, {1, 10},
+        {-3, 0}, {7, 10},        {kNaN, 0}, {-kInf, 0},     {kInf, 10},
+    };
+    for (const Case& k : cases)
+        EXPECT_TRUE(vecNear(c.getPointAt(k.a), Vector3(k.x, 0, 0), 1e-12)) << k.a;
 }
 
 TEST(BezierCurve, PositionIsSpreadByArcLength) {
@@ -320,14 +338,14 @@ TEST(BezierCurve, ZeroLengthCurvesAndSegmentsStayFinite) {
     still.addControlPoint2d(2, 3);
     still.addControlPoint2d(2, 3);
     still.addControlPoint2d(2, 3);
-    EXPECT_EQ(still.distances[1], 0.5);  // spread evenly when there is no length to share
+    EXPECT_EQ(still.distances[1], 0.5); // spread evenly when there is no length to share
     for (double a : {0.0, 0.3, 0.5, 1.0})
         EXPECT_TRUE(vecNear(still.getPointAt(a), Vector3(2, 3, 0), 1e-12)) << a;
 
     BezierCurve gap;
     gap.addControlPoint2d(0, 0);
     gap.addControlPoint2d(5, 0);
-    gap.addControlPoint2d(5, 0);  // a segment of zero length in the middle
+    gap.addControlPoint2d(5, 0); // a segment of zero length in the middle
     gap.addControlPoint2d(10, 0);
     for (int i = 0; i <= 100; i++) {
         Vector3 p = gap.getPointAt(i / 100.0);
@@ -350,11 +368,11 @@ TEST(BezierCurve, HeightTable) {
     c.addControlPoint2dWithHandles(0.5, 2, 1, 2, 1.5, 2);
     c.addControlPoint2d(2, 0);
     EXPECT_TRUE(c.buffersDirty);
-    EXPECT_EQ(c.getHeightAt(1), c.getPointAt(0.99).y);  // no sample at 1 itself
+    EXPECT_EQ(c.getHeightAt(1), c.getPointAt(0.99).y); // no sample at 1 itself
     EXPECT_FALSE(c.buffersDirty);
     EXPECT_EQ(c.getHeightAt(-3), c.getHeightAt(0));
     EXPECT_EQ(c.getHeightAt(kNaN), c.getHeightAt(0));
-    EXPECT_EQ(c.getHeightAt(0.505), c.getPointAt(0.5).y);  // truncated, not interpolated
+    EXPECT_EQ(c.getHeightAt(0.505), c.getPointAt(0.5).y); // truncated, not interpolated
     EXPECT_EQ(c.getHeightAt(0.505), c.heightBuffer[50]);
     EXPECT_GT(c.getHeightAt(0.5), 1);
 

@@ -44,7 +44,7 @@ std::string fieldRuns(int floats, int doubles) {
 TEST(BinaryReader, FieldRunsReadWholeAcrossBlocksAndFailAtTheEnd) {
     struct Row {
         const char* name;
-        int floatsInFile, doublesInFile;  // what the file holds
+        int floatsInFile, doublesInFile; // what the file holds
         int floatsAsked, doublesAsked;
         bool read;
     } rows[] = {
@@ -61,13 +61,15 @@ TEST(BinaryReader, FieldRunsReadWholeAcrossBlocksAndFailAtTheEnd) {
         ASSERT_NE(file, nullptr);
         BinaryReader in(file);
         std::vector<Number> floats(r.floatsAsked, -1), doubles(r.doublesAsked, -1);
-        bool ok = in.readF32s(floats.data(), r.floatsAsked) && in.readF64s(doubles.data(), r.doublesAsked);
+        bool ok = in.readF32s(floats.data(), r.floatsAsked) &&
+                  in.readF64s(doubles.data(), r.doublesAsked);
         EXPECT_EQ(ok, r.read);
         if (ok) {
             for (int i = 0; i < r.floatsAsked; i++) EXPECT_EQ(floats[i], i + 0.25) << "float " << i;
-            for (int i = 0; i < r.doublesAsked; i++) EXPECT_EQ(doubles[i], i + 0.25) << "double " << i;
+            for (int i = 0; i < r.doublesAsked; i++)
+                EXPECT_EQ(doubles[i], i + 0.25) << "double " << i;
             uint8_t past;
-            EXPECT_FALSE(in.readU8(past));  // every byte was taken
+            EXPECT_FALSE(in.readU8(past)); // every byte was taken
         }
         OSBasics::close(file);
     }

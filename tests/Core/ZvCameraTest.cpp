@@ -55,9 +55,7 @@ public:
     ShaderBinding* createBinding() override { return new NamedInputs(this); }
 };
 
-NamedInputs* inputs(ShaderBinding* binding) {
-    return dynamic_cast<NamedInputs*>(binding);
-}
+NamedInputs* inputs(ShaderBinding* binding) { return dynamic_cast<NamedInputs*>(binding); }
 
 class CameraTest : public ::testing::Test {
 protected:
@@ -169,12 +167,12 @@ TEST_F(Frustum, PlanesAreTheFrustumsSidesWithUnitNormals) {
     const double sx = tx / std::sqrt(1 + tx * tx), cx = 1 / std::sqrt(1 + tx * tx);
     const double nearPlane = static_cast<float>(0.1), farPlane = 100;
     const double expected[6][4] = {
-        {-cx, 0, -sx, 5 * sx},          // right
-        {cx, 0, -sx, 5 * sx},           // left
-        {0, cy, -sy, 5 * sy},           // bottom
-        {0, -cy, -sy, 5 * sy},          // top
-        {0, 0, 1, farPlane - 5},        // far
-        {0, 0, -1, 5 - nearPlane},      // near
+        {-cx, 0, -sx, 5 * sx},     // right
+        {cx, 0, -sx, 5 * sx},      // left
+        {0, cy, -sy, 5 * sy},      // bottom
+        {0, -cy, -sy, 5 * sy},     // top
+        {0, 0, 1, farPlane - 5},   // far
+        {0, 0, -1, 5 - nearPlane}, // near
     };
     for (int p = 0; p < 6; p++) {
         for (int k = 0; k < 4; k++) {
@@ -405,15 +403,14 @@ protected:
 
 TEST_F(DrawFilter, OntoTheWindow) {
     camera->drawFilter(nullptr, 0, 0, nullptr, nullptr);
-    EXPECT_EQ(renderer.log, (std::vector<std::string>{
-                                "viewport(640,480)", "bindFrameBufferTexture sceneColour",
-                                "render world own", "unbindFramebuffers",
-                                "applyMaterial(0)", "viewport(32,16)", "bindFrameBufferTexture mid",
-                                "drawScreenQuad(32.5,16)", "unbindFramebuffers", "clearShader",
-                                "loadIdentity",
-                                "applyMaterial(1)", "viewport(640,480)", "clearScreen",
-                                "loadIdentity", "drawScreenQuad(640,480)", "clearShader",
-                                "loadIdentity"}));
+    EXPECT_EQ(
+        renderer.log,
+        (std::vector<std::string>{
+            "viewport(640,480)", "bindFrameBufferTexture sceneColour", "render world own",
+            "unbindFramebuffers", "applyMaterial(0)", "viewport(32,16)",
+            "bindFrameBufferTexture mid", "drawScreenQuad(32.5,16)", "unbindFramebuffers",
+            "clearShader", "loadIdentity", "applyMaterial(1)", "viewport(640,480)", "clearScreen",
+            "loadIdentity", "drawScreenQuad(640,480)", "clearShader", "loadIdentity"}));
     NamedInputs* first = inputs(camera->getFilterBindings()[0]);
     EXPECT_EQ(first->at("screenColorBuffer"), camera->getSceneColorTexture());
     EXPECT_EQ(first->at("screenDepthBuffer"), camera->getSceneDepthTexture());
@@ -427,16 +424,26 @@ TEST_F(DrawFilter, OntoTheWindow) {
 
 TEST_F(DrawFilter, IntoATargetTexture) {
     camera->drawFilter(target, 64.9, 32, colorBuffer, depthBuffer);
-    EXPECT_EQ(renderer.log, (std::vector<std::string>{
-                                "viewport(64,32)", "bindFrameBufferTexture colorBuffer",
-                                "render world own", "unbindFramebuffers",
-                                "applyMaterial(0)", "viewport(32,16)", "bindFrameBufferTexture mid",
-                                "drawScreenQuad(32.5,16)", "unbindFramebuffers", "clearShader",
-                                "loadIdentity",
-                                "applyMaterial(1)", "viewport(64,32)",
-                                "bindFrameBufferTexture target", "clearScreen", "loadIdentity",
-                                "drawScreenQuad(64.9,32)", "unbindFramebuffers", "clearShader",
-                                "loadIdentity"}));
+    EXPECT_EQ(renderer.log, (std::vector<std::string>{"viewport(64,32)",
+                                                      "bindFrameBufferTexture colorBuffer",
+                                                      "render world own",
+                                                      "unbindFramebuffers",
+                                                      "applyMaterial(0)",
+                                                      "viewport(32,16)",
+                                                      "bindFrameBufferTexture mid",
+                                                      "drawScreenQuad(32.5,16)",
+                                                      "unbindFramebuffers",
+                                                      "clearShader",
+                                                      "loadIdentity",
+                                                      "applyMaterial(1)",
+                                                      "viewport(64,32)",
+                                                      "bindFrameBufferTexture target",
+                                                      "clearScreen",
+                                                      "loadIdentity",
+                                                      "drawScreenQuad(64.9,32)",
+                                                      "unbindFramebuffers",
+                                                      "clearShader",
+                                                      "loadIdentity"}));
     NamedInputs* first = inputs(camera->getFilterBindings()[0]);
     EXPECT_EQ(first->at("screenColorBuffer"), colorBuffer);
     EXPECT_EQ(first->at("screenDepthBuffer"), depthBuffer);

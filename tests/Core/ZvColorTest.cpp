@@ -15,8 +15,8 @@ namespace {
     if (std::fabs(c.r - r) <= tol && std::fabs(c.g - g) <= tol && std::fabs(c.b - b) <= tol &&
         std::fabs(c.a - a) <= tol)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << c.r << ", " << c.g << ", " << c.b << ", "
-                                         << c.a << ")";
+    return ::testing::AssertionFailure()
+           << "(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
 }
 
 const double kInf = std::numeric_limits<double>::infinity();
@@ -38,14 +38,17 @@ TEST(Color, Constructors) {
     EXPECT_TRUE(colorNear(c, 0.5, 0.25, 0.125, 1));
     c.setColor(0.0, 0.1, 0.2, 0.3);
     EXPECT_TRUE(colorNear(c, 0, 0.1, 0.2, 0.3));
-    c.setColorRGB(0, 255, 0);  // alpha stays
+    c.setColorRGB(0, 255, 0); // alpha stays
     EXPECT_TRUE(colorNear(c, 0, 1, 0, 0.3));
     c.setColorRGBA(0, 0, 255, 255);
     EXPECT_TRUE(colorNear(c, 0, 0, 1, 1));
 }
 
 TEST(Color, PackedLayouts) {
-    struct Case { unsigned int packed; double r, g, b, a; };
+    struct Case {
+        unsigned int packed;
+        double r, g, b, a;
+    };
     const Case hex[] = {
         {0xFF000000u, 0, 0, 0, 1},
         {0x11223344u, 0x44 / 255.0, 0x33 / 255.0, 0x22 / 255.0, 0x11 / 255.0},
@@ -71,16 +74,19 @@ TEST(Color, PackedLayouts) {
 }
 
 TEST(Color, GetUintTruncatesAndWraps) {
-    struct Case { double r, g, b, a; unsigned int want; };
+    struct Case {
+        double r, g, b, a;
+        unsigned int want;
+    };
     const Case cases[] = {
         {1, 1, 1, 1, 0xFFFFFFFFu},
         {0.5, 0.5, 0.5, 1, 0xFF7F7F7Fu},
         {0, 0, 0, 0, 0},
-        {2.0, 0, 0, 0, 0xFEu},                // 510 keeps its low byte
-        {-1 / 255.0, 0, 0, 0, 0xFFu},         // -1 as two's complement
-        {0.999, 0, 0, 1, 0xFF0000FEu},        // 254.7 truncated
-        {kNaN, 1, kInf, -kInf, 0x0000FF00u},  // non-finite channels pack as 0
-        {1e300, 0, 0, 0, 0},                  // a huge multiple of 256
+        {2.0, 0, 0, 0, 0xFEu},               // 510 keeps its low byte
+        {-1 / 255.0, 0, 0, 0, 0xFFu},        // -1 as two's complement
+        {0.999, 0, 0, 1, 0xFF0000FEu},       // 254.7 truncated
+        {kNaN, 1, kInf, -kInf, 0x0000FF00u}, // non-finite channels pack as 0
+        {1e300, 0, 0, 0, 0},                 // a huge multiple of 256
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Color(c.r, c.g, c.b, c.a).getUint(), c.want) << c.r << " " << c.b;
@@ -88,9 +94,12 @@ TEST(Color, GetUintTruncatesAndWraps) {
 }
 
 TEST(Color, HsvSectorsAndHue) {
-    struct Case { double h; double r, g, b; };
+    struct Case {
+        double h;
+        double r, g, b;
+    };
     const Case sectors[] = {
-        {30, 1, 0.5, 0}, {90, 0.5, 1, 0}, {150, 0, 1, 0.5},
+        {30, 1, 0.5, 0},  {90, 0.5, 1, 0},  {150, 0, 1, 0.5},
         {210, 0, 0.5, 1}, {270, 0.5, 0, 1}, {330, 1, 0, 0.5},
     };
     for (const Case& c : sectors) {
@@ -119,15 +128,18 @@ TEST(Color, HsvSectorsAndHue) {
     EXPECT_EQ(c.getValue(), 0.6);
     EXPECT_DOUBLE_EQ(c.getSaturation(), (0.6 - 0.2) / 0.6);
 
-    c.setColorHSV(123, 0, 0.7);  // no saturation: grey of the value
+    c.setColorHSV(123, 0, 0.7); // no saturation: grey of the value
     EXPECT_TRUE(colorNear(c, 0.7, 0.7, 0.7, 1));
 }
 
 TEST(Color, HsvHueOutsideTheCircleWraps) {
-    struct Case { double h; double same; };
+    struct Case {
+        double h;
+        double same;
+    };
     const Case cases[] = {
-        {360, 0}, {420, 60}, {725, 5}, {-90, 270}, {-60, 300}, {-720, 0},
-        {kNaN, 0}, {kInf, 0}, {-kInf, 0}, {1e300, std::fmod(1e300, 360.0)},
+        {360, 0},  {420, 60}, {725, 5},  {-90, 270}, {-60, 300},
+        {-720, 0}, {kNaN, 0}, {kInf, 0}, {-kInf, 0}, {1e300, std::fmod(1e300, 360.0)},
     };
     for (const Case& c : cases) {
         Color got, want;

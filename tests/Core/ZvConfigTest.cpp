@@ -25,7 +25,7 @@ TEST(Config, EntriesAreCreatedOnDemandPerNamespace) {
     EXPECT_EQ(e->configNamespace, "game");
 
     c.setStringValue("game", "name", "Quillmere");
-    c.setNumericValue("game", "name", 2);  // keeps the text, now a number entry
+    c.setNumericValue("game", "name", 2); // keeps the text, now a number entry
     EXPECT_EQ(c.getStringValue("game", "name"), "Quillmere");
     EXPECT_EQ(c.getNumericValue("game", "name"), 2);
     EXPECT_FALSE(c.getEntry("game", "name")->isString);
@@ -67,10 +67,11 @@ TEST(Config, SavesOneNamespaceAndReadsItBackAsText) {
 // A program embedding the engine may set a comma-decimal locale: the file's "0.5" is still 0.5.
 TEST(Config, NumbersAreReadWithADecimalPointUnderAnyLocale) {
     zvtest::TempDir tmp;
-    tmp.write("cfg.xml", "<c><half>0.5</half><big>1.25e3</big><neg> -2.75</neg><comma>1,5</comma></c>");
+    tmp.write("cfg.xml",
+              "<c><half>0.5</half><big>1.25e3</big><neg> -2.75</neg><comma>1,5</comma></c>");
     zvtest::CommaLocale comma;
     if (!comma.ok()) GTEST_SKIP() << "no comma-decimal locale is installed";
-    ASSERT_EQ(std::strtod("0.5", nullptr), 0) << comma.name();  // the locale is in force
+    ASSERT_EQ(std::strtod("0.5", nullptr), 0) << comma.name(); // the locale is in force
     Config c;
     zvtest::CapturedFd err(2);
     c.loadConfig("game", tmp.file("cfg.xml"));
@@ -90,7 +91,7 @@ TEST(Config, BadFilesLogTwoLinesAndChangeNothing) {
     tmp.write("notext.xml", "<DuviRezevo><a/><b><c>1</c></b><d>4.5</d></DuviRezevo>");
     struct Case {
         const char* file;
-        const char* error;  // null: loads
+        const char* error; // null: loads
     } cases[] = {
         {"missing.xml", "Failed to open file"},
         {"decl.xml", "Document holds no element."},

@@ -48,7 +48,8 @@ TEST_F(CoreInputTest, MouseButtonIsRecordedOnlyAfterItsDelivery) {
     input.setMousePosition(30, 40, 5);
     std::vector<bool> stateSeen;
     recorder.onEvent = [&](InputEvent& e) {
-        if (recorder.seen.back().code <= 1) stateSeen.push_back(input.getMouseButtonState(e.mouseButton));
+        if (recorder.seen.back().code <= 1)
+            stateSeen.push_back(input.getMouseButtonState(e.mouseButton));
     };
     input.setMouseButtonState(2, true, 6);
     EXPECT_TRUE(input.getMouseButtonState(2));

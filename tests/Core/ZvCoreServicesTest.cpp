@@ -74,17 +74,19 @@ TEST(CoreServices, GetInstanceBuildsOneHubAndSaysSoOnce) {
 // OpenAL Soft chooses its backend once per process: the hub without an audio device is made
 // in a child whose only backend does not exist.
 TEST(CoreServices, WithoutAnAudioDeviceTheHubIsStillWhole) {
-    zvtest::ChildTests child = zvtest::runTestsInChild(
-        "CoreServicesWithoutAudio.*", {{"ALSOFT_DRIVERS", "nosuchdriver"}});
+    zvtest::ChildTests child =
+        zvtest::runTestsInChild("CoreServicesWithoutAudio.*", {{"ALSOFT_DRIVERS", "nosuchdriver"}});
     EXPECT_TRUE(child.passed());
 }
 
 TEST(CoreServicesWithoutAudio, SaysSoAndMakesEveryManager) {
-    if (!zvtest::inTestChild()) GTEST_SKIP() << "runs in the child of WithoutAnAudioDeviceTheHubIsStillWhole";
+    if (!zvtest::inTestChild())
+        GTEST_SKIP() << "runs in the child of WithoutAnAudioDeviceTheHubIsStillWhole";
     CapturedFd err(2);
     CoreServices* hub = CoreServices::getInstance();
-    EXPECT_EQ(err.text(), "InitializeAL: Cannot open preferred device\n"
-                          "Creating new core services instance...\n");
+    EXPECT_EQ(err.text(),
+              "InitializeAL: Cannot open preferred device\n"
+              "Creating new core services instance...\n");
     EXPECT_NE(hub->getSoundManager(), nullptr);
     EXPECT_NE(hub->getFontManager(), nullptr);
     CapturedFd out(1);
@@ -117,8 +119,9 @@ TEST(CoreServices, TheCoreHandsItselfOverAndTakesTheHubWithIt) {
             ASSERT_NE(core.getInput(), nullptr);
         }
         // The hub deleted first and then the core's hub each take their resource manager down.
-        EXPECT_EQ(out.text(), "Shutting down resource manager...\n"
-                              "Shutting down coreShutting down resource manager...\n");
+        EXPECT_EQ(out.text(),
+                  "Shutting down resource manager...\n"
+                  "Shutting down coreShutting down resource manager...\n");
         // The core deleted the hub: the next request builds a new one.
         CoreServices::getInstance();
         log = err.text();
@@ -204,11 +207,11 @@ TEST(CoreServicesFrame, TimersTweensScrollingThenTheScenesInOrder) {
     renderer.log.clear();
     hub->Update(16);
     // The scene's drawing shows as its camera's view transform.
-    EXPECT_EQ(renderer.log, (std::vector<std::string>{
-                                "timer, scroll 0.032", "tween complete", "setPerspectiveMode",
-                                "viewport(640,480)", "clearScreen", "loadIdentity",
-                                "scene, scroll 0.048", "multModelviewMatrix",
-                                "setOrthoMode(640,480)", "screen"}));
+    EXPECT_EQ(renderer.log,
+              (std::vector<std::string>{"timer, scroll 0.032", "tween complete",
+                                        "setPerspectiveMode", "viewport(640,480)", "clearScreen",
+                                        "loadIdentity", "scene, scroll 0.048",
+                                        "multModelviewMatrix", "setOrthoMode(640,480)", "screen"}));
     EXPECT_EQ(value, 1);
 
     // Without a renderer the hub's own drawing steps are left out; the screen still draws
@@ -217,8 +220,8 @@ TEST(CoreServicesFrame, TimersTweensScrollingThenTheScenesInOrder) {
     core.advanceTicks(20);
     renderer.log.clear();
     hub->Update(16);
-    EXPECT_EQ(renderer.log, (std::vector<std::string>{"timer, scroll 0.048",
-                                                      "setOrthoMode(640,480)", "screen"}));
+    EXPECT_EQ(renderer.log,
+              (std::vector<std::string>{"timer, scroll 0.048", "setOrthoMode(640,480)", "screen"}));
 
     hub->getMaterialManager()->textures.clear();
     CapturedFd err(2);
@@ -297,7 +300,7 @@ TEST_F(HubInput, MouseAndKeyEventsReachHubListenersAsCopiesFromTheHub) {
     EXPECT_EQ(press.mousePosition.x, 10);
     EXPECT_EQ(press.mousePosition.y, 20);
     EXPECT_EQ(press.timestamp, 1004);
-    EXPECT_EQ(press.key, KEY_UNKNOWN); // a mouse copy carries no key
+    EXPECT_EQ(press.key, KEY_UNKNOWN);                    // a mouse copy carries no key
     EXPECT_EQ(fromHub.seen[6].event.mousePosition.y, 20); // the wheel at the last position
     // The screen manager is among the hub's listeners: the key reached the screen's entity.
     EXPECT_EQ(probe.keys, std::vector<std::string>{"97:97"});

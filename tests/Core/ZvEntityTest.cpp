@@ -53,10 +53,17 @@ public:
 
 // What a default entity's pass looks like, with its Render line in the middle.
 Log defaultPass(const std::string& name, const Log& inner = {}) {
-    Log l = {"pushMatrix",           "multModelviewMatrix",   "setVertexColor(1,1,1,1)",
-             "enableDepthWrite(1)",  "enableDepthTest(1)",    "enableAlphaTest(0)",
-             "setVertexColor(1,1,1,1)", "setBlendingMode(0)", "enableBackfaceCulling(1)",
-             "Render " + name + " mode 0", "adjust " + name};
+    Log l = {"pushMatrix",
+             "multModelviewMatrix",
+             "setVertexColor(1,1,1,1)",
+             "enableDepthWrite(1)",
+             "enableDepthTest(1)",
+             "enableAlphaTest(0)",
+             "setVertexColor(1,1,1,1)",
+             "setBlendingMode(0)",
+             "enableBackfaceCulling(1)",
+             "Render " + name + " mode 0",
+             "adjust " + name};
     l.insert(l.end(), inner.begin(), inner.end());
     l.push_back("popMatrix");
     return l;
@@ -79,7 +86,7 @@ TEST(EntityRender, DefaultEntityPassInOrder) {
 TEST(EntityRender, NoRendererOrDisabledDrawsNothingBelow) {
     RecordingRenderer r;
     LoggedEntity parent("p"), child("c");
-    parent.addChild(&child);  // no renderer yet: the child gets null too
+    parent.addChild(&child); // no renderer yet: the child gets null too
     child.setRenderer(&r);
     parent.transformAndRender();
     EXPECT_TRUE(r.log.empty());
@@ -96,9 +103,14 @@ TEST(EntityRender, VisibilityAndChildren) {
         bool visibilityAffectsChildren;
         Log expected;
     };
-    Log hiddenHead = {"pushMatrix",          "multModelviewMatrix", "setVertexColor(1,1,1,1)",
-                      "enableDepthWrite(1)", "enableDepthTest(1)",  "enableAlphaTest(0)",
-                      "setVertexColor(1,1,1,1)", "setBlendingMode(0)",
+    Log hiddenHead = {"pushMatrix",
+                      "multModelviewMatrix",
+                      "setVertexColor(1,1,1,1)",
+                      "enableDepthWrite(1)",
+                      "enableDepthTest(1)",
+                      "enableAlphaTest(0)",
+                      "setVertexColor(1,1,1,1)",
+                      "setBlendingMode(0)",
                       "enableBackfaceCulling(1)"};
     Log hidden = hiddenHead;
     hidden.push_back("popMatrix");
@@ -132,7 +144,7 @@ TEST(EntityRender, VisibilityIsReadAgainAfterRender) {
     parent.onRender = [&] { parent.visible = false; };
     parent.transformAndRender();
     Log expected = defaultPass("p");
-    expected.erase(expected.end() - 2);  // no "adjust p", no child
+    expected.erase(expected.end() - 2); // no "adjust p", no child
     EXPECT_EQ(r.log, expected);
 }
 
@@ -169,20 +181,20 @@ TEST(EntityRender, FlagsSetAndRestoreStateInOrder) {
              e.backfaceCulled = false;
              e.setColor(1, 0, 0, 0.5);
          },
-         {"drawToColorBuffer(0)", "pushMatrix", "multModelviewMatrix",
-          "setVertexColor(1,0,0,0.5)", "enableDepthWrite(0)", "enableDepthTest(0)",
-          "enableAlphaTest(1)", "setVertexColor(1,0,0,0.5)", "setBlendingMode(1)",
-          "enableBackfaceCulling(0)", "Render e mode 0", "adjust e", "popMatrix",
-          "enableDepthWrite(1)", "drawToColorBuffer(1)"}},
+         {"drawToColorBuffer(0)", "pushMatrix", "multModelviewMatrix", "setVertexColor(1,0,0,0.5)",
+          "enableDepthWrite(0)", "enableDepthTest(0)", "enableAlphaTest(1)",
+          "setVertexColor(1,0,0,0.5)", "setBlendingMode(1)", "enableBackfaceCulling(0)",
+          "Render e mode 0", "adjust e", "popMatrix", "enableDepthWrite(1)",
+          "drawToColorBuffer(1)"}},
         {"billboard with roll",
          [](Entity& e) {
              e.billboardMode = true;
              e.billboardRoll = true;
          },
          {"pushMatrix", "multModelviewMatrix", "setVertexColor(1,1,1,1)", "setModelviewMatrix",
-          "multModelviewMatrix", "enableDepthWrite(1)", "enableDepthTest(1)",
-          "enableAlphaTest(0)", "setVertexColor(1,1,1,1)", "setBlendingMode(0)",
-          "enableBackfaceCulling(1)", "Render e mode 0", "adjust e", "popMatrix"}},
+          "multModelviewMatrix", "enableDepthWrite(1)", "enableDepthTest(1)", "enableAlphaTest(0)",
+          "setVertexColor(1,1,1,1)", "setBlendingMode(0)", "enableBackfaceCulling(1)",
+          "Render e mode 0", "adjust e", "popMatrix"}},
     };
     for (const Case& c : cases) {
         RecordingRenderer r;
@@ -217,7 +229,7 @@ TEST(EntityRender, MaskDrawsFirstUnderTheParentAndRestoresDepth) {
           "Render e mode 0", "adjust e", "popMatrix", "clearBuffer(0,1)", "setDepthFunction(1)"})
         expected.push_back(l);
     EXPECT_EQ(r.log, expected);
-    EXPECT_FALSE(mask.enabled);  // back to skipped by normal drawing
+    EXPECT_FALSE(mask.enabled); // back to skipped by normal drawing
 }
 
 TEST(EntityRender, MatrixAppliedAndIgnoreParentMatrix) {
@@ -264,19 +276,19 @@ TEST(EntityTree, AddChildGivesRendererParentAndOrder) {
     EXPECT_EQ(grandchild.renderer, &r);
     EXPECT_EQ(child.getParentEntity(), &parent);
 
-    parent.addEntity(&child);  // listed twice: no duplicate test
+    parent.addEntity(&child); // listed twice: no duplicate test
     EXPECT_EQ(parent.getNumChildren(), 2u);
     EXPECT_EQ(parent.getChildAtIndex(1), &child);
     EXPECT_EQ(parent.getChildAtIndex(2), nullptr);
 
-    parent.removeChild(&grandchild);  // not listed: nothing changes
+    parent.removeChild(&grandchild); // not listed: nothing changes
     EXPECT_EQ(parent.getNumChildren(), 2u);
     parent.removeChild(&child);
     EXPECT_EQ(parent.getNumChildren(), 0u);
-    EXPECT_EQ(child.getParentEntity(), &parent);  // the parent link stays
+    EXPECT_EQ(child.getParentEntity(), &parent); // the parent link stays
 
     Entity orphanParent;
-    orphanParent.addChild(&child);  // a null renderer is passed on too
+    orphanParent.addChild(&child); // a null renderer is passed on too
     EXPECT_EQ(child.renderer, nullptr);
     EXPECT_EQ(grandchild.renderer, nullptr);
 }
@@ -364,9 +376,9 @@ TEST(EntityTransform, SetTransformByMatrixOfTheIdentity) {
 // Taking the transform from a matrix must turn the entity the way the matrix does, whatever
 // the angles and scale; the angles land in the usual ranges.
 TEST(EntityTransform, SetTransformByMatrixKeepsTheRotation) {
-    const double angles[][3] = {{0, 0, 30},  {0, 30, 0},   {30, 0, 0},   {20, 40, 60},
-                                {-70, 10, 5}, {45, 170, -30}, {10, 20, 90}, {0, 0, -90},
-                                {120, -60, 200}};
+    const double angles[][3] = {{0, 0, 30},   {0, 30, 0},   {30, 0, 0},
+                                {20, 40, 60}, {-70, 10, 5}, {45, 170, -30},
+                                {10, 20, 90}, {0, 0, -90},  {120, -60, 200}};
     for (const auto& a : angles) {
         Entity src;
         src.setPitch(a[0]);
@@ -399,7 +411,7 @@ TEST(EntityTransform, PureMatrixIsReplacedByTheNextRebuild) {
     e.setTransformByMatrixPure(m);
     EXPECT_TRUE(vecNear(e.getTransformMatrix().getPosition(), Vector3(7, 8, 9), 0));
     EXPECT_TRUE(vecNear(e.getPosition(), Vector3(0, 0, 0), 0));
-    e.updateEntityMatrix();  // still dirty from construction
+    e.updateEntityMatrix(); // still dirty from construction
     EXPECT_TRUE(vecNear(e.getTransformMatrix().getPosition(), Vector3(0, 0, 0), 0));
 }
 
@@ -410,7 +422,7 @@ TEST(EntityTransform, LookAt) {
     e.setRoll(40);
     e.lookAt(Vector3(0, 0, -1), Vector3(0, 1, 0));
     EXPECT_TRUE(zvtest::quatNear(e.getRotationQuat(), Quaternion(), 1e-9));
-    EXPECT_EQ(e.getRoll(), 40);  // the angles stay
+    EXPECT_EQ(e.getRoll(), 40); // the angles stay
 
     // Looking along +x from the origin of a moved parent: the forward row points back at
     // the entity from the target.
@@ -465,7 +477,7 @@ TEST(EntityBounds, Radii) {
 
     Entity root;
     root.setBBoxRadius(2);
-    root.setPosition(100, 0, 0);  // its own position counts only in its compound radius
+    root.setPosition(100, 0, 0); // its own position counts only in its compound radius
     EXPECT_DOUBLE_EQ(root.getBBoxRadius(), 2);
     root.addChild(&leaf);
     EXPECT_DOUBLE_EQ(root.getBBoxRadius(), 6);
@@ -480,11 +492,11 @@ TEST(EntityMask, SetAddAndClear) {
     EXPECT_FALSE(mask.enabled);
     EXPECT_TRUE(mask.depthOnly);
     EXPECT_EQ(mask.getPosition().z, -1);
-    EXPECT_FALSE(before.hasMask);  // attached earlier: not given the mask
+    EXPECT_FALSE(before.hasMask); // attached earlier: not given the mask
 
     mask.enabled = true;
     e.addChild(&after);
-    EXPECT_FALSE(mask.enabled);  // prepared again
+    EXPECT_FALSE(mask.enabled); // prepared again
     EXPECT_TRUE(after.hasMask);
     EXPECT_EQ(after.maskEntity, &mask);
 

@@ -54,37 +54,63 @@ TEST(EventDispatcher, DeliveryFollowsListChangesByPosition) {
     const Case cases[] = {
         {"registered twice is called twice",
          [](EventDispatcher& d, Recorder& a, Recorder&, Recorder&, Recorder&) {
-             d.addEventListener(&a, 5); d.addEventListener(&a, 5);
-         }, {5}, "AA|"},
+             d.addEventListener(&a, 5);
+             d.addEventListener(&a, 5);
+         },
+         {5},
+         "AA|"},
         {"a listener removing itself skips the next one once",
          [](EventDispatcher& d, Recorder& a, Recorder& b, Recorder& c, Recorder&) {
-             d.addEventListener(&a, 5); d.addEventListener(&b, 5); d.addEventListener(&c, 5);
+             d.addEventListener(&a, 5);
+             d.addEventListener(&b, 5);
+             d.addEventListener(&c, 5);
              a.action = [&d, &a](Event*) { d.removeEventListener(&a, 5); };
-         }, {5, 5}, "AC|BC|"},
+         },
+         {5, 5},
+         "AC|BC|"},
         {"a listener added during delivery gets the same event",
          [](EventDispatcher& d, Recorder& a, Recorder&, Recorder&, Recorder& x) {
              d.addEventListener(&a, 5);
-             a.action = [&d, &x, &a](Event*) { d.addEventListener(&x, 5); a.action = nullptr; };
-         }, {5}, "AX|"},
+             a.action = [&d, &x, &a](Event*) {
+                 d.addEventListener(&x, 5);
+                 a.action = nullptr;
+             };
+         },
+         {5},
+         "AX|"},
         {"other codes are not delivered",
          [](EventDispatcher& d, Recorder& a, Recorder& b, Recorder&, Recorder&) {
-             d.addEventListener(&a, 2); d.addEventListener(&b, 3);
-         }, {3, 2}, "B|A|"},
+             d.addEventListener(&a, 2);
+             d.addEventListener(&b, 3);
+         },
+         {3, 2},
+         "B|A|"},
         {"emptying the list ends the delivery",
          [](EventDispatcher& d, Recorder& a, Recorder& b, Recorder&, Recorder&) {
-             d.addEventListener(&a, 1); d.addEventListener(&b, 1);
+             d.addEventListener(&a, 1);
+             d.addEventListener(&b, 1);
              a.action = [&d](Event*) { d.removeAllHandlers(); };
-         }, {1, 1}, "A||"},
+         },
+         {1, 1},
+         "A||"},
         {"a listener removed before its turn is not called",
          [](EventDispatcher& d, Recorder& a, Recorder& b, Recorder& c, Recorder&) {
-             d.addEventListener(&a, 1); d.addEventListener(&b, 1); d.addEventListener(&c, 1);
+             d.addEventListener(&a, 1);
+             d.addEventListener(&b, 1);
+             d.addEventListener(&c, 1);
              a.action = [&d, &c](Event*) { d.removeEventListener(&c, 1); };
-         }, {1}, "AB|"},
+         },
+         {1},
+         "AB|"},
         {"nested dispatch keeps each delivery's own position",
          [](EventDispatcher& d, Recorder& a, Recorder& b, Recorder& c, Recorder&) {
-             d.addEventListener(&a, 1); d.addEventListener(&b, 1); d.addEventListener(&c, 2);
+             d.addEventListener(&a, 1);
+             d.addEventListener(&b, 1);
+             d.addEventListener(&c, 2);
              a.action = [&d](Event*) { d.dispatchEvent(new Event(), 2); };
-         }, {1}, "ACB|"},
+         },
+         {1},
+         "ACB|"},
     };
     for (const Case& c : cases) {
         std::string log;
@@ -132,13 +158,13 @@ TEST(EventDispatcher, RemovingThoseRegisteredBeforeAMarkKeepsLaterOnesWhateverTh
     const unsigned long long mark = d.getRegistrationCount();
     EXPECT_EQ(mark, 3u);
 
-    d.removeEventListener(&b, 1);  // removals still count: the mark stays a count of additions
+    d.removeEventListener(&b, 1); // removals still count: the mark stays a count of additions
     d.removeAllHandlersForListener(old);
     old->~Recorder();
     auto* born = new (slot) Recorder("N", &log);
     d.addEventListener(born, 1);
     d.addEventListener(&a, 1);
-    EventDispatcher copy(d);  // a copy goes on counting where its original was
+    EventDispatcher copy(d); // a copy goes on counting where its original was
     d.removeHandlersRegisteredBefore(mark);
     EXPECT_EQ(run(d, log, {1}), "NA|");
     EXPECT_EQ(d.getRegistrationCount(), 5u);
@@ -150,7 +176,10 @@ TEST(EventDispatcher, RemovingThoseRegisteredBeforeAMarkKeepsLaterOnesWhateverTh
 
 TEST(EventDispatcher, RemovalByListenerFindsAHandlerThatIsNotTheFirstBase) {
     // Screen and scene entities put their dispatcher second among their bases.
-    struct Other { virtual ~Other() = default; int pad = 0; };
+    struct Other {
+        virtual ~Other() = default;
+        int pad = 0;
+    };
     struct Listener : Other, EventHandler {};
     Listener l;
     EventDispatcher d;
@@ -174,7 +203,7 @@ TEST(EventDispatcher, OwnsOnlyEventsHandedToDispatchEvent) {
     EXPECT_EQ(kept.getEventCode(), 2);
     EXPECT_EQ(kept.getEventType().contents, "Event");
 
-    d.dispatchEvent(nullptr, 1);          // ignored, not a crash
+    d.dispatchEvent(nullptr, 1); // ignored, not a crash
     d.dispatchEventNoDelete(nullptr, 1);
 }
 

@@ -42,7 +42,8 @@ TEST(Font, ReadsAFontFileFromTheDisk) {
 
 TEST(Font, ReadsAFontFileFromAMountedArchive) {
     TempDir dir;
-    zvtest::writeFile(dir.file("tree/fonts/mono.ttf"), zvtest::fileBytes(zvtest::dejaVuPath("DejaVuSansMono.ttf")));
+    zvtest::writeFile(dir.file("tree/fonts/mono.ttf"),
+                      zvtest::fileBytes(zvtest::dejaVuPath("DejaVuSansMono.ttf")));
     ASSERT_TRUE(zvtest::makeZip(dir.file("tree"), dir.file("fonts.zip")));
     zvtest::Mounts mounts;
     mounts.add({dir.file("fonts.zip")});
@@ -72,7 +73,8 @@ std::pair<size_t, size_t> tableSpan(const std::string& ttf, const char* tag) {
     };
     size_t tables = (static_cast<unsigned char>(ttf[4]) << 8) | static_cast<unsigned char>(ttf[5]);
     for (size_t i = 0; i < tables; i++)
-        if (ttf.compare(12 + 16 * i, 4, tag) == 0) return {u32(12 + 16 * i + 8), u32(12 + 16 * i + 12)};
+        if (ttf.compare(12 + 16 * i, 4, tag) == 0)
+            return {u32(12 + 16 * i + 8), u32(12 + 16 * i + 12)};
     return {0, 0};
 }
 
@@ -87,7 +89,8 @@ TEST(Font, BadFontDataLogsOrWorksAndNeverCrashesALabel) {
         std::string bytes = sans;
         auto span = tableSpan(sans, tag);
         EXPECT_GT(span.second, 0u) << tag;
-        for (size_t i = span.first; i < span.first + span.second && i < bytes.size(); i++) bytes[i] = byte;
+        for (size_t i = span.first; i < span.first + span.second && i < bytes.size(); i++)
+            bytes[i] = byte;
         return bytes;
     };
     auto scrambled = [&](const char* tag) {
@@ -154,20 +157,22 @@ TEST(FontManager, RegistersByNameAndFallsBackToTheFirstFont) {
     dir.write("zeros.ttf", std::string(100, '\0'));
 
     FontManager fonts;
-    EXPECT_EQ(fonts.getFontByName("sans"), nullptr);  // empty registry
+    EXPECT_EQ(fonts.getFontByName("sans"), nullptr); // empty registry
 
     CapturedFd err(2);
     fonts.registerFont("missing", dir.file("missing.ttf"));
-    EXPECT_EQ(fonts.getFontByName("missing"), nullptr);  // a file that cannot be read is dropped
+    EXPECT_EQ(fonts.getFontByName("missing"), nullptr); // a file that cannot be read is dropped
     fonts.registerFont("broken", dir.file("zeros.ttf"));
     fonts.registerFont("sans", dir.file("sans.ttf"));
     fonts.registerFont("mono", dir.file("mono.ttf"));
     fonts.registerFont("sans", dir.file("mono.ttf"));
-    EXPECT_EQ(err.text(), "Invalid font file specified (" + dir.file("missing.ttf") + ")\n"
-                          "Error loading font " + dir.file("zeros.ttf") + "\n");
+    EXPECT_EQ(err.text(), "Invalid font file specified (" + dir.file("missing.ttf") +
+                              ")\n"
+                              "Error loading font " +
+                              dir.file("zeros.ttf") + "\n");
 
     Font* broken = fonts.getFontByName("broken");
-    ASSERT_NE(broken, nullptr);  // registered although FreeType refused it
+    ASSERT_NE(broken, nullptr); // registered although FreeType refused it
     EXPECT_TRUE(broken->loaded);
     EXPECT_FALSE(broken->isValid());
 
@@ -176,10 +181,10 @@ TEST(FontManager, RegistersByNameAndFallsBackToTheFirstFont) {
     ASSERT_NE(sans, nullptr);
     ASSERT_NE(mono, nullptr);
     EXPECT_NE(sans, mono);
-    EXPECT_STREQ(sans->getFace()->family_name, "DejaVu Sans");  // the first "sans" wins
+    EXPECT_STREQ(sans->getFace()->family_name, "DejaVu Sans"); // the first "sans" wins
     EXPECT_STREQ(mono->getFace()->family_name, "DejaVu Sans Mono");
-    EXPECT_EQ(fonts.getFontByName("serif"), broken);  // unknown names get the first entry
-    EXPECT_EQ(fonts.getFontByName("Sans"), broken);   // names compare exactly
+    EXPECT_EQ(fonts.getFontByName("serif"), broken); // unknown names get the first entry
+    EXPECT_EQ(fonts.getFontByName("Sans"), broken);  // names compare exactly
     EXPECT_EQ(fonts.getFontByName(""), broken);
 }
 
@@ -194,7 +199,7 @@ TEST(FontManager, TheHubOwnsOneForItsWholeLife) {
     EXPECT_EQ(hub->getFontManager(), fonts);
     fonts->registerFont("sans", zvtest::dejaVuPath("DejaVuSans.ttf"));
     EXPECT_TRUE(fonts->getFontByName("sans")->isValid());
-    delete hub;  // the fonts go with it (LeakSanitizer checks)
+    delete hub; // the fonts go with it (LeakSanitizer checks)
 }
 
 } // namespace

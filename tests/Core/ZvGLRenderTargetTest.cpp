@@ -56,7 +56,10 @@ protected:
     void drawScene() {
         renderer->setOrthoMode(0, 0);
         renderer->setTexture(nullptr);
-        const struct { double x0, y0, x1, y1; Color c; } quads[] = {
+        const struct {
+            double x0, y0, x1, y1;
+            Color c;
+        } quads[] = {
             {2, 2, 20, 14, Color(1.0, 0.0, 0.0, 1.0)},
             {30, 6, 60, 40, Color(0.0, 1.0, 0.0, 1.0)},
             {10, 30, 26, 46, Color(0.2, 0.4, 1.0, 1.0)},
@@ -127,8 +130,8 @@ TEST_F(GLRenderTarget, RenderTexturesShareOneFramebufferAndLogEachAttachment) {
         Texture* colour = nullptr;
         Texture* depth = nullptr;
         zvtest::CapturedFd err(2);
-        renderer->createRenderTextures(c.colour ? &colour : nullptr, c.depth ? &depth : nullptr,
-                                       32, 16, c.floatingPoint);
+        renderer->createRenderTextures(c.colour ? &colour : nullptr, c.depth ? &depth : nullptr, 32,
+                                       16, c.floatingPoint);
         EXPECT_EQ(err.text(), c.log) << c.what;
         std::unique_ptr<Texture> keepColour(colour), keepDepth(depth);
         EXPECT_EQ(colour != nullptr, c.colour) << c.what;
@@ -146,7 +149,8 @@ TEST_F(GLRenderTarget, RenderTexturesShareOneFramebufferAndLogEachAttachment) {
         }
         Texture* bound = colour ? colour : depth;
         renderer->bindFrameBufferTexture(bound);
-        EXPECT_EQ(glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT), GLenum(GL_FRAMEBUFFER_COMPLETE_EXT));
+        EXPECT_EQ(glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT),
+                  GLenum(GL_FRAMEBUFFER_COMPLETE_EXT));
         renderer->unbindFramebuffers();
     }
 }
@@ -156,7 +160,7 @@ TEST_F(GLRenderTarget, BindingTwoTargetsReturnsToTheFirstOnceAndClearsItAgain) {
     renderer->setPerspectiveMode();
     renderer->bindFrameBufferTexture(a.colour.get());
     drawScene();
-    EXPECT_EQ(screenPixel(5, 5), red);  // the capture reads the bound target
+    EXPECT_EQ(screenPixel(5, 5), red); // the capture reads the bound target
 
     renderer->bindFrameBufferTexture(b.colour.get());
     EXPECT_EQ(renderer->previousFrameBufferTexture, a.colour.get());
@@ -164,7 +168,7 @@ TEST_F(GLRenderTarget, BindingTwoTargetsReturnsToTheFirstOnceAndClearsItAgain) {
     EXPECT_EQ(boundFramebuffer(), GLint(fbo(a.colour.get())));
     EXPECT_EQ(renderer->currentFrameBufferTexture, a.colour.get());
     EXPECT_EQ(renderer->previousFrameBufferTexture, nullptr);
-    EXPECT_EQ(screenPixel(5, 5), black);  // bound again, so cleared again
+    EXPECT_EQ(screenPixel(5, 5), black); // bound again, so cleared again
 
     renderer->unbindFramebuffers();
     EXPECT_EQ(boundFramebuffer(), 0);
@@ -227,7 +231,8 @@ TEST_F(GLRenderTarget, ScreenQuadCoversTheViewportFromItsLowerLeftCorner) {
     const char* vs = "#version 120\nvoid main() { gl_Position = gl_Vertex; }\n";
     const char* fs = "#version 120\nvoid main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }\n";
     GLuint program = glCreateProgram();
-    for (auto [type, source] : {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}}) {
+    for (auto [type, source] :
+         {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}}) {
         GLuint shader = glCreateShader(type);
         glShaderSource(shader, 1, &source, nullptr);
         glCompileShader(shader);
@@ -239,10 +244,13 @@ TEST_F(GLRenderTarget, ScreenQuadCoversTheViewportFromItsLowerLeftCorner) {
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     ASSERT_TRUE(linked);
 
-    struct { double width, height; int insideX, insideY, outsideX, outsideY; } cases[] = {
+    struct {
+        double width, height;
+        int insideX, insideY, outsideX, outsideY;
+    } cases[] = {
         {W, H, W - 1, 0, -1, -1},
         {W / 2, H, W / 2 - 1, 0, W / 2, H - 1},
-        {W, H / 2, W - 1, H - 1, 0, H / 2 - 1},  // from the lower-left corner: the bottom half
+        {W, H / 2, W - 1, H - 1, 0, H / 2 - 1}, // from the lower-left corner: the bottom half
     };
     for (const auto& c : cases) {
         renderer->BeginRender();
@@ -251,7 +259,8 @@ TEST_F(GLRenderTarget, ScreenQuadCoversTheViewportFromItsLowerLeftCorner) {
         renderer->drawScreenQuad(c.width, c.height);
         glUseProgram(0);
         auto image = capture();
-        EXPECT_EQ(zvtest::imagePixel(*image, c.insideX, c.insideY), green) << c.width << "x" << c.height;
+        EXPECT_EQ(zvtest::imagePixel(*image, c.insideX, c.insideY), green)
+            << c.width << "x" << c.height;
         EXPECT_EQ(zvtest::imagePixel(*image, 0, H - 1), green);
         if (c.outsideX >= 0) {
             EXPECT_EQ(zvtest::imagePixel(*image, c.outsideX, c.outsideY), black)
@@ -282,7 +291,7 @@ TEST_F(GLRenderTarget, BeforeItsFeaturesAreKnownTheRendererLeavesThemAlone) {
     fresh.createRenderTextures(&colour, &depth, 16, 16, false);
     EXPECT_EQ(err.text(), "");
     std::unique_ptr<Texture> keepColour(colour), keepDepth(depth);
-    ASSERT_TRUE(colour && depth);  // callers still get textures, which draw nothing
+    ASSERT_TRUE(colour && depth); // callers still get textures, which draw nothing
     fresh.bindFrameBufferTexture(colour);
     EXPECT_EQ(boundFramebuffer(), 0);
     EXPECT_EQ(fresh.currentFrameBufferTexture, nullptr);
@@ -354,14 +363,17 @@ TEST_F(GLRenderTarget, VertexBufferHoldsASnapshotOfEveryAttribute) {
               (std::vector<float>{32, 0, 0}));
     EXPECT_EQ(std::vector<float>(texCoords.begin(), texCoords.begin() + 4),
               (std::vector<float>{0, 1, 1, 1}));
-    EXPECT_EQ(std::vector<float>(normals.begin(), normals.begin() + 3), (std::vector<float>{0, 1, 0}));
+    EXPECT_EQ(std::vector<float>(normals.begin(), normals.begin() + 3),
+              (std::vector<float>{0, 1, 0}));
     // The second face: its face normal, (P0 - P1) x (P1 - P2) normalised.
     for (int v = 4; v < 8; v++)
         EXPECT_EQ(std::vector<float>(normals.begin() + v * 3, normals.begin() + v * 3 + 3),
-                  (std::vector<float>{0, 0, 1})) << v;
+                  (std::vector<float>{0, 0, 1}))
+            << v;
     EXPECT_EQ(std::vector<float>(colours.begin() + 16, colours.begin() + 20),
               (std::vector<float>{0, 0, 1, 1}));
-    EXPECT_EQ(std::vector<float>(tangents.begin(), tangents.begin() + 3), (std::vector<float>{1, 0, 0}));
+    EXPECT_EQ(std::vector<float>(tangents.begin(), tangents.begin() + 3),
+              (std::vector<float>{1, 0, 0}));
 
     // Later changes to the mesh do not reach the buffer.
     mesh->polygons[0]->vertices[0]->set(99, 99, 99);
@@ -371,7 +383,7 @@ TEST_F(GLRenderTarget, VertexBufferHoldsASnapshotOfEveryAttribute) {
                              buffer->getNormalBufferID(), buffer->getColorBufferID(),
                              buffer->getTangentBufferID()};
     for (GLuint n : names) EXPECT_TRUE(glIsBufferARB(n));
-    mesh.reset();  // the mesh owns and deletes its buffer
+    mesh.reset(); // the mesh owns and deletes its buffer
     for (GLuint n : names) EXPECT_FALSE(glIsBufferARB(n));
 
     std::unique_ptr<Mesh> triangles(new Mesh(Mesh::MESH_TRIANGLES));
@@ -404,7 +416,8 @@ TEST_F(GLRenderTarget, VertexBufferDrawsWhatTheArraysDraw) {
         EXPECT_EQ(zvtest::imagePixel(*buffer, 40, 8), colours ? blue : green);
         for (int y = 0; y < H; y++)
             for (int x = 0; x < W; x++)
-                ASSERT_EQ(zvtest::imagePixel(*buffer, x, y), zvtest::imagePixel(*arrays, x, y)) << x << ", " << y;
+                ASSERT_EQ(zvtest::imagePixel(*buffer, x, y), zvtest::imagePixel(*arrays, x, y))
+                    << x << ", " << y;
     }
     // Only the renderer's own buffers are drawn; anything else draws nothing.
     Zivuvuri::VertexBuffer foreign;
@@ -445,8 +458,8 @@ TEST_F(GLRenderTarget, PickingHitsADrawnTriangleAndMissesBesideIt) {
 
     // A quad is tested in the reverse of its vertex order, as two triangles.
     Polygon quad;
-    for (const Vector3& p : {Vector3(-1, -1, -5), Vector3(1, -1, -5), Vector3(1, 1, -5),
-                             Vector3(-1, 1, -5)})
+    for (const Vector3& p :
+         {Vector3(-1, -1, -5), Vector3(1, -1, -5), Vector3(1, 1, -5), Vector3(-1, 1, -5)})
         quad.addVertex(p.x, p.y, p.z);
     project(Vector3(0.5, -0.5, -5), &x, &y);
     EXPECT_TRUE(renderer->test2DCoordinate(x, y, &quad, identity, false));
@@ -501,9 +514,11 @@ TEST_F(GLRenderTarget, UnprojectFindsTheDrawnDepthAlsoOnTheTopRow) {
     std::unique_ptr<Mesh> wall(zvtest::quadMesh(-20, -20, 20, 20, -5));
     drawMesh(wall.get());
 
-    struct { double x, y; } cases[] = {
-        {W / 2.0, H / 2.0}, {W / 2.0, 0}, {0, 0}, {W - 1, H - 1},
-        {-30, -30}, {W + 50, H + 50},  // a pointer outside the window reads the nearest pixel
+    struct {
+        double x, y;
+    } cases[] = {
+        {W / 2.0, H / 2.0}, {W / 2.0, 0},     {0, 0}, {W - 1, H - 1},
+        {-30, -30},         {W + 50, H + 50}, // a pointer outside the window reads the nearest pixel
     };
     for (const auto& c : cases) {
         Vector3 p = renderer->Unproject(c.x, c.y);
@@ -511,7 +526,7 @@ TEST_F(GLRenderTarget, UnprojectFindsTheDrawnDepthAlsoOnTheTopRow) {
     }
     Vector3 centre = renderer->Unproject(W / 2.0, H / 2.0);
     EXPECT_NEAR(centre.x, 0, 0.05);
-    EXPECT_NEAR(centre.y, 0, 0.15);  // one pixel row is 0.086 units at that distance
+    EXPECT_NEAR(centre.y, 0, 0.15); // one pixel row is 0.086 units at that distance
 }
 
 } // namespace

@@ -25,8 +25,8 @@
 #include <vector>
 
 using namespace Zivuvuri;
-using zvtest::RGB;
 using zvtest::imagePixel;
+using zvtest::RGB;
 
 namespace {
 
@@ -114,7 +114,7 @@ TEST_F(GLBatch, JoinedDrawsGiveThePixelsOfDrawsMadeOneByOne) {
     {
         Texture* colour = nullptr;
         Texture* depth = nullptr;
-        zvtest::CapturedFd err(2);  // the target's creation lines
+        zvtest::CapturedFd err(2); // the target's creation lines
         renderer->createRenderTextures(&colour, &depth, 16, 16, false);
         target.reset(colour);
         targetDepth.reset(depth);
@@ -136,7 +136,11 @@ TEST_F(GLBatch, JoinedDrawsGiveThePixelsOfDrawsMadeOneByOne) {
              sprite(redTex.get(), 20, 20, 24, 24);
              sprite(greenTex.get(), 28, 28, 24, 16);
          },
-         {{6, 6, red, 0}, {14, 14, green, 0}, {22, 22, red, 0}, {30, 30, green, 0}, {2, 2, black, 0}}},
+         {{6, 6, red, 0},
+          {14, 14, green, 0},
+          {22, 22, red, 0},
+          {30, 30, green, 0},
+          {2, 2, black, 0}}},
         {"alpha blending across a change of blending",
          [&] {
              renderer->setVertexColor(1, 1, 1, 1);
@@ -151,13 +155,13 @@ TEST_F(GLBatch, JoinedDrawsGiveThePixelsOfDrawsMadeOneByOne) {
              fill(30, 30, 50, 46);
          },
          {{5, 5, white, 0},
-          {15, 15, {255, 128, 128}, 1},   // red at half over white
-          {25, 25, {255, 255, 128}, 1},   // and green at half added
-          {35, 35, {128, 128, 191}, 1},   // and blue at half over that
-          {45, 42, {0, 0, 128}, 1}}},     // blue at half over the black clear
+          {15, 15, {255, 128, 128}, 1}, // red at half over white
+          {25, 25, {255, 255, 128}, 1}, // and green at half added
+          {35, 35, {128, 128, 191}, 1}, // and blue at half over that
+          {45, 42, {0, 0, 128}, 1}}},   // blue at half over the black clear
         {"an alpha test switched on between held draws applies to the later draw only",
          [&] {
-             renderer->setVertexColor(1, 1, 1, 0.005);  // under the test's 0.01
+             renderer->setVertexColor(1, 1, 1, 0.005); // under the test's 0.01
              fill(0, 0, 20, 20);
              renderer->enableAlphaTest(true);
              fill(30, 0, 50, 20);
@@ -169,10 +173,11 @@ TEST_F(GLBatch, JoinedDrawsGiveThePixelsOfDrawsMadeOneByOne) {
              renderer->setVertexColor(1, 0, 0, 1);
              fill(0, 0, 16, 16);
              std::unique_ptr<Mesh> painted(zvtest::quadMesh(16, 0, 32, 16));
-             for (Vertex* v : painted->polygons[0]->vertices) v->vertexColor = Color(0.0, 0.0, 1.0, 1.0);
+             for (Vertex* v : painted->polygons[0]->vertices)
+                 v->vertexColor = Color(0.0, 0.0, 1.0, 1.0);
              renderer->pushDataArrayForMesh(painted.get(), RenderDataArray::COLOR_DATA_ARRAY);
              drawMesh(painted.get());
-             fill(32, 0, 48, 16);  // red again: the array's colour is not the current one
+             fill(32, 0, 48, 16); // red again: the array's colour is not the current one
          },
          {{8, 8, red, 0}, {24, 8, blue, 0}, {40, 8, red, 0}}},
         {"a wireframe outline between two fills",
@@ -216,7 +221,7 @@ TEST_F(GLBatch, JoinedDrawsGiveThePixelsOfDrawsMadeOneByOne) {
              renderer->setVertexColor(1, 0, 0, 1);
              fill(0, 0, 30, 30, 0.5);
              renderer->setVertexColor(0, 1, 0, 1);
-             fill(10, 10, 40, 40, -0.5);  // farther: hidden where the red one lies
+             fill(10, 10, 40, 40, -0.5); // farther: hidden where the red one lies
              renderer->enableDepthWrite(false);
              renderer->enableDepthTest(false);
          },
@@ -224,7 +229,7 @@ TEST_F(GLBatch, JoinedDrawsGiveThePixelsOfDrawsMadeOneByOne) {
         {"every kind of primitive, some under rotation and scale",
          [&] {
              renderer->setVertexColor(0, 1, 0, 1);
-             auto* quads = new Mesh(Mesh::MESH_QUADS);  // 6 vertices: one quad and two unused
+             auto* quads = new Mesh(Mesh::MESH_QUADS); // 6 vertices: one quad and two unused
              auto* p = new Polygon();
              p->addVertex(2, 2, 0);
              p->addVertex(12, 2, 0);
@@ -235,7 +240,7 @@ TEST_F(GLBatch, JoinedDrawsGiveThePixelsOfDrawsMadeOneByOne) {
              quads->addPolygon(p);
              drawMesh(quads);
              delete quads;
-             fill(14, 2, 24, 12);  // the next quad starts afresh
+             fill(14, 2, 24, 12); // the next quad starts afresh
              renderer->pushMatrix();
              renderer->translate2D(40, 10);
              renderer->rotate2D(30);
@@ -272,21 +277,27 @@ TEST_F(GLBatch, JoinedDrawsGiveThePixelsOfDrawsMadeOneByOne) {
              points->addPolygon(pt);
              drawMesh(points.get());
          },
-         {{6, 6, green, 0}, {35, 33, black, 0}, {18, 6, green, 0}, {40, 11, blue, 0},
-          {5, 25, blue, 0}, {30, 44, red, 0}, {60, 2, red, 0}}},
+         {{6, 6, green, 0},
+          {35, 33, black, 0},
+          {18, 6, green, 0},
+          {40, 11, blue, 0},
+          {5, 25, blue, 0},
+          {30, 44, red, 0},
+          {60, 2, red, 0}}},
     };
     for (const Case& c : cases) {
         Drawn drawn = drawBothWays(c.frame);
         for (const Pixel& p : c.pixels)
             EXPECT_TRUE(imagePixel(*drawn.joined, p.x, p.y).near(p.expected, p.tolerance))
-                << c.what << " at " << p.x << ", " << p.y << ": " << imagePixel(*drawn.joined, p.x, p.y);
+                << c.what << " at " << p.x << ", " << p.y << ": "
+                << imagePixel(*drawn.joined, p.x, p.y);
         expectSameImage(*drawn.joined, *drawn.oneByOne, c.what);
     }
 }
 
 // Held draws are drawn only when something needs them: the window stays as it was until then.
 TEST_F(GLBatch, DrawsAreHeldUntilSomethingNeedsThem) {
-    renderer->setBatching(true);  // also in the run with ZV_GL_BATCHING=0
+    renderer->setBatching(true); // also in the run with ZV_GL_BATCHING=0
     start2D();
     renderer->setVertexColor(1, 0, 0, 1);
     fill(0, 0, 16, 16);
@@ -354,9 +365,9 @@ TEST_F(GLBatch, ALabelBetweenTwoImagesOfAScreenKeepsItsPlace) {
         renderer->setBatching(batching);
         Screen screen;
         ScreenImage under(&whitePixels), over(&redPixels);
-        under.setScale(8, 6);  // 64 x 48: the whole window
+        under.setScale(8, 6); // 64 x 48: the whole window
         over.setPosition(0, 24);
-        over.setScale(8, 3);   // the lower half
+        over.setScale(8, 3); // the lower half
         ScreenLabel label("MMMM", 20, "sans", Label::LABEL_AA_MONO);
         label.setColor(0, 0, 1, 1);
         screen.addChild(&under);
@@ -371,7 +382,8 @@ TEST_F(GLBatch, ALabelBetweenTwoImagesOfAScreenKeepsItsPlace) {
         EXPECT_GT(ink, 20) << "batching " << batching << ": the label shows over the first image";
         for (int y = 24; y < H; y++)
             for (int x = 0; x < W; x++)
-                ASSERT_EQ(imagePixel(*image, x, y), red) << "batching " << batching << " at " << x << ", " << y;
+                ASSERT_EQ(imagePixel(*image, x, y), red)
+                    << "batching " << batching << " at " << x << ", " << y;
         EXPECT_EQ(imagePixel(*image, W - 1, 0), white);
         screen.removeChild(&over);
         screen.removeChild(&label);
@@ -383,22 +395,37 @@ TEST_F(GLBatch, ALabelBetweenTwoImagesOfAScreenKeepsItsPlace) {
 // calls; push and pop restore them.
 TEST_F(GLBatch, ModelviewStackMatchesGLsOwnMatrices) {
     Matrix4 m;
-    const double values[16] = {0.1, 0.7, -0.3, 0, -0.6, 0.2, 0.9, 0, 0.35, -0.45, 0.15, 0,
-                               12.3, -4.56, 7.89, 1};
+    const double values[16] = {0.1,  0.7,   -0.3, 0, -0.6, 0.2,   0.9,  0,
+                               0.35, -0.45, 0.15, 0, 12.3, -4.56, 7.89, 1};
     for (int i = 0; i < 16; i++) m.m[i] = values[i];
     struct Step {
         const char* what;
         std::function<void()> renderer;
         std::function<void()> gl;
     } steps[] = {
-        {"translate2D", [&] { renderer->translate2D(3.3, -7.7); }, [] { glTranslatef(3.3f, -7.7f, 0); }},
+        {"translate2D", [&] { renderer->translate2D(3.3, -7.7); },
+         [] { glTranslatef(3.3f, -7.7f, 0); }},
         {"rotate2D", [&] { renderer->rotate2D(33.3); }, [] { glRotatef(33.3f, 0, 0, 1); }},
-        {"rotate2D negative", [&] { renderer->rotate2D(-271); }, [] { glRotatef(-271.0f, 0, 0, 1); }},
-        {"scale2D", [&] { Vector2 s(1.7, 0.3); renderer->scale2D(&s); }, [] { glScalef(1.7f, 0.3f, 1); }},
-        {"translate3D", [&] { renderer->translate3D(0.1, 0.2, -0.3); }, [] { glTranslatef(0.1f, 0.2f, -0.3f); }},
-        {"scale3D", [&] { Vector3 s(2, 3, 0.5); renderer->scale3D(&s); }, [] { glScalef(2, 3, 0.5f); }},
-        {"multModelviewMatrix", [&] { renderer->multModelviewMatrix(m); }, [&] { glMultMatrixd(m.m); }},
-        {"setModelviewMatrix", [&] { renderer->setModelviewMatrix(m); }, [&] { glLoadMatrixd(m.m); }},
+        {"rotate2D negative", [&] { renderer->rotate2D(-271); },
+         [] { glRotatef(-271.0f, 0, 0, 1); }},
+        {"scale2D",
+         [&] {
+             Vector2 s(1.7, 0.3);
+             renderer->scale2D(&s);
+         },
+         [] { glScalef(1.7f, 0.3f, 1); }},
+        {"translate3D", [&] { renderer->translate3D(0.1, 0.2, -0.3); },
+         [] { glTranslatef(0.1f, 0.2f, -0.3f); }},
+        {"scale3D",
+         [&] {
+             Vector3 s(2, 3, 0.5);
+             renderer->scale3D(&s);
+         },
+         [] { glScalef(2, 3, 0.5f); }},
+        {"multModelviewMatrix", [&] { renderer->multModelviewMatrix(m); },
+         [&] { glMultMatrixd(m.m); }},
+        {"setModelviewMatrix", [&] { renderer->setModelviewMatrix(m); },
+         [&] { glLoadMatrixd(m.m); }},
         {"loadIdentity", [&] { renderer->loadIdentity(); }, [] { glLoadIdentity(); }},
     };
     renderer->loadIdentity();
@@ -417,7 +444,8 @@ TEST_F(GLBatch, ModelviewStackMatchesGLsOwnMatrices) {
             glGetFloatv(GL_MODELVIEW_MATRIX, expected);
             const Matrix4 got = renderer->getModelviewMatrix();
             for (int i = 0; i < 16; i++)
-                ASSERT_EQ(static_cast<float>(got.m[i]), expected[i]) << a.what << ", " << b.what << " [" << i << "]";
+                ASSERT_EQ(static_cast<float>(got.m[i]), expected[i])
+                    << a.what << ", " << b.what << " [" << i << "]";
             renderer->popMatrix();
             glPopMatrix();
         }
@@ -429,7 +457,7 @@ TEST_F(GLBatch, ModelviewStackMatchesGLsOwnMatrices) {
 TEST_F(GLBatch, PushesPastTheLimitAreRefusedAndTheLastLevelIsNeverPopped) {
     renderer->loadIdentity();
     renderer->translate2D(5, 6);
-    renderer->popMatrix();  // nothing to pop: the matrix stays
+    renderer->popMatrix(); // nothing to pop: the matrix stays
     EXPECT_EQ(renderer->getModelviewMatrix().m[12], 5);
 
     for (size_t i = 1; i < GLMatrixStack::MaxDepth; i++) renderer->pushMatrix();
@@ -440,8 +468,10 @@ TEST_F(GLBatch, PushesPastTheLimitAreRefusedAndTheLastLevelIsNeverPopped) {
         renderer->pushMatrix();
         log = err.text();
     }
-    EXPECT_NE(log.find("Error: the model-view stack is full (1024 levels), push ignored"), std::string::npos) << log;
-    renderer->popMatrix();  // pops the last accepted push
+    EXPECT_NE(log.find("Error: the model-view stack is full (1024 levels), push ignored"),
+              std::string::npos)
+        << log;
+    renderer->popMatrix(); // pops the last accepted push
     EXPECT_EQ(renderer->getModelviewMatrix().m[12], 5);
     for (size_t i = 1; i < GLMatrixStack::MaxDepth; i++) renderer->popMatrix();
     EXPECT_EQ(renderer->getModelviewMatrix().m[12], 5);
@@ -450,13 +480,19 @@ TEST_F(GLBatch, PushesPastTheLimitAreRefusedAndTheLastLevelIsNeverPopped) {
 TEST_F(GLBatch, TheEnvironmentTurnsBatchingOffForRenderersMadeAfterwards) {
     const char* before = std::getenv("ZV_GL_BATCHING");
     const std::string saved = before ? before : "";
-    struct { const char* value; bool batching; } cases[] = {
-        {"0", false}, {"1", true}, {"", true}, {nullptr, true},
+    struct {
+        const char* value;
+        bool batching;
+    } cases[] = {
+        {"0", false},
+        {"1", true},
+        {"", true},
+        {nullptr, true},
     };
     for (const auto& c : cases) {
         if (c.value) setenv("ZV_GL_BATCHING", c.value, 1);
         else unsetenv("ZV_GL_BATCHING");
-        OpenGLRenderer made;  // no GL call: it needs no context of its own
+        OpenGLRenderer made; // no GL call: it needs no context of its own
         EXPECT_EQ(made.isBatching(), c.batching) << (c.value ? c.value : "unset");
     }
     if (before) setenv("ZV_GL_BATCHING", saved.c_str(), 1);

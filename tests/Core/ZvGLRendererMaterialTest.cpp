@@ -135,13 +135,13 @@ protected:
 };
 
 TEST_F(GLRendererMaterial, FixedFunctionPassDrawsWithItsDiffuseTexture) {
-    zvtest::CapturedFd out(1), err(2);  // the material's deletion line
+    zvtest::CapturedFd out(1), err(2); // the material's deletion line
     auto material = fixedMaterial(redTexture.get());
     renderer->applyMaterial(material.get(), nullptr, 0);
     drawWall();
     renderer->clearShader();
     EXPECT_EQ(screenPixel(W / 2, H / 2), red);
-    EXPECT_EQ(renderer->currentMaterial, nullptr);  // only a module's pass is recorded
+    EXPECT_EQ(renderer->currentMaterial, nullptr); // only a module's pass is recorded
 
     // The pass reaches OpenGL's front material as single-precision values.
     material->diffuseColor = Color(0.5, 0.25, 1.0, 0.75);
@@ -155,9 +155,12 @@ TEST_F(GLRendererMaterial, FixedFunctionPassDrawsWithItsDiffuseTexture) {
     glGetMaterialfv(GL_FRONT, GL_SPECULAR, specular);
     glGetMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
     glGetMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
-    EXPECT_EQ(std::vector<GLfloat>(diffuse, diffuse + 4), (std::vector<GLfloat>{0.5f, 0.25f, 1.0f, 0.75f}));
-    EXPECT_EQ(std::vector<GLfloat>(specular, specular + 4), (std::vector<GLfloat>{0.1f, 0.2f, 0.3f, 0.4f}));
-    EXPECT_EQ(std::vector<GLfloat>(ambient, ambient + 4), (std::vector<GLfloat>{0.3f, 0.2f, 0.1f, 1.0f}));
+    EXPECT_EQ(std::vector<GLfloat>(diffuse, diffuse + 4),
+              (std::vector<GLfloat>{0.5f, 0.25f, 1.0f, 0.75f}));
+    EXPECT_EQ(std::vector<GLfloat>(specular, specular + 4),
+              (std::vector<GLfloat>{0.1f, 0.2f, 0.3f, 0.4f}));
+    EXPECT_EQ(std::vector<GLfloat>(ambient, ambient + 4),
+              (std::vector<GLfloat>{0.3f, 0.2f, 0.1f, 1.0f}));
     EXPECT_FLOAT_EQ(shininess, 20.0f);
     renderer->clearShader();
 }
@@ -171,7 +174,12 @@ TEST_F(GLRendererMaterial, BrokenMaterialsDrawPlainlyWithoutACrash) {
     ModuleShader orphanShader;
     orphan->addShader(&orphanShader, orphanShader.createBinding());
 
-    struct { const char* what; Material* material; unsigned pass; bool shaders; } cases[] = {
+    struct {
+        const char* what;
+        Material* material;
+        unsigned pass;
+        bool shaders;
+    } cases[] = {
         {"null material", nullptr, 0, true},
         {"material without passes", empty.get(), 0, true},
         {"pass past the count", textured.get(), 3, true},
@@ -206,16 +214,21 @@ TEST_F(GLRendererMaterial, ModuleLightsTheSceneItsShaderBelongsTo) {
     material->diffuseColor = Color(1.0, 0.0, 0.0, 1.0);
     ShaderBinding local(&shader);
 
-    struct { const char* what; bool withMaterial; Vector3 light; RGB expected; } cases[] = {
+    struct {
+        const char* what;
+        bool withMaterial;
+        Vector3 light;
+        RGB expected;
+    } cases[] = {
         {"unlit", false, Vector3(0, 0, 1), white},
-        {"lit from the camera", true, Vector3(0, 0, 1), red},  // diffuse red x white light
+        {"lit from the camera", true, Vector3(0, 0, 1), red}, // diffuse red x white light
         {"lit from behind the wall", true, Vector3(0, 0, -1), black},
     };
     for (const auto& c : cases) {
         start3D();
         renderer->clearLights();
-        renderer->addLight(0, c.light, Vector3(0, 0, -1), Renderer::AREA_LIGHT, Color(), Color(),
-                           1, 0, 0, 1, 180, 0, false, nullptr, nullptr);
+        renderer->addLight(0, c.light, Vector3(0, 0, -1), Renderer::AREA_LIGHT, Color(), Color(), 1,
+                           0, 0, 1, 180, 0, false, nullptr, nullptr);
         if (c.withMaterial) renderer->applyMaterial(material.get(), &local, 0);
         renderer->setTexture(nullptr);
         drawWall();

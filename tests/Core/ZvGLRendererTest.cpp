@@ -25,10 +25,11 @@ using zvtest::RGB;
 
 namespace {
 
-const RGB black{0, 0, 0}, red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255},
-    white{255, 255, 255};
+const RGB black{0, 0, 0}, red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, white{255, 255, 255};
 
-struct Point { double x, y, z; };
+struct Point {
+    double x, y, z;
+};
 
 // One polygon of the given points, in a mesh of the given type.
 Mesh* polyMesh(int type, std::initializer_list<Point> points) {
@@ -41,8 +42,8 @@ Mesh* polyMesh(int type, std::initializer_list<Point> points) {
 
 // RGBA bytes of a 2 x 2 texture, bottom row first: red, green / blue, white.
 std::vector<char> checker() {
-    const unsigned char px[16] = {255, 0, 0, 255, 0, 255, 0, 255,
-                                  0, 0, 255, 255, 255, 255, 255, 255};
+    const unsigned char px[16] = {255, 0, 0,   255, 0,   255, 0,   255,
+                                  0,   0, 255, 255, 255, 255, 255, 255};
     return std::vector<char>(px, px + 16);
 }
 
@@ -64,7 +65,8 @@ protected:
     }
     std::unique_ptr<Texture> makeTexture(std::vector<char> pixels, unsigned w, unsigned h) {
         renderer->setTextureFilteringMode(Renderer::TEX_FILTERING_NEAREST);
-        return std::unique_ptr<Texture>(renderer->createTexture(w, h, pixels.data(), true, false, 1));
+        return std::unique_ptr<Texture>(
+            renderer->createTexture(w, h, pixels.data(), true, false, 1));
     }
 };
 
@@ -78,9 +80,12 @@ TEST_F(GLRenderer, ColouredQuadIn2DCoversExactlyItsPixels) {
     ASSERT_EQ(image->getWidth(), unsigned(W));
     ASSERT_EQ(image->getHeight(), unsigned(H));
     EXPECT_EQ(image->getType(), Zivuvuri::Image::IMAGE_RGBA);
-    struct { int x, y; RGB expected; } cases[] = {
-        {8, 4, red}, {23, 4, red}, {8, 19, red}, {23, 19, red},  // corners inside
-        {7, 4, black}, {24, 4, black}, {8, 3, black}, {8, 20, black},  // just outside
+    struct {
+        int x, y;
+        RGB expected;
+    } cases[] = {
+        {8, 4, red},   {23, 4, red},          {8, 19, red},  {23, 19, red},  // corners inside
+        {7, 4, black}, {24, 4, black},        {8, 3, black}, {8, 20, black}, // just outside
         {0, 0, black}, {W - 1, H - 1, black},
     };
     for (const auto& c : cases)
@@ -109,14 +114,34 @@ TEST_F(GLRenderer, EveryMeshTypeDrawsItsPrimitive) {
         const char* what;
         int type, renderMode;
         std::initializer_list<Point> points;
-        int inX, inY;    // a pixel the primitive covers
-        int outX, outY;  // one it leaves alone
+        int inX, inY;   // a pixel the primitive covers
+        int outX, outY; // one it leaves alone
     } cases[] = {
-        {"quads", Mesh::MESH_QUADS, 0, {{8, 4, 0}, {40, 4, 0}, {40, 36, 0}, {8, 36, 0}}, 24, 20, 44, 20},
+        {"quads",
+         Mesh::MESH_QUADS,
+         0,
+         {{8, 4, 0}, {40, 4, 0}, {40, 36, 0}, {8, 36, 0}},
+         24,
+         20,
+         44,
+         20},
         {"triangles", Mesh::MESH_TRIANGLES, 0, {{8, 4, 0}, {40, 4, 0}, {8, 36, 0}}, 12, 8, 36, 32},
-        {"fan", Mesh::MESH_TRIANGLE_FAN, 0, {{8, 4, 0}, {40, 4, 0}, {40, 36, 0}, {8, 36, 0}}, 36, 32, 44, 20},
-        {"solid triangles in wireframe", Mesh::MESH_SOLID_TRIANGLES, 1,
-         {{8, 4, 0}, {40, 4, 0}, {8, 36, 0}}, 14, 12, 36, 32},
+        {"fan",
+         Mesh::MESH_TRIANGLE_FAN,
+         0,
+         {{8, 4, 0}, {40, 4, 0}, {40, 36, 0}, {8, 36, 0}},
+         36,
+         32,
+         44,
+         20},
+        {"solid triangles in wireframe",
+         Mesh::MESH_SOLID_TRIANGLES,
+         1,
+         {{8, 4, 0}, {40, 4, 0}, {8, 36, 0}},
+         14,
+         12,
+         36,
+         32},
         {"lines", Mesh::MESH_LINES, 0, {{4.5, 10.5, 0}, {40.5, 10.5, 0}}, 20, 10, 20, 12},
         {"points", Mesh::MESH_POINTS, 0, {{20.5, 30.5, 0}}, 20, 30, 21, 31},
         {"unknown type as triangles", 9, 0, {{8, 4, 0}, {40, 4, 0}, {8, 36, 0}}, 12, 8, 36, 32},
@@ -157,11 +182,14 @@ TEST_F(GLRenderer, BlendingModesOverAKnownBackground) {
     // Without a destination alpha channel (the window's format has none) that alpha reads
     // as 1 and the source adds nothing.
     const RGB saturated = alphaBits == 0 ? RGB{128, 128, 128} : RGB{255, 128, 128};
-    struct { int mode; RGB expected; } cases[] = {
+    struct {
+        int mode;
+        RGB expected;
+    } cases[] = {
         {Renderer::BLENDING_ALPHA, {191, 64, 64}},
         {Renderer::BLENDING_ADDITIVE, {255, 128, 128}},
         {Renderer::BLENDING_SATURATE, saturated},
-        {7, {191, 64, 64}},  // unknown codes blend as alpha
+        {7, {191, 64, 64}}, // unknown codes blend as alpha
     };
     for (const auto& c : cases) {
         renderer->setClearColor(0.5, 0.5, 0.5);
@@ -215,7 +243,12 @@ TEST_F(GLRenderer, CullingDropsBackOrFrontFaces) {
     // quadMesh(-2, -2, 2, 2) winds counter-clockwise seen from the camera: a front face.
     std::unique_ptr<Mesh> front(zvtest::quadMesh(-2, -2, 2, 2, -5));
     std::unique_ptr<Mesh> back(zvtest::quadMesh(-2, 2, 2, -2, -5));
-    struct { const char* what; bool cull, cullFront; Mesh* mesh; RGB expected; } cases[] = {
+    struct {
+        const char* what;
+        bool cull, cullFront;
+        Mesh* mesh;
+        RGB expected;
+    } cases[] = {
         {"front face, culling off", false, false, front.get(), green},
         {"back face, culling off", false, false, back.get(), green},
         {"front face, back culled", true, false, front.get(), green},
@@ -241,7 +274,7 @@ TEST_F(GLRenderer, AlphaTestKeepsClearFragmentsOutOfTheDepthBuffer) {
         renderer->enableAlphaTest(alphaTest);
         std::unique_ptr<Mesh> nearQuad(zvtest::quadMesh(-2, -2, 2, 2, -5));
         std::unique_ptr<Mesh> farQuad(zvtest::quadMesh(-4, -4, 4, 4, -10));
-        renderer->setVertexColor(1, 1, 1, 0.005);  // below the 0.01 threshold
+        renderer->setVertexColor(1, 1, 1, 0.005); // below the 0.01 threshold
         drawMesh(nearQuad.get());
         renderer->setVertexColor(1, 0, 0, 1);
         drawMesh(farQuad.get());
@@ -253,11 +286,16 @@ TEST_F(GLRenderer, AlphaTestKeepsClearFragmentsOutOfTheDepthBuffer) {
 
 TEST_F(GLRenderer, FogModesDarkenADistantQuad) {
     // A white quad 10 units away under black fog from 0 to 20 (density 0.05).
-    struct { const char* what; bool fog; int mode; int expected; } cases[] = {
+    struct {
+        const char* what;
+        bool fog;
+        int mode;
+        int expected;
+    } cases[] = {
         {"no fog", false, 0, 255},
-        {"linear", true, Renderer::FOG_LINEAR, 128},    // (20 - 10) / 20
-        {"exponential", true, Renderer::FOG_EXP, 155},  // e^-(0.05 * 10)
-        {"squared", true, Renderer::FOG_EXP2, 199},     // e^-(0.05 * 10)^2
+        {"linear", true, Renderer::FOG_LINEAR, 128},   // (20 - 10) / 20
+        {"exponential", true, Renderer::FOG_EXP, 155}, // e^-(0.05 * 10)
+        {"squared", true, Renderer::FOG_EXP2, 199},    // e^-(0.05 * 10)^2
         {"unknown mode as linear", true, 9, 128},
     };
     for (const auto& c : cases) {
@@ -299,10 +337,10 @@ TEST_F(GLRenderer, TwoDModesSaveThePerspectiveOnceAndEachGetTheirOwnProjection) 
     renderer->setOrthoMode(0, 0);
     // The driver keeps its matrices in single precision.
     EXPECT_NEAR(renderer->getProjectionMatrix().m[0], 2.0 / W, 1e-6);
-    EXPECT_NEAR(renderer->getProjectionMatrix().m[5], -2.0 / H, 1e-6);  // y grows downwards
+    EXPECT_NEAR(renderer->getProjectionMatrix().m[5], -2.0 / H, 1e-6); // y grows downwards
     renderer->setOrthoMode(1.333, 1);
     EXPECT_NEAR(renderer->getProjectionMatrix().m[0], 2.0 / 1.333, 1e-6);
-    renderer->_setOrthoMode();  // already 2D: the projection in force stays
+    renderer->_setOrthoMode(); // already 2D: the projection in force stays
     EXPECT_NEAR(renderer->getProjectionMatrix().m[0], 2.0 / 1.333, 1e-6);
     glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &depth);
     EXPECT_EQ(depth, 2);
@@ -387,7 +425,7 @@ TEST_F(GLRenderer, DrawArraysNeverReadsPastAShorterArray) {
     start2D();
     std::unique_ptr<Mesh> mesh(zvtest::quadMesh(0, 0, 16, 16));
     renderer->pushDataArrayForMesh(mesh.get(), RenderDataArray::TEXCOORD_DATA_ARRAY);
-    renderer->drawArrays(mesh->getMeshType());  // coordinates only: nothing to draw
+    renderer->drawArrays(mesh->getMeshType()); // coordinates only: nothing to draw
     EXPECT_EQ(screenPixel(8, 8), black);
 
     // A second face whose coordinates were never rebuilt: only the positions are marked.
@@ -409,7 +447,7 @@ TEST_F(GLRenderer, DrawArraysNeverReadsPastAShorterArray) {
 
     auto image = capture();
     EXPECT_EQ(zvtest::imagePixel(*image, 8, 8), green);
-    EXPECT_EQ(zvtest::imagePixel(*image, 40, 8), black);  // the coordinates cover 4 vertices
+    EXPECT_EQ(zvtest::imagePixel(*image, 40, 8), black); // the coordinates cover 4 vertices
 }
 
 TEST_F(GLRenderer, RenderArraysFromAMesh) {
@@ -420,7 +458,10 @@ TEST_F(GLRenderer, RenderArraysFromAMesh) {
     quad->vertices[1]->vertexColor = Color(0.5, 0.25, 0.0, 1.0);
     quad->vertices[2]->tangent.set(7, 8, 9);
 
-    struct { int type, size; std::vector<float> first; } cases[] = {
+    struct {
+        int type, size;
+        std::vector<float> first;
+    } cases[] = {
         {RenderDataArray::VERTEX_DATA_ARRAY, 3, {1, 2, 0, 3, 2, 0}},
         {RenderDataArray::COLOR_DATA_ARRAY, 4, {1, 1, 1, 1, 0.5f, 0.25f, 0, 1}},
         {RenderDataArray::NORMAL_DATA_ARRAY, 3, {0, 1, 0}},
@@ -428,11 +469,13 @@ TEST_F(GLRenderer, RenderArraysFromAMesh) {
         {RenderDataArray::TANGENT_DATA_ARRAY, 3, {0, 0, 0, 0, 0, 0, 7, 8, 9}},
     };
     for (const auto& c : cases) {
-        std::unique_ptr<RenderDataArray> a(renderer->createRenderDataArrayForMesh(mesh.get(), c.type));
+        std::unique_ptr<RenderDataArray> a(
+            renderer->createRenderDataArrayForMesh(mesh.get(), c.type));
         EXPECT_EQ(a->arrayType, c.type);
         EXPECT_EQ(a->size, c.size);
         EXPECT_EQ(a->count, 4);
-        for (size_t i = 0; i < c.first.size(); i++) EXPECT_FLOAT_EQ(a->arrayPtr[i], c.first[i]) << c.type;
+        for (size_t i = 0; i < c.first.size(); i++)
+            EXPECT_FLOAT_EQ(a->arrayPtr[i], c.first[i]) << c.type;
     }
     // Without vertex normals every vertex carries the face normal.
     quad->useVertexNormals = false;
@@ -472,7 +515,7 @@ TEST_F(GLRenderer, RepeatedStateSwitchesStillLeaveGLAsAsked) {
     GLint dst = 0;
     glGetIntegerv(GL_BLEND_DST, &dst);
     EXPECT_EQ(dst, GL_ONE);
-    renderer->setBlendingMode(99);  // unknown codes blend as alpha
+    renderer->setBlendingMode(99); // unknown codes blend as alpha
     glGetIntegerv(GL_BLEND_DST, &dst);
     EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
 
@@ -518,7 +561,8 @@ TEST_F(GLRenderer, RepeatedStateSwitchesStillLeaveGLAsAsked) {
 TEST_F(GLRenderer, ADrawLeavesNoClientArrayOnForTheNext) {
     start2D();
     std::unique_ptr<Mesh> left(zvtest::quadMesh(0, 0, 16, 16));
-    for (Zivuvuri::Vertex* v : left->polygons[0]->vertices) v->vertexColor = Color(1.0, 0.0, 0.0, 1.0);
+    for (Zivuvuri::Vertex* v : left->polygons[0]->vertices)
+        v->vertexColor = Color(1.0, 0.0, 0.0, 1.0);
     renderer->pushDataArrayForMesh(left.get(), RenderDataArray::COLOR_DATA_ARRAY);
     renderer->pushDataArrayForMesh(left.get(), RenderDataArray::VERTEX_DATA_ARRAY);
     renderer->pushDataArrayForMesh(left.get(), RenderDataArray::NORMAL_DATA_ARRAY);
@@ -557,7 +601,7 @@ TEST_F(GLRenderer, UnchangedColoursAndStagedArraysStillDrawWhatWasAsked) {
     // Small meshes share one staging block, a large one is drawn where it is: alternating
     // them, each draws its own vertices.
     std::unique_ptr<Mesh> large(new Mesh(Mesh::MESH_QUADS));
-    for (int i = 0; i < 100; i++) {  // 400 vertices: a 10-pixel-high strip of thin quads
+    for (int i = 0; i < 100; i++) { // 400 vertices: a 10-pixel-high strip of thin quads
         auto* quad = new Polygon();
         const double x0 = 30 + i * 0.3, x1 = x0 + 0.3;
         quad->addVertex(x0, 10, 0);
@@ -575,9 +619,12 @@ TEST_F(GLRenderer, UnchangedColoursAndStagedArraysStillDrawWhatWasAsked) {
     drawMesh(large.get());
 
     auto image = capture();
-    struct { int x, y; RGB expected; } cases[] = {
-        {4, 4, red}, {14, 4, green}, {24, 4, red},
-        {4, 14, blue}, {14, 14, blue}, {45, 14, blue}, {58, 14, blue}, {62, 14, black}, {24, 14, black},
+    struct {
+        int x, y;
+        RGB expected;
+    } cases[] = {
+        {4, 4, red},    {14, 4, green}, {24, 4, red},    {4, 14, blue},   {14, 14, blue},
+        {45, 14, blue}, {58, 14, blue}, {62, 14, black}, {24, 14, black},
     };
     for (const auto& c : cases)
         EXPECT_EQ(zvtest::imagePixel(*image, c.x, c.y), c.expected) << c.x << ", " << c.y;

@@ -42,8 +42,7 @@ const char* flatVert = "#version 120\nvoid main() { gl_Position = ftransform(); 
 const char* colorFrag =
     "#version 120\nuniform vec3 color;\nvoid main() { gl_FragColor = vec4(color, 1.0); }\n";
 // Calls a function nobody defines: compiles, does not link.
-const char* unlinkableFrag =
-    "#version 120\nvec4 g();\nvoid main() { gl_FragColor = g(); }\n";
+const char* unlinkableFrag = "#version 120\nvec4 g();\nvoid main() { gl_FragColor = g(); }\n";
 
 size_t count(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -102,12 +101,14 @@ protected:
     Shader* flatShader(const std::string& params = "") {
         program("flat.vert", flatVert);
         program("flat.frag", colorFrag);
-        return shader("<shader type='glsl' name='flat'><vp source='flat.vert'/><fp source='flat.frag'>"
-                      "<params>" + params + "</params></fp></shader>");
+        return shader(
+            "<shader type='glsl' name='flat'><vp source='flat.vert'/><fp source='flat.frag'>"
+            "<params>" +
+            params + "</params></fp></shader>");
     }
 
     zvtest::TempDir dir;
-    GLSLShaderModule* module = nullptr;  // borrowed
+    GLSLShaderModule* module = nullptr; // borrowed
     ResourceManager* rm = nullptr;
     MaterialManager* mm = nullptr;
     std::vector<std::unique_ptr<TiXmlDocument>> docs;
@@ -174,7 +175,7 @@ protected:
 
     zvtest::GLTestContext gl{64, 64};
     zvtest::NullRenderer renderer;
-    zvtest::TestCore core;  // the hub (programs and shaders are its resources)
+    zvtest::TestCore core; // the hub (programs and shaders are its resources)
     std::unique_ptr<GLSLShaderModule> ownModule;
 };
 
@@ -190,10 +191,12 @@ TEST_F(GLSL, ProgramsFromTheFilesTheModuleAccepts) {
     for (const char* name : {"a.vert", "b.frag", "c.txt", "d.VERT"}) {
         const std::string n = name;
         const String extension = n.substr(n.rfind('.') + 1);
-        if (module->acceptsExtension(extension)) made.push_back(module->createProgramFromFile(extension, name));
+        if (module->acceptsExtension(extension))
+            made.push_back(module->createProgramFromFile(extension, name));
     }
     EXPECT_EQ(module->createProgramFromFile("txt", "c.txt"), nullptr);
-    EXPECT_EQ(err.text(), "Adding GLSL vertex program a.vert\nAdding GLSL fragment program b.frag\n");
+    EXPECT_EQ(err.text(),
+              "Adding GLSL vertex program a.vert\nAdding GLSL fragment program b.frag\n");
     ASSERT_EQ(made.size(), 2u);
     std::unique_ptr<GLSLProgram> a(static_cast<GLSLProgram*>(made[0]));
     std::unique_ptr<GLSLProgram> b(static_cast<GLSLProgram*>(made[1]));
@@ -207,12 +210,13 @@ TEST_F(GLSL, ProgramsFromTheFilesTheModuleAccepts) {
     EXPECT_EQ(kind, GL_FRAGMENT_SHADER);
     glGetShaderiv(b->shaderID, GL_COMPILE_STATUS, &kind);
     EXPECT_EQ(kind, GL_TRUE);
-    module->programs.clear();  // deleted here, not by the hub
+    module->programs.clear(); // deleted here, not by the hub
 }
 
 TEST_F(GLSL, ACompileErrorIsPrintedAndTheProgramKept) {
     CapturedFd out(1);
-    GLSLProgram* broken = program("broken.frag", "#version 120\nvoid main() { gl_FragColor = nope; }\n");
+    GLSLProgram* broken =
+        program("broken.frag", "#version 120\nvoid main() { gl_FragColor = nope; }\n");
     const std::string printed = out.text();
     ASSERT_NE(broken, nullptr);
     EXPECT_EQ(printed.rfind("GLSL ERROR: ", 0), 0u) << printed;
@@ -223,7 +227,9 @@ TEST_F(GLSL, ACompileErrorIsPrintedAndTheProgramKept) {
 TEST_F(GLSL, AProgramFileThatCannotBeReadGivesNothing) {
     CapturedFd err(2);
     EXPECT_EQ(module->createProgramFromFile("vert", "nowhere.vert"), nullptr);
-    EXPECT_EQ(err.text(), "Adding GLSL vertex program nowhere.vert\nError: cannot open GLSL program nowhere.vert\n");
+    EXPECT_EQ(
+        err.text(),
+        "Adding GLSL vertex program nowhere.vert\nError: cannot open GLSL program nowhere.vert\n");
     EXPECT_TRUE(module->programs.empty());
 }
 
@@ -242,12 +248,16 @@ TEST_F(GLSL, ShadersLinkTheirTwoPrograms) {
 
     // A misspelt source, a missing "fp", a comment instead of an element: no shader, silently.
     CapturedFd out(1);
-    EXPECT_EQ(shader("<shader type='glsl' name='x'><vp source='flat.vert'/><fp source='Flat.frag'/></shader>"), nullptr);
+    EXPECT_EQ(shader("<shader type='glsl' name='x'><vp source='flat.vert'/><fp "
+                     "source='Flat.frag'/></shader>"),
+              nullptr);
     EXPECT_EQ(shader("<shader type='glsl' name='x'><vp source='flat.vert'/></shader>"), nullptr);
-    EXPECT_EQ(shader("<shader type='glsl' name='x'><vp source='flat.vert'/><!--fp--></shader>"), nullptr);
+    EXPECT_EQ(shader("<shader type='glsl' name='x'><vp source='flat.vert'/><!--fp--></shader>"),
+              nullptr);
     // A later "fp" replaces the earlier one, also with nothing.
     EXPECT_EQ(shader("<shader type='glsl' name='x'><vp source='flat.vert'/><fp source='flat.frag'/>"
-                     "<fp source='none.frag'/></shader>"), nullptr);
+                     "<fp source='none.frag'/></shader>"),
+              nullptr);
     EXPECT_EQ(out.text(), "");
     EXPECT_EQ(module->shaders.size(), 1u);
 }
@@ -257,8 +267,8 @@ TEST_F(GLSL, AShaderThatDoesNotLinkIsRefusedAndItsMaterialDrawsWithoutIt) {
     program("bad.frag", unlinkableFrag);
     CapturedFd out(1);
     CapturedFd err(2);
-    Shader* bad = mm->createShaderFromXMLNode(
-        xml("<shader type='glsl' name='bad'><vp source='flat.vert'/><fp source='bad.frag'/></shader>"));
+    Shader* bad = mm->createShaderFromXMLNode(xml(
+        "<shader type='glsl' name='bad'><vp source='flat.vert'/><fp source='bad.frag'/></shader>"));
     const std::string printed = out.text();
     EXPECT_EQ(bad, nullptr);
     EXPECT_EQ(printed.rfind("GLSL ERROR: shader bad does not link: ", 0), 0u) << printed;
@@ -275,13 +285,19 @@ TEST_F(GLSL, AShaderThatDoesNotLinkIsRefusedAndItsMaterialDrawsWithoutIt) {
 TEST_F(GLSL, ProgramsCollectTheParametersOfEveryShaderNamingThem) {
     program("flat.vert", passThroughVert);
     GLSLProgram* frag = program("flat.frag", colorFrag);
-    ASSERT_NE(shader("<shader type='glsl' name='one'><vp source='flat.vert'/><fp source='flat.frag'><params>"
-                     "<param name='color' type='Number3' default='1 0 0'/></params></fp></shader>"), nullptr);
-    ASSERT_NE(shader("<shader type='glsl' name='two'><vp source='flat.vert'/><fp source='flat.frag'><params>"
-                     "<param name='k' type='Number' default='0.5'/>"
-                     "<param name='m' type='auto' id='ZV_MODELVIEW_MATRIX'/>"
-                     "<param name='n' type='auto' id='ZV_NOTHING'/>"
-                     "<param name='t' type='texture'/><param name='u'/></params></fp></shader>"), nullptr);
+    ASSERT_NE(
+        shader(
+            "<shader type='glsl' name='one'><vp source='flat.vert'/><fp source='flat.frag'><params>"
+            "<param name='color' type='Number3' default='1 0 0'/></params></fp></shader>"),
+        nullptr);
+    ASSERT_NE(
+        shader(
+            "<shader type='glsl' name='two'><vp source='flat.vert'/><fp source='flat.frag'><params>"
+            "<param name='k' type='Number' default='0.5'/>"
+            "<param name='m' type='auto' id='ZV_MODELVIEW_MATRIX'/>"
+            "<param name='n' type='auto' id='ZV_NOTHING'/>"
+            "<param name='t' type='texture'/><param name='u'/></params></fp></shader>"),
+        nullptr);
     ASSERT_EQ(frag->params.size(), 6u);
     const GLSLProgramParam& color = frag->params[0];
     EXPECT_EQ(color.paramType, GLSLProgramParam::PARAM_NUMBER3);
@@ -304,11 +320,12 @@ TEST_F(GLSL, ParameterValuesKeepTheirDecimalPointUnderAnyLocale) {
     zvtest::CommaLocale comma;
     if (!comma.ok()) GTEST_SKIP() << "no comma-decimal locale is installed";
     int type = 0;
-    std::unique_ptr<Number> k(static_cast<Number*>(GLSLProgramParam::createParamData(&type, "Number", "0.5")));
+    std::unique_ptr<Number> k(
+        static_cast<Number*>(GLSLProgramParam::createParamData(&type, "Number", "0.5")));
     EXPECT_EQ(type, GLSLProgramParam::PARAM_NUMBER);
     EXPECT_EQ(*k, 0.5) << comma.name();
-    std::unique_ptr<Vector3> v(
-        static_cast<Vector3*>(GLSLProgramParam::createParamData(&type, "Number3", "0.25 1.5 -2.75")));
+    std::unique_ptr<Vector3> v(static_cast<Vector3*>(
+        GLSLProgramParam::createParamData(&type, "Number3", "0.25 1.5 -2.75")));
     EXPECT_EQ(type, GLSLProgramParam::PARAM_NUMBER3);
     EXPECT_EQ(v->x, 0.25);
     EXPECT_EQ(v->y, 1.5);
@@ -319,16 +336,27 @@ TEST_F(GLSL, AutoParameterNames) {
     struct Case {
         const char* name;
         int id;
-    } cases[] = {{"ZV_MODELVIEWPROJ_MATRIX", 0}, {"ZV_MODELVIEW_MATRIX", 2},
-                 {"ZV_MODELVIEW_INVERSE_MATRIX", 3}, {"ZV_EXPOSURE_LEVEL", 7},
-                 {"ZV_CLEARCOLOR", 10}, {"ZV_AMBIENTCOLOR", 11},
-                 {"ZV_AREA_LIGHT_POSITION_0", 12}, {"ZV_AREA_LIGHT_COLOR_0", 13},
-                 {"ZV_AREA_LIGHT_POSITION_7", 26}, {"ZV_AREA_LIGHT_COLOR_7", 27},
-                 {"ZV_AREA_LIGHT_POSITION_8", -1}, {"ZV_SPOT_LIGHT_POSITION_0", 30},
-                 {"ZV_SPOT_LIGHT_COLOR_1", 34}, {"ZV_SPOT_LIGHT_DIRECTION_3", 41},
-                 {"ZV_SPOT_LIGHT_POSITION_4", -1}, {"ZV_SPOT_LIGHT_TEXTUREMATRIX_0", 42},
-                 {"ZV_SPOT_LIGHT_TEXTUREMATRIX_3", 45}, {"ZV_AREA_LIGHT_POSITION_10", -1},
-                 {"ZV_AREA_LIGHT_POSITION_", -1}, {"zv_modelview_matrix", -1}, {"", -1}};
+    } cases[] = {{"ZV_MODELVIEWPROJ_MATRIX", 0},
+                 {"ZV_MODELVIEW_MATRIX", 2},
+                 {"ZV_MODELVIEW_INVERSE_MATRIX", 3},
+                 {"ZV_EXPOSURE_LEVEL", 7},
+                 {"ZV_CLEARCOLOR", 10},
+                 {"ZV_AMBIENTCOLOR", 11},
+                 {"ZV_AREA_LIGHT_POSITION_0", 12},
+                 {"ZV_AREA_LIGHT_COLOR_0", 13},
+                 {"ZV_AREA_LIGHT_POSITION_7", 26},
+                 {"ZV_AREA_LIGHT_COLOR_7", 27},
+                 {"ZV_AREA_LIGHT_POSITION_8", -1},
+                 {"ZV_SPOT_LIGHT_POSITION_0", 30},
+                 {"ZV_SPOT_LIGHT_COLOR_1", 34},
+                 {"ZV_SPOT_LIGHT_DIRECTION_3", 41},
+                 {"ZV_SPOT_LIGHT_POSITION_4", -1},
+                 {"ZV_SPOT_LIGHT_TEXTUREMATRIX_0", 42},
+                 {"ZV_SPOT_LIGHT_TEXTUREMATRIX_3", 45},
+                 {"ZV_AREA_LIGHT_POSITION_10", -1},
+                 {"ZV_AREA_LIGHT_POSITION_", -1},
+                 {"zv_modelview_matrix", -1},
+                 {"", -1}};
     for (const Case& c : cases) EXPECT_EQ(GLSLShaderModule::autoParamID(c.name), c.id) << c.name;
 }
 
@@ -340,8 +368,9 @@ TEST_F(GLSL, AUniformColourPaintsExactlyThatColour) {
     EXPECT_EQ(draw(byDefault), (std::array<std::uint8_t, 4>{51, 102, 153, 255}));
 
     // The material's value wins over the program's, and the draw's over both.
-    Material* own = material("<material name='b'><shader name='flat'><params>"
-                             "<param type='Number3' name='color' value='0 1 0'/></params></shader></material>");
+    Material* own = material(
+        "<material name='b'><shader name='flat'><params>"
+        "<param type='Number3' name='color' value='0 1 0'/></params></shader></material>");
     EXPECT_EQ(draw(own), (std::array<std::uint8_t, 4>{0, 255, 0, 255}));
     std::unique_ptr<ShaderBinding> local(own->getShader(0)->createBinding());
     local->addLocalParamVector3("color", Vector3(1, 0, 1));
@@ -352,14 +381,17 @@ TEST_F(GLSL, AUniformColourPaintsExactlyThatColour) {
 
 TEST_F(GLSL, NumberParametersAndTheirOverrides) {
     program("flat.vert", passThroughVert);
-    program("grey.frag", "#version 120\nuniform float k;\nvoid main() { gl_FragColor = vec4(k, k, k, 1.0); }\n");
-    Shader* grey = shader("<shader type='glsl' name='grey'><vp source='flat.vert'/><fp source='grey.frag'>"
-                          "<params><param name='k' type='Number' default='0.5'/></params></fp></shader>");
+    program("grey.frag",
+            "#version 120\nuniform float k;\nvoid main() { gl_FragColor = vec4(k, k, k, 1.0); }\n");
+    Shader* grey = shader(
+        "<shader type='glsl' name='grey'><vp source='flat.vert'/><fp source='grey.frag'>"
+        "<params><param name='k' type='Number' default='0.5'/></params></fp></shader>");
     ASSERT_NE(grey, nullptr);
     const GLuint prog = static_cast<GLSLShader*>(grey)->programID;
     Material* plain = material("<material name='p'><shader name='grey'/></material>");
-    Material* lighter = material("<material name='l'><shader name='grey'><params>"
-                                 "<param type='Number' name='k' value='0.7'/></params></shader></material>");
+    Material* lighter = material(
+        "<material name='l'><shader name='grey'><params>"
+        "<param type='Number' name='k' value='0.7'/></params></shader></material>");
     std::unique_ptr<ShaderBinding> local(grey->createBinding());
     local->addLocalParamNumber("k", 0.9);
 
@@ -380,10 +412,12 @@ TEST_F(GLSL, NumberParametersAndTheirOverrides) {
 TEST_F(GLSL, ALocalValueOfTheWrongKindIsNeverRead) {
     ASSERT_NE(flatShader("<param name='color' type='Number3' default='0.2 0.4 0.6'/>"), nullptr);
     // A single Number over a three-number uniform, and a value-less parameter: both refused.
-    Material* wrong = material("<material name='w'><shader name='flat'><params>"
-                               "<param type='Number' name='color' value='1'/></params></shader></material>");
-    Material* empty = material("<material name='e'><shader name='flat'><params>"
-                               "<param type='Colour' name='color' value='1 1 1'/></params></shader></material>");
+    Material* wrong = material(
+        "<material name='w'><shader name='flat'><params>"
+        "<param type='Number' name='color' value='1'/></params></shader></material>");
+    Material* empty = material(
+        "<material name='e'><shader name='flat'><params>"
+        "<param type='Colour' name='color' value='1 1 1'/></params></shader></material>");
     CapturedFd err(2);
     EXPECT_EQ(draw(wrong), (std::array<std::uint8_t, 4>{51, 102, 153, 255}));
     EXPECT_EQ(draw(wrong), (std::array<std::uint8_t, 4>{51, 102, 153, 255}));
@@ -393,7 +427,10 @@ TEST_F(GLSL, ALocalValueOfTheWrongKindIsNeverRead) {
     EXPECT_EQ(draw(wrong, local.get()), (std::array<std::uint8_t, 4>{51, 102, 153, 255}));
     const std::string log = err.text();
     // Once per value, not once per draw.
-    EXPECT_EQ(count(log, "Error: local parameter color of shader flat holds no Number3; using the program's value\n"), 3u)
+    EXPECT_EQ(count(log,
+                    "Error: local parameter color of shader flat holds no Number3; using the "
+                    "program's value\n"),
+              3u)
         << log;
 }
 
@@ -401,23 +438,26 @@ TEST_F(GLSL, ANumber3DefaultNeedsThreeValues) {
     CapturedFd err(2);
     program("flat.vert", passThroughVert);
     program("flat.frag", colorFrag);
-    Shader* s = mm->createShaderFromXMLNode(xml(
-        "<shader type='glsl' name='two'><vp source='flat.vert'/><fp source='flat.frag'><params>"
-        "<param name='color' type='Number3' default='1 2'/></params></fp></shader>"));
+    Shader* s = mm->createShaderFromXMLNode(
+        xml("<shader type='glsl' name='two'><vp source='flat.vert'/><fp source='flat.frag'><params>"
+            "<param name='color' type='Number3' default='1 2'/></params></fp></shader>"));
     ASSERT_NE(s, nullptr);
     s->setResourceName("two");
     rm->addResource(s);
-    EXPECT_NE(err.text().find("Error: A Number3 must have 3 values (2 provided)!\n"), std::string::npos);
+    EXPECT_NE(err.text().find("Error: A Number3 must have 3 values (2 provided)!\n"),
+              std::string::npos);
     Material* m = material("<material name='m'><shader name='two'/></material>");
     EXPECT_EQ(draw(m), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));
 }
 
 TEST_F(GLSL, AutoParametersOtherThanAreaLightsSetNothing) {
     program("flat.vert", passThroughVert);
-    program("m.frag", "#version 120\nuniform vec3 m;\nvoid main() { gl_FragColor = vec4(m, 1.0); }\n");
-    Shader* s = shader("<shader type='glsl' name='auto'><vp source='flat.vert'/><fp source='m.frag'><params>"
-                       "<param name='m' type='auto' id='ZV_MODELVIEW_MATRIX'/>"
-                       "<param name='m' type='auto' id='ZV_SPOT_LIGHT_COLOR_0'/></params></fp></shader>");
+    program("m.frag",
+            "#version 120\nuniform vec3 m;\nvoid main() { gl_FragColor = vec4(m, 1.0); }\n");
+    Shader* s = shader(
+        "<shader type='glsl' name='auto'><vp source='flat.vert'/><fp source='m.frag'><params>"
+        "<param name='m' type='auto' id='ZV_MODELVIEW_MATRIX'/>"
+        "<param name='m' type='auto' id='ZV_SPOT_LIGHT_COLOR_0'/></params></fp></shader>");
     ASSERT_NE(s, nullptr);
     const GLuint prog = static_cast<GLSLShader*>(s)->programID;
     glUseProgram(prog);
@@ -431,25 +471,28 @@ TEST_F(GLSL, AutoParametersOtherThanAreaLightsSetNothing) {
 
 // A program using every fixed-function light the lights test reads, so the link keeps them.
 const char* lightsFrag =
-    "#version 120\nvoid main() { gl_FragColor = gl_LightSource[0].diffuse + gl_LightSource[1].diffuse"
+    "#version 120\nvoid main() { gl_FragColor = gl_LightSource[0].diffuse + "
+    "gl_LightSource[1].diffuse"
     " + gl_LightSource[2].diffuse; }\n";
 
 TEST_F(GLSL, FixedFunctionLightsFromTheFramesSortedLights) {
     program("flat.vert", passThroughVert);
     program("lights.frag", lightsFrag);
     ASSERT_NE(shader("<shader type='glsl' name='lit' numAreaLights='2' numSpotLights='1'>"
-                     "<vp source='flat.vert'/><fp source='lights.frag'/></shader>"), nullptr);
+                     "<vp source='flat.vert'/><fp source='lights.frag'/></shader>"),
+              nullptr);
     Material* m = material("<material name='lit'><shader name='lit'/></material>");
 
     renderer.clearLights();
     renderer.ambientColor = Color(0.1, 0.2, 0.3, 1.0);
     renderer.addLight(0, Vector3(1, 2, 3), Vector3(0, 0, -1), 0, Color(1.0, 0.5, 0.25, 1.0),
-                      Color(1.0, 1.0, 1.0, 0.5), 2, 0.5, 0.25, 0.5, 180, 0, false, nullptr, nullptr);
+                      Color(1.0, 1.0, 1.0, 0.5), 2, 0.5, 0.25, 0.5, 180, 0, false, nullptr,
+                      nullptr);
     // Two spot lights of equal importance: the nearer one (distance 3) comes first.
     renderer.addLight(0, Vector3(0, 0, -5), Vector3(0, 0, -1), 1, Color(0.0, 0.0, 1.0, 1.0),
                       Color(), 1, 0, 0, 1, 30, 2, false, nullptr, nullptr);
-    renderer.addLight(0, Vector3(0, 3, 0), Vector3(1, 0, 0), 1, Color(0.0, 1.0, 0.0, 1.0),
-                      Color(), 1, 0, 0, 1, 45, 4, false, nullptr, nullptr);
+    renderer.addLight(0, Vector3(0, 3, 0), Vector3(1, 0, 0), 1, Color(0.0, 1.0, 0.0, 1.0), Color(),
+                      1, 0, 0, 1, 45, 4, false, nullptr, nullptr);
     // The camera sits at (0, 0, 10): camera space is world space moved by (0, 0, -10).
     Matrix4 camera;
     camera.setPosition(0, 0, 10);
@@ -500,11 +543,13 @@ TEST_F(GLSL, LightsAreSetAgainWheneverWhatTheyHoldIsNoLongerTheFramesLight) {
     program("flat.vert", passThroughVert);
     program("lights.frag", lightsFrag);
     ASSERT_NE(shader("<shader type='glsl' name='lit' numAreaLights='1'>"
-                     "<vp source='flat.vert'/><fp source='lights.frag'/></shader>"), nullptr);
-    program("placed.frag", lightsFrag);  // a program of its own: parameters are per program
+                     "<vp source='flat.vert'/><fp source='lights.frag'/></shader>"),
+              nullptr);
+    program("placed.frag", lightsFrag); // a program of its own: parameters are per program
     ASSERT_NE(shader("<shader type='glsl' name='placed' numAreaLights='1'><vp source='flat.vert'/>"
                      "<fp source='placed.frag'><params><param name='p' type='auto' "
-                     "id='ZV_AREA_LIGHT_POSITION_0'/></params></fp></shader>"), nullptr);
+                     "id='ZV_AREA_LIGHT_POSITION_0'/></params></fp></shader>"),
+              nullptr);
     Material* lit = material("<material name='lit'><shader name='lit'/></material>");
     Material* placed = material("<material name='placed'><shader name='placed'/></material>");
     auto diffuse = [] {
@@ -561,30 +606,36 @@ TEST_F(GLSL, LightsAreSetAgainWheneverWhatTheyHoldIsNoLongerTheFramesLight) {
 TEST_F(GLSL, LightCountsAScriptSetStayWithinTheContextsLights) {
     program("flat.vert", passThroughVert);
     program("lights.frag", lightsFrag);
-    Shader* s = shader("<shader type='glsl' name='lit'><vp source='flat.vert'/><fp source='lights.frag'/></shader>");
+    Shader* s = shader(
+        "<shader type='glsl' name='lit'><vp source='flat.vert'/><fp "
+        "source='lights.frag'/></shader>");
     ASSERT_NE(s, nullptr);
     s->numAreaLights = 50;
     s->numSpotLights = -3;
     Material* m = material("<material name='lit'><shader name='lit'/></material>");
     renderer.clearLights();
     for (int i = 0; i < 12; i++)
-        renderer.addLight(i, Vector3(0, 0, 0), Vector3(0, 0, -1), 0, Color(), Color(), 1, 0, 0, 1, 180,
-                          0, false, nullptr, nullptr);
+        renderer.addLight(i, Vector3(0, 0, 0), Vector3(0, 0, -1), 0, Color(), Color(), 1, 0, 0, 1,
+                          180, 0, false, nullptr, nullptr);
     ASSERT_TRUE(module->applyShaderMaterial(&renderer, m, nullptr, 0));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(GLSL, ShadowMapsTakeTheFirstUnitsThenTheMaterialsTextures) {
     program("flat.vert", passThroughVert);
-    program("shadow.frag",
-            "#version 120\nuniform sampler2D shadowMap0, shadowMap1, shadowMap2, shadowMap3, diffuse;\n"
-            "uniform mat4 shadowMatrix0, shadowMatrix1, shadowMatrix2, shadowMatrix3;\n"
-            "void main() { vec2 c = vec2(0.5);\n"
-            " gl_FragColor = texture2D(shadowMap0, c) + texture2D(shadowMap1, c) + texture2D(shadowMap2, c)\n"
-            "  + texture2D(shadowMap3, c) + texture2D(diffuse, c)\n"
-            "  + shadowMatrix0[0] + shadowMatrix1[1] + shadowMatrix2[2] + shadowMatrix3[3]; }\n");
-    ASSERT_NE(shader("<shader type='glsl' name='shadowed' numSpotLights='5'><vp source='flat.vert'/>"
-                     "<fp source='shadow.frag'/></shader>"), nullptr);
+    program(
+        "shadow.frag",
+        "#version 120\nuniform sampler2D shadowMap0, shadowMap1, shadowMap2, shadowMap3, diffuse;\n"
+        "uniform mat4 shadowMatrix0, shadowMatrix1, shadowMatrix2, shadowMatrix3;\n"
+        "void main() { vec2 c = vec2(0.5);\n"
+        " gl_FragColor = texture2D(shadowMap0, c) + texture2D(shadowMap1, c) + "
+        "texture2D(shadowMap2, c)\n"
+        "  + texture2D(shadowMap3, c) + texture2D(diffuse, c)\n"
+        "  + shadowMatrix0[0] + shadowMatrix1[1] + shadowMatrix2[2] + shadowMatrix3[3]; }\n");
+    ASSERT_NE(
+        shader("<shader type='glsl' name='shadowed' numSpotLights='5'><vp source='flat.vert'/>"
+               "<fp source='shadow.frag'/></shader>"),
+        nullptr);
     auto diffuseTexture = texture();
     Material* m = material("<material name='s'><shader name='shadowed'/></material>");
     m->getShaderBinding(0)->addTexture("diffuse", diffuseTexture.get());
@@ -596,8 +647,8 @@ TEST_F(GLSL, ShadowMapsTakeTheFirstUnitsThenTheMaterialsTextures) {
         Matrix4 shadowMatrix;
         shadowMatrix.setPosition(i, 0, 0);
         // Importance orders them: the first listed is the first sorted.
-        renderer.addLight(10 - i, Vector3(0, 0, -1), Vector3(0, 0, -1), 1, Color(), Color(), 1, 0, 0,
-                          1, 30, 0, true, &shadowMatrix, maps.back().get());
+        renderer.addLight(10 - i, Vector3(0, 0, -1), Vector3(0, 0, -1), 1, Color(), Color(), 1, 0,
+                          0, 1, 30, 0, true, &shadowMatrix, maps.back().get());
     }
     ASSERT_TRUE(module->applyShaderMaterial(&renderer, m, nullptr, 0));
     const GLuint prog = program();
@@ -606,21 +657,25 @@ TEST_F(GLSL, ShadowMapsTakeTheFirstUnitsThenTheMaterialsTextures) {
         EXPECT_EQ(uniformi(prog, sampler.c_str()), k);
         EXPECT_EQ(boundOnUnit(k, GL_TEXTURE_BINDING_2D), GLint(maps[k]->getTextureID()));
         GLfloat matrix[16];
-        glGetUniformfv(prog, glGetUniformLocation(prog, ("shadowMatrix" + std::to_string(k)).c_str()), matrix);
-        EXPECT_EQ(matrix[12], k);  // stored order, not transposed
+        glGetUniformfv(
+            prog, glGetUniformLocation(prog, ("shadowMatrix" + std::to_string(k)).c_str()), matrix);
+        EXPECT_EQ(matrix[12], k); // stored order, not transposed
     }
     EXPECT_EQ(uniformi(prog, "diffuse"), 4);
     EXPECT_EQ(boundOnUnit(4, GL_TEXTURE_BINDING_2D), GLint(diffuseTexture->getTextureID()));
-    EXPECT_EQ(boundOnUnit(5, GL_TEXTURE_BINDING_2D), 0);  // the fifth shadow map is not bound
+    EXPECT_EQ(boundOnUnit(5, GL_TEXTURE_BINDING_2D), 0); // the fifth shadow map is not bound
 }
 
 TEST_F(GLSL, TexturesAndCubemapsOnConsecutiveUnits) {
     program("flat.vert", passThroughVert);
-    program("units.frag",
-            "#version 120\nuniform sampler2D diffuse, normal, mask, hole;\nuniform samplerCube env;\n"
-            "void main() { vec2 c = vec2(0.5); gl_FragColor = texture2D(diffuse, c) + texture2D(normal, c)"
-            " + textureCube(env, vec3(1.0, 0.0, 0.0)) + texture2D(mask, c) + texture2D(hole, c); }\n");
-    ASSERT_NE(shader("<shader type='glsl' name='units'><vp source='flat.vert'/><fp source='units.frag'/></shader>"),
+    program(
+        "units.frag",
+        "#version 120\nuniform sampler2D diffuse, normal, mask, hole;\nuniform samplerCube env;\n"
+        "void main() { vec2 c = vec2(0.5); gl_FragColor = texture2D(diffuse, c) + "
+        "texture2D(normal, c)"
+        " + textureCube(env, vec3(1.0, 0.0, 0.0)) + texture2D(mask, c) + texture2D(hole, c); }\n");
+    ASSERT_NE(shader("<shader type='glsl' name='units'><vp source='flat.vert'/><fp "
+                     "source='units.frag'/></shader>"),
               nullptr);
     auto diffuse = texture(), normal = texture(), mask = texture(), face = texture();
     OpenGLCubemap env(face.get(), face.get(), face.get(), face.get(), face.get(), face.get());
@@ -629,12 +684,12 @@ TEST_F(GLSL, TexturesAndCubemapsOnConsecutiveUnits) {
     own->addTexture("diffuse", diffuse.get());
     own->addTexture("normal", normal.get());
     own->addTexture("normal", diffuse.get());
-    own->clearTexture("normal");  // the first "normal" only
+    own->clearTexture("normal"); // the first "normal" only
     own->addCubemap("env", &env);
     std::unique_ptr<ShaderBinding> local(m->getShader(0)->createBinding());
     local->addTexture("mask", mask.get());
-    local->addTexture("hole", nullptr);  // takes its unit, binds no texture
-    local->addCubemap("env", nullptr);   // the draw's cubemaps are not bound
+    local->addTexture("hole", nullptr); // takes its unit, binds no texture
+    local->addCubemap("env", nullptr);  // the draw's cubemaps are not bound
 
     ASSERT_TRUE(module->applyShaderMaterial(&renderer, m, local.get(), 0));
     const GLuint prog = program();
@@ -658,13 +713,15 @@ TEST_F(GLSL, TexturesPastTheLastUnitAreLeftOutWithOneLogLine) {
     glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &units);
     Material* m = material("<material name='many'><shader name='flat'/></material>");
     auto t = texture();
-    for (int i = 0; i < units + 2; i++) m->getShaderBinding(0)->addTexture("t" + std::to_string(i), t.get());
+    for (int i = 0; i < units + 2; i++)
+        m->getShaderBinding(0)->addTexture("t" + std::to_string(i), t.get());
     CapturedFd err(2);
     ASSERT_TRUE(module->applyShaderMaterial(&renderer, m, nullptr, 0));
     ASSERT_TRUE(module->applyShaderMaterial(&renderer, m, nullptr, 0));
     const std::string log = err.text();
-    EXPECT_EQ(count(log, "Error: shader flat binds more textures than the " + std::to_string(units) +
-                             " texture units; t" + std::to_string(units) + " and the ones after it are left out\n"),
+    EXPECT_EQ(count(log, "Error: shader flat binds more textures than the " +
+                             std::to_string(units) + " texture units; t" + std::to_string(units) +
+                             " and the ones after it are left out\n"),
               1u)
         << log;
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
@@ -672,9 +729,10 @@ TEST_F(GLSL, TexturesPastTheLastUnitAreLeftOutWithOneLogLine) {
 
 TEST_F(GLSL, ReloadingPicksUpChangedFilesAndKeepsAWorkingProgram) {
     ASSERT_NE(flatShader(), nullptr);
-    dir.write("flat.frag", "#version 120\nvoid main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n");
+    dir.write("flat.frag",
+              "#version 120\nvoid main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n");
     Material* m = material("<material name='r'><shader name='flat'/></material>");
-    EXPECT_EQ(draw(m), (std::array<std::uint8_t, 4>{0, 0, 0, 255}));  // colour unset: black
+    EXPECT_EQ(draw(m), (std::array<std::uint8_t, 4>{0, 0, 0, 255})); // colour unset: black
     {
         CapturedFd err(2);
         mm->reloadPrograms();
@@ -687,7 +745,8 @@ TEST_F(GLSL, ReloadingPicksUpChangedFilesAndKeepsAWorkingProgram) {
     CapturedFd err(2);
     mm->reloadPrograms();
     const std::string printed = out.text();
-    EXPECT_NE(printed.find("GLSL ERROR: shader flat does not link: "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("GLSL ERROR: shader flat does not link: "), std::string::npos)
+        << printed;
     EXPECT_EQ(draw(m), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
 
     // A file gone at reload keeps the program's last object.
@@ -703,8 +762,9 @@ TEST_F(GLSL, ARelinkedProgramGetsItsUniformsAgain) {
     EXPECT_EQ(draw(m), (std::array<std::uint8_t, 4>{51, 102, 153, 255}));
     // The new program starts from its defaults, and its uniforms may lie elsewhere: one more
     // declared before the colour.
-    dir.write("flat.frag", "#version 120\nuniform float dim;\nuniform vec3 color;\n"
-                           "void main() { gl_FragColor = vec4(color * (1.0 - dim), 1.0); }\n");
+    dir.write("flat.frag",
+              "#version 120\nuniform float dim;\nuniform vec3 color;\n"
+              "void main() { gl_FragColor = vec4(color * (1.0 - dim), 1.0); }\n");
     {
         CapturedFd err(2);
         mm->reloadPrograms();
@@ -761,8 +821,10 @@ TEST_F(GLSLThroughRenderer, WhateverDrawsAfterAMaterialDrawsWithoutItsProgram) {
     // else may be drawn with it.
     ASSERT_NE(flatShader("<param name='color' type='Number3' default='0 1 0'/>"), nullptr);
     program("red.frag", "#version 120\nvoid main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }\n");
-    ASSERT_NE(shader("<shader type='glsl' name='red'><vp source='flat.vert'/><fp source='red.frag'/>"
-                     "</shader>"), nullptr);
+    ASSERT_NE(
+        shader("<shader type='glsl' name='red'><vp source='flat.vert'/><fp source='red.frag'/>"
+               "</shader>"),
+        nullptr);
     Material* green = material("<material name='g'><shader name='flat'/></material>");
     Material* red = material("<material name='r'><shader name='red'/></material>");
     std::vector<char> redPixels(4 * 4 * 4, char(0xff));
@@ -874,7 +936,8 @@ TEST_F(GLSLThroughRenderer, BrokenShaderAndMaterialFilesDrawWithTheFixedFunction
     {
         CapturedFd out(1);
         EXPECT_EQ(shader("<shader type='glsl' name='broken'><vp source='flat.vert'/>"
-                         "<fp source='broken.frag'/></shader>"), nullptr);
+                         "<fp source='broken.frag'/></shader>"),
+                  nullptr);
         EXPECT_NE(out.text().find("GLSL ERROR: shader broken does not link: "), std::string::npos);
     }
     Material* usesBroken = material("<material name='b'><shader name='broken'/></material>");
@@ -895,8 +958,9 @@ TEST(GLSLWithoutContext, MakesNothingAndSaysSo) {
     zvtest::TestCore core;
     CapturedFd err(2);
     GLSLShaderModule module;
-    EXPECT_EQ(err.text(), "GLSL shaders need OpenGL 2.0, which this context lacks; GLSL materials "
-                          "draw with the fixed function\n");
+    EXPECT_EQ(err.text(),
+              "GLSL shaders need OpenGL 2.0, which this context lacks; GLSL materials "
+              "draw with the fixed function\n");
     EXPECT_FALSE(module.isSupported());
     EXPECT_TRUE(module.acceptsExtension("vert"));
     EXPECT_EQ(module.createProgramFromFile("vert", "a.vert"), nullptr);

@@ -26,7 +26,6 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile
 #include <memory>
 #include <vector>
 
-
 using Zivuvuri::Color;
 using Zivuvuri::Image;
 using Zivuvuri::Perlin;
@@ -97,35 +96,57 @@ struct ColourCase {
 std::vector<ColourCase> colourCases() {
     using namespace zvtest;
     std::vector<ColourCase> cases = {
-        {"rgba8", fixture(2, 2, PNG_RGBA, 8, {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160}),
+        {"rgba8",
+         fixture(2, 2, PNG_RGBA, 8,
+                 {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160}),
          {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160}},
-        {"rgb8", fixture(2, 2, PNG_RGB, 8, {255, 0, 0, 0, 255, 0, 0, 0, 255, 200, 201, 202}),
+        {"rgb8",
+         fixture(2, 2, PNG_RGB, 8, {255, 0, 0, 0, 255, 0, 0, 0, 255, 200, 201, 202}),
          {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 200, 201, 202, 255}},
-        {"grey8", fixture(2, 2, PNG_GREY, 8, {0, 128, 200, 255}),
+        {"grey8",
+         fixture(2, 2, PNG_GREY, 8, {0, 128, 200, 255}),
          {0, 0, 0, 255, 128, 128, 128, 255, 200, 200, 200, 255, 255, 255, 255, 255}},
-        {"grey1", fixture(3, 2, PNG_GREY, 1, {0xA0, 0x40}),
-         {255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255}},
-        {"grey2", fixture(4, 1, PNG_GREY, 2, {0x1B}),
+        {"grey1", fixture(3, 2, PNG_GREY, 1, {0xA0, 0x40}), {255, 255, 255, 255, 0, 0, 0, 255,
+                                                             255, 255, 255, 255, 0, 0, 0, 255,
+                                                             255, 255, 255, 255, 0, 0, 0, 255}},
+        {"grey2",
+         fixture(4, 1, PNG_GREY, 2, {0x1B}),
          {0, 0, 0, 255, 85, 85, 85, 255, 170, 170, 170, 255, 255, 255, 255, 255}},
         {"grey4", fixture(2, 1, PNG_GREY, 4, {0x3C}), {51, 51, 51, 255, 204, 204, 204, 255}},
-        {"grey16", fixture(2, 1, PNG_GREY, 16, {0x12, 0x34, 0xAB, 0xCD}), {0x12, 0x12, 0x12, 255, 0xAB, 0xAB, 0xAB, 255}},
-        {"greyAlpha8", fixture(2, 1, PNG_GREY_ALPHA, 8, {100, 50, 200, 255}),
+        {"grey16",
+         fixture(2, 1, PNG_GREY, 16, {0x12, 0x34, 0xAB, 0xCD}),
+         {0x12, 0x12, 0x12, 255, 0xAB, 0xAB, 0xAB, 255}},
+        {"greyAlpha8",
+         fixture(2, 1, PNG_GREY_ALPHA, 8, {100, 50, 200, 255}),
          {100, 100, 100, 50, 200, 200, 200, 255}},
-        {"greyAlpha16", fixture(1, 1, PNG_GREY_ALPHA, 16, {0x80, 0x00, 0x40, 0x00}), {0x80, 0x80, 0x80, 0x40}},
-        {"palette8", withPalette(fixture(2, 2, PNG_PALETTE, 8, {0, 1, 2, 0}), kPalette),
+        {"greyAlpha16",
+         fixture(1, 1, PNG_GREY_ALPHA, 16, {0x80, 0x00, 0x40, 0x00}),
+         {0x80, 0x80, 0x80, 0x40}},
+        {"palette8",
+         withPalette(fixture(2, 2, PNG_PALETTE, 8, {0, 1, 2, 0}), kPalette),
          {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 1, 2, 3, 255}},
-        {"paletteWithTransparency", withPalette(fixture(2, 2, PNG_PALETTE, 8, {0, 1, 2, 0}), kPalette, {0, 128}),
+        {"paletteWithTransparency",
+         withPalette(fixture(2, 2, PNG_PALETTE, 8, {0, 1, 2, 0}), kPalette, {0, 128}),
          {1, 2, 3, 0, 4, 5, 6, 128, 7, 8, 9, 255, 1, 2, 3, 0}},
-        {"palette4", withPalette(fixture(3, 1, PNG_PALETTE, 4, {0x12, 0x00}), kPalette),
+        {"palette4",
+         withPalette(fixture(3, 1, PNG_PALETTE, 4, {0x12, 0x00}), kPalette),
          {4, 5, 6, 255, 7, 8, 9, 255, 1, 2, 3, 255}},
-        {"palette1", withPalette(fixture(2, 1, PNG_PALETTE, 1, {0x40}), {1, 2, 3, 4, 5, 6}), {1, 2, 3, 255, 4, 5, 6, 255}},
-        {"rgb16", fixture(1, 1, PNG_RGB, 16, {0x11, 0x99, 0x22, 0x88, 0x33, 0x77}), {0x11, 0x22, 0x33, 255}},
-        {"rgba16", fixture(1, 1, PNG_RGBA, 16, {0xFF, 0x01, 0x80, 0x02, 0x01, 0x03, 0x7F, 0xFF}),
+        {"palette1",
+         withPalette(fixture(2, 1, PNG_PALETTE, 1, {0x40}), {1, 2, 3, 4, 5, 6}),
+         {1, 2, 3, 255, 4, 5, 6, 255}},
+        {"rgb16",
+         fixture(1, 1, PNG_RGB, 16, {0x11, 0x99, 0x22, 0x88, 0x33, 0x77}),
+         {0x11, 0x22, 0x33, 255}},
+        {"rgba16",
+         fixture(1, 1, PNG_RGBA, 16, {0xFF, 0x01, 0x80, 0x02, 0x01, 0x03, 0x7F, 0xFF}),
          {0xFF, 0x80, 0x01, 0x7F}},
         // Only a palette's transparency becomes alpha; a key colour stays opaque.
-        {"rgbKeyColour", withKey(fixture(2, 1, PNG_RGB, 8, {1, 2, 3, 4, 5, 6}), {1, 2, 3}),
+        {"rgbKeyColour",
+         withKey(fixture(2, 1, PNG_RGB, 8, {1, 2, 3, 4, 5, 6}), {1, 2, 3}),
          {1, 2, 3, 255, 4, 5, 6, 255}},
-        {"greyKeyColour", withKey(fixture(2, 1, PNG_GREY, 8, {7, 9}), {7}), {7, 7, 7, 255, 9, 9, 9, 255}},
+        {"greyKeyColour",
+         withKey(fixture(2, 1, PNG_GREY, 8, {7, 9}), {7}),
+         {7, 7, 7, 255, 9, 9, 9, 255}},
     };
     Bytes interlaced;
     PngFixture adam7 = interlacedFixture(&interlaced);
@@ -178,8 +199,9 @@ std::vector<DamagedCase> damagedCases() {
     const std::string png = validPng();
     const size_t ihdr = zvtest::findChunk(png, "IHDR");
     const size_t idat = zvtest::findChunk(png, "IDAT");
-    const std::uint32_t idatLength = (std::uint8_t(png[idat + 2]) << 8) | std::uint8_t(png[idat + 3]);
-    std::string badDeflate = zvtest::flipByte(png, idat + 8);  // the zlib header's method byte
+    const std::uint32_t idatLength =
+        (std::uint8_t(png[idat + 2]) << 8) | std::uint8_t(png[idat + 3]);
+    std::string badDeflate = zvtest::flipByte(png, idat + 8); // the zlib header's method byte
     zvtest::fixChunkCrc(badDeflate, idat);
     const char* jump = "Error setting jump thingie\n";
     const char* signature = "Error reading png signature\n";
@@ -228,11 +250,13 @@ TEST(ImagePng, EveryColourTypeAndDepthLoadsAsRgbaBottomRowFirst) {
 
 TEST(ImagePng, TopRowOfTheFileIsTheLastRowInMemory) {
     zvtest::TempDir tmp;
-    tmp.write("rb.png", zvtest::writePng(fixture(2, 2, zvtest::PNG_RGB, 8, {255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255})));
+    tmp.write("rb.png", zvtest::writePng(fixture(2, 2, zvtest::PNG_RGB, 8,
+                                                 {255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255})));
     Image img(tmp.file("rb.png"));
     ASSERT_TRUE(img.isLoaded());
-    EXPECT_EQ(bytesOf(img), (Bytes{0, 0, 255, 255, 0, 0, 255, 255, 255, 0, 0, 255, 255, 0, 0, 255}));
-    EXPECT_EQ(img.getPixel(1, 0).b, 1.0);  // row 0 is the bottom one
+    EXPECT_EQ(bytesOf(img),
+              (Bytes{0, 0, 255, 255, 0, 0, 255, 255, 255, 0, 0, 255, 255, 0, 0, 255}));
+    EXPECT_EQ(img.getPixel(1, 0).b, 1.0); // row 0 is the bottom one
     EXPECT_EQ(img.getPixel(1, 1).r, 1.0);
 }
 
@@ -256,7 +280,7 @@ TEST(ImagePng, LoadingSetsTheImageToRgba) {
     ASSERT_TRUE(img.loadImage(tmp.file("a.png")));
     EXPECT_EQ(img.getType(), 1);
     EXPECT_EQ(bytesOf(img), (Bytes{1, 2, 3, 255}));
-    EXPECT_FALSE(img.isLoaded());  // only the file constructor sets the flag
+    EXPECT_FALSE(img.isLoaded()); // only the file constructor sets the flag
 }
 
 TEST(ImagePng, DamagedFilesLogOneLineAndLoadNothing) {
@@ -337,8 +361,8 @@ TEST(ImagePng, AFailedLoadLeavesTheImageAsItWas) {
 TEST(ImagePng, SavedFileIsTopRowFirstRgba8WithoutInterlace) {
     zvtest::TempDir tmp;
     Image img(2, 2, 1);
-    img.drawRect(0, 1, 2, 1, Color(1.0, 0.0, 0.0, 1.0));  // top row red
-    img.drawRect(0, 0, 2, 1, Color(0.0, 0.0, 1.0, 0.5));  // bottom row half-transparent blue
+    img.drawRect(0, 1, 2, 1, Color(1.0, 0.0, 0.0, 1.0)); // top row red
+    img.drawRect(0, 0, 2, 1, Color(0.0, 0.0, 1.0, 0.5)); // bottom row half-transparent blue
 
     zvtest::CapturedFd out(1);
     ASSERT_TRUE(img.savePNG(tmp.file("out.png")));
@@ -374,7 +398,8 @@ TEST(ImagePng, SavingFailsWithoutAFileOrPixels) {
     zvtest::CapturedFd err(2);
     EXPECT_FALSE(img.savePNG(tmp.file("no/such/folder/x.png")));
     EXPECT_FALSE(empty.savePNG(tmp.file("empty.png")));
-    EXPECT_EQ(err.text().rfind("Error saving file " + tmp.file("no/such/folder/x.png") + ": ", 0), 0u);
+    EXPECT_EQ(err.text().rfind("Error saving file " + tmp.file("no/such/folder/x.png") + ": ", 0),
+              0u);
     EXPECT_EQ(out.text(), "Saving 1x1 image\nSaving 0x0 image\n");
 }
 
@@ -432,7 +457,7 @@ TEST(Image, PixelTypeChangeConvertsTheBuffer) {
     Image img(data, 2, 1, 0);
     img.setPixelType(1);
     EXPECT_EQ(bytesOf(img), (Bytes{1, 2, 3, 255, 4, 5, 6, 255}));
-    img.setPixelType(7);  // stored, the pixel size stays 4
+    img.setPixelType(7); // stored, the pixel size stays 4
     EXPECT_EQ(img.getType(), 7);
     img.setPixelType(0);
     EXPECT_EQ(bytesOf(img), (Bytes{1, 2, 3, 4, 5, 6}));
@@ -463,10 +488,10 @@ TEST(Image, FillAndRectanglesPackLikeColorGetUint) {
 
     Image rect(3, 3, 1);
     const Color c(1.0, 1.0, 1.0, 1.0);
-    rect.drawRect(-1, -1, 2, 2, c);       // clipped to (0, 0)
-    rect.drawRect(2, 1, INT_MAX, 1, c);   // clipped at the right edge, no overflow
-    rect.drawRect(0, 2, 0, 5, c);         // w 0: nothing
-    rect.drawRect(0, 2, 5, -1, c);        // h < 0: nothing
+    rect.drawRect(-1, -1, 2, 2, c);     // clipped to (0, 0)
+    rect.drawRect(2, 1, INT_MAX, 1, c); // clipped at the right edge, no overflow
+    rect.drawRect(0, 2, 0, 5, c);       // w 0: nothing
+    rect.drawRect(0, 2, 5, -1, c);      // h < 0: nothing
     Bytes expected(36, 0);
     for (int i : {0, 5 * 4 + 0}) std::memset(expected.data() + i, 255, 4);
     EXPECT_EQ(bytesOf(rect), expected);
@@ -480,8 +505,8 @@ TEST(Image, LinesLeaveOutTheFarEnd) {
         {0, 0, 3, 0, {{0, 0}, {1, 0}, {2, 0}}},
         {3, 0, 0, 0, {{0, 0}, {1, 0}, {2, 0}}},
         {2, 2, 2, 2, {}},
-        {0, 0, 1, 3, {{0, 0}, {0, 1}, {1, 2}}},            // steep: walks along y
-        {-2, -2, 3, 3, {{0, 0}, {1, 1}, {2, 2}}},          // clipped at the corner
+        {0, 0, 1, 3, {{0, 0}, {0, 1}, {1, 2}}},   // steep: walks along y
+        {-2, -2, 3, 3, {{0, 0}, {1, 1}, {2, 2}}}, // clipped at the corner
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x0 << "," << c.y0 << " -> " << c.x1 << "," << c.y1);
@@ -606,10 +631,13 @@ TEST(Image, BoxBlursAverageTheNeighboursInsideTheImage) {
     std::srand(3);
     for (int y = 0; y < 5; y++)
         for (int x = 0; x < 7; x++)
-            noisy.setPixel(x, y, Color(std::rand() % 256, std::rand() % 256, std::rand() % 256, std::rand() % 256));
+            noisy.setPixel(
+                x, y,
+                Color(std::rand() % 256, std::rand() % 256, std::rand() % 256, std::rand() % 256));
     for (int radius : {1, 2, 5, 100, INT_MAX})
         for (bool horizontal : {true, false}) {
-            SCOPED_TRACE(::testing::Message() << "radius " << radius << (horizontal ? " hor" : " vert"));
+            SCOPED_TRACE(::testing::Message()
+                         << "radius " << radius << (horizontal ? " hor" : " vert"));
             Image img(&noisy);
             Bytes expected = referenceBlur(img, std::min(radius, 100), horizontal);
             horizontal ? img.fastBlurHor(radius) : img.fastBlurVert(radius);

@@ -56,7 +56,8 @@ FtFace* LabelTest::refSans = nullptr;
 FtFace* LabelTest::refMono = nullptr;
 
 std::uint8_t alphaAt(Label& label, unsigned x, unsigned y) {
-    return static_cast<std::uint8_t>(label.getPixels()[(static_cast<size_t>(y) * label.getWidth() + x) * 4 + 3]);
+    return static_cast<std::uint8_t>(
+        label.getPixels()[(static_cast<size_t>(y) * label.getWidth() + x) * 4 + 3]);
 }
 
 bool allTransparent(Label& label) {
@@ -76,11 +77,13 @@ void expectMatches(Label& label, const TextRaster& ref) {
     int wrong = 0;
     for (unsigned y = 0; y < ref.height; y++) {
         for (unsigned x = 0; x < ref.width; x++) {
-            const unsigned char* p = reinterpret_cast<unsigned char*>(label.getPixels()) + (y * ref.width + x) * 4;
-            bool ok = p[3] == ref.at(x, y) && (p[3] == 0 || (p[0] == 255 && p[1] == 255 && p[2] == 255));
+            const unsigned char* p =
+                reinterpret_cast<unsigned char*>(label.getPixels()) + (y * ref.width + x) * 4;
+            bool ok =
+                p[3] == ref.at(x, y) && (p[3] == 0 || (p[0] == 255 && p[1] == 255 && p[2] == 255));
             if (!ok && wrong++ == 0)
-                ADD_FAILURE() << "first wrong pixel (" << x << ", " << y << "): alpha " << int(p[3]) << ", expected "
-                              << int(ref.at(x, y));
+                ADD_FAILURE() << "first wrong pixel (" << x << ", " << y << "): alpha " << int(p[3])
+                              << ", expected " << int(ref.at(x, y));
         }
     }
     EXPECT_EQ(wrong, 0);
@@ -100,7 +103,7 @@ TEST_F(LabelTest, PixelsMatchFreeTypeDirectly) {
         {false, "gjpqy|", U"gjpqy|", 13, Label::LABEL_AA_MONO},
         {false, "a\tb", U"a\tb", 16, Label::LABEL_AA_GREY},
         {false, "caf\xC3\xA9 5\xE2\x82\xAC", U"caf\u00E9 5\u20AC", 24, Label::LABEL_AA_GREY},
-        {false, "\xC3\x85", U"\u00C5", 8, Label::LABEL_AA_GREY},  // the ring rises above the em
+        {false, "\xC3\x85", U"\u00C5", 8, Label::LABEL_AA_GREY}, // the ring rises above the em
         {false, "x", U"x", 1, Label::LABEL_AA_GREY},
         {true, "AV mono", U"AV mono", 20, Label::LABEL_AA_GREY},
         {true, "\xE2\x82\xAC\xC3\xA9", U"\u20AC\u00E9", 30, Label::LABEL_AA_MONO},
@@ -118,7 +121,7 @@ TEST_F(LabelTest, KerningDrawsClosestButTheImageKeepsTheSumOfAdvances) {
     const int size = 48;
     long a = refSans->advance(U'A', size), v = refSans->advance(U'V', size);
     long kern = refSans->kerning(U'A', U'V', size);
-    ASSERT_LT(kern, 0);  // DejaVu Sans kerns this pair
+    ASSERT_LT(kern, 0); // DejaVu Sans kerns this pair
     for (int mode : {Label::LABEL_AA_GREY, Label::LABEL_AA_MONO}) {
         SCOPED_TRACE(mode);
         Label av(sans, "AV", size, mode);
@@ -179,10 +182,11 @@ TEST_F(LabelTest, EmptyTextAndTabsDrawNothing) {
 
 TEST_F(LabelTest, Utf8TextFindsItsGlyphs) {
     const int size = 24;
-    Label label(sans, "\xC3\xA9\xE2\x82\xAC", size, Label::LABEL_AA_GREY);  // "é€"
+    Label label(sans, "\xC3\xA9\xE2\x82\xAC", size, Label::LABEL_AA_GREY); // "é€"
     ASSERT_NE(FT_Get_Char_Index(refSans->get(), 0xE9), 0u);
     ASSERT_NE(FT_Get_Char_Index(refSans->get(), 0x20AC), 0u);
-    EXPECT_EQ(label.getWidth(), static_cast<unsigned>(refSans->advance(0xE9, size) + refSans->advance(0x20AC, size) + 5));
+    EXPECT_EQ(label.getWidth(), static_cast<unsigned>(refSans->advance(0xE9, size) +
+                                                      refSans->advance(0x20AC, size) + 5));
     EXPECT_FALSE(allTransparent(label));
 
     // A byte that starts no valid sequence draws the replacement character, not a byte
@@ -240,7 +244,8 @@ TEST_F(LabelTest, SizesOutOfRangeLogAndLeaveTheLabelEmpty) {
         EXPECT_EQ(h, 0);
     }
     Label largest(sans, "A", Label::MaxSize, Label::LABEL_AA_MONO);
-    EXPECT_EQ(largest.getWidth(), static_cast<unsigned>(refSans->advance(U'A', Label::MaxSize) + 5));
+    EXPECT_EQ(largest.getWidth(),
+              static_cast<unsigned>(refSans->advance(U'A', Label::MaxSize) + 5));
 }
 
 TEST_F(LabelTest, TextsWiderThanAnImageMayBeLogAndLeaveTheLabelEmpty) {
@@ -266,7 +271,8 @@ TEST_F(LabelTest, TheFootprintHoldsTheLabelItBudgetsFor) {
     } rows[] = {{"Hi", 12}, {"\t\t\t", 30}, {"W\tiW", 30}, {"Quillmere terminal", 24}, {"", 16}};
     for (Font* font : {sans, mono}) {
         for (const Row& r : rows) {
-            SCOPED_TRACE(std::string(font == sans ? "sans " : "mono ") + r.text + " at " + std::to_string(r.size));
+            SCOPED_TRACE(std::string(font == sans ? "sans " : "mono ") + r.text + " at " +
+                         std::to_string(r.size));
             Label::Footprint footprint;
             ASSERT_TRUE(Label::estimateFootprint(font, r.text, r.size, &footprint));
             Label label(font, r.text, r.size, Label::LABEL_AA_GREY);

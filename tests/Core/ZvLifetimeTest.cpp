@@ -81,27 +81,44 @@ std::vector<SceneEntity*> everySceneKind(Scene* scene, const EntityFiles& files)
     bone->enableBoneLabel("sans", 12, 1, Color());
     auto* primitive = new ScenePrimitive(ScenePrimitive::TYPE_BOX, 1, 1, 1);
     std::vector<SceneEntity*> all = {
-        new SceneEntity(), new Camera(scene), light, skeleton, skinned, bone, primitive,
-        new SceneLabel("sans", "label", 12, 1, 0), new SceneLine(primitive, skinned),
-        new SceneSound(String(files.tone()), 1, 100), new SceneSoundListener(),
-        new SceneParticleEmitter("none", scene, 0, 0, 1, 3, Vector3(0, 1, 0), Vector3(), Vector3(), Vector3())};
+        new SceneEntity(),
+        new Camera(scene),
+        light,
+        skeleton,
+        skinned,
+        bone,
+        primitive,
+        new SceneLabel("sans", "label", 12, 1, 0),
+        new SceneLine(primitive, skinned),
+        new SceneSound(String(files.tone()), 1, 100),
+        new SceneSoundListener(),
+        new SceneParticleEmitter("none", scene, 0, 0, 1, 3, Vector3(0, 1, 0), Vector3(), Vector3(),
+                                 Vector3())};
     for (SceneEntity* e : all) scene->addEntity(e);
     return all;
 }
 
 // One of every kind of screen entity, on `screen`; `curve` is borrowed by the curve entity.
-std::vector<ScreenEntity*> everyScreenKind(Screen* screen, const EntityFiles& files, BezierCurve* curve) {
+std::vector<ScreenEntity*> everyScreenKind(Screen* screen, const EntityFiles& files,
+                                           BezierCurve* curve) {
     Image picture(4, 4, Image::IMAGE_RGBA);
     auto* label = new ScreenLabel("label", 12, "sans", 0);
     label->addDropShadow(Color(), 2, 1, 1);
     auto* shape = new ScreenShape(ScreenShape::SHAPE_TYPE_RECTANGLE, 10, 10);
     auto* image = new ScreenImage(&picture);
     std::vector<ScreenEntity*> all = {
-        new ScreenEntity(), shape, image, label, new ScreenLine(shape, image),
-        new ScreenCurve(curve, 8), new ScreenMesh(Mesh::MESH_TRIANGLES),
-        new ScreenSprite("missing.png", 4, 4), new ScreenSound(String(files.tone()), 1, 100),
+        new ScreenEntity(),
+        shape,
+        image,
+        label,
+        new ScreenLine(shape, image),
+        new ScreenCurve(curve, 8),
+        new ScreenMesh(Mesh::MESH_TRIANGLES),
+        new ScreenSprite("missing.png", 4, 4),
+        new ScreenSound(String(files.tone()), 1, 100),
         new ScreenSoundListener(),
-        new ScreenParticleEmitter("missing.png", screen, 0, 0, 1, 3, Vector3(0, 1, 0), Vector3(), Vector3(), Vector3())};
+        new ScreenParticleEmitter("missing.png", screen, 0, 0, 1, 3, Vector3(0, 1, 0), Vector3(),
+                                  Vector3(), Vector3())};
     for (ScreenEntity* e : all) screen->addChild(e);
     return all;
 }
@@ -116,11 +133,11 @@ TEST(Lifetimes, DeletingTheHubWithEveryKindOfEntityAlive) {
     BezierCurve curve;
     curve.addControlPoint2d(0, 0);
     curve.addControlPoint2d(10, 10);
-    zvtest::TextureRenderer renderer;  // outlives both hubs
+    zvtest::TextureRenderer renderer; // outlives both hubs
     zvtest::LogCapture logged;
-    zvtest::CapturedFd out(1);  // the lights' and the resource manager's lines
+    zvtest::CapturedFd out(1); // the lights' and the resource manager's lines
 
-    delete CoreServices::getInstance();  // a hub of this test's own
+    delete CoreServices::getInstance(); // a hub of this test's own
     CoreServices* hub = CoreServices::getInstance();
     hub->setRenderer(&renderer);
     hub->getFontManager()->registerFont("sans", zvtest::SansPath);
@@ -154,9 +171,10 @@ TEST(Lifetimes, DeletingTheHubWithEveryKindOfEntityAlive) {
 }
 
 // A scene that lives in memory the test owns, so the next one is born at the same address.
-template <class T>
-struct Reusable {
-    template <class... Args> T* make(Args&&... args) { return new (storage) T(std::forward<Args>(args)...); }
+template <class T> struct Reusable {
+    template <class... Args> T* make(Args&&... args) {
+        return new (storage) T(std::forward<Args>(args)...);
+    }
     void destroy() { reinterpret_cast<T*>(storage)->~T(); }
     alignas(T) unsigned char storage[sizeof(T)];
 };
@@ -192,7 +210,8 @@ void emitterOutlivesItsSurface(bool owns, size_t (*entities)(Surface*), const ch
     Reusable<Surface> memory;
     Surface* surface = memory.make();
     surface->ownsChildren = owns;
-    auto* emitter = new Emitter(bodySurface, surface, 0, 0, 1, 3, Vector3(0, 1, 0), Vector3(), Vector3(), Vector3());
+    auto* emitter = new Emitter(bodySurface, surface, 0, 0, 1, 3, Vector3(0, 1, 0), Vector3(),
+                                Vector3(), Vector3());
     memory.destroy();
     Surface* reborn = memory.make();
     const size_t born = entities(reborn);
@@ -230,10 +249,10 @@ TEST(Lifetimes, ASoundWhoseContextWentLeavesTheNextContextsSoundsAlone) {
     EntityFiles files;
     zvtest::LogCapture logged;
     delete CoreServices::getInstance();
-    CoreServices::getInstance();  // a hub of this test's own, and its context
+    CoreServices::getInstance(); // a hub of this test's own, and its context
     auto* old = new Sound(String(files.tone()));
     delete CoreServices::getInstance();
-    CoreServices::getInstance();  // the next context
+    CoreServices::getInstance(); // the next context
     Sound fresh{String(files.tone())};
     fresh.Play(true);
     ASSERT_TRUE(fresh.isPlaying());

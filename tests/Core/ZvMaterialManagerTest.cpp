@@ -44,8 +44,11 @@ public:
 // A shader module serving one type name; its shaders are named by the element's "name".
 class StubModule : public zvtest::StubShaderModule {
 public:
-    StubModule(const char* type, std::vector<std::string>* events) : StubShaderModule(type), events(events) {}
-    Shader* createShader(TiXmlNode* node) override { return keepNamed(new StubShader(events), node); }
+    StubModule(const char* type, std::vector<std::string>* events)
+        : StubShaderModule(type), events(events) {}
+    Shader* createShader(TiXmlNode* node) override {
+        return keepNamed(new StubShader(events), node);
+    }
     void reloadPrograms() override { events->push_back("programs " + shaderType.contents); }
 
     std::vector<std::string>* events;
@@ -145,7 +148,8 @@ TEST_F(MaterialManagerTest, AFileThatDoesNotLoadGivesTheDefaultTexture) {
     {
         CapturedFd err(2);
         EXPECT_EQ(mm->createTextureFromFile("missing.png", false, true), nullptr);
-        EXPECT_NE(err.text().find("Error loading image, using default texture.\n"), std::string::npos);
+        EXPECT_NE(err.text().find("Error loading image, using default texture.\n"),
+                  std::string::npos);
     }
     zvtest::TempDir dir;
     dir.write("default.png", png2x2(9));
@@ -188,7 +192,8 @@ TEST_F(MaterialManagerTest, MadeDeletedScrolledAndRebuilt) {
     Texture* white = mm->createNewTexture(2, 1, true, false, Image::IMAGE_RGB);
     ASSERT_NE(white, nullptr);
     EXPECT_EQ(white->getPixelSize(), 3);
-    for (int i = 0; i < 6; i++) EXPECT_EQ(static_cast<std::uint8_t>(white->getTextureData()[i]), 255);
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(static_cast<std::uint8_t>(white->getTextureData()[i]), 255);
     EXPECT_TRUE(static_cast<zvtest::FakeTexture*>(white)->getClamp());
 
     Image image(3, 2, Image::IMAGE_RGBA);
@@ -232,10 +237,11 @@ TEST_F(MaterialManagerTest, BadSizesAndAMissingRendererAreRefused) {
     services->setRenderer(nullptr);
     EXPECT_EQ(mm->createTexture(1, 1, nullptr, false, false, 1), nullptr);
     services->setRenderer(&renderer);
-    EXPECT_EQ(err.text(), "Error: cannot create a texture of -1 x 4 pixels\n"
-                          "Error: cannot create a texture of 4 x -2 pixels\n"
-                          "Error: cannot create a texture of -3 x 1 pixels\n"
-                          "Error: no renderer to create a texture\n");
+    EXPECT_EQ(err.text(),
+              "Error: cannot create a texture of -1 x 4 pixels\n"
+              "Error: cannot create a texture of 4 x -2 pixels\n"
+              "Error: cannot create a texture of -3 x 1 pixels\n"
+              "Error: no renderer to create a texture\n");
     EXPECT_TRUE(mm->textures.empty());
 }
 
@@ -282,15 +288,21 @@ TEST_F(MaterialManagerTest, LightCountsBeyondTheFixedFunctionAreRefused) {
         const char* log;
     } cases[] = {
         {"8", "0", 8, 0, ""},
-        {"-1", "2", 0, 2, "Error: shader s asks for -1 area and 2 spot lights; 8 lights at most, using 0 and 2\n"},
-        {"20", "1", 8, 0, "Error: shader s asks for 20 area and 1 spot lights; 8 lights at most, using 8 and 0\n"},
-        {"5", "5", 5, 3, "Error: shader s asks for 5 area and 5 spot lights; 8 lights at most, using 5 and 3\n"},
-        {"1", "2147483647", 1, 7, "Error: shader s asks for 1 area and 2147483647 spot lights; 8 lights at most, using 1 and 7\n"},
+        {"-1", "2", 0, 2,
+         "Error: shader s asks for -1 area and 2 spot lights; 8 lights at most, using 0 and 2\n"},
+        {"20", "1", 8, 0,
+         "Error: shader s asks for 20 area and 1 spot lights; 8 lights at most, using 8 and 0\n"},
+        {"5", "5", 5, 3,
+         "Error: shader s asks for 5 area and 5 spot lights; 8 lights at most, using 5 and 3\n"},
+        {"1", "2147483647", 1, 7,
+         "Error: shader s asks for 1 area and 2147483647 spot lights; 8 lights at most, using 1 "
+         "and 7\n"},
     };
     for (const Case& c : cases) {
         CapturedFd err(2);
-        std::unique_ptr<Shader> s(mm->createShaderFromXMLNode(xml(
-            std::string("<s type='test' name='s' numAreaLights='") + c.area + "' numSpotLights='" + c.spot + "'/>")));
+        std::unique_ptr<Shader> s(
+            mm->createShaderFromXMLNode(xml(std::string("<s type='test' name='s' numAreaLights='") +
+                                            c.area + "' numSpotLights='" + c.spot + "'/>")));
         EXPECT_EQ(err.text(), c.log) << c.area << " " << c.spot;
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->numAreaLights, c.usableArea);
@@ -306,11 +318,12 @@ TEST_F(MaterialManagerTest, CubemapsTakeSixTexturesInOrder) {
     for (int i = 0; i < 6; i++) faces[i] = registerTexture(names[i]);
     Texture* fallback = registerTexture("default.png");
 
-    std::unique_ptr<Cubemap> sky(mm->cubemapFromXMLNode(
-        xml("<c name='sky'>px.png,nx.png,py.png,ny.png,pz.png,nz.png</c>")));
+    std::unique_ptr<Cubemap> sky(
+        mm->cubemapFromXMLNode(xml("<c name='sky'>px.png,nx.png,py.png,ny.png,pz.png,nz.png</c>")));
     ASSERT_NE(sky, nullptr);
     EXPECT_EQ(sky->getResourceName(), String("sky"));
-    EXPECT_EQ(static_cast<zvtest::FakeCubemap*>(sky.get())->faces, std::vector<Texture*>(faces, faces + 6));
+    EXPECT_EQ(static_cast<zvtest::FakeCubemap*>(sky.get())->faces,
+              std::vector<Texture*>(faces, faces + 6));
 
     // Nothing is trimmed: " nx.png" is not registered and falls back to "default.png".
     std::unique_ptr<Cubemap> spaced(mm->cubemapFromXMLNode(
@@ -329,9 +342,11 @@ TEST_F(MaterialManagerTest, CubemapsTakeSixTexturesInOrder) {
 TEST_F(MaterialManagerTest, ACubemapFaceWithoutAnyTextureMakesNoCubemap) {
     registerTexture("px.png");
     CapturedFd err(2);
-    EXPECT_EQ(mm->cubemapFromXMLNode(xml("<c name='sky'>px.png,px.png,px.png,px.png,px.png,gone.png</c>")),
+    EXPECT_EQ(mm->cubemapFromXMLNode(
+                  xml("<c name='sky'>px.png,px.png,px.png,px.png,px.png,gone.png</c>")),
               nullptr);
-    EXPECT_NE(err.text().find("Error: cubemap sky has no texture for gone.png\n"), std::string::npos);
+    EXPECT_NE(err.text().find("Error: cubemap sky has no texture for gone.png\n"),
+              std::string::npos);
 }
 
 // ---- Material elements -----------------------------------------------------------------
@@ -376,8 +391,10 @@ TEST_F(MaterialManagerTest, SpecularAndDiffuseValues) {
         CapturedFd err(2);
         std::unique_ptr<Material> m(mm->materialFromXMLNode(&root));
         const std::string log = err.text();
-        EXPECT_EQ(log.substr(0, log.find("deleting")), c.log) << c.element << " " << (c.text ? c.text : "");
-        for (auto [got, want] : {std::pair{m->specularColor, c.specular}, std::pair{m->diffuseColor, c.diffuse}}) {
+        EXPECT_EQ(log.substr(0, log.find("deleting")), c.log)
+            << c.element << " " << (c.text ? c.text : "");
+        for (auto [got, want] :
+             {std::pair{m->specularColor, c.specular}, std::pair{m->diffuseColor, c.diffuse}}) {
             EXPECT_EQ(got.r, want.r) << c.element;
             EXPECT_EQ(got.g, want.g) << c.element;
             EXPECT_EQ(got.b, want.b) << c.element;
@@ -388,11 +405,13 @@ TEST_F(MaterialManagerTest, SpecularAndDiffuseValues) {
     // A later bad value keeps the good one before it.
     {
         CapturedFd err(2);
-        auto m = material("<m><diffuseColor>0 0 1 1</diffuseColor><diffuseColor>2 2</diffuseColor></m>");
+        auto m =
+            material("<m><diffuseColor>0 0 1 1</diffuseColor><diffuseColor>2 2</diffuseColor></m>");
         EXPECT_EQ(m->diffuseColor.b, 1);
         EXPECT_EQ(m->diffuseColor.r, 0);
     }
-    auto m = material("<m><specularValue>12.5</specularValue><specularStrength>0.25x</specularStrength></m>");
+    auto m = material(
+        "<m><specularValue>12.5</specularValue><specularStrength>0.25x</specularStrength></m>");
     EXPECT_EQ(m->specularValue, 12.5);
     EXPECT_EQ(m->specularStrength, 0.25);
     // An element without text keeps the default.
@@ -406,8 +425,9 @@ TEST_F(MaterialManagerTest, SpecularAndDiffuseValues) {
 TEST_F(MaterialManagerTest, NumbersKeepTheirDecimalPointUnderAnyLocale) {
     zvtest::CommaLocale comma;
     if (!comma.ok()) GTEST_SKIP() << "no comma-decimal locale is installed";
-    auto m = material("<m><diffuseColor>0.25 0.5 0.75 0.5</diffuseColor>"
-                      "<specularValue>12.5</specularValue><specularStrength>0.25</specularStrength></m>");
+    auto m = material(
+        "<m><diffuseColor>0.25 0.5 0.75 0.5</diffuseColor>"
+        "<specularValue>12.5</specularValue><specularStrength>0.25</specularStrength></m>");
     EXPECT_EQ(m->diffuseColor.r, 0.25) << comma.name();
     EXPECT_EQ(m->diffuseColor.g, 0.5);
     EXPECT_EQ(m->diffuseColor.b, 0.75);
@@ -424,7 +444,7 @@ TEST_F(MaterialManagerTest, RenderTargetSizes) {
         bool logged;
     } cases[] = {
         {"", 640, 480, false},
-        {"width='100'", 640, 480, false},  // both or neither
+        {"width='100'", 640, 480, false}, // both or neither
         {"width='2' height='0.5' sizeMode='normalized'", 640, 240, false},
         {"width='0.25' height='0.5' sizeMode='normalized'", 160, 240, false},
         {"width='100.9' height='50'", 100, 50, false},
@@ -442,7 +462,8 @@ TEST_F(MaterialManagerTest, RenderTargetSizes) {
         ASSERT_EQ(renderer.targets.size(), 1u) << c.attributes;
         EXPECT_EQ(renderer.targets[0].width, c.width) << c.attributes;
         EXPECT_EQ(renderer.targets[0].height, c.height) << c.attributes;
-        EXPECT_EQ(log.find("Error: render target rt has an unusable size") != std::string::npos, c.logged)
+        EXPECT_EQ(log.find("Error: render target rt has an unusable size") != std::string::npos,
+                  c.logged)
             << c.attributes << ": " << log;
         ASSERT_EQ(m->getNumShaderRenderTargets(), 1u);
         ShaderRenderTarget* t = m->getShaderRenderTarget(0);
@@ -455,16 +476,18 @@ TEST_F(MaterialManagerTest, RenderTargetSizes) {
 }
 
 TEST_F(MaterialManagerTest, FloatingPointTargetsFromTheirElementOn) {
-    auto m = material("<m name='f'>"
-                      "<rendertargets><rendertarget id='a'/></rendertargets>"
-                      "<rendertargets type='rgba_fp16'><rendertarget id='b'/><rendertarget id='c'/></rendertargets>"
-                      "<rendertargets type='rgba'><rendertarget id='d'/></rendertargets>"
-                      "</m>");
+    auto m = material(
+        "<m name='f'>"
+        "<rendertargets><rendertarget id='a'/></rendertargets>"
+        "<rendertargets type='rgba_fp16'><rendertarget id='b'/><rendertarget "
+        "id='c'/></rendertargets>"
+        "<rendertargets type='rgba'><rendertarget id='d'/></rendertargets>"
+        "</m>");
     ASSERT_EQ(renderer.targets.size(), 4u);
     EXPECT_FALSE(renderer.targets[0].floatingPoint);
     EXPECT_TRUE(renderer.targets[1].floatingPoint);
     EXPECT_TRUE(renderer.targets[2].floatingPoint);
-    EXPECT_TRUE(renderer.targets[3].floatingPoint);  // another type leaves the flag set
+    EXPECT_TRUE(renderer.targets[3].floatingPoint); // another type leaves the flag set
     EXPECT_TRUE(m->fp16RenderTargets);
     ASSERT_EQ(m->getNumShaderRenderTargets(), 4u);
     EXPECT_EQ(m->getShaderRenderTarget(3)->id, String("d"));
@@ -474,13 +497,15 @@ TEST_F(MaterialManagerTest, PassesFixedByNameOrNone) {
     Shader* lit = registerStubShader("lit");
     CapturedFd out(1);
     CapturedFd err(2);
-    auto a = material("<m name='a'>"
-                      "<shader type='glsl'><targettextures><targettexture id='x' mode='in'/></targettextures></shader>"
-                      "<shader type='fixed'/>"
-                      "<shader name='lit'/>"
-                      "<shader name='missing'><targettextures><targettexture id='y'/></targettextures></shader>"
-                      "<shader type=''/>"
-                      "</m>");
+    auto a = material(
+        "<m name='a'>"
+        "<shader type='glsl'><targettextures><targettexture id='x' "
+        "mode='in'/></targettextures></shader>"
+        "<shader type='fixed'/>"
+        "<shader name='lit'/>"
+        "<shader name='missing'><targettextures><targettexture id='y'/></targettextures></shader>"
+        "<shader type=''/>"
+        "</m>");
     auto b = material("<m name='b'><shader type='fixed'/></m>");
     // Dropped passes read none of their children.
     EXPECT_EQ(out.text(), "");
@@ -491,34 +516,37 @@ TEST_F(MaterialManagerTest, PassesFixedByNameOrNone) {
     EXPECT_EQ(a->getShader(1), lit);
     EXPECT_EQ(a->getShaderBinding(1)->shader, lit);
     ASSERT_EQ(b->getNumShaders(), 1u);
-    EXPECT_NE(b->getShader(0), a->getShader(0));  // every material its own fixed shader
+    EXPECT_NE(b->getShader(0), a->getShader(0)); // every material its own fixed shader
 }
 
 TEST_F(MaterialManagerTest, TargetTexturesBindTheMaterialsTargets) {
     CapturedFd out(1);
     CapturedFd err(2);
     // The pass comes before its targets: targets are read first.
-    auto m = material("<m name='post'>"
-                      "<shader type='fixed'><targettextures>"
-                      "<targettexture id='scene' name='sceneIn' mode='in'/>"
-                      "<targettexture id='blur'/>"
-                      "<targettexture id='nowhere' name='lost' mode='in'/>"
-                      "<targettexture id='blur' mode='In'/>"
-                      "</targettextures></shader>"
-                      "<rendertargets><rendertarget id='scene' width='64' height='32'/>"
-                      "<rendertarget id='blur' width='8' height='8'/>"
-                      "<rendertarget id='blur' width='16' height='4'/></rendertargets>"
-                      "</m>");
-    EXPECT_EQ(out.text(), "Adding in target binding [scene] [sceneIn]\n"
-                          "Assigning texture to scene\n"
-                          "Adding out target binding [blur]\n"
-                          "Assigning texture to blur\n"
-                          "Assigning texture to blur\n"
-                          "Adding in target binding [nowhere] [lost]\n"
-                          "Adding out target binding [blur]\n"
-                          "Assigning texture to blur\n"
-                          "Assigning texture to blur\n");
-    EXPECT_NE(err.text().find("Error: material post has no render target nowhere\n"), std::string::npos);
+    auto m = material(
+        "<m name='post'>"
+        "<shader type='fixed'><targettextures>"
+        "<targettexture id='scene' name='sceneIn' mode='in'/>"
+        "<targettexture id='blur'/>"
+        "<targettexture id='nowhere' name='lost' mode='in'/>"
+        "<targettexture id='blur' mode='In'/>"
+        "</targettextures></shader>"
+        "<rendertargets><rendertarget id='scene' width='64' height='32'/>"
+        "<rendertarget id='blur' width='8' height='8'/>"
+        "<rendertarget id='blur' width='16' height='4'/></rendertargets>"
+        "</m>");
+    EXPECT_EQ(out.text(),
+              "Adding in target binding [scene] [sceneIn]\n"
+              "Assigning texture to scene\n"
+              "Adding out target binding [blur]\n"
+              "Assigning texture to blur\n"
+              "Assigning texture to blur\n"
+              "Adding in target binding [nowhere] [lost]\n"
+              "Adding out target binding [blur]\n"
+              "Assigning texture to blur\n"
+              "Assigning texture to blur\n");
+    EXPECT_NE(err.text().find("Error: material post has no render target nowhere\n"),
+              std::string::npos);
 
     ShaderBinding* binding = m->getShaderBinding(0);
     ASSERT_EQ(binding->getNumInTargetBindings(), 2u);
@@ -544,23 +572,25 @@ TEST_F(MaterialManagerTest, PassTexturesCubemapsAndParams) {
     Texture* stone = registerTexture("stone.png");
     Texture* fallback = registerTexture("default.png");
     Texture* face = registerTexture("face.png");
-    Cubemap* sky = mm->cubemapFromXMLNode(xml("<c name='sky'>face.png,face.png,face.png,face.png,face.png,face.png</c>"));
+    Cubemap* sky = mm->cubemapFromXMLNode(
+        xml("<c name='sky'>face.png,face.png,face.png,face.png,face.png,face.png</c>"));
     ASSERT_NE(sky, nullptr);
     rm->addResource(sky);
     (void)face;
 
     CapturedFd err(2);
-    auto m = material("<m name='m'><shader type='fixed'>"
-                      "<params><param type='Number' name='k' value='1'/></params>"
-                      "<textures><texture name='diffuse'>stone.png</texture>"
-                      "<texture>nothing.png</texture>"
-                      "<cubemap name='env'>sky</cubemap><cubemap name='env2'>nosky</cubemap></textures>"
-                      "</shader></m>");
+    auto m = material(
+        "<m name='m'><shader type='fixed'>"
+        "<params><param type='Number' name='k' value='1'/></params>"
+        "<textures><texture name='diffuse'>stone.png</texture>"
+        "<texture>nothing.png</texture>"
+        "<cubemap name='env'>sky</cubemap><cubemap name='env2'>nosky</cubemap></textures>"
+        "</shader></m>");
     FixedShaderBinding* fixed = static_cast<FixedShaderBinding*>(m->getShaderBinding(0));
     EXPECT_EQ(fixed->textures, (std::vector<Texture*>{stone, fallback}));
     EXPECT_EQ(fixed->cubemaps, (std::vector<Cubemap*>{sky, nullptr}));
     EXPECT_EQ(fixed->getDiffuseTexture(), stone);
-    EXPECT_EQ(fixed->getNumLocalParams(), 0u);  // the fixed function has no parameters
+    EXPECT_EQ(fixed->getNumLocalParams(), 0u); // the fixed function has no parameters
 }
 
 // ---- Material files mounted through the file layer -------------------------------------
@@ -606,17 +636,18 @@ TEST_F(MaterialManagerTest, MaterialFilesBuildShadersCubemapsAndMaterialsInOrder
     StubModule module("test", &events);
     mm->addShaderModule(&module);
     zvtest::TempDir dir;
-    dir.write("a.mat",
-              "<anything>"
-              "<materials>"
-              "<material name='water'><shader name='ripple'><textures><cubemap name='env'>sky</cubemap>"
-              "</textures></shader></material>"
-              "<whatever name='mud'><diffuseColor>0.5 0.25 0 1</diffuseColor><shader type='fixed'>"
-              "<textures><texture name='d'>mud.png</texture></textures></shader></whatever>"
-              "</materials>"
-              "<shaders><shader type='test' name='glow'/><shader name='untyped'/></shaders>"
-              "<shaders><shader type='test' name='ignored'/></shaders>"
-              "</anything>");
+    dir.write(
+        "a.mat",
+        "<anything>"
+        "<materials>"
+        "<material name='water'><shader name='ripple'><textures><cubemap name='env'>sky</cubemap>"
+        "</textures></shader></material>"
+        "<whatever name='mud'><diffuseColor>0.5 0.25 0 1</diffuseColor><shader type='fixed'>"
+        "<textures><texture name='d'>mud.png</texture></textures></shader></whatever>"
+        "</materials>"
+        "<shaders><shader type='test' name='glow'/><shader name='untyped'/></shaders>"
+        "<shaders><shader type='test' name='ignored'/></shaders>"
+        "</anything>");
     dir.write("b.mat",
               "<root><cubemaps><cubemap name='sky'>m.png,m.png,m.png,m.png,m.png,m.png</cubemap>"
               "<cubemap name='bad'>m.png</cubemap></cubemaps>"
@@ -641,10 +672,13 @@ TEST_F(MaterialManagerTest, MaterialFilesBuildShadersCubemapsAndMaterialsInOrder
     Shader* ripple = water->getShader(0);
     EXPECT_EQ(ripple, rm->getResource(Resource::RESOURCE_SHADER, "ripple"));
     EXPECT_EQ(ripple->numAreaLights, 1);
-    Material* mudMaterial = static_cast<Material*>(rm->getResource(Resource::RESOURCE_MATERIAL, "mud"));
+    Material* mudMaterial =
+        static_cast<Material*>(rm->getResource(Resource::RESOURCE_MATERIAL, "mud"));
     ASSERT_NE(mudMaterial, nullptr);
     EXPECT_EQ(mudMaterial->diffuseColor.g, 0.25);
-    EXPECT_EQ(static_cast<FixedShaderBinding*>(mudMaterial->getShaderBinding(0))->getDiffuseTexture(), mud);
+    EXPECT_EQ(
+        static_cast<FixedShaderBinding*>(mudMaterial->getShaderBinding(0))->getDiffuseTexture(),
+        mud);
     EXPECT_EQ(rm->getResource(Resource::RESOURCE_SHADER, "ignored"), nullptr);
 }
 

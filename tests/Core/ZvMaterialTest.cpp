@@ -19,7 +19,6 @@ using zvtest::CapturedFd;
 
 namespace {
 
-
 TEST(Material, DefaultsAndDestructionLog) {
     Material* m = new Material("stone");
     EXPECT_EQ(m->getResourceType(), Resource::RESOURCE_MATERIAL);
@@ -71,9 +70,10 @@ TEST(ShaderBinding, RenderTargetBindingsSortByModeAndPrint) {
     binding.addRenderTargetBinding(make("b", "", RenderTargetBinding::MODE_OUT));
     binding.addRenderTargetBinding(make("c", "", 5));
     binding.addRenderTargetBinding(nullptr);
-    EXPECT_EQ(out.text(), "Adding in target binding [a] [colorIn]\n"
-                          "Adding out target binding [b]\n"
-                          "Adding out target binding [c]\n");
+    EXPECT_EQ(out.text(),
+              "Adding in target binding [a] [colorIn]\n"
+              "Adding out target binding [b]\n"
+              "Adding out target binding [c]\n");
     EXPECT_EQ(binding.getNumRenderTargetBindings(), 3u);
     ASSERT_EQ(binding.getNumInTargetBindings(), 1u);
     EXPECT_EQ(binding.getInTargetBinding(0)->id, String("a"));
@@ -98,7 +98,7 @@ TEST(ShaderBinding, LocalParametersKeepTheirKind) {
     EXPECT_EQ(binding.getLocalParam(4), nullptr);
     LocalShaderParam* x = binding.getLocalParamByName("x");
     ASSERT_NE(x, nullptr);
-    EXPECT_EQ(x, binding.getLocalParam(0));  // the first of that name
+    EXPECT_EQ(x, binding.getLocalParam(0)); // the first of that name
     EXPECT_EQ(binding.getLocalParamByName("X"), nullptr);
     EXPECT_EQ(x->type, LocalShaderParam::PARAM_NUMBER);
     x->setNumber(5);
@@ -108,7 +108,7 @@ TEST(ShaderBinding, LocalParametersKeepTheirKind) {
     EXPECT_EQ(v->type, LocalShaderParam::PARAM_NUMBER3);
     v->setVector3(Vector3(4, 5, 6));
     EXPECT_EQ(static_cast<Vector3*>(v->data)->z, 6);
-    v->setNumber(7);  // writes the vector's x
+    v->setNumber(7); // writes the vector's x
     EXPECT_EQ(static_cast<Vector3*>(v->data)->x, 7);
     EXPECT_EQ(static_cast<Vector3*>(v->data)->y, 5);
 
@@ -140,7 +140,7 @@ TEST(ShaderBinding, BaseAndFixedBindingOperations) {
     Texture* b = reinterpret_cast<Texture*>(0x20);
     fixed->addTexture("ignored", a);
     fixed->addTexture("diffuse", b);
-    fixed->clearTexture("ignored");  // the fixed binding keeps no names
+    fixed->clearTexture("ignored"); // the fixed binding keeps no names
     fixed->addParam("Number", "k", "1");
     EXPECT_EQ(fixed->getDiffuseTexture(), a);
     EXPECT_EQ(fixed->textures.size(), 2u);

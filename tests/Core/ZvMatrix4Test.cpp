@@ -84,7 +84,10 @@ TEST(Matrix4, PointsAreRowVectorsAndLocalIsScaleRotateTranslate) {
 
 TEST(Matrix4, ProductIsTheOrdinaryOne) {
     double a[16], b[16];
-    for (int i = 0; i < 16; i++) { a[i] = i; b[i] = 16 - i * 0.5; }
+    for (int i = 0; i < 16; i++) {
+        a[i] = i;
+        b[i] = 16 - i * 0.5;
+    }
     Matrix4 p = Matrix4(a) * Matrix4(b);
     for (int r = 0; r < 4; r++) {
         for (int c = 0; c < 4; c++) {
@@ -98,10 +101,8 @@ TEST(Matrix4, ProductIsTheOrdinaryOne) {
 TEST(Matrix4, InverseUndoesTheMatrix) {
     double skew[16] = {2, 1, 0, 0.5, 0, 3, 1, 0, 1, 0, 4, 0, 1, 2, 3, 1};
     const Matrix4 cases[] = {
-        Matrix4(),
-        translation(5, -6, 7),
-        scaling(2, 0.5, -4),
-        scaling(2, 3, 4) * rotation(1, 2, 3, 37) * translation(-1, 8, 2),
+        Matrix4(),           translation(5, -6, 7),
+        scaling(2, 0.5, -4), scaling(2, 3, 4) * rotation(1, 2, 3, 37) * translation(-1, 8, 2),
         Matrix4(skew),
     };
     for (const Matrix4& m : cases) {
@@ -123,15 +124,23 @@ TEST(Matrix4, InverseAffineTakesTranslationFromTheLastColumn) {
 
     // With a translation in 3, 7, 11 (column-vector form) it is that matrix's inverse.
     Matrix4 col = rs;
-    col.m[3] = 1; col.m[7] = -2; col.m[11] = 3;
+    col.m[3] = 1;
+    col.m[7] = -2;
+    col.m[11] = 3;
     Matrix4 cinv = col.inverseAffine();
     EXPECT_TRUE(isIdentity(col * cinv, 1e-12));
-    EXPECT_EQ(cinv.m[12], 0); EXPECT_EQ(cinv.m[13], 0); EXPECT_EQ(cinv.m[14], 0);
+    EXPECT_EQ(cinv.m[12], 0);
+    EXPECT_EQ(cinv.m[13], 0);
+    EXPECT_EQ(cinv.m[14], 0);
     EXPECT_EQ(cinv.m[15], 1);
 }
 
 TEST(Matrix4, EulerAngles) {
-    struct Case { const char* name; Matrix4 m; double ax, ay, az; };
+    struct Case {
+        const char* name;
+        Matrix4 m;
+        double ax, ay, az;
+    };
     const Case cases[] = {
         {"x +30", rotation(1, 0, 0, 30), -330, 0, 0},
         {"x -30", rotation(1, 0, 0, -30), -30, 0, 0},

@@ -95,9 +95,23 @@ TEST(MeshFile, ByteExactTriangle) {
 
     Bytes want;
     want.u32(1).u32(1);
-    want.f32(1).f32(2).f32(3).f32(0).f32(0).f32(1).f32(1).f32(1).f32(1).f32(1).f32(0.5f).f32(1).u32(0);
-    want.f32(-1).f32(0).f32(0.25f).f32(0).f32(0).f32(0).f32(1).f32(1).f32(1).f32(1).f32(0).f32(0).u32(0);
-    want.f32(0).f32(f(1e-3)).f32(4).f32(0).f32(0).f32(0).f32(f(0.1)).f32(f(0.2)).f32(f(0.3)).f32(f(0.4));
+    want.f32(1).f32(2).f32(3).f32(0).f32(0).f32(1).f32(1).f32(1).f32(1).f32(1).f32(0.5f).f32(1).u32(
+        0);
+    want.f32(-1)
+        .f32(0)
+        .f32(0.25f)
+        .f32(0)
+        .f32(0)
+        .f32(0)
+        .f32(1)
+        .f32(1)
+        .f32(1)
+        .f32(1)
+        .f32(0)
+        .f32(0)
+        .u32(0);
+    want.f32(0).f32(f(1e-3)).f32(4).f32(0).f32(0).f32(0).f32(f(0.1)).f32(f(0.2)).f32(f(0.3)).f32(
+        f(0.4));
     want.f32(0).f32(0).u32(1).u32(7).f32(0.5f);
     std::string got = dir.read("tri.mesh");
     EXPECT_EQ(got.size(), 8u + 3 * 52 + 8);
@@ -116,7 +130,7 @@ TEST(MeshFile, ByteExactTriangle) {
     EXPECT_EQ(r->vertexColor.a, double(f(0.4)));
     ASSERT_EQ(r->boneAssignments.size(), 1u);
     EXPECT_EQ(r->boneAssignments[0]->boneID, 7u);
-    EXPECT_EQ(r->boneAssignments[0]->weight, 1);  // normalised
+    EXPECT_EQ(r->boneAssignments[0]->weight, 1); // normalised
     EXPECT_EQ(back.polygons[0]->vertices[0]->texCoord.x, 0.5);
 }
 
@@ -147,7 +161,8 @@ TEST(MeshFile, RoundTripsKeepEveryFieldAndTheBytes) {
 
         // Vertex by vertex in drawing order, at float precision.
         std::vector<const Vertex*> a, b;
-        for (const Polygon* p : m->polygons) a.insert(a.end(), p->vertices.begin(), p->vertices.end());
+        for (const Polygon* p : m->polygons)
+            a.insert(a.end(), p->vertices.begin(), p->vertices.end());
         for (const Polygon* p : back.polygons) {
             b.insert(b.end(), p->vertices.begin(), p->vertices.end());
             EXPECT_EQ(p->getFaceNormal().x, 0);
@@ -196,7 +211,7 @@ TEST(MeshFile, LoadingSetsTheFlagsAppendsAndReplacesTheType) {
     for (bool& flag : m.renderArrayDirty) flag = false;
     ASSERT_TRUE(m.loadMesh(dir.file("p.mesh").c_str()));
     EXPECT_EQ(m.getMeshType(), Mesh::MESH_POINTS);
-    EXPECT_EQ(m.getPolygonCount(), 3u);  // the old polygon stays first
+    EXPECT_EQ(m.getPolygonCount(), 3u); // the old polygon stays first
     EXPECT_EQ(m.polygons[0]->getVertexCount(), 0u);
     EXPECT_EQ(m.polygons[2]->vertices[0]->x, 4);
     for (int i = 0; i < Mesh::RENDER_ARRAY_SLOTS; i++) EXPECT_EQ(m.renderArrayDirty[i], i < 5) << i;
@@ -234,7 +249,10 @@ TEST(MeshFile, MalformedRecordsAreRefusedWholeWithOneLogLine) {
     // A valid record with bones, a quad face and a second face: cut at every byte it holds.
     Bytes good;
     good.u32(0).u32(2);
-    good.vertex(0, 0, 0, {{1, 0.5f}, {2, 0.5f}}).vertex(1, 0, 0).vertex(1, 1, 0).vertex(0, 1, 0, {{3, 1}});
+    good.vertex(0, 0, 0, {{1, 0.5f}, {2, 0.5f}})
+        .vertex(1, 0, 0)
+        .vertex(1, 1, 0)
+        .vertex(0, 1, 0, {{3, 1}});
     good.vertex(0, 0, 1).vertex(1, 0, 1).vertex(1, 1, 1).vertex(0, 1, 1);
 
     struct Case {
@@ -245,7 +263,8 @@ TEST(MeshFile, MalformedRecordsAreRefusedWholeWithOneLogLine) {
     for (size_t n = 0; n < good.s.size(); n++)
         cases.push_back({"cut at " + std::to_string(n), good.s.substr(0, n)});
     cases.push_back({"billions of faces, header only", Bytes().u32(1).u32(0xFFFFFFFFu).s});
-    cases.push_back({"billions of faces, one vertex", Bytes().u32(3).u32(0xFFFFFFFFu).vertex(1, 1, 1).s});
+    cases.push_back(
+        {"billions of faces, one vertex", Bytes().u32(3).u32(0xFFFFFFFFu).vertex(1, 1, 1).s});
     cases.push_back({"billions of bones", Bytes().u32(5).u32(1).vertex(0, 0, 0).s.substr(0, 56) +
                                               std::string("\xff\xff\xff\xff", 4) +
                                               Bytes().u32(1).f32(1).s});
@@ -257,12 +276,19 @@ TEST(MeshFile, MalformedRecordsAreRefusedWholeWithOneLogLine) {
         cases.push_back({"one bone pair short", b.s});
     }
     // Data laid out for triangles under a quad type: the second face runs off the end.
-    cases.push_back({"triangle data under the quad type",
-                     Bytes().u32(0).u32(2).vertex(0, 0, 0).vertex(1, 0, 0).vertex(0, 1, 0)
-                         .vertex(0, 0, 1).vertex(1, 0, 1).vertex(0, 1, 1).s});
-    cases.push_back({"quad data under the triangle type, count too high",
-                     Bytes().u32(1).u32(3).vertex(0, 0, 0).vertex(1, 0, 0).vertex(1, 1, 0)
-                         .vertex(0, 1, 0).s});
+    cases.push_back({"triangle data under the quad type", Bytes()
+                                                              .u32(0)
+                                                              .u32(2)
+                                                              .vertex(0, 0, 0)
+                                                              .vertex(1, 0, 0)
+                                                              .vertex(0, 1, 0)
+                                                              .vertex(0, 0, 1)
+                                                              .vertex(1, 0, 1)
+                                                              .vertex(0, 1, 1)
+                                                              .s});
+    cases.push_back(
+        {"quad data under the triangle type, count too high",
+         Bytes().u32(1).u32(3).vertex(0, 0, 0).vertex(1, 0, 0).vertex(1, 1, 0).vertex(0, 1, 0).s});
 
     zvtest::TempDir dir;
     for (const Case& c : cases) {
@@ -322,7 +348,8 @@ TEST(MeshFile, RecordsEmbeddedInALargerFile) {
     Mesh c(Mesh::MESH_QUADS);
     zvtest::CapturedFd err(2);
     EXPECT_FALSE(c.loadFromFile(cut));
-    EXPECT_EQ(err.text(), "Error reading mesh record: the face count is more than the file holds\n");
+    EXPECT_EQ(err.text(),
+              "Error reading mesh record: the face count is more than the file holds\n");
     EXPECT_EQ(c.getPolygonCount(), 0u);
     OSBasics::close(cut);
 }
@@ -360,7 +387,8 @@ TEST(MeshFile, OpenFailuresAndRefusedShapes) {
         m->polygons[1]->addVertex(5, 5, 5);
         zvtest::CapturedFd err(2);
         EXPECT_FALSE(m->saveToFile(dir.file("keep.mesh").c_str()));
-        EXPECT_EQ(err.text(), "Error saving mesh: face 1 has 4 vertices, a mesh of type 1 stores 3\n");
+        EXPECT_EQ(err.text(),
+                  "Error saving mesh: face 1 has 4 vertices, a mesh of type 1 stores 3\n");
         EXPECT_EQ(dir.read("keep.mesh"), "old bytes");
     }
     {
@@ -378,7 +406,8 @@ namespace {
 OSFILE* pipeFile(const std::string& bytes) {
     int fds[2];
     if (pipe(fds) != 0) return nullptr;
-    if (write(fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return nullptr;
+    if (write(fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        return nullptr;
     close(fds[1]);
     OSFILE* f = new OSFILE();
     f->fileType = 0;
@@ -396,8 +425,9 @@ TEST(MeshFile, StreamsWithoutALengthAreBoundedByTheirReads) {
     } cases[] = {
         {"good", Bytes().u32(1).u32(1).vertex(0, 0, 0).vertex(1, 0, 0).vertex(0, 1, 0).s, true},
         {"billions of faces", Bytes().u32(1).u32(0xFFFFFFFFu).vertex(0, 0, 0).s, false},
-        {"billions of bones", Bytes().u32(5).u32(1).vertex(0, 0, 0).s.substr(0, 56) +
-                                  std::string("\xff\xff\xff\xff", 4) + Bytes().u32(1).f32(1).s,
+        {"billions of bones",
+         Bytes().u32(5).u32(1).vertex(0, 0, 0).s.substr(0, 56) +
+             std::string("\xff\xff\xff\xff", 4) + Bytes().u32(1).f32(1).s,
          false},
     };
     for (const Case& c : cases) {

@@ -16,7 +16,9 @@ using Zivuvuri::Vertex;
 
 namespace {
 
-struct Corner { double x, y, z, u, v; };
+struct Corner {
+    double x, y, z, u, v;
+};
 
 ::testing::AssertionResult corners(const Polygon* p, std::vector<Corner> want) {
     if (p->getVertexCount() != want.size())
@@ -41,8 +43,7 @@ Vector3 centroid(const Polygon* p) {
 
 // Every face normal points away from `inside(centroid)`, the nearest point of the body's
 // core (its centre, its axis or, for a torus, the tube's centre line).
-void expectOutward(const Mesh& m, const std::function<Vector3(Vector3)>& inside,
-                   const char* what) {
+void expectOutward(const Mesh& m, const std::function<Vector3(Vector3)>& inside, const char* what) {
     for (unsigned i = 0; i < m.getPolygonCount(); i++) {
         const Polygon* p = m.polygons[i];
         Vector3 c = centroid(p);
@@ -96,7 +97,7 @@ TEST(MeshPrimitives, BoxIsShadedAsARoundedBody) {
     m.createBox(2, 2, 2);
     EXPECT_EQ(m.getMeshType(), Mesh::MESH_QUADS);
     ASSERT_EQ(m.getPolygonCount(), 6u);
-    const Vector3 faceNormals[6] = {{0, -1, 0}, {0, 1, 0}, {0, 0, -1},
+    const Vector3 faceNormals[6] = {{0, -1, 0}, {0, 1, 0},  {0, 0, -1},
                                     {0, 0, 1},  {-1, 0, 0}, {1, 0, 0}};
     const double s = 1 / std::sqrt(3.0);
     for (int f = 0; f < 6; f++) {
@@ -109,8 +110,9 @@ TEST(MeshPrimitives, BoxIsShadedAsARoundedBody) {
             EXPECT_TRUE(zvtest::vecNear(v->normal, Vector3(v->x * s, v->y * s, v->z * s), 1e-6));
         }
     }
-    EXPECT_TRUE(corners(m.polygons[0],
-                        {{1, -1, 1, 1, 1}, {-1, -1, 1, 1, 0}, {-1, -1, -1, 0, 0}, {1, -1, -1, 0, 1}}));
+    EXPECT_TRUE(
+        corners(m.polygons[0],
+                {{1, -1, 1, 1, 1}, {-1, -1, 1, 1, 0}, {-1, -1, -1, 0, 0}, {1, -1, -1, 0, 1}}));
     // A box corner is shared by three faces; every flag is set for the renderer.
     EXPECT_EQ(m.getConnectedFaces(m.polygons[0]->vertices[0]).size(), 3u);
     for (int i = 0; i < 5; i++) EXPECT_TRUE(m.renderArrayDirty[i]);
@@ -145,7 +147,8 @@ TEST(MeshPrimitives, ConeAndCylinder) {
                                            {3 * double(std::sin(float(6.2831853 / 16))), -1,
                                             3 * double(std::cos(float(6.2831853 / 16))), 1, 0},
                                            {0, 1, 0, 1, 1}}));
-    expectOutward(cone, [](Vector3) { return Vector3(); }, "cone");
+    expectOutward(
+        cone, [](Vector3) { return Vector3(); }, "cone");
 
     Mesh cyl(Mesh::MESH_QUADS);
     cyl.createCylinder(2, 1, 8);
@@ -162,7 +165,8 @@ TEST(MeshPrimitives, ConeAndCylinder) {
     EXPECT_EQ(cyl.polygons[4]->vertices[1]->texCoord.x, 2.0 / 8);
     for (const Polygon* p : cyl.polygons)
         for (const Vertex* v : p->vertices) EXPECT_EQ(std::fabs(v->y), 1);
-    expectOutward(cyl, [](Vector3) { return Vector3(); }, "cylinder");
+    expectOutward(
+        cyl, [](Vector3) { return Vector3(); }, "cylinder");
 
     // The last rim point (angle 6.2831853) is not exactly the first, so the seam keeps two
     // different rim normals.
@@ -201,12 +205,14 @@ TEST(MeshPrimitives, SphereAndTorus) {
     for (int i = 0; i < 6; i++) EXPECT_TRUE(touches(s.polygons[i], Vector3(0, -1, 0))) << i;
     for (int i = 30; i < 36; i++) EXPECT_TRUE(touches(s.polygons[i], Vector3(0, 1, 0))) << i;
     // Texture coordinates are real fractions: the seam column takes u = 1.
-    EXPECT_TRUE(corners(s.polygons[0], {{0, -1, 0, 5.0 / 6, 0},
-                                        {s.polygons[0]->vertices[1]->x, s.polygons[0]->vertices[1]->y,
-                                         s.polygons[0]->vertices[1]->z, 5.0 / 6, 0.25},
-                                        {s.polygons[0]->vertices[2]->x, s.polygons[0]->vertices[2]->y,
-                                         s.polygons[0]->vertices[2]->z, 1, 0.25}}));
-    expectOutward(s, [](Vector3) { return Vector3(); }, "sphere");
+    EXPECT_TRUE(
+        corners(s.polygons[0], {{0, -1, 0, 5.0 / 6, 0},
+                                {s.polygons[0]->vertices[1]->x, s.polygons[0]->vertices[1]->y,
+                                 s.polygons[0]->vertices[1]->z, 5.0 / 6, 0.25},
+                                {s.polygons[0]->vertices[2]->x, s.polygons[0]->vertices[2]->y,
+                                 s.polygons[0]->vertices[2]->z, 1, 0.25}}));
+    expectOutward(
+        s, [](Vector3) { return Vector3(); }, "sphere");
     EXPECT_NEAR(s.getRadius(), 1, 1e-6);
 
     Mesh t(Mesh::MESH_QUADS);
@@ -224,13 +230,17 @@ TEST(MeshPrimitives, SphereAndTorus) {
     // Other argument sets keep every face outward.
     Mesh s2(Mesh::MESH_TRIANGLES);
     s2.createSphere(3, 9, 13);
-    expectOutward(s2, [](Vector3) { return Vector3(); }, "sphere 9x13");
+    expectOutward(
+        s2, [](Vector3) { return Vector3(); }, "sphere 9x13");
     Mesh t2(Mesh::MESH_TRIANGLES);
     t2.createTorus(1, 0.25, 5, 11);
-    expectOutward(t2, [](Vector3 c) {
-        double len = std::sqrt(c.x * c.x + c.z * c.z);
-        return Vector3(c.x / len, 0, c.z / len);
-    }, "torus 5x11");
+    expectOutward(
+        t2,
+        [](Vector3 c) {
+            double len = std::sqrt(c.x * c.x + c.z * c.z);
+            return Vector3(c.x / len, 0, c.z / len);
+        },
+        "torus 5x11");
 }
 
 TEST(MeshPrimitives, DegenerateCountsAddNoFace) {
@@ -322,7 +332,9 @@ TEST(MeshPrimitives, FlatNormalsConnectedFacesRadiusAndRecentre) {
     EXPECT_EQ(lone.getConnectedFaces(p->vertices[0]), std::vector<Polygon*>{p});
     EXPECT_EQ(lone.getConnectedFaces(p->vertices[1]), (std::vector<Polygon*>{p, q}));
 
-    struct Case { double lo, hi, offset; } cases[] = {{2, 4, 2}, {-1, 3, 1}, {-5, -3, -2.5}};
+    struct Case {
+        double lo, hi, offset;
+    } cases[] = {{2, 4, 2}, {-1, 3, 1}, {-5, -3, -2.5}};
     for (const Case& c : cases) {
         Mesh r(Mesh::MESH_LINES);
         Polygon* line = new Polygon();

@@ -102,7 +102,8 @@ TEST(Vertex, BoneWeightsAreClampedAndNormalised) {
     };
     for (const Case& c : cases) {
         Vertex v;
-        for (size_t i = 0; i < c.in.size(); i++) v.addBoneAssignment(static_cast<unsigned>(i + 10), c.in[i]);
+        for (size_t i = 0; i < c.in.size(); i++)
+            v.addBoneAssignment(static_cast<unsigned>(i + 10), c.in[i]);
         ASSERT_EQ(v.getNumBoneAssignments(), static_cast<int>(c.in.size()));
         for (size_t i = 0; i < c.in.size(); i++) {
             BoneAssignment* b = v.getBoneAssignment(static_cast<unsigned>(i));
@@ -112,7 +113,8 @@ TEST(Vertex, BoneWeightsAreClampedAndNormalised) {
         }
         v.normalizeWeights();
         for (size_t i = 0; i < c.in.size(); i++)
-            EXPECT_DOUBLE_EQ(v.getBoneAssignment(static_cast<unsigned>(i))->weight, c.normalised[i]);
+            EXPECT_DOUBLE_EQ(v.getBoneAssignment(static_cast<unsigned>(i))->weight,
+                             c.normalised[i]);
     }
 }
 
@@ -135,7 +137,7 @@ TEST(Polygon, VerticesAreOwnedAndRemovable) {
     EXPECT_EQ(b->texCoord.y, 0.25);
     EXPECT_TRUE(zvtest::vecNear(b->restPosition, Vector3(4, 5, 6), 0));
 
-    p.removeVertex(0);  // deleted (ASan would see a leak otherwise); later ones move down
+    p.removeVertex(0); // deleted (ASan would see a leak otherwise); later ones move down
     ASSERT_EQ(p.getVertexCount(), 2u);
     EXPECT_EQ(p.getVertex(0), b);
     EXPECT_EQ(p.getVertex(1)->x, 7);
@@ -153,7 +155,7 @@ TEST(Polygon, VerticesAreOwnedAndRemovable) {
 
 TEST(Polygon, FaceNormal) {
     std::unique_ptr<Polygon> p(triangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}));
-    p->addVertex(5, 5, 5);  // a fourth vertex plays no part
+    p->addVertex(5, 5, 5); // a fourth vertex plays no part
     p->calculateNormal();
     EXPECT_TRUE(zvtest::vecNear(p->getFaceNormal(), Vector3(0, 0, 1), 0));
     for (Vertex* v : p->vertices) {
@@ -195,7 +197,8 @@ TEST(Polygon, TangentFollowsTheTextureAndFlipsWhenMirrored) {
         p.setNormal(Vector3(3, 3, 3));
         p.calculateTangent();
         EXPECT_TRUE(zvtest::vecNear(p.getFaceTangent(), c.tangent, 1e-12)) << c.what;
-        for (Vertex* v : p.vertices) EXPECT_TRUE(zvtest::vecNear(v->tangent, c.tangent, 1e-12)) << c.what;
+        for (Vertex* v : p.vertices)
+            EXPECT_TRUE(zvtest::vecNear(v->tangent, c.tangent, 1e-12)) << c.what;
         EXPECT_TRUE(zvtest::vecNear(p.getFaceNormal(), Vector3(3, 3, 3), 0)) << c.what;
     }
 }
@@ -335,7 +338,7 @@ TEST(Mesh, ClearMeshAndDestructorDeleteTheBufferOnce) {
 
         m.setVertexBuffer(new CountingBuffer(&deaths));
     }
-    EXPECT_EQ(deaths, 2);  // the destructor deleted the second one
+    EXPECT_EQ(deaths, 2); // the destructor deleted the second one
 
     // Linking a second buffer does not delete the first: its owner still has to.
     CountingBuffer* first = new CountingBuffer(&deaths);

@@ -110,14 +110,15 @@ TEST_F(ObjectXml, AttributeValuesAreClassifiedLikeScanf) {
 
 TEST_F(ObjectXml, ElementTextAndListsAreClassified) {
     Tree t;
-    ASSERT_TRUE(load(t, "<r>"
-                        "<five>5</five><no>false</no><yes>true</yes><word>12 apples</word>"
-                        "<list><item/><item/></list>"
-                        "<box><a/><b/></box>"
-                        "<aba><a/><b/><a/></aba>"
-                        "<mixed k=\"1\">text<ignored/></mixed>"
-                        "<commented><!-- c --><x/></commented>"
-                        "</r>"));
+    ASSERT_TRUE(load(t,
+                     "<r>"
+                     "<five>5</five><no>false</no><yes>true</yes><word>12 apples</word>"
+                     "<list><item/><item/></list>"
+                     "<box><a/><b/></box>"
+                     "<aba><a/><b/><a/></aba>"
+                     "<mixed k=\"1\">text<ignored/></mixed>"
+                     "<commented><!-- c --><x/></commented>"
+                     "</r>"));
     EXPECT_EQ(t.root.type, ObjectEntry::CONTAINER_ENTRY);
     EXPECT_EQ(t.root.length, 9);
 
@@ -173,7 +174,7 @@ TEST_F(ObjectXml, WritesTheExactText) {
     ObjectEntry* odd = t.root.addChild(new ObjectEntry);
     odd->name = "odd";
     odd->type = 42;
-    t.root.addChild("priority", 9);  // same attribute name: first position, last value
+    t.root.addChild("priority", 9); // same attribute name: first position, last value
     EXPECT_EQ(t.root.length, 8);
 
     EXPECT_EQ(save(t),
@@ -221,7 +222,7 @@ TEST_F(ObjectXml, RoundTrip) {
 TEST_F(ObjectXml, NumbersReadAndWriteWithADecimalPointUnderAnyLocale) {
     zvtest::CommaLocale comma;
     if (!comma.ok()) GTEST_SKIP() << "no comma-decimal locale is installed";
-    ASSERT_EQ(std::strtod("0.5", nullptr), 0) << comma.name();  // the locale is in force
+    ASSERT_EQ(std::strtod("0.5", nullptr), 0) << comma.name(); // the locale is in force
     Tree tree;
     ASSERT_TRUE(load(tree, "<r speed=\"2.50\" back=\"-0.5\"><text>0.25</text></r>"));
     ObjectEntry* speed = tree.root["speed"];
@@ -243,11 +244,12 @@ TEST_F(ObjectXml, LoadingTwiceAppends) {
     ASSERT_TRUE(load(t, "<save priority=\"3\"><file>f</file></save>"));
     ASSERT_TRUE(load(t, "<save priority=\"3\"><file>f</file></save>"));
     EXPECT_EQ(t.root.children.size(), 4u);
-    EXPECT_EQ(t.root.length, 1);  // this load's elements
+    EXPECT_EQ(t.root.length, 1); // this load's elements
 }
 
 TEST_F(ObjectXml, ReadsFromAnArchive) {
-    zvtest::writeFile(tmp.file("src/media/overlay.xml"), "<overlay>\r\n<entity><door onCollide=\"go\"/></entity>\r\n</overlay>\r\n");
+    zvtest::writeFile(tmp.file("src/media/overlay.xml"),
+                      "<overlay>\r\n<entity><door onCollide=\"go\"/></entity>\r\n</overlay>\r\n");
     ASSERT_TRUE(zvtest::makeZip(tmp.file("src"), tmp.file("media.pak")));
     zvtest::Mounts vfs;
     vfs.add({tmp.file("media.pak")});
@@ -284,8 +286,7 @@ TEST_F(ObjectXml, FailuresLogAndLeaveTheTreeAlone) {
         EXPECT_FALSE(load(t, c.text)) << c.text;
         if (c.error)
             EXPECT_EQ(stderrText, std::string("Error loading xml file: ") + c.error + "\n");
-        else
-            EXPECT_EQ(stderrText.rfind("Error loading xml file: ", 0), 0u) << stderrText;
+        else EXPECT_EQ(stderrText.rfind("Error loading xml file: ", 0), 0u) << stderrText;
         EXPECT_EQ(t.root.name, "kept");
         EXPECT_EQ(t.root.children.size(), 1u);
     }
@@ -304,10 +305,29 @@ TEST_F(ObjectXml, MalformedDocumentsNeverCrash) {
         "    <file>caf\xc3\xa9 &amp; &#x41;</file>\n    <list><i/><i/></list>\n"
         "    <![CDATA[raw]]><!-- note -->\n</brackwen_save>\n";
     std::vector<std::string> docs = {
-        "<", "<a", "<a>", "</a>", "<a></b>", "<a b=>", "<a b='1\"/>", "<!--", "<![CDATA[",
-        "<?xml", "<a>&#x", "<a>&#xFFFFFFFF;</a>", "<a>&#99999999999;</a>", "<a>&bogus;</a>",
-        "\xEF\xBB\xBF", "\xEF\xBB", "<a>\xe2\x82</a>", "<a>\xf0", "<\xf0", "<a b=\"\xf4\x8f",
-        std::string("<a>\0</a>", 8), std::string(100, '<'), std::string(3000, '&'),
+        "<",
+        "<a",
+        "<a>",
+        "</a>",
+        "<a></b>",
+        "<a b=>",
+        "<a b='1\"/>",
+        "<!--",
+        "<![CDATA[",
+        "<?xml",
+        "<a>&#x",
+        "<a>&#xFFFFFFFF;</a>",
+        "<a>&#99999999999;</a>",
+        "<a>&bogus;</a>",
+        "\xEF\xBB\xBF",
+        "\xEF\xBB",
+        "<a>\xe2\x82</a>",
+        "<a>\xf0",
+        "<\xf0",
+        "<a b=\"\xf4\x8f",
+        std::string("<a>\0</a>", 8),
+        std::string(100, '<'),
+        std::string(3000, '&'),
     };
     for (size_t cut = 0; cut < good.size(); ++cut) docs.push_back(good.substr(0, cut));
     std::mt19937 rng(1234);
@@ -349,10 +369,10 @@ TEST(ObjectEntry, ChildrenAndClear) {
     EXPECT_EQ(root["count"], i);
 
     root.name = "r";
-    root.Clear();  // frees the whole tree (LeakSanitizer checks)
+    root.Clear(); // frees the whole tree (LeakSanitizer checks)
     EXPECT_TRUE(root.children.empty());
     EXPECT_EQ(root.name, "r");
-    EXPECT_EQ(root.length, 3);  // not recounted
+    EXPECT_EQ(root.length, 3); // not recounted
     EXPECT_EQ(root["name"], nullptr);
 }
 

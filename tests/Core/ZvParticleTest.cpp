@@ -25,9 +25,7 @@ using namespace Zivuvuri;
 
 namespace {
 
-Number r(int drawn) {
-    return static_cast<Number>(drawn) / 32767;
-}
+Number r(int drawn) { return static_cast<Number>(drawn) / 32767; }
 
 class ParticleTest : public ::testing::Test {
 protected:
@@ -44,8 +42,8 @@ protected:
                                        Vector3 position = Vector3(3, 4, 5)) {
         scenes.push_back(std::make_unique<Scene>(true));
         auto* emitter = new SceneParticleEmitter("none", scenes.back().get(), 0, type, lifespan,
-                                                 static_cast<unsigned>(count), direction,
-                                                 Vector3(), Vector3(), Vector3());
+                                                 static_cast<unsigned>(count), direction, Vector3(),
+                                                 Vector3(), Vector3());
         emitters.emplace_back(emitter);
         emitter->setPosition(position);
         return emitter;
@@ -70,10 +68,10 @@ TEST_F(ParticleTest, AContinuousEmitterRisesItsParticlesAndRestartsThemKeepingTh
         Particle* p = emitter->getParticle(i);
         EXPECT_GE(p->life, 0);
         EXPECT_LE(p->life, 2);
-        EXPECT_EQ(p->body->getPosition().y, 0);  // born at the origin, not yet moved
+        EXPECT_EQ(p->body->getPosition().y, 0); // born at the origin, not yet moved
     }
     clock.frame();
-    emitter->respawnSceneParticles();  // every body restarts at (3, 4, 5)
+    emitter->respawnSceneParticles(); // every body restarts at (3, 4, 5)
     std::vector<Number> ages;
     for (unsigned i = 0; i < 10; i++) {
         EXPECT_EQ(emitter->getParticle(i)->body->getPosition().x, 3);
@@ -82,7 +80,8 @@ TEST_F(ParticleTest, AContinuousEmitterRisesItsParticlesAndRestartsThemKeepingTh
     }
     for (int frame = 0; frame < 6; frame++) {
         std::vector<Number> heights;
-        for (unsigned i = 0; i < 10; i++) heights.push_back(emitter->getParticle(i)->body->getPosition().y);
+        for (unsigned i = 0; i < 10; i++)
+            heights.push_back(emitter->getParticle(i)->body->getPosition().y);
         step(emitter, 500);
         for (unsigned i = 0; i < 10; i++) {
             Particle* p = emitter->getParticle(i);
@@ -113,9 +112,9 @@ TEST_F(ParticleTest, GravitySpeedAndTheTurnOfScreenAndSceneBodies) {
     EXPECT_NEAR(p->body->getYaw(), 50, 1e-9);
 
     Screen screen;
-    ScreenParticleEmitter flat("missing.png", &screen, 0, 0, 100, 4, Vector3(3, 4, 5),
-                               Vector3(), Vector3(), Vector3());
-    EXPECT_EQ(screen.children.size(), 1u + 4u);  // the root and the bodies
+    ScreenParticleEmitter flat("missing.png", &screen, 0, 0, 100, 4, Vector3(3, 4, 5), Vector3(),
+                               Vector3(), Vector3());
+    EXPECT_EQ(screen.children.size(), 1u + 4u); // the root and the bodies
     std::vector<Vector3> born;
     for (unsigned i = 0; i < 4; i++) born.push_back(flat.getParticle(i)->body->getPosition());
     clock.frameAfter(0);
@@ -177,7 +176,8 @@ TEST_F(ParticleTest, APoolOfMoreThanAbout200MBIsRefusedWithALine) {
 }
 
 TEST_F(ParticleTest, TriggeredParticlesStartOnlyWhenTriggeredAndAStoppedEmitterRestartsNone) {
-    SceneParticleEmitter* emitter = sceneEmitter(4, 1, Vector3(0, 2, 0), ParticleEmitter::EmitOnTrigger);
+    SceneParticleEmitter* emitter =
+        sceneEmitter(4, 1, Vector3(0, 2, 0), ParticleEmitter::EmitOnTrigger);
     clock.frame();
     for (int i = 0; i < 5; i++) step(emitter, 500);
     for (unsigned i = 0; i < 4; i++) {
@@ -190,7 +190,7 @@ TEST_F(ParticleTest, TriggeredParticlesStartOnlyWhenTriggeredAndAStoppedEmitterR
         EXPECT_EQ(emitter->getParticle(i)->body->getPosition().y, 4);
     }
     emitter->enableEmitter(false);
-    emitter->Trigger();  // not while stopped
+    emitter->Trigger(); // not while stopped
     step(emitter, 500);
     EXPECT_EQ(emitter->getParticle(0)->life, 0.5);
 
@@ -198,7 +198,7 @@ TEST_F(ParticleTest, TriggeredParticlesStartOnlyWhenTriggeredAndAStoppedEmitterR
     continuous->enableEmitter(false);
     for (int i = 0; i < 4; i++) step(continuous, 500);
     for (unsigned i = 0; i < 4; i++) EXPECT_GT(continuous->getParticle(i)->life, 1.4);
-    continuous->enableEmitter(true);  // ages scattered over a life again
+    continuous->enableEmitter(true); // ages scattered over a life again
     for (unsigned i = 0; i < 4; i++) EXPECT_LE(continuous->getParticle(i)->life, 1);
 }
 
@@ -214,7 +214,7 @@ TEST_F(ParticleTest, ATurnedEmitterTurnsTheDirectionButNotTheBirthBox) {
         EXPECT_NEAR(p->velVector.y, 0, 1e-6);
         EXPECT_LE(std::fabs(p->body->getPosition().x), 1);
         EXPECT_NEAR(p->body->getPosition().y, 0, 1e-12);
-        EXPECT_EQ(p->brightnessDeviation, 1);  // no brightness spread
+        EXPECT_EQ(p->brightnessDeviation, 1); // no brightness spread
     }
 }
 
@@ -265,7 +265,7 @@ TEST_F(ParticleTest, FacingTheMotionKeepsTheLastTurnWhereTheStepGivesNone) {
         SceneParticleEmitter* emitter = sceneEmitter(1, 100, c.direction);
         emitter->faceMotion = true;
         clock.frame();
-        emitter->updateEmitter();  // a timer's first frame: dt 0
+        emitter->updateEmitter(); // a timer's first frame: dt 0
         Entity* body = emitter->getParticle(0)->body;
         const Quaternion before = body->getRotationQuat();
         step(emitter, 100);
@@ -277,7 +277,7 @@ TEST_F(ParticleTest, FacingTheMotionKeepsTheLastTurnWhereTheStepGivesNone) {
         const Matrix4& m = body->getTransformMatrix();
         for (int axis = 0; axis < 3; axis++) {
             const Vector3 row(m.m[axis * 4], m.m[axis * 4 + 1], m.m[axis * 4 + 2]);
-            EXPECT_NEAR(row.dot(row), 1, 1e-6) << axis;  // nothing squashed
+            EXPECT_NEAR(row.dot(row), 1, 1e-6) << axis; // nothing squashed
         }
     }
 }
@@ -299,7 +299,7 @@ TEST_F(ParticleTest, CurvesAndANonPositiveLifespanStayFinite) {
             step(emitter, 100);
             for (unsigned k = 0; k < 2; k++) {
                 const Particle* p = emitter->getParticle(k);
-                EXPECT_EQ(p->life, 0);  // restarted at every update
+                EXPECT_EQ(p->life, 0); // restarted at every update
                 EXPECT_TRUE(std::isfinite(p->body->getPosition().y));
                 EXPECT_TRUE(std::isfinite(p->body->color.r));
                 EXPECT_TRUE(std::isfinite(p->body->getScale().x));
@@ -325,9 +325,9 @@ TEST_F(ParticleTest, BodiesDrawTheQuadOrTheEmittersMeshAndOwnNeither) {
         // shared quad nor the emitter's mesh goes with them.
         auto scene = std::make_unique<Scene>(true);
         scene->ownsChildren = true;
-        auto* emitter = new SceneParticleEmitter("not a material", scene.get(), c.kind, 0, 1, 3,
-                                                 Vector3(0, 1, 0), Vector3(), Vector3(), Vector3(),
-                                                 c.mesh);
+        auto* emitter =
+            new SceneParticleEmitter("not a material", scene.get(), c.kind, 0, 1, 3,
+                                     Vector3(0, 1, 0), Vector3(), Vector3(), Vector3(), c.mesh);
         scene->addEntity(emitter);
         EXPECT_EQ(scene->getNumEntities(), 4);
         auto* body = dynamic_cast<SceneMesh*>(emitter->getParticle(0)->body);

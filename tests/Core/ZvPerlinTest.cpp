@@ -93,7 +93,7 @@ TEST(Perlin, ZeroAtLatticePointsAndBounded) {
             hi = std::max(hi, n2);
         }
     }
-    EXPECT_LT(lo, -0.2);  // it is noise, not a constant
+    EXPECT_LT(lo, -0.2); // it is noise, not a constant
     EXPECT_GT(hi, 0.2);
 }
 

@@ -56,7 +56,7 @@ TEST_F(QuaternionCurveTest, TriplesComeFromTheHandlesOfEachCurve) {
         EXPECT_TRUE(quatNear(curve.triples[i].q3, outs[i], 0)) << i;
     }
     curve.generatePointsFromCurves(&tracks.w, &tracks.x, &tracks.y, &tracks.z);
-    EXPECT_EQ(curve.triples.size(), 6u);  // appends
+    EXPECT_EQ(curve.triples.size(), 6u); // appends
     curve.recalcTangents();
     EXPECT_TRUE(quatNear(curve.triples[0].q1, ins[0], 0));
 }
@@ -87,14 +87,16 @@ TEST_F(QuaternionCurveTest, PositionsAndIndicesOutOfRangeStayOnTheCurve) {
 
 TEST(QuaternionCurve, MalformedCurvesNeverReadPastTheirLists) {
     // Curves of an animation file may be empty, missing or of unequal length.
-    struct Case { const char* name; int w, x, y, z; bool nullX; size_t keys; };
+    struct Case {
+        const char* name;
+        int w, x, y, z;
+        bool nullX;
+        size_t keys;
+    };
     const Case cases[] = {
-        {"all empty", 0, 0, 0, 0, false, 0},
-        {"x shorter", 3, 1, 3, 3, false, 1},
-        {"w shorter", 1, 3, 3, 3, false, 1},
-        {"z longer", 2, 2, 2, 5, false, 2},
-        {"y empty", 3, 3, 0, 3, false, 0},
-        {"x missing", 3, 3, 3, 3, true, 0},
+        {"all empty", 0, 0, 0, 0, false, 0}, {"x shorter", 3, 1, 3, 3, false, 1},
+        {"w shorter", 1, 3, 3, 3, false, 1}, {"z longer", 2, 2, 2, 5, false, 2},
+        {"y empty", 3, 3, 0, 3, false, 0},   {"x missing", 3, 3, 3, 3, true, 0},
         {"one key", 1, 1, 1, 1, false, 1},
     };
     for (const Case& c : cases) {
@@ -107,7 +109,8 @@ TEST(QuaternionCurve, MalformedCurvesNeverReadPastTheirLists) {
         EXPECT_EQ(curve.triples.size(), c.keys) << c.name;
         // With no keys the identity, with one key that key: both are (w 1, 0, 0, 0) here.
         for (double t : {0.0, 0.3, 0.5, 1.0, -1.0, 2.0, kNaN}) {
-            EXPECT_TRUE(quatNear(curve.interpolate(t, true), Quaternion(), 1e-12)) << c.name << " " << t;
+            EXPECT_TRUE(quatNear(curve.interpolate(t, true), Quaternion(), 1e-12))
+                << c.name << " " << t;
         }
         EXPECT_TRUE(quatNear(curve.interpolate(0u, 0.5, true), Quaternion(), 1e-12)) << c.name;
         EXPECT_TRUE(quatNear(curve.interpolate(7u, 0.5, false), Quaternion(), 0)) << c.name;

@@ -30,9 +30,15 @@ TEST(Quaternion, WComesFirstInConstructorAndSet) {
     EXPECT_TRUE(quatNear(id, Quaternion(1, 0, 0, 0), 0));
     EXPECT_EQ(id.w, 1);
     Quaternion q(1, 2, 3, 4);
-    EXPECT_EQ(q.w, 1); EXPECT_EQ(q.x, 2); EXPECT_EQ(q.y, 3); EXPECT_EQ(q.z, 4);
+    EXPECT_EQ(q.w, 1);
+    EXPECT_EQ(q.x, 2);
+    EXPECT_EQ(q.y, 3);
+    EXPECT_EQ(q.z, 4);
     q.set(5, 6, 7, 8);
-    EXPECT_EQ(q.w, 5); EXPECT_EQ(q.x, 6); EXPECT_EQ(q.y, 7); EXPECT_EQ(q.z, 8);
+    EXPECT_EQ(q.w, 5);
+    EXPECT_EQ(q.x, 6);
+    EXPECT_EQ(q.y, 7);
+    EXPECT_EQ(q.z, 8);
     // Memory order is x, y, z, w.
     const double* raw = &q.x;
     EXPECT_EQ(raw[3], 5);
@@ -46,7 +52,7 @@ TEST(Quaternion, ProductsAndInverses) {
     EXPECT_TRUE(quatNear(j * i, k * -1.0, 0));
     Quaternion a = axisAngle(1, 2, 3, 50), b = axisAngle(-1, 0, 2, 20);
     const Quaternion& ca = a;
-    EXPECT_TRUE(quatNear(a * b, ca * b, 0));  // non-constant and constant overloads agree
+    EXPECT_TRUE(quatNear(a * b, ca * b, 0)); // non-constant and constant overloads agree
     EXPECT_TRUE(quatNear(2.0 * a, a * 2.0, 0));
     EXPECT_TRUE(quatNear(a + b, Quaternion(a.w + b.w, a.x + b.x, a.y + b.y, a.z + b.z), 0));
 
@@ -63,7 +69,7 @@ TEST(Quaternion, NormalizeReturnsTheLengthItHad) {
     EXPECT_EQ(q.normalize(), 5);
     EXPECT_TRUE(quatNear(q, Quaternion(0, 0.6, 0, 0.8), 1e-7));
     Quaternion zero(0, 0, 0, 0);
-    zero.normalize();  // no guard: non-finite, but defined
+    zero.normalize(); // no guard: non-finite, but defined
     EXPECT_TRUE(std::isnan(zero.w));
 }
 
@@ -76,11 +82,14 @@ TEST(Quaternion, AxisAngleConstructors) {
     EXPECT_NEAR(axisAngle(0, 0, 2, 90).z, 2 * std::sqrt(0.5), 1e-8);
 
     Quaternion r;
-    r.FromAngleAxis(M_PI / 2, Vector3(0, 0, 1));  // radians
+    r.FromAngleAxis(M_PI / 2, Vector3(0, 0, 1)); // radians
     EXPECT_TRUE(quatNear(r, q, 1e-8));
 
     // fromAxes: degrees; each angle alone turns about x, y and z in that order.
-    struct Case { double a1, a2, a3; Quaternion want; };
+    struct Case {
+        double a1, a2, a3;
+        Quaternion want;
+    };
     const Case cases[] = {
         {0, 0, 0, Quaternion()},
         {90, 0, 0, axisAngle(1, 0, 0, 90)},
@@ -97,7 +106,7 @@ TEST(Quaternion, AxisAngleConstructors) {
 TEST(Quaternion, ToAngleAxisAndInvSqrt) {
     EXPECT_NEAR(Quaternion().InvSqrt(4), 0.4991535, 1e-7);
     EXPECT_NEAR(Quaternion().InvSqrt(1), 0.9983071, 1e-7);
-    Quaternion().InvSqrt(-4);  // a negative pattern must not overflow a signed subtraction
+    Quaternion().InvSqrt(-4); // a negative pattern must not overflow a signed subtraction
 
     Quaternion q;
     q.FromAngleAxis(1.0, Vector3(0, 0.6, 0.8));
@@ -105,7 +114,7 @@ TEST(Quaternion, ToAngleAxisAndInvSqrt) {
     Vector3 axis;
     q.ToAngleAxis(angle, axis);
     EXPECT_NEAR(angle, 1.0, 1e-9);
-    EXPECT_TRUE(zvtest::vecNear(axis, Vector3(0, 0.6, 0.8), 2e-3));  // InvSqrt is an estimate
+    EXPECT_TRUE(zvtest::vecNear(axis, Vector3(0, 0.6, 0.8), 2e-3)); // InvSqrt is an estimate
 
     Quaternion().ToAngleAxis(angle, axis);
     EXPECT_EQ(angle, 0);
@@ -120,10 +129,13 @@ TEST(Quaternion, ToAngleAxisAndInvSqrt) {
 
 TEST(Quaternion, CreateMatrixMatchesRowVectorRotation) {
     Matrix4 m = axisAngle(0, 0, 1, 90).createMatrix();
-    EXPECT_NEAR(m.m[1], 1, 1e-8);   // +x row turns into +y
+    EXPECT_NEAR(m.m[1], 1, 1e-8); // +x row turns into +y
     EXPECT_NEAR(m.m[4], -1, 1e-8);
-    EXPECT_EQ(m.m[12], 0); EXPECT_EQ(m.m[13], 0); EXPECT_EQ(m.m[14], 0);
-    EXPECT_EQ(m.m[3], 0); EXPECT_EQ(m.m[15], 1);
+    EXPECT_EQ(m.m[12], 0);
+    EXPECT_EQ(m.m[13], 0);
+    EXPECT_EQ(m.m[14], 0);
+    EXPECT_EQ(m.m[3], 0);
+    EXPECT_EQ(m.m[15], 1);
     // a x b turns by b first, then by a: for row vectors, b's matrix x a's.
     Quaternion a = axisAngle(1, 0, 0, 30), b = axisAngle(0, 1, 0, 70);
     Matrix4 ab = (a * b).createMatrix();
@@ -132,17 +144,16 @@ TEST(Quaternion, CreateMatrixMatchesRowVectorRotation) {
 }
 
 TEST(Quaternion, MatrixRoundTripInEveryBranch) {
-    struct Case { const char* name; Quaternion q; };
+    struct Case {
+        const char* name;
+        Quaternion q;
+    };
     // Trace 4w^2 - 1: positive only for the first; the others pick x, y, z as largest.
     const Case cases[] = {
-        {"trace > 0", unit(0.9, 0.1, -0.3, 0.2)},
-        {"identity", Quaternion()},
-        {"x largest", unit(0.1, 0.9, 0.3, -0.2)},
-        {"y largest", unit(-0.2, 0.3, -0.9, 0.1)},
-        {"z largest", unit(0.3, -0.1, 0.2, 0.95)},
-        {"180 about x", Quaternion(0, 1, 0, 0)},
-        {"180 about y", Quaternion(0, 0, 1, 0)},
-        {"180 about z", Quaternion(0, 0, 0, 1)},
+        {"trace > 0", unit(0.9, 0.1, -0.3, 0.2)},        {"identity", Quaternion()},
+        {"x largest", unit(0.1, 0.9, 0.3, -0.2)},        {"y largest", unit(-0.2, 0.3, -0.9, 0.1)},
+        {"z largest", unit(0.3, -0.1, 0.2, 0.95)},       {"180 about x", Quaternion(0, 1, 0, 0)},
+        {"180 about y", Quaternion(0, 0, 1, 0)},         {"180 about z", Quaternion(0, 0, 0, 1)},
         {"near 180 about y", axisAngle(0.1, 1, 0, 179)},
     };
     for (const Case& c : cases) {
@@ -178,7 +189,7 @@ TEST(Quaternion, LogAndExp) {
     Quaternion q = axisAngle(0.6, 0, 0.8, 100);
     Quaternion l = q.Log();
     EXPECT_EQ(l.w, 0);
-    EXPECT_NEAR(Vector3(l.x, l.y, l.z).length(), 50 * M_PI / 180, 1e-6);  // half the angle
+    EXPECT_NEAR(Vector3(l.x, l.y, l.z).length(), 50 * M_PI / 180, 1e-6); // half the angle
     EXPECT_TRUE(quatNear(l.Exp(), q, 1e-6));
 }
 
@@ -202,7 +213,8 @@ TEST(Quaternion, Slerp) {
     // -q is the same rotation; only the shortest-path flag takes the short way to it.
     Quaternion negQ = q * -1.0;
     EXPECT_TRUE(sameRotation(Quaternion::Slerp(0.5, p, negQ, true), axisAngle(0, 0, 1, 45), 1e-7));
-    EXPECT_TRUE(sameRotation(Quaternion::Slerp(0.5, p, negQ, false), axisAngle(0, 0, 1, -135), 1e-7));
+    EXPECT_TRUE(
+        sameRotation(Quaternion::Slerp(0.5, p, negQ, false), axisAngle(0, 0, 1, -135), 1e-7));
 }
 
 TEST(Quaternion, Squad) {
@@ -211,8 +223,10 @@ TEST(Quaternion, Squad) {
     EXPECT_TRUE(quatNear(Quaternion::Squad(0, p, a, b, q, true), p, 1e-7));
     EXPECT_TRUE(quatNear(Quaternion::Squad(1, p, a, b, q, true), q, 1e-7));
     // With the inner quaternions on the ends it reduces to slerp.
-    EXPECT_TRUE(quatNear(Quaternion::Squad(0.3, p, p, q, q, true), Quaternion::Slerp(0.3, p, q, true), 1e-7));
+    EXPECT_TRUE(quatNear(Quaternion::Squad(0.3, p, p, q, q, true),
+                         Quaternion::Slerp(0.3, p, q, true), 1e-7));
     // Midway the inner pair weighs 2t(1 - t) = 0.5.
     Quaternion u = Quaternion::Slerp(0.5, p, q, true), v = Quaternion::Slerp(0.5, a, b, true);
-    EXPECT_TRUE(quatNear(Quaternion::Squad(0.5, p, a, b, q, true), Quaternion::Slerp(0.5, u, v, true), 0));
+    EXPECT_TRUE(
+        quatNear(Quaternion::Squad(0.5, p, a, b, q, true), Quaternion::Slerp(0.5, u, v, true), 0));
 }

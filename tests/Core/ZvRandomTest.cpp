@@ -17,8 +17,7 @@ TEST(Random, SeededDrawsAreTheTopFifteenBitsOfTheSharedGenerator) {
     std::vector<double> drawn;
     for (int i = 0; i < 1000; i++) drawn.push_back(Random::draw() / 32767.0);
     std::srand(12345);
-    for (int i = 0; i < 1000; i++)
-        ASSERT_EQ(drawn[i], (std::rand() >> 16) / 32767.0) << i;
+    for (int i = 0; i < 1000; i++) ASSERT_EQ(drawn[i], (std::rand() >> 16) / 32767.0) << i;
 
     // The generator is shared: a draw moves every rand() user on, in both directions.
     std::srand(99);

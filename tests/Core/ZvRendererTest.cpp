@@ -73,7 +73,7 @@ TEST(Renderer, ValueCodesMatchTheInterface) {
 
 TEST(Renderer, ColoursFovAndViewport) {
     NullRenderer r;
-    r.setClearColor(Color(1.0, 0.0, 0.0, 0.5));  // the Color form goes through the virtual one
+    r.setClearColor(Color(1.0, 0.0, 0.0, 0.5)); // the Color form goes through the virtual one
     EXPECT_EQ(r.clearColor.r, 1);
     EXPECT_EQ(r.clearColor.a, 1);
     EXPECT_EQ(r.windowClearColor.a, 0);
@@ -101,7 +101,7 @@ TEST(Renderer, LightListsAndCounts) {
     shadow.setPosition(7, 8, 9);
     addLightAt(r, 2, Renderer::AREA_LIGHT, Vector3(1, 2, 3));
     addLightAt(r, 0, Renderer::SPOT_LIGHT, Vector3(4, 5, 6), &shadow);
-    addLightAt(r, 0, 2, Vector3(0, 0, 0));  // an unknown type is listed in `lights` only
+    addLightAt(r, 0, 2, Vector3(0, 0, 0)); // an unknown type is listed in `lights` only
 
     EXPECT_EQ(r.getNumLights(), 3);
     EXPECT_EQ(r.getNumAreaLights(), 1);
@@ -149,11 +149,11 @@ TEST(Renderer, SortPutsImportanceFirstThenEyeSpaceDistance) {
     // The drawn object's origin lies at eye (0, 0, -10), the world origin.
     r.modelview.setPosition(0, 0, -10);
 
-    addLightAt(r, 0, Renderer::AREA_LIGHT, Vector3(0, 0, 1));    // near, unimportant
-    addLightAt(r, 1, Renderer::AREA_LIGHT, Vector3(0, 50, 0));   // far, important
-    addLightAt(r, 0, Renderer::SPOT_LIGHT, Vector3(5, 0, 0));    // distance 5
-    addLightAt(r, 0, Renderer::SPOT_LIGHT, Vector3(0, 3, 0));    // distance 3
-    addLightAt(r, 0, Renderer::SPOT_LIGHT, Vector3(0, 0, -4));   // distance 4
+    addLightAt(r, 0, Renderer::AREA_LIGHT, Vector3(0, 0, 1));  // near, unimportant
+    addLightAt(r, 1, Renderer::AREA_LIGHT, Vector3(0, 50, 0)); // far, important
+    addLightAt(r, 0, Renderer::SPOT_LIGHT, Vector3(5, 0, 0));  // distance 5
+    addLightAt(r, 0, Renderer::SPOT_LIGHT, Vector3(0, 3, 0));  // distance 3
+    addLightAt(r, 0, Renderer::SPOT_LIGHT, Vector3(0, 0, -4)); // distance 4
     r.sortLights();
 
     EXPECT_EQ(r.areaLights[0].lightImportance, 1);
@@ -201,7 +201,13 @@ TEST(Renderer, RayTriangleTable) {
         bool hit;
         Vector3 point;
     } cases[] = {
-        {"clockwise from the origin", {0.25, 0.25, 1}, down, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, true,
+        {"clockwise from the origin",
+         {0.25, 0.25, 1},
+         down,
+         {0, 0, 0},
+         {0, 1, 0},
+         {1, 0, 0},
+         true,
          {0.25, 0.25, 0}},
         {"facing the origin", {0.25, 0.25, 1}, down, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, false, {}},
         {"parallel ray", {0.25, 0.25, 1}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, false, {}},
@@ -211,10 +217,22 @@ TEST(Renderer, RayTriangleTable) {
         // the tolerance, 0.002 is not.
         {"u = 1.0005", {0, 1.0005, 1}, down, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, true, {0, 1.0005, 0}},
         {"u = 1.002", {0, 1.002, 1}, down, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, false, {}},
-        {"v = -0.0005", {-0.0005, 0.5, 1}, down, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, true,
+        {"v = -0.0005",
+         {-0.0005, 0.5, 1},
+         down,
+         {0, 0, 0},
+         {0, 1, 0},
+         {1, 0, 0},
+         true,
          {-0.0005, 0.5, 0}},
         {"v = -0.002", {-0.002, 0.5, 1}, down, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, false, {}},
-        {"u + v = 1.0008", {0.5004, 0.5004, 1}, down, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, true,
+        {"u + v = 1.0008",
+         {0.5004, 0.5004, 1},
+         down,
+         {0, 0, 0},
+         {0, 1, 0},
+         {1, 0, 0},
+         true,
          {0.5004, 0.5004, 0}},
         {"u + v = 1.003", {0.5015, 0.5015, 1}, down, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, false, {}},
         {"NaN origin", {std::nan(""), 0, 1}, down, {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, false, {}},
@@ -222,10 +240,8 @@ TEST(Renderer, RayTriangleTable) {
     for (const Case& c : cases) {
         Vector3 hit(-7, -7, -7);
         EXPECT_EQ(r.rayTriangleIntersect(c.origin, c.dir, c.a, c.b, c.c, &hit), c.hit) << c.what;
-        if (c.hit)
-            EXPECT_TRUE(zvtest::vecNear(hit, c.point, 1e-12)) << c.what;
-        else
-            EXPECT_TRUE(zvtest::vecNear(hit, Vector3(-7, -7, -7), 0)) << c.what;
+        if (c.hit) EXPECT_TRUE(zvtest::vecNear(hit, c.point, 1e-12)) << c.what;
+        else EXPECT_TRUE(zvtest::vecNear(hit, Vector3(-7, -7, -7), 0)) << c.what;
     }
 }
 

@@ -59,7 +59,9 @@ public:
         Logger::log("%s program %s %s\n", tag.c_str(), extension.c_str(), fullPath.c_str());
         return new Resource(Resource::RESOURCE_PROGRAM);
     }
-    Shader* createShader(TiXmlNode* node) override { return keepNamed(new RecordingShader(), node); }
+    Shader* createShader(TiXmlNode* node) override {
+        return keepNamed(new RecordingShader(), node);
+    }
 
     std::string tag;
     std::vector<std::string> extensions;
@@ -145,7 +147,8 @@ TEST_F(ResourceFolderTest, SixPassesEachOverTheWholeTreeInOrder) {
                            "<cubemap name=\"sky\">a.png,a.png,b.png,b.png,a.png,b.png</cubemap>",
                            "<material name=\"M1\"><shader name=\"S2\"/></material>"));
     writeFile(root + "/sub/n.mat", materialFile("<shader type=\"rec\" name=\"S2\"/>", "", ""));
-    writeFile(root + "/sub/DejaVuSans.ttf", zvtest::fileBytes(zvtest::dejaVuPath("DejaVuSans.ttf")));
+    writeFile(root + "/sub/DejaVuSans.ttf",
+              zvtest::fileBytes(zvtest::dejaVuPath("DejaVuSans.ttf")));
 
     const std::string log = load(root);
     // Each pass walks the whole tree ("sub" sorts between "m.mat" and "z.vert") before the
@@ -175,8 +178,8 @@ TEST_F(ResourceFolderTest, SixPassesEachOverTheWholeTreeInOrder) {
     };
     EXPECT_EQ(lines, want);
 
-    const std::vector<std::string> names = {"0 a.png",  "0 b.png",  "1 M1",      "2 S1",
-                                            "2 S2",     "3 fx.frag", "3 z.vert", "6 sky"};
+    const std::vector<std::string> names = {"0 a.png", "0 b.png",   "1 M1",     "2 S1",
+                                            "2 S2",    "3 fx.frag", "3 z.vert", "6 sky"};
     EXPECT_EQ(registered(), names);
 
     // The material of the first file found the shader of a file read after it.
@@ -192,8 +195,8 @@ TEST_F(ResourceFolderTest, SixPassesEachOverTheWholeTreeInOrder) {
 
 TEST_F(ResourceFolderTest, ExtensionsMatchExactly) {
     const std::string root = dir.file("ext");
-    for (const char* name : {"a.png", "b.PNG", "c.png.txt", "d.Mat", "e.ttf.bak", "f.vert.old",
-                             "png", ".hidden.png"})
+    for (const char* name :
+         {"a.png", "b.PNG", "c.png.txt", "d.Mat", "e.ttf.bak", "f.vert.old", "png", ".hidden.png"})
         writeFile(root + "/" + name, png1x1(1));
     const std::string log = load(root);
     EXPECT_EQ(registered(), std::vector<std::string>{"0 a.png"});
@@ -222,7 +225,8 @@ TEST_F(ResourceFolderTest, EveryAcceptingModuleMakesItsOwnProgram) {
                        "/Blur.frag\nrec program vert " + root + "/Blur.vert\n"),
               std::string::npos)
         << log;
-    EXPECT_EQ(registered(), (std::vector<std::string>{"3 Blur.frag", "3 Blur.frag", "3 Blur.vert"}));
+    EXPECT_EQ(registered(),
+              (std::vector<std::string>{"3 Blur.frag", "3 Blur.frag", "3 Blur.vert"}));
 }
 
 TEST_F(ResourceFolderTest, TwoFoldersWithOneFileNameKeepTheFirstForLookups) {
@@ -237,10 +241,12 @@ TEST_F(ResourceFolderTest, TwoFoldersWithOneFileNameKeepTheFirstForLookups) {
 TEST_F(ResourceFolderTest, MaterialsFindShadersOfEveryFileOfTheLoadInEitherOrder) {
     // Each file's material uses the other file's shader.
     const std::string root = dir.file("mats");
-    writeFile(root + "/a.mat", materialFile("<shader type=\"rec\" name=\"SA\"/>", "",
-                                            "<material name=\"MA\"><shader name=\"SB\"/></material>"));
-    writeFile(root + "/b.mat", materialFile("<shader type=\"rec\" name=\"SB\"/>", "",
-                                            "<material name=\"MB\"><shader name=\"SA\"/></material>"));
+    writeFile(root + "/a.mat",
+              materialFile("<shader type=\"rec\" name=\"SA\"/>", "",
+                           "<material name=\"MA\"><shader name=\"SB\"/></material>"));
+    writeFile(root + "/b.mat",
+              materialFile("<shader type=\"rec\" name=\"SB\"/>", "",
+                           "<material name=\"MB\"><shader name=\"SA\"/></material>"));
     load(root);
     for (auto [material, shader] : {std::pair{"MA", "SB"}, std::pair{"MB", "SA"}}) {
         Material* m = static_cast<Material*>(find(Resource::RESOURCE_MATERIAL, material));
@@ -264,7 +270,8 @@ TEST_F(ResourceFolderTest, DamagedFilesAreReportedAndTheRestLoads) {
 
     // Every material pass reports each file that does not parse, and goes on.
     size_t errors = 0;
-    for (size_t at = log.find("XML Error: "); at != std::string::npos; at = log.find("XML Error: ", at + 1))
+    for (size_t at = log.find("XML Error: "); at != std::string::npos;
+         at = log.find("XML Error: ", at + 1))
         ++errors;
     EXPECT_EQ(errors, 6u) << log; // broken.mat and empty.mat, in three passes each
     EXPECT_NE(log.find("Error loading image, using default texture.\n"), std::string::npos);

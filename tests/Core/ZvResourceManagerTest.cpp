@@ -124,7 +124,8 @@ TEST(ResourceManager, AddArchiveAppendsToTheSearchPath) {
         zvtest::CapturedFd err(2);
         rm->addArchive(tmp.file("a.zip"));
         rm->addArchive(tmp.file("b"));
-        EXPECT_EQ(err.text(), "Added archive: " + tmp.file("a.zip") + "\nAdded archive: " + tmp.file("b") + "\n");
+        EXPECT_EQ(err.text(), "Added archive: " + tmp.file("a.zip") +
+                                  "\nAdded archive: " + tmp.file("b") + "\n");
     }
     EXPECT_EQ(searchPathLength(), 2);
     for (const char* bad : {"missing.pak", "not-an-archive.pak"}) {
@@ -174,7 +175,7 @@ TEST(ResourceManager, SecondManagerNeverStopsTheFirstOnesFileSystem) {
     EXPECT_TRUE(held());
 
     ResourceManager* script = new ResourceManager;
-    quietDelete(game);  // the first goes first: the other one still uses the file system
+    quietDelete(game); // the first goes first: the other one still uses the file system
     EXPECT_TRUE(PHYSFS_isInit());
     EXPECT_TRUE(held());
     quietDelete(script);
@@ -191,7 +192,7 @@ TEST(ResourceManager, SecondManagerNeverStopsTheFirstOnesFileSystem) {
 TEST(ResourceManager, AddArchiveWithoutAFileSystemLogsAndGoesOn) {
     // PHYSFS_init can fail; the manager must then refuse politely rather than crash.
     ASSERT_NE(PHYSFS_init(nullptr), 0);
-    ResourceManager* rm = new ResourceManager;  // finds it running: does not own it
+    ResourceManager* rm = new ResourceManager; // finds it running: does not own it
     PHYSFS_deinit();
     zvtest::CapturedFd err(2);
     rm->addArchive("Internal/default.pak");
@@ -239,7 +240,7 @@ TEST(ZivuvuriShaderModule, PlugsInThroughTheInterface) {
         zvtest::CapturedFd err(2);
         EXPECT_EQ(rm->getResource(Resource::RESOURCE_PROGRAM, "Blur.frag"), program);
     }
-    quietDelete(rm);  // deletes the program, never the module
+    quietDelete(rm); // deletes the program, never the module
     EXPECT_EQ(module.getShaderType(), "glsl");
 }
 

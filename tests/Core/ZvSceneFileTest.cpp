@@ -71,8 +71,8 @@ public:
 };
 
 // The placement every record starts with: position, then the quaternion w, x, y, z.
-ByteWriter& placement(ByteWriter& w, double x, double y, double z, double qw, double qx,
-                      double qy, double qz, uint32_t type) {
+ByteWriter& placement(ByteWriter& w, double x, double y, double z, double qw, double qx, double qy,
+                      double qz, uint32_t type) {
     return w.f64(x).f64(y).f64(z).f64(qw).f64(qx).f64(qy).f64(qz).u32(type);
 }
 
@@ -95,7 +95,12 @@ std::string fixtureBytes() {
     placement(w, 9, 9, 9, 1, 0, 0, 0, 1);
     placement(w, 1, 2, 3, 1, 0, 0, 0, 3).str("spawn").u32(2);
     w.str("team").str("red").str("team").str("blue");
-    placement(w, -1, 0.5, 4, 0.5, 0.5, 0.5, 0.5, 0).str("stone").f64(1).f64(0.5).f64(0.25).f64(0.75);
+    placement(w, -1, 0.5, 4, 0.5, 0.5, 0.5, 0.5, 0)
+        .str("stone")
+        .f64(1)
+        .f64(0.5)
+        .f64(0.25)
+        .f64(0.75);
     w.raw(triangleRecord()).u32(3);
     w.str("vertexnormals").str("false").str("collision").str("mesh");
     w.str(std::string("cut\0here", 8)).str("x");
@@ -119,10 +124,10 @@ protected:
     }
 
     zvtest::LogCapture logged;
-    PlainShader shader;  // outlives the hub's materials
+    PlainShader shader; // outlives the hub's materials
     zvtest::TestCore core;
     zvtest::TempDir dir;
-    Material* stone;     // the resource manager's
+    Material* stone; // the resource manager's
 };
 
 TEST_F(SceneFileTest, TheFixtureGivesColoursCustomEntitiesAMeshAndTheCamera) {
@@ -139,8 +144,9 @@ TEST_F(SceneFileTest, TheFixtureGivesColoursCustomEntitiesAMeshAndTheCamera) {
         FileScene scene;
         scene.useClearColor = false;
         scene.loadScene(fromZip ? std::string("scenes/room.scene") : onDisk);
-        EXPECT_EQ(logged.take(), "Loading scene (4 objects)\nloading entity\n"
-                                 "adding mesh (texture: stone)\nrequested stone\n");
+        EXPECT_EQ(logged.take(),
+                  "Loading scene (4 objects)\nloading entity\n"
+                  "adding mesh (texture: stone)\nrequested stone\n");
         EXPECT_EQ(scene.clearColor.r, 0.25);
         EXPECT_EQ(scene.clearColor.b, 0.75);
         EXPECT_EQ(scene.clearColor.a, 1);
@@ -173,7 +179,7 @@ TEST_F(SceneFileTest, TheFixtureGivesColoursCustomEntitiesAMeshAndTheCamera) {
         EXPECT_FALSE(mesh->matrixDirty);
         EXPECT_EQ(mesh->getEntityProp(""), "null");
         ASSERT_EQ(mesh->entityProps.size(), 3u);
-        EXPECT_EQ(mesh->entityProps[2].propName, "cut");  // cut at its zero byte
+        EXPECT_EQ(mesh->entityProps[2].propName, "cut"); // cut at its zero byte
         Polygon* face = mesh->getMesh()->getPolygon(0);
         ASSERT_NE(face, nullptr);
         EXPECT_FALSE(face->useVertexNormals);
@@ -232,7 +238,7 @@ TEST_F(SceneFileTest, SavedAndLoadedAgainEverythingComesBackBitForBit) {
         marker->setPosition(1.0 / 9, 2, 3);
         marker->entityProps.push_back({"id", "m1"});
         saved.addCustom(marker);
-        saved.addEntity(new SceneEntity());  // entities added by hand are not saved
+        saved.addEntity(new SceneEntity()); // entities added by hand are not saved
 
         const std::string path = dir.file("saved.scene");
         logged.take();
@@ -254,7 +260,7 @@ TEST_F(SceneFileTest, SavedAndLoadedAgainEverythingComesBackBitForBit) {
         EXPECT_EQ(a->lightmapIndex, lightmaps ? 7u : 0u);
         EXPECT_EQ(b->lightmapIndex, lightmaps ? 3u : 0u);
         EXPECT_EQ(a->getMaterial(), stone);
-        EXPECT_EQ(b->getMaterial(), nullptr);  // saved with an empty name
+        EXPECT_EQ(b->getMaterial(), nullptr); // saved with an empty name
         EXPECT_EQ(bitsOf(a->getPosition().x), bitsOf(0.1));
         EXPECT_EQ(bitsOf(a->getPosition().y), bitsOf(-1e-9));
         EXPECT_EQ(bitsOf(a->getPosition().z), bitsOf(12345.678));
@@ -292,7 +298,7 @@ TEST_F(SceneFileBareStoneTest, AMaterialWithoutAShaderKeepsItsNameWhenTheSceneIs
     ByteWriter w;
     w.f64(0.25).f64(0.5).f64(0.75).f64(0.1).f64(0.2).f64(0.3).u8(0).u32(1);
     placement(w, 1, 2, 3, 1, 0, 0, 0, 0).str("stone").f64(1).f64(0.5).f64(0.25).f64(0.75);
-    w.u32(Mesh::MESH_TRIANGLES).u32(0).u32(0);  // a mesh without faces, no properties
+    w.u32(Mesh::MESH_TRIANGLES).u32(0).u32(0); // a mesh without faces, no properties
     ASSERT_EQ(w.s.size(), 166u);
     FileScene scene;
     scene.ownsChildren = true;
@@ -337,26 +343,33 @@ TEST_F(SceneFileTest, DamagedFilesLogOneLineAndLeaveTheSceneAsItWas) {
         const char* reason;
     } cases[] = {
         {"short header", good.substr(0, 30), "the file ends inside the header"},
-        {"huge count", ByteWriter(header).u32(0xFFFFFFFF).s, "the object count is more than the file holds"},
-        {"long string", [&] {
+        {"huge count", ByteWriter(header).u32(0xFFFFFFFF).s,
+         "the object count is more than the file holds"},
+        {"long string",
+         [&] {
              ByteWriter w(header);
              w.u32(1);
              placement(w, 0, 0, 0, 1, 0, 0, 0, 3).u32(5000).raw("abc");
              return w.s;
-         }(), "the file ends inside a custom entity"},
-        {"huge properties", [&] {
+         }(),
+         "the file ends inside a custom entity"},
+        {"huge properties",
+         [&] {
              ByteWriter w(header);
              w.u32(1);
              placement(w, 0, 0, 0, 1, 0, 0, 0, 2).u32(0x10000000);
              return w.s;
-         }(), "a property count is more than the file holds"},
-        {"huge face count", [&] {
+         }(),
+         "a property count is more than the file holds"},
+        {"huge face count",
+         [&] {
              ByteWriter w(header);
              w.u32(1);
              placement(w, 0, 0, 0, 1, 0, 0, 0, 0).str("").f64(1).f64(1).f64(1).f64(1);
              w.u32(1).u32(0x7FFFFFFF).raw(std::string(200, '\0'));
              return w.s;
-         }(), "a mesh record is damaged"},
+         }(),
+         "a mesh record is damaged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

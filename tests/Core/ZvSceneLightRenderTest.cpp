@@ -37,8 +37,8 @@
 #include <vector>
 
 using namespace Zivuvuri;
-using zvtest::RGB;
 using zvtest::imagePixel;
+using zvtest::RGB;
 
 namespace {
 
@@ -95,8 +95,7 @@ protected:
         scenes.push_back(std::make_unique<Scene>(virtualScene));
         return scenes.back().get();
     }
-    template <typename T>
-    T* keep(T* entity) {
+    template <typename T> T* keep(T* entity) {
         owned.emplace_back(entity);
         return entity;
     }
@@ -155,7 +154,7 @@ protected:
 
     zvtest::LogCapture logged;
     std::unique_ptr<zvtest::FilterMaterials> materials;
-    std::vector<std::unique_ptr<Scene>> scenes;          // before the entities they list
+    std::vector<std::unique_ptr<Scene>> scenes; // before the entities they list
     std::vector<std::unique_ptr<SceneEntity>> owned;
 };
 
@@ -164,7 +163,8 @@ int brightness(const RGB& c) { return c.r + c.g + c.b; }
 TEST_F(SceneLightRender, LightReachesAMaterialsPixelsAndNothingElse) {
     Scene* scene = newScene();
     scene->ambientColor.setColor(0.2, 0.2, 0.2, 1.0);
-    Material* lit = materials->addWithVertex("lit", litVertex, litFragment, "", "numAreaLights='1'");
+    Material* lit =
+        materials->addWithVertex("lit", litVertex, litFragment, "", "numAreaLights='1'");
     ASSERT_NE(lit, nullptr);
     ScenePrimitive* box = keep(new ScenePrimitive(ScenePrimitive::TYPE_BOX, 1.5, 1.5, 1.5));
     box->setMaterial(lit);
@@ -175,7 +175,7 @@ TEST_F(SceneLightRender, LightReachesAMaterialsPixelsAndNothingElse) {
     scene->addEntity(box);
     scene->addEntity(plain);
     SceneLight* light = keep(new SceneLight(SceneLight::AREA_LIGHT, scene, 1, 1, 0.01, 0));
-    light->setPosition(-1, 0, 4);  // in front of the lit box's front face
+    light->setPosition(-1, 0, 4); // in front of the lit box's front face
     scene->addLight(light);
     scene->getDefaultCamera()->setPosition(0, 0, 6);
     scene->getDefaultCamera()->setFOV(45);
@@ -190,7 +190,7 @@ TEST_F(SceneLightRender, LightReachesAMaterialsPixelsAndNothingElse) {
     const RGB litOff = imagePixel(*off, litFace.first, litFace.second);
     EXPECT_GT(brightness(litOn), brightness(litOff) + 300) << litOn << " " << litOff;
     EXPECT_TRUE(litOn.near(RGB{255, 255, 255}, 30)) << litOn;
-    EXPECT_EQ(litOff, black);  // no light at all: the ambient comes with the light
+    EXPECT_EQ(litOff, black); // no light at all: the ambient comes with the light
     // The renderer sets no light of its own: the box without a material is drawn the same.
     EXPECT_EQ(imagePixel(*on, plainFace.first, plainFace.second), (RGB{0, 153, 255}));
     EXPECT_EQ(imagePixel(*off, plainFace.first, plainFace.second), (RGB{0, 153, 255}));
@@ -241,8 +241,8 @@ TEST_F(SceneLightRender, ALightPositionParameterIsTakenUnderEachEntitysOwnMatrix
             const RGB expected{channel(light.x + b.x - cameraAt.x), channel(light.y - cameraAt.y),
                                channel(light.z - cameraAt.z)};
             const RGB seen = imagePixel(*image, b.pixelX, H / 2);
-            EXPECT_TRUE(seen.near(expected, 2)) << "box at " << b.x << ": " << seen << " for "
-                                                << expected;
+            EXPECT_TRUE(seen.near(expected, 2))
+                << "box at " << b.x << ": " << seen << " for " << expected;
         }
     }
 }
@@ -291,23 +291,23 @@ TEST_F(SceneLightRender, EachDrawFindsTheStateItAsksForWhateverTheDrawBeforeLeft
     std::unique_ptr<Texture> redTexture = solid(255, 0, 0), greenTexture = solid(0, 255, 0);
 
     struct Box {
-        Material* material;  // or null
-        Texture* texture;    // or null
-        bool buffer;         // drawn from a vertex buffer
+        Material* material; // or null
+        Texture* texture;   // or null
+        bool buffer;        // drawn from a vertex buffer
         RGB expected;
     };
     const RGB blue{0, 0, 255}, yellow{255, 255, 0}, cyan{0, 255, 255}, grey{128, 128, 128};
     const Box boxes[] = {
-        {nearest, nullptr, false, red},               // nearer the red light, on the left
-        {nullptr, redTexture.get(), false, red},      // the fixed function, textured
+        {nearest, nullptr, false, red},          // nearer the red light, on the left
+        {nullptr, redTexture.get(), false, red}, // the fixed function, textured
         {textured, greenTexture.get(), false, green},
-        {nullptr, redTexture.get(), true, red},       // unit 0 holds the material's texture
+        {nullptr, redTexture.get(), true, red}, // unit 0 holds the material's texture
         {colour, nullptr, true, yellow},
         {textured, greenTexture.get(), false, green},
-        {textured, redTexture.get(), true, red},      // the same program, another texture
-        {nullptr, nullptr, false, grey},              // no program and no texture
-        {otherColour, nullptr, false, cyan},          // the same program, other colours
-        {nearest, nullptr, true, blue},               // nearer the blue light, on the right
+        {textured, redTexture.get(), true, red}, // the same program, another texture
+        {nullptr, nullptr, false, grey},         // no program and no texture
+        {otherColour, nullptr, false, cyan},     // the same program, other colours
+        {nearest, nullptr, true, blue},          // nearer the blue light, on the right
     };
     const int count = static_cast<int>(std::size(boxes));
     for (int i = 0; i < count; i++) {
@@ -354,7 +354,7 @@ TEST_F(SceneLightRender, ASpotLightsShadowMapDarkensTheGroundBehindTheBox) {
     EXPECT_TRUE(shadowed.near(RGB{64, 64, 64}, 3)) << shadowed;
     EXPECT_EQ(at(*image, onScreen(3.5, 0)), white);
     EXPECT_EQ(at(*image, onScreen(-3.5, 0)), white);
-    EXPECT_EQ(at(*image, onScreen(1.75, 2)), white);  // beside the shadow, not behind the box
+    EXPECT_EQ(at(*image, onScreen(1.75, 2)), white); // beside the shadow, not behind the box
     EXPECT_EQ(at(*image, onScreen(0, 0)), red);
 }
 
@@ -399,12 +399,13 @@ TEST_F(SceneLightRender, TheShadowPassLeavesEarlierScenesOfTheFrameAlone) {
     auto image = capture();
     EXPECT_EQ(imagePixel(*image, W / 2, H / 2), green);
     // The second scene around it, shadow included.
-    EXPECT_TRUE(at(*image, onScreen(1.75, 0)).near(RGB{64, 64, 64}, 3)) << at(*image, onScreen(1.75, 0));
+    EXPECT_TRUE(at(*image, onScreen(1.75, 0)).near(RGB{64, 64, 64}, 3))
+        << at(*image, onScreen(1.75, 0));
     EXPECT_EQ(at(*image, onScreen(3.5, 0)), white);
 }
 
 TEST_F(SceneLightRender, ARenderTextureShowsTheShadowedSceneAsAWindowOfItsSizeWould) {
-    Scene* scene = shadowScene(true);  // drawn into the texture only
+    Scene* scene = shadowScene(true); // drawn into the texture only
     SceneRenderTexture target(scene, scene->getDefaultCamera(), W / 2, H / 2);
     frame();
     auto window = capture();
@@ -424,15 +425,17 @@ TEST_F(SceneLightRender, ARenderTextureShowsTheShadowedSceneAsAWindowOfItsSizeWo
         const char* what;
         double x, z;
     };
-    for (const Probe& p : {Probe{"shadow", 1.75, 0}, Probe{"lit right", 3.5, 0},
-                           Probe{"lit left", -3.5, 0}, Probe{"box", 0, 0},
-                           Probe{"lit far", 2, 3}, Probe{"lit near", -1, -3}}) {
+    for (const Probe& p :
+         {Probe{"shadow", 1.75, 0}, Probe{"lit right", 3.5, 0}, Probe{"lit left", -3.5, 0},
+          Probe{"box", 0, 0}, Probe{"lit far", 2, 3}, Probe{"lit near", -1, -3}}) {
         SCOPED_TRACE(p.what);
         const auto where = onScreen(p.x, p.z);
         const RGB inTexture = texel(target.getTargetTexture(), where.first, where.second);
-        EXPECT_TRUE(inTexture.near(at(*window, where), 3)) << inTexture << " " << at(*window, where);
+        EXPECT_TRUE(inTexture.near(at(*window, where), 3))
+            << inTexture << " " << at(*window, where);
     }
-    EXPECT_TRUE(texel(target.getTargetTexture(), onScreen(1.75, 0).first, 0.5).near(RGB{64, 64, 64}, 3));
+    EXPECT_TRUE(
+        texel(target.getTargetTexture(), onScreen(1.75, 0).first, 0.5).near(RGB{64, 64, 64}, 3));
 }
 
 // Two bones, the second a child of the first; the skeleton deletes them.

@@ -45,7 +45,7 @@ protected:
     }
 
     zvtest::LogCapture logged;
-    zvtest::MeshRecordingRenderer renderer{640, 480};  // outlives the hub (the core deletes it)
+    zvtest::MeshRecordingRenderer renderer{640, 480}; // outlives the hub (the core deletes it)
     zvtest::TestCore core{640, 480};
     std::unique_ptr<Scene> scene = std::make_unique<Scene>();
 };
@@ -179,7 +179,7 @@ TEST_F(SceneLightTest, TheDepthPassDrawsTheCastersIntoTheMapAndGivesTheViewportB
     light.setShadowMapFOV(50);
     struct Case {
         const char* what;
-        int width, height;  // the viewport in force before the pass
+        int width, height; // the viewport in force before the pass
     };
     for (const Case& c : {Case{"window pass", 640, 480}, Case{"render-texture pass", 64, 32}}) {
         SCOPED_TRACE(c.what);
@@ -189,11 +189,11 @@ TEST_F(SceneLightTest, TheDepthPassDrawsTheCastersIntoTheMapAndGivesTheViewportB
         light.renderDepthMap(scene.get());
         const std::string restored =
             "viewport(" + std::to_string(c.width) + "," + std::to_string(c.height) + ")";
-        EXPECT_EQ(renderer.log,
-                  (Lines{"pushMatrix", "loadIdentity", "viewport(256,256)",
-                         "bindFrameBufferTexture t1", "cullFrontFaces(1)", "multModelviewMatrix",
-                         "setTexture", "draw caster", "cullFrontFaces(0)", "unbindFramebuffers",
-                         "popMatrix", restored}));
+        EXPECT_EQ(
+            renderer.log,
+            (Lines{"pushMatrix", "loadIdentity", "viewport(256,256)", "bindFrameBufferTexture t1",
+                   "cullFrontFaces(1)", "multModelviewMatrix", "setTexture", "draw caster",
+                   "cullFrontFaces(0)", "unbindFramebuffers", "popMatrix", restored}));
         EXPECT_EQ(renderer.fov, 45);
         EXPECT_TRUE(renderer.matrixStack.empty());
     }
@@ -214,7 +214,7 @@ TEST_F(SceneLightTest, TheDepthPassDrawsTheCastersIntoTheMapAndGivesTheViewportB
 TEST_F(SceneLightTest, ADestroyedLightSaysSoAndTakesItsMapAndCameraAlong) {
     auto light = std::make_unique<SceneLight>(SceneLight::SPOT_LIGHT, scene.get(), 1, 1, 0, 0);
     light->enableShadows(true, 64);
-    light->enableShadows(false, 0);  // switched off, it still holds both
+    light->enableShadows(false, 0); // switched off, it still holds both
     const std::shared_ptr<const bool> cameraAlive = light->getShadowCamera()->getAliveFlag();
     renderer.log.clear();
     zvtest::CapturedFd out(1);
@@ -237,7 +237,7 @@ TEST_F(SceneLightTest, EveryFrameTheEnabledLightsReachTheRendererWithTheirShadow
     SceneLight area(SceneLight::AREA_LIGHT, scene.get(), 0.5, 1, 0.1, 0.01);
     SceneLight spot(SceneLight::SPOT_LIGHT, scene.get(), 2, 1, 0, 0);
     off.enabled = false;
-    area.enableShadows(true, 64);  // an area light renders no shadow map
+    area.enableShadows(true, 64); // an area light renders no shadow map
     area.setYaw(90);
     area.setLightImportance(3);
     area.setPosition(1, 2, 3);
@@ -252,7 +252,7 @@ TEST_F(SceneLightTest, EveryFrameTheEnabledLightsReachTheRendererWithTheirShadow
     EXPECT_EQ(scene->getNumLights(), 3);
     EXPECT_EQ(scene->getNumEntities(), 4);
     EXPECT_EQ(spot.renderer, &renderer);
-    holder.updateEntityMatrix();  // the holder is in no scene; the scene updates the rest
+    holder.updateEntityMatrix(); // the holder is in no scene; the scene updates the rest
 
     renderer.log.clear();
     scene->Render(nullptr);
@@ -268,7 +268,7 @@ TEST_F(SceneLightTest, EveryFrameTheEnabledLightsReachTheRendererWithTheirShadow
     EXPECT_EQ(a.lightImportance, 3);
     EXPECT_EQ(a.position.x, 1);
     EXPECT_EQ(a.position.z, 3);
-    EXPECT_NEAR(a.dir.x, -1, 1e-7);  // turned towards -x
+    EXPECT_NEAR(a.dir.x, -1, 1e-7); // turned towards -x
     EXPECT_NEAR(a.dir.z, 0, 1e-7);
     EXPECT_EQ(a.color.y, 0.5);
     EXPECT_EQ(a.intensity, 0.5);
@@ -280,7 +280,7 @@ TEST_F(SceneLightTest, EveryFrameTheEnabledLightsReachTheRendererWithTheirShadow
 
     const LightInfo& s = renderer.lights[1];
     EXPECT_EQ(s.type, 1);
-    EXPECT_EQ(s.position.x, 1);  // its own position placed by the holder's
+    EXPECT_EQ(s.position.x, 1); // its own position placed by the holder's
     EXPECT_EQ(s.position.y, 5);
     EXPECT_NEAR(s.dir.y, -1, 1e-7);
     EXPECT_EQ(s.spotlightCutoff, 30);

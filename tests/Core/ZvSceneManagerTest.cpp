@@ -46,8 +46,7 @@ protected:
         manager = CoreServices::getInstance()->getSceneManager();
     }
     // Deletes quietly ("Cleaning scene", "Removing scene").
-    template <typename T>
-    static void quietDelete(T* object) {
+    template <typename T> static void quietDelete(T* object) {
         CapturedFd err(2);
         delete object;
     }
@@ -97,10 +96,10 @@ TEST_F(SceneManagerTest, WindowPassDrawsEnabledRealScenesInCreationOrder) {
     };
     renderer.log.clear();
     manager->Update();
-    EXPECT_EQ(renderer.log, (std::vector<std::string>{"loadIdentity", "update a", "render a null",
-                                                      "loadIdentity", "update b", "render b null",
-                                                      "loadIdentity", "update late",
-                                                      "render late null"}));
+    EXPECT_EQ(renderer.log,
+              (std::vector<std::string>{"loadIdentity", "update a", "render a null", "loadIdentity",
+                                        "update b", "render b null", "loadIdentity", "update late",
+                                        "render late null"}));
     CapturedFd err(2);
     late.reset();
     manager->removeScene(&v);
@@ -117,20 +116,35 @@ TEST_F(SceneManagerTest, RenderToTexturePassDrawsEachTargetAndRestoresTheViewpor
     SceneRenderTexture* small = new SceneRenderTexture(&mirror, mirror.getDefaultCamera(), 64, 32);
     SceneRenderTexture* big = new SceneRenderTexture(&mirror, &other, 256, 128);
     SceneRenderTexture* real = new SceneRenderTexture(&world, world.getDefaultCamera(), 16, 16);
-    EXPECT_EQ(manager->getRenderTextures(),
-              (std::vector<SceneRenderTexture*>{small, big, real}));
+    EXPECT_EQ(manager->getRenderTextures(), (std::vector<SceneRenderTexture*>{small, big, real}));
     renderer.log.clear();
 
     manager->UpdateVirtual();
     // The virtual scene is updated once per target; the real one only in the window pass.
-    const std::vector<std::string> expected = {
-        "viewport(64,32)",   "loadIdentity", "update mirror", "bindFrameBufferTexture t1",
-        "render mirror own", "unbindFramebuffers", "clearScreen", "loadIdentity",
-        "viewport(256,128)", "loadIdentity", "update mirror", "bindFrameBufferTexture t5",
-        "render mirror other", "unbindFramebuffers", "clearScreen", "loadIdentity",
-        "viewport(16,16)",   "loadIdentity", "bindFrameBufferTexture t9", "render world own",
-        "unbindFramebuffers", "clearScreen", "loadIdentity",
-        "viewport(640,480)"};
+    const std::vector<std::string> expected = {"viewport(64,32)",
+                                               "loadIdentity",
+                                               "update mirror",
+                                               "bindFrameBufferTexture t1",
+                                               "render mirror own",
+                                               "unbindFramebuffers",
+                                               "clearScreen",
+                                               "loadIdentity",
+                                               "viewport(256,128)",
+                                               "loadIdentity",
+                                               "update mirror",
+                                               "bindFrameBufferTexture t5",
+                                               "render mirror other",
+                                               "unbindFramebuffers",
+                                               "clearScreen",
+                                               "loadIdentity",
+                                               "viewport(16,16)",
+                                               "loadIdentity",
+                                               "bindFrameBufferTexture t9",
+                                               "render world own",
+                                               "unbindFramebuffers",
+                                               "clearScreen",
+                                               "loadIdentity",
+                                               "viewport(640,480)"};
     EXPECT_EQ(renderer.log, expected);
     renderer.log.clear();
     manager->Update();
@@ -179,11 +193,11 @@ TEST_F(SceneManagerTest, ATargetOfNoAreaMakesNoTexturesAndDrawsNothing) {
     for (Size size : {Size{0, 8}, Size{8, 0}, Size{-4, -4}}) {
         renderer.log.clear();
         CapturedFd err(2);
-        auto* target = new SceneRenderTexture(&scene, scene.getDefaultCamera(), size.width,
-                                              size.height);
+        auto* target =
+            new SceneRenderTexture(&scene, scene.getDefaultCamera(), size.width, size.height);
         EXPECT_EQ(err.text(), "SceneRenderTexture: no textures for a size of " +
-                                  std::to_string(size.width) + " x " +
-                                  std::to_string(size.height) + "\n");
+                                  std::to_string(size.width) + " x " + std::to_string(size.height) +
+                                  "\n");
         EXPECT_TRUE(renderer.log.empty());
         EXPECT_EQ(target->getTargetTexture(), nullptr);
         manager->UpdateVirtual();
@@ -243,23 +257,23 @@ TEST_F(SceneManagerTest, FilteredCamerasDrawThroughTheirFilterInBothPasses) {
 
     renderer.log.clear();
     manager->UpdateVirtual();
-    EXPECT_EQ(renderer.log,
-              (std::vector<std::string>{
-                  "viewport(32,32)", "loadIdentity", "update mirror", "viewport(32,32)",
-                  "bindFrameBufferTexture filterColour", "render world own", "unbindFramebuffers",
-                  "applyMaterial(0)", "viewport(32,32)", "bindFrameBufferTexture target",
-                  "clearScreen", "loadIdentity", "drawScreenQuad(32,32)", "unbindFramebuffers",
-                  "clearShader", "loadIdentity", "clearScreen", "loadIdentity",
-                  "viewport(640,480)"}));
+    EXPECT_EQ(
+        renderer.log,
+        (std::vector<std::string>{
+            "viewport(32,32)", "loadIdentity", "update mirror", "viewport(32,32)",
+            "bindFrameBufferTexture filterColour", "render world own", "unbindFramebuffers",
+            "applyMaterial(0)", "viewport(32,32)", "bindFrameBufferTexture target", "clearScreen",
+            "loadIdentity", "drawScreenQuad(32,32)", "unbindFramebuffers", "clearShader",
+            "loadIdentity", "clearScreen", "loadIdentity", "viewport(640,480)"}));
 
     renderer.log.clear();
     manager->Update();
     EXPECT_EQ(renderer.log,
-              (std::vector<std::string>{
-                  "loadIdentity", "update world", "viewport(640,480)",
-                  "bindFrameBufferTexture sceneColour", "render world own", "unbindFramebuffers",
-                  "applyMaterial(0)", "viewport(640,480)", "clearScreen", "loadIdentity",
-                  "drawScreenQuad(640,480)", "clearShader", "loadIdentity"}));
+              (std::vector<std::string>{"loadIdentity", "update world", "viewport(640,480)",
+                                        "bindFrameBufferTexture sceneColour", "render world own",
+                                        "unbindFramebuffers", "applyMaterial(0)",
+                                        "viewport(640,480)", "clearScreen", "loadIdentity",
+                                        "drawScreenQuad(640,480)", "clearShader", "loadIdentity"}));
 
     // Without the filter the scene draws itself again.
     world.getDefaultCamera()->removePostFilter();

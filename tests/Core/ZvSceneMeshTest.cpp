@@ -118,7 +118,7 @@ protected:
     }
 
     zvtest::LogCapture logged;
-    zvtest::MeshRecordingRenderer renderer;  // outlives the hub, which the test core deletes
+    zvtest::MeshRecordingRenderer renderer; // outlives the hub, which the test core deletes
     zvtest::TestCore core;
 };
 
@@ -138,17 +138,32 @@ TEST_F(SceneMeshTest, SkinningSumsEachBonesRestThenFinalTransformByStoredWeight)
     // 5 a root turned 90 degrees whose rest matrix translates by (1, 0, 0); 6 a root
     // translating by (4, 0, 0).
     const std::vector<Case> cases = {
-        {"one identity bone: the rest pose, normal normalised", {1, 2, 3}, {0, 0, 2},
-         {{4, 1}}, {1, 2, 3}, {0, 0, 1}},
-        {"halves pulled both ways", {1, 2, 3}, {0, 1, 0}, {{0, 0.5}, {1, 0.5}}, {1, 2, 3},
+        {"one identity bone: the rest pose, normal normalised",
+         {1, 2, 3},
+         {0, 0, 2},
+         {{4, 1}},
+         {1, 2, 3},
+         {0, 0, 1}},
+        {"halves pulled both ways",
+         {1, 2, 3},
+         {0, 1, 0},
+         {{0, 0.5}, {1, 0.5}},
+         {1, 2, 3},
          {0, 1, 0}},
-        {"own transform first, then the parent's", {0, 0, 0}, {1, 0, 0}, {{3, 1}}, {-1, 0, 0},
+        {"own transform first, then the parent's",
+         {0, 0, 0},
+         {1, 0, 0},
+         {{3, 1}},
+         {-1, 0, 0},
          {0, 1, 0}},
-        {"rest matrix before the final one", {0, 0, 0}, {1, 0, 0}, {{5, 1}}, {0, 1, 0},
-         {0, 1, 0}},
+        {"rest matrix before the final one", {0, 0, 0}, {1, 0, 0}, {{5, 1}}, {0, 1, 0}, {0, 1, 0}},
         {"weights as stored", {0, 0, 0}, {0, 0, 3}, {{6, 0.25}}, {1, 0, 0}, {0, 0, 1}},
         {"a zero normal stays zero", {1, 0, 0}, {0, 0, 0}, {{4, 1}}, {1, 0, 0}, {0, 0, 0}},
-        {"a bone id past the bones adds nothing", {1, 2, 3}, {0, 1, 0}, {{7, 1}}, {0, 0, 0},
+        {"a bone id past the bones adds nothing",
+         {1, 2, 3},
+         {0, 1, 0},
+         {{7, 1}},
+         {0, 0, 0},
          {0, 0, 0}},
         {"no assignment: the origin", {1, 2, 3}, {0, 1, 0}, {}, {0, 0, 0}, {0, 0, 0}},
     };
@@ -168,7 +183,7 @@ TEST_F(SceneMeshTest, SkinningSumsEachBonesRestThenFinalTransformByStoredWeight)
             vertexOf(sceneMesh)->addBoneAssignment(a.bone, a.weight);
         sceneMesh.setSkeleton(&skeleton);
         sceneMesh.setRenderer(&renderer);
-        for (int pass = 0; pass < 2; pass++) {  // from the rest pose again each time
+        for (int pass = 0; pass < 2; pass++) { // from the rest pose again each time
             Mesh* mesh = sceneMesh.getMesh();
             for (bool& dirty : mesh->renderArrayDirty) dirty = false;
             renderer.log.clear();
@@ -180,7 +195,8 @@ TEST_F(SceneMeshTest, SkinningSumsEachBonesRestThenFinalTransformByStoredWeight)
             }
             expectNear(*vertexOf(sceneMesh), c.position, "position");
             expectNear(vertexOf(sceneMesh)->normal, c.normal, "normal");
-            EXPECT_EQ(renderer.log, (Lines{"push(0)", "push(2)", "push(4)", "push(3)", "drawArrays(5)"}));
+            EXPECT_EQ(renderer.log,
+                      (Lines{"push(0)", "push(2)", "push(4)", "push(3)", "drawArrays(5)"}));
             // Rebuilt for the renderer, so the skinned pose is what was pushed.
             ASSERT_EQ(renderer.draws.back().positions.size(), 3u);
             EXPECT_NEAR(renderer.draws.back().positions[0], c.position.x, 1e-6);
@@ -195,11 +211,11 @@ TEST_F(SceneMeshTest, WithoutASkeletonTheVerticesStayWhereTheyAre) {
     SceneMesh sceneMesh(oneVertex(Vector3(1, 2, 3), Vector3(0, 1, 0)));
     vertexOf(sceneMesh)->addBoneAssignment(0, 1);
     sceneMesh.setSkeleton(&skeleton);
-    sceneMesh.setSkeleton(nullptr);  // the assignment keeps its bone, but nothing skins
+    sceneMesh.setSkeleton(nullptr); // the assignment keeps its bone, but nothing skins
     EXPECT_EQ(vertexOf(sceneMesh)->getBoneAssignment(0)->bone, skeleton.getBone(0));
     EXPECT_FALSE(sceneMesh.ownsSkeleton);
     sceneMesh.getMesh()->renderArrayDirty[RenderDataArray::VERTEX_DATA_ARRAY] = false;
-    sceneMesh.renderMeshLocally();  // no renderer: skinning only, which is off
+    sceneMesh.renderMeshLocally(); // no renderer: skinning only, which is off
     expectNear(*vertexOf(sceneMesh), Vector3(9, 9, 9), "position");
     EXPECT_FALSE(sceneMesh.getMesh()->renderArrayDirty[RenderDataArray::VERTEX_DATA_ARRAY]);
 
@@ -236,9 +252,19 @@ TEST_F(SceneMeshTest, RenderDrawsThroughTheMaterialOrTheTextureAndTheBufferWhile
          join({"setTexture", "push(1)"}, cpu)},
         {"material, normals shown", true, false, false, true, false,
          join({"applyMaterial(0)"}, cpu, {"clearShader", "setTexture"})},
-        {"material, buffer, vertex colours", true, true, false, false, true,
+        {"material, buffer, vertex colours",
+         true,
+         true,
+         false,
+         false,
+         true,
          {"applyMaterial(0)", "drawVertexBuffer(1)", "clearShader"}},
-        {"texture, buffer, normals shown", false, true, false, true, false,
+        {"texture, buffer, normals shown",
+         false,
+         true,
+         false,
+         true,
+         false,
          {"setTexture", "drawVertexBuffer(0)", "setTexture"}},
         {"material, buffer gone with the cleared mesh", true, true, true, false, false,
          join({"applyMaterial(0)"}, cpu, {"clearShader"})},
@@ -283,7 +309,7 @@ TEST_F(SceneMeshTest, TheVertexBufferIsBuiltOnceAndSkippedWhereNoneCanBeMade) {
     renderer.log.clear();
     sceneMesh.Render();
     EXPECT_EQ(renderer.log.back(), "drawArrays(0)");
-    EXPECT_TRUE(mesh->hasVertexBuffer());  // kept for the next time
+    EXPECT_TRUE(mesh->hasVertexBuffer()); // kept for the next time
 
     // A driver without buffer objects links none: the flag alone must not lose the mesh.
     renderer.noBuffers = true;
@@ -316,7 +342,7 @@ TEST_F(SceneMeshTest, MaterialsMakeOneBindingWithTheTextureAndNoneWithoutAShader
     sceneMesh.setTexture(second);
     EXPECT_EQ(binding->textures, std::vector<Texture*>{first});
     sceneMesh.setMaterial(&lit);
-    EXPECT_EQ(shader.liveBindings, 1);  // the replaced binding went
+    EXPECT_EQ(shader.liveBindings, 1); // the replaced binding went
     binding = static_cast<LoggedBinding*>(sceneMesh.getLocalShaderOptions());
     EXPECT_EQ(binding->textures, std::vector<Texture*>{second});
 
@@ -346,7 +372,7 @@ TEST_F(SceneMeshTest, MaterialsMakeOneBindingWithTheTextureAndNoneWithoutAShader
     EXPECT_EQ(sceneMesh.getMaterial(), named);
     sceneMesh.setMaterialByName("nothing here");
     EXPECT_EQ(sceneMesh.getMaterial(), named);
-    sceneMesh.setMaterial(nullptr);  // the binding goes before the shader does
+    sceneMesh.setMaterial(nullptr); // the binding goes before the shader does
 }
 
 TEST_F(SceneMeshTest, BoundsComeFromTheMeshAndAMissingFileGivesAnEmptyOne) {
@@ -357,7 +383,7 @@ TEST_F(SceneMeshTest, BoundsComeFromTheMeshAndAMissingFileGivesAnEmptyOne) {
 
     Mesh* box = new Mesh(Mesh::MESH_QUADS);
     box->createBox(2, 4, 6);
-    std::unique_ptr<Mesh> replaced(empty.getMesh());  // not deleted by setMesh
+    std::unique_ptr<Mesh> replaced(empty.getMesh()); // not deleted by setMesh
     empty.setMesh(box);
     EXPECT_NEAR(empty.bBoxRadius, std::sqrt(1.0 + 4 + 9), 1e-6);
     expectNear(empty.bBox, Vector3(2, 4, 6), "bBox");
@@ -384,12 +410,12 @@ TEST_F(SceneMeshTest, ItDeletesItsMeshAndOnlyTheSkeletonItOwns) {
         EXPECT_FALSE(sceneMesh.ownsSkeleton);
     }
     EXPECT_EQ(meshes, 1);
-    EXPECT_EQ(skeletons, 1);  // the test's own, at the end of its scope
+    EXPECT_EQ(skeletons, 1); // the test's own, at the end of its scope
 
     {
         SceneMesh sceneMesh(new CountedMesh(&meshes));
         sceneMesh.setSkeleton(new TestSkeleton(&skeletons));
-        sceneMesh.ownsSkeleton = true;  // set by hand: the mesh deletes whatever it holds
+        sceneMesh.ownsSkeleton = true; // set by hand: the mesh deletes whatever it holds
     }
     EXPECT_EQ(meshes, 2);
     EXPECT_EQ(skeletons, 2);
@@ -405,7 +431,8 @@ TEST_F(SceneMeshTest, ItDeletesItsMeshAndOnlyTheSkeletonItOwns) {
     EXPECT_EQ(sceneMesh.getNumChildren(), 1u);
     EXPECT_EQ(sceneMesh.getChildAtIndex(0), loaded);
     EXPECT_EQ(loaded->getNumBones(), 0);
-    EXPECT_EQ(sceneMesh.getMesh()->getPolygon(0)->getVertex(0)->getBoneAssignment(0)->bone, nullptr);
+    EXPECT_EQ(sceneMesh.getMesh()->getPolygon(0)->getVertex(0)->getBoneAssignment(0)->bone,
+              nullptr);
 
     std::unique_ptr<Mesh> old(sceneMesh.getMesh());
     sceneMesh.showVertexNormals = true;

@@ -61,7 +61,7 @@ protected:
     }
 
     zvtest::LogCapture logged;
-    zvtest::MeshRecordingRenderer renderer;  // outlives the hub, which the test core deletes
+    zvtest::MeshRecordingRenderer renderer; // outlives the hub, which the test core deletes
     zvtest::TestCore core;
 };
 
@@ -69,7 +69,7 @@ TEST_F(ScenePrimitiveTest, EachKindBuildsItsMeshAndBoxWithoutARadius) {
     struct Case {
         const char* what;
         int type;
-        std::vector<Number> values;  // value1 on; the rest take their defaults
+        std::vector<Number> values; // value1 on; the rest take their defaults
         unsigned int faces;
         int meshType;
         Vector3 bBox;
@@ -78,7 +78,12 @@ TEST_F(ScenePrimitiveTest, EachKindBuildsItsMeshAndBoxWithoutARadius) {
         {"box of the defaults", 0, {}, 6, Mesh::MESH_QUADS, {1, 1, 1}},
         {"box", 0, {2, 3, 4}, 6, Mesh::MESH_QUADS, {2, 3, 4}},
         {"plane", 1, {2, 3}, 1, Mesh::MESH_QUADS, {2, 0, 3}},
-        {"sphere, counts truncated", 2, {1.5, 8.9, 12.2}, 2 * 12 * 7, Mesh::MESH_TRIANGLES, {3, 3, 3}},
+        {"sphere, counts truncated",
+         2,
+         {1.5, 8.9, 12.2},
+         2 * 12 * 7,
+         Mesh::MESH_TRIANGLES,
+         {3, 3, 3}},
         {"cylinder", 3, {2, 0.5, 6.7}, 4 * 6, Mesh::MESH_TRIANGLES, {1, 2, 1}},
         {"cone", 4, {2, 0.5, 5}, 2 * 5, Mesh::MESH_TRIANGLES, {1, 2, 1}},
         {"upright plane", 5, {2, 3}, 1, Mesh::MESH_QUADS, {2, 3, 0}},
@@ -179,7 +184,7 @@ TEST_F(SceneLabelTest, APlaneOfTheLabelsPixelsTimesTheScaleWithItsOwnTexture) {
     ASSERT_GT(w, 0);
     expectPlane(label, w * 0.5, h * 0.5);
     EXPECT_EQ(label.bBoxRadius, w * 0.5);
-    expectVector(label.bBox, Vector3(1, 0, 1), "bBox");  // the constructor's plane, kept
+    expectVector(label.bBox, Vector3(1, 0, 1), "bBox"); // the constructor's plane, kept
 
     Texture* texture = label.getTexture();
     ASSERT_NE(texture, nullptr);
@@ -187,9 +192,9 @@ TEST_F(SceneLabelTest, APlaneOfTheLabelsPixelsTimesTheScaleWithItsOwnTexture) {
     auto* fake = static_cast<zvtest::FakeTexture*>(texture);
     EXPECT_FALSE(fake->getClamp());
     EXPECT_TRUE(fake->getMipmaps());
-    EXPECT_EQ(std::memcmp(texture->getTextureData(), image->getPixels(),
-                          static_cast<size_t>(w * h * 4)),
-              0);
+    EXPECT_EQ(
+        std::memcmp(texture->getTextureData(), image->getPixels(), static_cast<size_t>(w * h * 4)),
+        0);
 }
 
 TEST_F(SceneLabelTest, ASixtyFourBySixteenLabelAtHalfScaleIsThirtyTwoByEight) {
@@ -228,7 +233,7 @@ TEST_F(SceneLabelTest, SetTextKeepsOneTextureOfItsOwnAndLeavesOthersAlone) {
         other.setTexture(shared);
     }
     EXPECT_FALSE(destroyed(shared));
-    EXPECT_TRUE(managed(third));  // still this label's own, though no longer shown
+    EXPECT_TRUE(managed(third)); // still this label's own, though no longer shown
     materials()->deleteTexture(shared);
 }
 
@@ -236,7 +241,9 @@ TEST_F(SceneLabelTest, ANewTextReachesTheMaterialAndTheCPUPathDrawsItsNewPlane) 
     registerDejaVu();
     struct Binding : ShaderBinding {
         using ShaderBinding::ShaderBinding;
-        void clearTexture(const String& name) override { calls.push_back("clear " + name.contents); }
+        void clearTexture(const String& name) override {
+            calls.push_back("clear " + name.contents);
+        }
         void addTexture(const String& name, Texture* t) override {
             calls.push_back("add " + name.contents);
             last = t;
@@ -333,7 +340,7 @@ TEST_F(SceneLineTest, ALineBetweenEntitiesDrawsBetweenTheirWorldPositions) {
     EXPECT_EQ(Lines(from, from + 5),
               (Lines{"setTexture", "push(0)", "push(3)", "push(2)", "drawArrays(4)"}));
     EXPECT_EQ(renderer.currentTexture, nullptr);
-    EXPECT_EQ(line.getStart().x, 7);  // tracking did not overwrite the stored point
+    EXPECT_EQ(line.getStart().x, 7); // tracking did not overwrite the stored point
 
     // One tracked entity is not enough: the stored points are drawn.
     SceneLine half(&a, nullptr);

@@ -27,8 +27,8 @@
 #include <vector>
 
 using namespace Zivuvuri;
-using zvtest::RGB;
 using zvtest::imagePixel;
+using zvtest::RGB;
 
 namespace {
 
@@ -198,7 +198,8 @@ TEST_F(SceneRender, ARenderTextureHoldsTheSceneAndLeavesTheWindowAlone) {
         // The window was not drawn into, and its viewport is back.
         auto window = capture();
         for (int y = 0; y < H; y += 4)
-            for (int x = 0; x < W; x += 4) ASSERT_EQ(imagePixel(*window, x, y), black) << x << ", " << y;
+            for (int x = 0; x < W; x += 4)
+                ASSERT_EQ(imagePixel(*window, x, y), black) << x << ", " << y;
         EXPECT_EQ(renderer->getViewportWidth(), W);
         EXPECT_EQ(renderer->getViewportHeight(), H);
         GLint viewport[4];

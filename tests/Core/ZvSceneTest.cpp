@@ -126,8 +126,8 @@ TEST_F(SceneTest, ADestroyedSceneDeletesWhatItOwnsOnceEach) {
         bool ownsChildren, ownsCamera;
     };
     for (Case c : {Case{true, true}, Case{true, false}, Case{false, true}, Case{false, false}}) {
-        SCOPED_TRACE(testing::Message() << "ownsChildren " << c.ownsChildren << ", ownsCamera "
-                                        << c.ownsCamera);
+        SCOPED_TRACE(testing::Message()
+                     << "ownsChildren " << c.ownsChildren << ", ownsCamera " << c.ownsCamera);
         int entitiesDeleted = 0, camerasDeleted = 0;
         auto* twice = new LoggedEntity(&renderer, "twice", &entitiesDeleted);
         auto* once = new LoggedEntity(&renderer, "once", &entitiesDeleted);
@@ -261,23 +261,41 @@ TEST_F(SceneTest, RenderCallsTheRendererInItsOrder) {
         std::vector<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"plain", false, false, false, false,
+        {"plain",
+         false,
+         false,
+         false,
+         false,
          {"update a", "update b", "setAmbientColor(0,0,0)", "multModelviewMatrix", "enableFog(0)",
           "setFogProperties(0,0,0,0)", "draw a", "draw b"}},
-        {"clear colour", true, false, false, false,
+        {"clear colour",
+         true,
+         false,
+         false,
+         false,
          {"update a", "update b", "setClearColor(0.13,0.13,0.13)", "setAmbientColor(0,0,0)",
-          "multModelviewMatrix", "enableFog(0)", "setFogProperties(0,0,0,0)", "draw a",
-          "draw b"}},
-        {"fog set but off", false, false, true, false,
+          "multModelviewMatrix", "enableFog(0)", "setFogProperties(0,0,0,0)", "draw a", "draw b"}},
+        {"fog set but off",
+         false,
+         false,
+         true,
+         false,
          {"update a", "update b", "setAmbientColor(0,0,0)", "multModelviewMatrix", "enableFog(0)",
           "setFogProperties(1,0,2,9)", "draw a", "draw b"}},
-        {"fog on", false, true, true, false,
+        {"fog on",
+         false,
+         true,
+         true,
+         false,
          {"update a", "update b", "setAmbientColor(0,0,0)", "multModelviewMatrix", "enableFog(1)",
           "setFogProperties(1,0.25,2,9)", "draw a", "draw b"}},
-        {"ortho", false, false, false, true,
-         {"update a", "update b", "setAmbientColor(0,0,0)", "multModelviewMatrix",
-          "_setOrthoMode", "enableFog(0)", "setFogProperties(0,0,0,0)", "draw a", "draw b",
-          "setPerspectiveMode"}},
+        {"ortho",
+         false,
+         false,
+         false,
+         true,
+         {"update a", "update b", "setAmbientColor(0,0,0)", "multModelviewMatrix", "_setOrthoMode",
+          "enableFog(0)", "setFogProperties(0,0,0,0)", "draw a", "draw b", "setPerspectiveMode"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

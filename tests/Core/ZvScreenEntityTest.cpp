@@ -227,12 +227,18 @@ TEST(ScreenEntity, ChildrenAreDrawnFromTheTopLeftCorner) {
     parent.transformAndRender();
 
     // A screen entity turns depth and culling off for its own pass.
-    Log expected = {"pushMatrix",          "multModelviewMatrix", "setVertexColor(1,1,1,1)",
-                    "enableDepthWrite(0)", "enableDepthTest(0)",  "enableAlphaTest(0)",
-                    "setVertexColor(1,1,1,1)", "setBlendingMode(0)",
-                    "enableBackfaceCulling(0)", "translate2D(-50,-25)"};
+    Log expected = {"pushMatrix",
+                    "multModelviewMatrix",
+                    "setVertexColor(1,1,1,1)",
+                    "enableDepthWrite(0)",
+                    "enableDepthTest(0)",
+                    "enableAlphaTest(0)",
+                    "setVertexColor(1,1,1,1)",
+                    "setBlendingMode(0)",
+                    "enableBackfaceCulling(0)",
+                    "translate2D(-50,-25)"};
     EXPECT_EQ(Log(r.log.begin(), r.log.begin() + expected.size()), expected);
-    EXPECT_EQ(r.getCurrentModelMatrix().getPosition().x, 0);  // the child's own matrix
+    EXPECT_EQ(r.getCurrentModelMatrix().getPosition().x, 0); // the child's own matrix
     // After the pass the stack is back where it was and depth writes are on again.
     EXPECT_EQ(r.log.back(), "enableDepthWrite(1)");
     EXPECT_TRUE(vecNear(r.modelview.getPosition(), Vector3(0, 0, 0), 0));
@@ -273,8 +279,7 @@ TEST(ScreenEntity, HitTest) {
         {"top-left 20x10 covers its rectangle", 0, 5, 5, 20, 10, 0, 1, 24.5, 14.5, true},
         {"top-left 20x10 ends at its edge", 0, 5, 5, 20, 10, 0, 1, 25.5, 10, false},
         {"centred square turned 45 reaches along x", 1, 0, 0, 10, 10, 45, 1, 6.5, 0, true},
-        {"centred square turned 45 misses its old corner", 1, 0, 0, 10, 10, 45, 1, 4.5, 4.5,
-         false},
+        {"centred square turned 45 misses its old corner", 1, 0, 0, 10, 10, 45, 1, 4.5, 4.5, false},
         {"scaled twice", 1, 0, 0, 10, 10, 0, 2, 9, 0, true},
         {"scaled twice, outside", 1, 0, 0, 10, 10, 0, 2, 11, 0, false},
         {"zero size", 1, 0, 0, 0, 0, 0, 1, 0, 0, false},
@@ -293,7 +298,7 @@ TEST(ScreenEntity, HitTest) {
 }
 
 TEST(ScreenEntity, PointInsidePolygon) {
-    Polygon l;  // an L: the notch at the top right is outside
+    Polygon l; // an L: the notch at the top right is outside
     for (auto [x, y] : {std::pair{0, 0}, {10, 0}, {10, 5}, {5, 5}, {5, 10}, {0, 10}})
         l.addVertex(x, y, 0);
     EXPECT_TRUE(Zivuvuri::isPointInsidePolygon2D(&l, Vector2(2, 8)));
@@ -322,16 +327,16 @@ TEST(ScreenEntityRouting, NestedPressAndRelease) {
     parent.updateEntityMatrix();
 
     EXPECT_FALSE(parent._onMouseDown(25, 35, 1, 1000, Vector2(0, 0)));
-    EXPECT_TRUE(child._onMouseDown(25, 35, 1, 5000, Vector2(50, 25)));  // its own answer
+    EXPECT_TRUE(child._onMouseDown(25, 35, 1, 5000, Vector2(50, 25))); // its own answer
     EXPECT_FALSE(parent._onMouseUp(25, 35, 2, 5100));
-    EXPECT_EQ(log, (Log{"C down 55,30", "C 0 (5,5) b1 t1000", "C down 55,30",
-                        "C 0 (5,5) b1 t5000", "C up 5,5", "C 1 (5,5) b2 t5100"}));
+    EXPECT_EQ(log, (Log{"C down 55,30", "C 0 (5,5) b1 t1000", "C down 55,30", "C 0 (5,5) b1 t5000",
+                        "C up 5,5", "C 1 (5,5) b2 t5100"}));
 }
 
 TEST(ScreenEntityRouting, ReleaseOutsideCarriesTheLocalPoint) {
     Solo s(100, 100, 20, 20);
     EXPECT_FALSE(s.e._onMouseUp(90, 130, 0, 7));
-    EXPECT_EQ(s.log, (Log{"E 6 (-10,30) b0 t7"}));  // no hook call
+    EXPECT_EQ(s.log, (Log{"E 6 (-10,30) b0 t7"})); // no hook call
 }
 
 TEST(ScreenEntityRouting, DoubleClickTimes) {
@@ -342,8 +347,8 @@ TEST(ScreenEntityRouting, DoubleClickTimes) {
     const Case cases[] = {
         {1000, 1399, {0, 0, 5}},
         {1000, 1400, {0, 0}},
-        {399, 2000, {0, 5, 0}},  // lastClickTime starts at 0
-        {-2147483647 - 1, 2147483647, {0, 5, 0}},  // far apart: no overflow
+        {399, 2000, {0, 5, 0}},                   // lastClickTime starts at 0
+        {-2147483647 - 1, 2147483647, {0, 5, 0}}, // far apart: no overflow
     };
     for (const Case& c : cases) {
         Solo s(0, 0, 10, 10);
@@ -370,7 +375,7 @@ TEST(ScreenEntityRouting, BlockingChildStopsEarlierSiblings) {
     Log log;
     Trace trace(&log);
     HookEntity parent("P", &log), a("A", &log), b("B", &log), c("C", &log);
-    parent.place(0, 0, 100, 100, true, kCentre);  // centred: no child adjustment
+    parent.place(0, 0, 100, 100, true, kCentre); // centred: no child adjustment
     for (HookEntity* e : {&a, &b, &c}) {
         e->place(0, 0, 20, 20, true, kCentre);
         parent.addChild(e);
@@ -383,9 +388,9 @@ TEST(ScreenEntityRouting, BlockingChildStopsEarlierSiblings) {
     EXPECT_TRUE(parent._onMouseDown(1, 2, 0, 1000, Vector2()));
     parent._onMouseWheelDown(1, 2, 2000);
     EXPECT_EQ(log, (Log{"P down 1,2", "P 0 (1,2) b0 t1000", "C down 1,2", "C 0 (1,2) b0 t1000",
-                        "B down 1,2", "B 0 (1,2) b0 t1000", "P wheeldown 1,2",
-                        "P 8 (1,2) b0 t2000", "C wheeldown 1,2", "C 8 (1,2) b0 t2000",
-                        "B wheeldown 1,2", "B 8 (1,2) b0 t2000"}));
+                        "B down 1,2", "B 0 (1,2) b0 t1000", "P wheeldown 1,2", "P 8 (1,2) b0 t2000",
+                        "C wheeldown 1,2", "C 8 (1,2) b0 t2000", "B wheeldown 1,2",
+                        "B 8 (1,2) b0 t2000"}));
 
     // A disabled blocker blocks nothing; releases are never blocked.
     log.clear();
@@ -411,10 +416,10 @@ TEST(ScreenEntityRouting, BlockingUsesTheBarePoint) {
     parent.addChild(&top);
     parent.updateEntityMatrix();
 
-    parent._onMouseDown(5, 5, 0, 1000, Vector2());  // where `top` is drawn
+    parent._onMouseDown(5, 5, 0, 1000, Vector2()); // where `top` is drawn
     EXPECT_EQ(linesOf(log, "U"), (Log{"U down 25,25"}));
     log.clear();
-    parent._onMouseDown(25, 25, 0, 2000, Vector2());  // where `top` is tested bare
+    parent._onMouseDown(25, 25, 0, 2000, Vector2()); // where `top` is tested bare
     EXPECT_EQ(linesOf(log, "U"), Log{});
 }
 
@@ -452,10 +457,10 @@ TEST(ScreenEntityRouting, MaskGuardsPressAndWheelOnly) {
     f.parent.setMask(&mask);
     mask.updateEntityMatrix();
 
-    f.parent._onMouseDown(3, 3, 0, 1000, Vector2());  // outside the mask
+    f.parent._onMouseDown(3, 3, 0, 1000, Vector2()); // outside the mask
     f.parent._onMouseWheelUp(3, 3, 1000);
     EXPECT_EQ(f.log, Log{});
-    f.parent._onMouseUp(3, 3, 0, 1000);  // releases are not masked
+    f.parent._onMouseUp(3, 3, 0, 1000); // releases are not masked
     EXPECT_EQ(f.log, (Log{"P up 3,3", "P 1 (3,3) b0 t1000", "C up 3,3", "C 1 (3,3) b0 t1000"}));
 
     // A mask that is not a screen entity is not hit-tested at all.
@@ -470,18 +475,19 @@ TEST(ScreenEntityRouting, MaskGuardsPressAndWheelOnly) {
 
 TEST(ScreenEntityRouting, MoveOverAcrossAndOff) {
     Solo s(10, 10, 20, 20);
-    for (auto [x, y] : {std::pair{0.0, 0.0}, {15.0, 15.0}, {20.0, 20.0}, {40.0, 40.0}, {50.0, 50.0}})
+    for (auto [x, y] :
+         {std::pair{0.0, 0.0}, {15.0, 15.0}, {20.0, 20.0}, {40.0, 40.0}, {50.0, 50.0}})
         s.e._onMouseMove(x, y, 100);
     EXPECT_EQ(s.log, (Log{"E 2 (15,15) b0 t100", "E 3 (15,15) b0 t100", "E 2 (20,20) b0 t100",
-                        "E 4 (40,40) b0 t100"}));
+                          "E 4 (40,40) b0 t100"}));
 }
 
 // Moves are tested where the children sit in world space, without the top-left shift of the
 // parent that the drawing and the press routing apply.
 TEST(ScreenEntityRouting, MovesIgnoreTheParentsCornerShift) {
     Family f(40, 10, kTopLeft);
-    f.parent._onMouseMove(5, 5, 1);    // where the child is drawn
-    f.parent._onMouseMove(25, 25, 2);  // where its world matrix puts it
+    f.parent._onMouseMove(5, 5, 1);   // where the child is drawn
+    f.parent._onMouseMove(25, 25, 2); // where its world matrix puts it
     EXPECT_EQ(f.log, (Log{"C 2 (25,25) b0 t2", "C 3 (25,25) b0 t2"}));
 }
 
@@ -497,7 +503,7 @@ TEST(ScreenEntityRouting, DragFollowsWithinLimitsEvenWhenDisabled) {
     e.setDragLimits(Rectangle());
     Rectangle limits;
     limits.setRect(0, 0, 100, 50);
-    e.setDragLimits(limits);  // overwrites the first
+    e.setDragLimits(limits); // overwrites the first
     e._onMouseMove(-5, 75, 2);
     EXPECT_TRUE(vecNear(e.getPosition(), Vector3(0, 50, 0), 0));
     e._onMouseMove(500, -500, 3);
@@ -528,9 +534,9 @@ TEST(ScreenEntityRouting, KeysReachEveryHookDepthFirst) {
     for (HookEntity* e : {&root, &a, &a1, &b}) trace.watch(*e);
     root._onKeyDown(Zivuvuri::KEY_a, u'\u00e9');
     root._onKeyUp(Zivuvuri::KEY_RETURN, 0);
-    EXPECT_EQ(log, (Log{"R keydown 97 233", "A keydown 97 233", "A1 keydown 97 233",
-                        "B keydown 97 233", "R keyup 13 0", "A keyup 13 0", "A1 keyup 13 0",
-                        "B keyup 13 0"}));
+    EXPECT_EQ(log,
+              (Log{"R keydown 97 233", "A keydown 97 233", "A1 keydown 97 233", "B keydown 97 233",
+                   "R keyup 13 0", "A keyup 13 0", "A1 keyup 13 0", "B keyup 13 0"}));
 }
 
 TEST(ScreenEntityFocus, FocusChildAndNext) {
@@ -539,23 +545,23 @@ TEST(ScreenEntityFocus, FocusChildAndNext) {
     for (HookEntity* e : {&a, &b, &c}) root.addChild(e);
 
     root.focusChild(&a);
-    root.focusChild(&a);  // loses and regains
+    root.focusChild(&a); // loses and regains
     EXPECT_EQ(log, (Log{"A gain", "A lose", "A gain"}));
     EXPECT_TRUE(a.hasFocus);
 
     log.clear();
-    root.focusNextChild();  // nobody else is focusable
+    root.focusNextChild(); // nobody else is focusable
     EXPECT_EQ(log, Log{});
 
     a.focusable = b.focusable = true;
     root.focusNextChild();
-    root.focusNextChild();  // wraps past C, which is not focusable
+    root.focusNextChild(); // wraps past C, which is not focusable
     EXPECT_EQ(log, (Log{"A lose", "B gain", "B lose", "A gain"}));
     EXPECT_FALSE(b.hasFocus);
     EXPECT_EQ(root.getFocusedChild(), &a);
 
     log.clear();
-    root.focusChild(nullptr);  // ignored
+    root.focusChild(nullptr); // ignored
     EXPECT_EQ(log, Log{});
     EXPECT_EQ(root.getFocusedChild(), &a);
 }
@@ -705,13 +711,13 @@ TEST(ScreenEntityRouting, SmallTreeScenario) {
     frame();
     down(80, 70);
     EXPECT_EQ(without(log, "Tile"),
-              (Log{"Panel down 30,20", fmt("Panel 0 (30,20) b0 t%d", at(1)),
-                   "Button down 120,60", fmt("Button 0 (20,10) b0 t%d", at(1)),
-                   "Panel up 30,20", fmt("Panel 1 (30,20) b0 t%d", at(2)),
-                   "Button up 20,10", fmt("Button 1 (20,10) b0 t%d", at(2)),
-                   "Panel down 30,20", fmt("Panel 0 (30,20) b0 t%d", at(3)),
-                   fmt("Panel 5 (80,70) b0 t%d", at(3)), "Button down 120,60",
-                   fmt("Button 0 (20,10) b0 t%d", at(3)), fmt("Button 5 (80,70) b0 t%d", at(3))}));
+              (Log{"Panel down 30,20", fmt("Panel 0 (30,20) b0 t%d", at(1)), "Button down 120,60",
+                   fmt("Button 0 (20,10) b0 t%d", at(1)), "Panel up 30,20",
+                   fmt("Panel 1 (30,20) b0 t%d", at(2)), "Button up 20,10",
+                   fmt("Button 1 (20,10) b0 t%d", at(2)), "Panel down 30,20",
+                   fmt("Panel 0 (30,20) b0 t%d", at(3)), fmt("Panel 5 (80,70) b0 t%d", at(3)),
+                   "Button down 120,60", fmt("Button 0 (20,10) b0 t%d", at(3)),
+                   fmt("Button 5 (80,70) b0 t%d", at(3))}));
     EXPECT_EQ(linesOf(log, "Tile"), (Log{fmt("Tile 6 (-220,-230) b0 t%d", at(2))}));
 
     // Onto the tile, press it (focus and drag), drag it past its limits, come back over it
@@ -724,7 +730,7 @@ TEST(ScreenEntityRouting, SmallTreeScenario) {
     EXPECT_TRUE(tile.hasFocus);
     EXPECT_EQ(root.getFocusedChild(), &tile);
     frame();
-    move(500, 200);  // clamped to (450,250); tested against the matrix of the last frame
+    move(500, 200); // clamped to (450,250); tested against the matrix of the last frame
     EXPECT_TRUE(vecNear(tile.getPosition(), Vector3(450, 250, 0), 0));
     frame();
     move(460, 260);
@@ -743,7 +749,7 @@ TEST(ScreenEntityRouting, SmallTreeScenario) {
     // coordinates (the button's shifted by the panel's half size).
     log.clear();
     up(5, 5);
-    EXPECT_EQ(log, (Log{fmt("Panel 6 (-45,-45) b0 t%d", at(8)),
-                        fmt("Button 6 (-55,-55) b0 t%d", at(8)),
-                        fmt("Tile 6 (-445,-245) b0 t%d", at(8))}));
+    EXPECT_EQ(log,
+              (Log{fmt("Panel 6 (-45,-45) b0 t%d", at(8)), fmt("Button 6 (-55,-55) b0 t%d", at(8)),
+                   fmt("Tile 6 (-445,-245) b0 t%d", at(8))}));
 }

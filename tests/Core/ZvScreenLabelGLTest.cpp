@@ -39,7 +39,8 @@ RGBf over(RGBf dst, const Color& c, int a) {
 }
 
 int alphaAt(const TextRaster& t, int x, int y) {
-    if (x < 0 || y < 0 || x >= static_cast<int>(t.width) || y >= static_cast<int>(t.height)) return 0;
+    if (x < 0 || y < 0 || x >= static_cast<int>(t.width) || y >= static_cast<int>(t.height))
+        return 0;
     return t.at(static_cast<unsigned>(x), static_cast<unsigned>(y));
 }
 
@@ -69,8 +70,7 @@ protected:
     }
 
     // Every pixel of the frame against `expected(x, y)`; reports the first few that differ.
-    template <class F>
-    void expectFrame(F expected) {
+    template <class F> void expectFrame(F expected) {
         auto frame = capture();
         int wrong = 0;
         for (int y = 0; y < H; y++) {
@@ -78,7 +78,8 @@ protected:
                 RGB want = toRGB(expected(x, y));
                 RGB got = zvtest::imagePixel(*frame, x, y);
                 if (!got.near(want, Tolerance) && ++wrong <= 5)
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << got << ", expected " << want;
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): " << got << ", expected "
+                                  << want;
             }
         }
         EXPECT_EQ(wrong, 0);
@@ -100,9 +101,12 @@ TEST_F(ScreenLabelGL, InkLandsOnTheReferencePixelsInTheLabelColour) {
         Color colour;
         int x, y;
     } cases[] = {
-        {"sans", SansPath.c_str(), U"AVg", "AVg", U"Hi!", "Hi!", 20, Label::LABEL_AA_GREY, Color(1.0, 0.5, 0.25, 1.0), 7, 5},
-        {"mono", MonoPath.c_str(), U"Q|j", "Q|j", U"x", "x", 17, Label::LABEL_AA_MONO, Color(0.0, 1.0, 1.0, 1.0), 20, 11},
-        {"sans", SansPath.c_str(), U"W", "W", U"ab", "ab", 24, Label::LABEL_AA_GREY, Color(1.0, 1.0, 1.0, 0.5), 0, 0},
+        {"sans", SansPath.c_str(), U"AVg", "AVg", U"Hi!", "Hi!", 20, Label::LABEL_AA_GREY,
+         Color(1.0, 0.5, 0.25, 1.0), 7, 5},
+        {"mono", MonoPath.c_str(), U"Q|j", "Q|j", U"x", "x", 17, Label::LABEL_AA_MONO,
+         Color(0.0, 1.0, 1.0, 1.0), 20, 11},
+        {"sans", SansPath.c_str(), U"W", "W", U"ab", "ab", 24, Label::LABEL_AA_GREY,
+         Color(1.0, 1.0, 1.0, 0.5), 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.textUtf8);
@@ -118,7 +122,9 @@ TEST_F(ScreenLabelGL, InkLandsOnTheReferencePixelsInTheLabelColour) {
             ASSERT_LE(c.x + static_cast<int>(ref.width), W);
             ASSERT_LE(c.y + static_cast<int>(ref.height), H);
             drawFresh(label);
-            expectFrame([&](int x, int y) { return over(RGBf{}, c.colour, alphaAt(ref, x - c.x, y - c.y)); });
+            expectFrame([&](int x, int y) {
+                return over(RGBf{}, c.colour, alphaAt(ref, x - c.x, y - c.y));
+            });
 
             // Ink bounds: full coverage marks the same box on screen as in the reference.
             int x0 = W, y0 = H, x1 = -1, y1 = -1, rx0 = W, ry0 = H, rx1 = -1, ry1 = -1;
@@ -126,12 +132,16 @@ TEST_F(ScreenLabelGL, InkLandsOnTheReferencePixelsInTheLabelColour) {
             for (int y = 0; y < H; y++)
                 for (int x = 0; x < W; x++) {
                     if (!(zvtest::imagePixel(*frame, x, y) == RGB{0, 0, 0}))
-                        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+                        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x),
+                        y1 = std::max(y1, y);
                     if (alphaAt(ref, x - c.x, y - c.y) > 0)
-                        rx0 = std::min(rx0, x), ry0 = std::min(ry0, y), rx1 = std::max(rx1, x), ry1 = std::max(ry1, y);
+                        rx0 = std::min(rx0, x), ry0 = std::min(ry0, y), rx1 = std::max(rx1, x),
+                        ry1 = std::max(ry1, y);
                 }
-            ASSERT_GE(rx1, 0);  // the reference has ink at all
-            EXPECT_LE(std::abs(x0 - rx0) + std::abs(y0 - ry0) + std::abs(x1 - rx1) + std::abs(y1 - ry1), 0)
+            ASSERT_GE(rx1, 0); // the reference has ink at all
+            EXPECT_LE(
+                std::abs(x0 - rx0) + std::abs(y0 - ry0) + std::abs(x1 - rx1) + std::abs(y1 - ry1),
+                0)
                 << "ink (" << x0 << ", " << y0 << ")-(" << x1 << ", " << y1 << "), reference ("
                 << rx0 << ", " << ry0 << ")-(" << rx1 << ", " << ry1 << ")";
         }

@@ -59,7 +59,7 @@ protected:
     }
     void draw(ScreenEntity& e) { renderer.drawEntity(e); }
 
-    DrawRecorder renderer;  // outlives the hub, which the core deletes
+    DrawRecorder renderer; // outlives the hub, which the core deletes
     zvtest::TestCore core;
 };
 
@@ -227,13 +227,16 @@ TEST_F(ScreenLabelTest, DropShadowBlurTable) {
         ASSERT_EQ(l.getNumChildren(), 1u);
         Image expected(l.getLabel());
         expected.fastBlur(c.radius);
-        EXPECT_TRUE(samePixels(static_cast<ScreenImage*>(l.getChildAtIndex(0))->getTexture(), expected));
+        EXPECT_TRUE(
+            samePixels(static_cast<ScreenImage*>(l.getChildAtIndex(0))->getTexture(), expected));
     }
     // A real blur changes the pixels.
     Image blurred(l.getLabel());
     blurred.fastBlur(2);
     Image plain(l.getLabel());
-    EXPECT_NE(std::memcmp(blurred.getPixels(), plain.getPixels(), plain.getWidth() * plain.getHeight() * 4), 0);
+    EXPECT_NE(std::memcmp(blurred.getPixels(), plain.getPixels(),
+                          plain.getWidth() * plain.getHeight() * 4),
+              0);
 }
 
 // The shadow goes beneath the text: drawn once, before the text, each with its own colour.
@@ -343,7 +346,7 @@ TEST_F(ScreenLabelTest, ARefusedSizeGivesAnEmptyLabel) {
 TEST_F(ScreenLabelTest, TextAfterEmptyTextIsShown) {
     registerDejaVu();
     ScreenLabel l("", 16, "sans", 0);
-    EXPECT_EQ(l.getWidth(), 5);  // the spare width alone
+    EXPECT_EQ(l.getWidth(), 5); // the spare width alone
     EXPECT_EQ(l.getHeight(), l.getLabel()->getHeight());
     ASSERT_NE(l.getTexture(), nullptr);
     l.setText("now");

@@ -25,8 +25,8 @@
 #include <vector>
 
 using namespace Zivuvuri;
-using zvtest::RGB;
 using zvtest::imagePixel;
+using zvtest::RGB;
 
 namespace {
 
@@ -36,7 +36,7 @@ const RGB black{0, 0, 0}, red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255}, whi
 std::unique_ptr<Image> imageOf(int width, std::initializer_list<std::initializer_list<RGB>> rows) {
     const int height = static_cast<int>(rows.size());
     auto image = std::make_unique<Image>(width, height, 1);
-    int y = height - 1;  // images keep the bottom row first
+    int y = height - 1; // images keep the bottom row first
     for (const auto& row : rows) {
         int x = 0;
         for (const RGB& c : row) {
@@ -68,7 +68,7 @@ protected:
 
 TEST_F(ScreenRender, ShapesLandOnTheirPixelsInTheirColours) {
     ScreenShape rect(ScreenShape::SHAPE_TYPE_RECTANGLE, 20, 10);
-    rect.setPosition(15, 10);  // centred: covers x 5 ... 25, y 5 ... 15
+    rect.setPosition(15, 10); // centred: covers x 5 ... 25, y 5 ... 15
     rect.setColor(1.0, 0.0, 0.0, 1.0);
     ScreenShape ellipse(ScreenShape::SHAPE_TYPE_ELLIPSE, 20, 20);
     ellipse.setPosition(45, 30);
@@ -77,7 +77,7 @@ TEST_F(ScreenRender, ShapesLandOnTheirPixelsInTheirColours) {
     poly.addShapePoint(0, 0);
     poly.addShapePoint(10, 0);
     poly.addShapePoint(0, 10);
-    poly.setPosition(2, 36);  // a right triangle, corner at (2, 36)
+    poly.setPosition(2, 36); // a right triangle, corner at (2, 36)
     poly.setColor(0.0, 0.0, 1.0, 1.0);
     Screen screen;
     screen.addChild(&rect);
@@ -94,9 +94,9 @@ TEST_F(ScreenRender, ShapesLandOnTheirPixelsInTheirColours) {
     EXPECT_EQ(imagePixel(*img, 45, 30), green);
     EXPECT_EQ(imagePixel(*img, 45, 22), green);
     EXPECT_EQ(imagePixel(*img, 37, 30), green);
-    EXPECT_EQ(imagePixel(*img, 37, 22), black);  // the bounding box's corner is outside
+    EXPECT_EQ(imagePixel(*img, 37, 22), black); // the bounding box's corner is outside
     EXPECT_EQ(imagePixel(*img, 4, 38), blue);
-    EXPECT_EQ(imagePixel(*img, 10, 44), black);  // beyond the hypotenuse
+    EXPECT_EQ(imagePixel(*img, 10, 44), black); // beyond the hypotenuse
     EXPECT_EQ(imagePixel(*img, 60, 5), black);
 }
 
@@ -106,7 +106,7 @@ TEST_F(ScreenRender, GradientsAndOutlinesAreDrawnInTheirOwnColours) {
     grad.setGradient(1, 0, 0, 1, 0, 0, 1, 1);
     ScreenShape framed(ScreenShape::SHAPE_TYPE_RECTANGLE, 20, 20);
     framed.setPosition(44, 24);
-    framed.setShapeSize(20, 20);  // corners on whole pixels: 34 ... 54, 14 ... 34
+    framed.setShapeSize(20, 20); // corners on whole pixels: 34 ... 54, 14 ... 34
     framed.setColor(0.0, 0.0, 1.0, 1.0);
     framed.strokeEnabled = true;
     framed.setStrokeColor(1, 1, 1, 1);
@@ -122,10 +122,10 @@ TEST_F(ScreenRender, GradientsAndOutlinesAreDrawnInTheirOwnColours) {
     EXPECT_LT(top.b, 55);
     EXPECT_GT(bottom.b, 200);
     EXPECT_LT(bottom.r, 55);
-    EXPECT_EQ(imagePixel(*img, 44, 24), blue);   // inside the outline
-    EXPECT_EQ(imagePixel(*img, 44, 14), white);  // on the top edge
-    EXPECT_EQ(imagePixel(*img, 34, 24), white);  // on the left edge
-    EXPECT_EQ(imagePixel(*img, 44, 38), black);  // below
+    EXPECT_EQ(imagePixel(*img, 44, 24), blue);  // inside the outline
+    EXPECT_EQ(imagePixel(*img, 44, 14), white); // on the top edge
+    EXPECT_EQ(imagePixel(*img, 34, 24), white); // on the left edge
+    EXPECT_EQ(imagePixel(*img, 44, 38), black); // below
 
     // The gradient set again after the first draw reaches the next one.
     grad.setGradient(0, 1, 0, 1, 0, 1, 0, 1);
@@ -136,11 +136,11 @@ TEST_F(ScreenRender, GradientsAndOutlinesAreDrawnInTheirOwnColours) {
 TEST_F(ScreenRender, ImagesShowTheirTopRowAtTheTopAndSubRectanglesAsAsked) {
     auto orientation = imageOf(2, {{red, green}, {blue, white}});
     ScreenImage img(orientation.get());
-    img.setScale(16, 16);  // 32 x 32 from the top-left corner (4, 4)
+    img.setScale(16, 16); // 32 x 32 from the top-left corner (4, 4)
     img.setPosition(4, 4);
     auto wide = imageOf(4, {{red, green, blue, white}, {white, blue, green, red}});
     ScreenImage part(wide.get());
-    part.setImageCoordinates(2, 1, 1, 1);  // the third pixel of the bottom row: green
+    part.setImageCoordinates(2, 1, 1, 1); // the third pixel of the bottom row: green
     part.setScale(8, 8);
     part.setPosition(48, 4);
     Screen screen;
@@ -161,8 +161,8 @@ TEST_F(ScreenRender, ImagesShowTheirTopRowAtTheTopAndSubRectanglesAsAsked) {
 
 TEST_F(ScreenRender, SpriteFramesFollowTheClockInTheirOrder) {
     auto strip = imageOf(4, {{red, green, blue, white}});
-    Texture* sheet =
-        CoreServices::getInstance()->getMaterialManager()->createTextureFromImage(strip.get(), true, false);
+    Texture* sheet = CoreServices::getInstance()->getMaterialManager()->createTextureFromImage(
+        strip.get(), true, false);
     sheet->setResourcePath("strip.png");
     ScreenSprite sprite("strip.png", 1, 1);
     ASSERT_EQ(sprite.getTexture(), sheet);
@@ -186,7 +186,7 @@ TEST_F(ScreenRender, SpriteFramesFollowTheClockInTheirOrder) {
 TEST_F(ScreenRender, NormalisedScreensScaleToTheWindowAndOffsetsMoveScreens) {
     // 48 pixels high make 1 unit; the 64-pixel width makes 4/3 units.
     ScreenShape square(ScreenShape::SHAPE_TYPE_RECTANGLE, 0.5, 0.5);
-    square.setPosition(2.0 / 3.0, 0.5);  // pixels 20 ... 44 across, 12 ... 36 down
+    square.setPosition(2.0 / 3.0, 0.5); // pixels 20 ... 44 across, 12 ... 36 down
     square.setColor(0.0, 1.0, 0.0, 1.0);
     Screen units;
     units.setNormalizedCoordinates(true, 1);
@@ -239,8 +239,8 @@ TEST_F(ScreenRender, TheClickGoesToWhatIsDrawnOnTopOfEachScreen) {
     first.addChild(&over);
     second.addChild(&other);
     frame();
-    EXPECT_EQ(screenPixel(12, 12), red);    // only the bottom button there
-    EXPECT_EQ(screenPixel(32, 32), blue);   // the second screen over the first
+    EXPECT_EQ(screenPixel(12, 12), red);  // only the bottom button there
+    EXPECT_EQ(screenPixel(32, 32), blue); // the second screen over the first
 
     // Where the first screen's buttons overlap, the one drawn last takes the press and
     // blocks the one below; the second screen gets the press as well.
@@ -260,7 +260,7 @@ TEST_F(ScreenRender, TheClickGoesToWhatIsDrawnOnTopOfEachScreen) {
                                                InputEvent::INPUT_EVENT_MOUSE_DOWN);
     EXPECT_EQ(under.presses, 1);
     EXPECT_EQ(over.presses, 1);
-    EXPECT_EQ(other.presses, 2);  // disabled screens still take input
+    EXPECT_EQ(other.presses, 2); // disabled screens still take input
 }
 
 // A one-pass filter whose program turns the screen's picture into its negative.

@@ -38,7 +38,7 @@ protected:
     }
     void draw(ScreenEntity& e) { renderer.drawEntity(e); }
 
-    DrawRecorder renderer;  // outlives the hub, which the core deletes
+    DrawRecorder renderer; // outlives the hub, which the core deletes
     zvtest::TestCore core;
 };
 
@@ -47,9 +47,8 @@ protected:
     if (std::fabs(v->x - x) <= tol && std::fabs(v->y - y) <= tol && v->z == 0 &&
         std::fabs(v->texCoord.x - u) <= tol && std::fabs(v->texCoord.y - vv) <= tol)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << v->x << ", " << v->y << ", " << v->z
-                                         << ") uv (" << v->texCoord.x << ", " << v->texCoord.y
-                                         << ")";
+    return ::testing::AssertionFailure() << "(" << v->x << ", " << v->y << ", " << v->z << ") uv ("
+                                         << v->texCoord.x << ", " << v->texCoord.y << ")";
 }
 
 TEST_F(ScreenShapeTest, RectangleIsOneQuadCentredWithItsTopEdgeAtVOne) {
@@ -73,7 +72,7 @@ TEST_F(ScreenShapeTest, RectangleIsOneQuadCentredWithItsTopEdgeAtVOne) {
     EXPECT_TRUE(at(vertex(r, 2), 51, 26, 1, 0));
     EXPECT_TRUE(m->renderArrayDirty[RenderDataArray::VERTEX_DATA_ARRAY]);
     EXPECT_TRUE(r.matrixDirty);
-    EXPECT_EQ(r.option1, 101);  // options keep their construction values
+    EXPECT_EQ(r.option1, 101); // options keep their construction values
 
     r.setShapeSize(20, 10);
     EXPECT_EQ(r.hitWidth, 20);
@@ -89,13 +88,12 @@ TEST_F(ScreenShapeTest, EllipseRimFollowsTheSegmentCount) {
         unsigned int vertices;
         double lastRimDegrees;
     } cases[] = {
-        {0, 362, 360},      // one rim vertex a degree, 0 and 360 both present
-        {10, 12, 360},      // steps of 36
-        {7, 8, 312},        // steps of 52: open between 312 and 360
-        {-3, 362, 360},     // not above 0: one a degree
-        {nan, 362, 360},
-        {inf, 362, 360},    // 360 / inf = 0: no step of 0, one a degree
-        {0.5, 2, 0},        // a step above 360 leaves the rim vertex at 0 only
+        {0, 362, 360},                    // one rim vertex a degree, 0 and 360 both present
+        {10, 12, 360},                    // steps of 36
+        {7, 8, 312},                      // steps of 52: open between 312 and 360
+        {-3, 362, 360},                   // not above 0: one a degree
+        {nan, 362, 360}, {inf, 362, 360}, // 360 / inf = 0: no step of 0, one a degree
+        {0.5, 2, 0},                      // a step above 360 leaves the rim vertex at 0 only
         {1e-300, 2, 0},
     };
     for (const Case& c : cases) {
@@ -216,10 +214,10 @@ TEST_F(ScreenShapeTest, OutlineIsDrawnAsLinesInItsOwnColourAndStateIsRestored) {
     EXPECT_EQ(renderer.getRenderMode(), Renderer::RENDER_MODE_NORMAL);
 
     std::vector<std::string> stroke(renderer.log.end() - 7, renderer.log.end());
-    EXPECT_EQ(stroke, (std::vector<std::string>{"setLineSmooth(1)", "setLineSize(3)",
-                                                "setVertexColor(1,0,0,1)", "setTexture(null)",
-                                                "drawArrays(0)", "setLineSize(1)",
-                                                "setLineSmooth(0)"}));
+    EXPECT_EQ(stroke,
+              (std::vector<std::string>{"setLineSmooth(1)", "setLineSize(3)",
+                                        "setVertexColor(1,0,0,1)", "setTexture(null)",
+                                        "drawArrays(0)", "setLineSize(1)", "setLineSmooth(0)"}));
 
     // Without smoothing no smoothing call comes before the stroke; a wireframe entity keeps
     // its mode after the outline.
@@ -241,7 +239,7 @@ TEST_F(ScreenShapeTest, MeshDrawsItsArraysAndTexturesComeClampedWithoutMipmaps) 
     m.getMesh()->addPolygon(p);
     EXPECT_EQ(m.positionMode, ScreenEntity::POSITION_MODE_TOP_LEFT);
     EXPECT_EQ(m.getTexture(), nullptr);
-    m.Render();  // no renderer yet: nothing
+    m.Render(); // no renderer yet: nothing
     EXPECT_TRUE(renderer.draws.empty());
 
     draw(m);

@@ -101,7 +101,7 @@ TEST_F(ScreenSpriteTest, LoopingAndOncePlayedAnimationsStepOnTheClock) {
         seen.push_back(s.getCurrentFrame());
     }
     EXPECT_EQ(seen, (std::vector<int>{1, 1, 2, 2, 0, 1, 2}));
-    EXPECT_EQ(uvs(s), frameUVs(0.75, 0, 0.25, 1));  // index 2 is frame 3
+    EXPECT_EQ(uvs(s), frameUVs(0.75, 0, 0.25, 1)); // index 2 is frame 3
 
     // Once: stops after its last frame, keeps that frame's coordinates, does nothing more.
     s.playAnimation("jump", 0, true);
@@ -149,12 +149,10 @@ TEST_F(ScreenSpriteTest, StartFramesAndFrameSizesCannotReadOutsideTheFrames) {
         bool once;
         int afterOne;
     } cases[] = {
-        {99, false, 0},   // held to the last frame: the first step wraps to the first
-        {99, true, 3},    // held to the last frame: once-played, it is over at once
-        {3, false, 0},
-        {-1, false, 0},   // -1 shows frame 0 first
-        {-5, false, 0},
-        {-2147483647 - 1, true, 0},
+        {99, false, 0},                 // held to the last frame: the first step wraps to the first
+        {99, true, 3},                  // held to the last frame: once-played, it is over at once
+        {3, false, 0},  {-1, false, 0}, // -1 shows frame 0 first
+        {-5, false, 0}, {-2147483647 - 1, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.start);
@@ -227,7 +225,7 @@ TEST_F(ScreenSpriteTest, LinesJoinTwoPointsOrFollowTwoEntities) {
 
     Vector2 from(1, 2), to(5, 7);
     ScreenLine fixed(&from, &to);
-    from.set(100, 100);  // copied: later changes do not reach the line
+    from.set(100, 100); // copied: later changes do not reach the line
     fixed.Update();
     Polygon* q = fixed.getMesh()->getPolygon(0);
     EXPECT_EQ(q->getVertex(0)->x, 1);

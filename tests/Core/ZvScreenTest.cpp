@@ -97,7 +97,7 @@ protected:
         return z;
     }
 
-    DrawRecorder renderer;  // outlives the hub, which the core deletes
+    DrawRecorder renderer; // outlives the hub, which the core deletes
     zvtest::TestCore core;
     CoreServices* services = nullptr;
     ScreenManager* manager = nullptr;
@@ -126,7 +126,8 @@ TEST_F(ScreenTest, NewEntitiesGoOnTopAndScreenEventsReorder) {
 
     auto order = [&] {
         std::string o;
-        for (ScreenEntity* e : s.children) o += e == s.getRootEntity() ? "R" : static_cast<Probe*>(e)->name;
+        for (ScreenEntity* e : s.children)
+            o += e == s.getRootEntity() ? "R" : static_cast<Probe*>(e)->name;
         return o;
     };
     c.dispatchEvent(new ScreenEvent(), ScreenEvent::SCREEN_EVENT_TO_BOTTOM);
@@ -156,7 +157,7 @@ TEST_F(ScreenTest, NewEntitiesGoOnTopAndScreenEventsReorder) {
     EXPECT_EQ(order(), "Racb");
     // A ScreenEvent from an entity of no screen, or of no listened code, changes nothing.
     ScreenEvent loose;
-    s.handleEvent(&loose);  // no dispatcher
+    s.handleEvent(&loose); // no dispatcher
     stranger.addEventListener(&s, ScreenEvent::SCREEN_EVENT_TO_TOP);
     stranger.dispatchEvent(new ScreenEvent(), ScreenEvent::SCREEN_EVENT_TO_TOP);
     b.addEventListener(&s, 9);
@@ -179,7 +180,7 @@ TEST_F(ScreenTest, RemovedEntitiesAreNoLongerListenedToNorFocused) {
     Probe a("a", &log), next("next", &log);
     Screen s;
     s.addChild(&a);
-    s.addChild(&a);  // no duplicate test: listed twice
+    s.addChild(&a); // no duplicate test: listed twice
     EXPECT_EQ(s.children.size(), 3u);
     a.focusable = true;
     a.hasFocus = true;
@@ -224,8 +225,8 @@ TEST_F(ScreenTest, DestroyingAScreenDeletesItsRootAndLeavesSurvivorsUnlistened) 
         Screen s;
         s.ownsChildren = true;
         s.addChild(owned);
-        s.addChild(owned);  // listed twice, deleted once
-        s.removeChild(s.getRootEntity());  // the root goes with the screen all the same
+        s.addChild(owned);                // listed twice, deleted once
+        s.removeChild(s.getRootEntity()); // the root goes with the screen all the same
     }
     EXPECT_EQ(destroyed, 1);
 }
@@ -234,7 +235,7 @@ TEST_F(ScreenTest, UnregisteredScreensLeaveTheManagerAlone) {
     Probe p("p", &log);
     auto* orphan = new Screen();
     orphan->addChild(&p);
-    manager->removeScreen(orphan);  // unregistered by hand, then destroyed
+    manager->removeScreen(orphan); // unregistered by hand, then destroyed
     EXPECT_EQ(orphan->manager, nullptr);
     EXPECT_TRUE(manager->screens.empty());
     delete orphan;
@@ -287,8 +288,7 @@ TEST_F(ScreenTest, InputGoesTopMostFirstAndBlockingStopsOnlyWithinAScreen) {
     send(mouse(20, 20), InputEvent::INPUT_EVENT_WHEEL_UP);
     send(new InputEvent(KEY_a, u'q', 0), InputEvent::INPUT_EVENT_KEY_DOWN);
     EXPECT_EQ(log, (Log{"b move 20,20", "a move 20,20", "c move 20,20", "b wheelup 20,20",
-                        "a wheelup 20,20", "c wheelup 20,20", "b key q", "a key q",
-                        "c key q"}));
+                        "a wheelup 20,20", "c wheelup 20,20", "b key q", "a key q", "c key q"}));
 
     // The offset is taken off window points: (110, 60) is (10, 10) on a screen at (100, 50).
     log.clear();
@@ -299,7 +299,7 @@ TEST_F(ScreenTest, InputGoesTopMostFirstAndBlockingStopsOnlyWithinAScreen) {
     // getEntityAt takes the point as it is, without the offset.
     EXPECT_EQ(upper.getEntityAt(10, 10), &c);
     EXPECT_EQ(upper.getEntityAt(110, 60), nullptr);
-    EXPECT_EQ(upper.getEntityAt(0.2, 0.2), upper.getRootEntity());  // bottom first
+    EXPECT_EQ(upper.getEntityAt(0.2, 0.2), upper.getRootEntity()); // bottom first
     EXPECT_EQ(lower.getEntityAt(15, 15), &a);
     EXPECT_EQ(lower.getEntityAt(500, 500), nullptr);
 
@@ -363,7 +363,7 @@ TEST_F(ScreenTest, ListenersMayRemoveEntitiesOrDeleteTheScreenMidDelivery) {
     victim->addEventListener(&deleteVictim, InputEvent::INPUT_EVENT_MOUSE_DOWN);
     log.clear();
     send(mouse(5, 5, 16000), InputEvent::INPUT_EVENT_MOUSE_DOWN);
-    EXPECT_EQ(log, (Log{"v down 5,5"}));  // it blocked d, as it would have staying alive
+    EXPECT_EQ(log, (Log{"v down 5,5"})); // it blocked d, as it would have staying alive
 }
 
 TEST_F(ScreenTest, ManagerDrawsEnabledScreensInPixelsOrNormalisedUnits) {
@@ -412,7 +412,7 @@ TEST_F(ScreenTest, FocusPassesToTheFocusableEntityThatTakesIt) {
     s.addChild(&c);
     a.focusable = b.focusable = true;
     a.hasFocus = true;
-    c.hasFocus = true;  // not focusable: never promoted
+    c.hasFocus = true; // not focusable: never promoted
     s.Render();
     EXPECT_EQ(s.focusEntity, &a);
     b.hasFocus = true;
@@ -487,14 +487,14 @@ TEST_F(ScreenTest, FilterDrawsThroughEveryPassAndKeepsItselfOnUnknownNames) {
 
     renderer.log.clear();
     manager->Update();
-    const Log want = {"setOrthoMode(640,480)", "bindFrameBufferTexture", "loadIdentity",
-                      "translate2D(0,0)", "multModelviewMatrix",
-                      "multModelviewMatrix", "translate2D(-0,-0)",  // the root entity's pass
-                      "unbindFramebuffers",
-                      "applyMaterial(0)", "bindFrameBufferTexture", "drawScreenQuad(32,16)",
-                      "unbindFramebuffers", "clearShader", "loadIdentity", "setOrthoMode(0,0)",
-                      "applyMaterial(1)", "loadIdentity", "drawScreenQuad(640,480)",
-                      "clearShader", "loadIdentity", "setOrthoMode(0,0)"};
+    const Log want = {"setOrthoMode(640,480)", "bindFrameBufferTexture",  "loadIdentity",
+                      "translate2D(0,0)",      "multModelviewMatrix",     "multModelviewMatrix",
+                      "translate2D(-0,-0)", // the root entity's pass
+                      "unbindFramebuffers",    "applyMaterial(0)",        "bindFrameBufferTexture",
+                      "drawScreenQuad(32,16)", "unbindFramebuffers",      "clearShader",
+                      "loadIdentity",          "setOrthoMode(0,0)",       "applyMaterial(1)",
+                      "loadIdentity",          "drawScreenQuad(640,480)", "clearShader",
+                      "loadIdentity",          "setOrthoMode(0,0)"};
     Log got;
     for (const std::string& l : renderer.log)
         if (l.rfind("setTexture", 0) != 0 && l.rfind("setVertexColor", 0) != 0) got.push_back(l);
@@ -521,7 +521,7 @@ TEST_F(ScreenTest, FilterDrawsThroughEveryPassAndKeepsItselfOnUnknownNames) {
     renderer.log.clear();
     manager->Update();
     EXPECT_EQ(std::count(renderer.log.begin(), renderer.log.end(), "applyMaterial(0)"), 0);
-    s.drawFilter();  // no material: nothing
+    s.drawFilter(); // no material: nothing
     EXPECT_EQ(std::count(renderer.log.begin(), renderer.log.end(), "bindFrameBufferTexture"), 0);
 }
 

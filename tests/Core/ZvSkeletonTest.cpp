@@ -60,9 +60,9 @@ std::vector<BoneSpec> threeBones() {
     hip.name = "hip";
     hip.pos[0] = 1, hip.pos[1] = 2, hip.pos[2] = 3;
     hip.scale[0] = 2;
-    hip.rot[0] = 0.70710678f, hip.rot[3] = 0.70710678f;  // a quarter turn about z
+    hip.rot[0] = 0.70710678f, hip.rot[3] = 0.70710678f; // a quarter turn about z
     hip.restPos[0] = 0.5f, hip.restPos[1] = -1, hip.restPos[2] = 4;
-    hip.restRot[0] = 0.70710678f, hip.restRot[1] = 0.70710678f;  // a quarter turn about x
+    hip.restRot[0] = 0.70710678f, hip.restRot[1] = 0.70710678f; // a quarter turn about x
     BoneSpec knee;
     knee.name = "knee";
     knee.hasParent = 1;
@@ -77,7 +77,7 @@ std::vector<BoneSpec> threeBones() {
 
 class SkeletonTest : public ::testing::Test {
 protected:
-    SkeletonTest() { logged.take(); }  // the hub's start-up lines
+    SkeletonTest() { logged.take(); } // the hub's start-up lines
 
     zvtest::LogCapture logged;
     zvtest::FrameDriver clock;
@@ -142,18 +142,18 @@ TEST_F(SkeletonTest, ChildBonesAndParentsThatWouldCloseACycle) {
     EXPECT_EQ(a.getNumChildBones(), 2u);
     EXPECT_EQ(a.getChildBone(0), &b);
     EXPECT_EQ(a.getChildBone(5), &c);  // past the end: the last
-    EXPECT_EQ(b.getNumChildren(), 0u);  // the entity tree is not touched
+    EXPECT_EQ(b.getNumChildren(), 0u); // the entity tree is not touched
 
     b.setParentBone(&a);
     c.setParentBone(&b);
     logged.take();
-    a.setParentBone(&c);  // c's chain is b, a: refused
+    a.setParentBone(&c); // c's chain is b, a: refused
     a.setParentBone(&a);
     EXPECT_EQ(a.getParentBone(), nullptr);
     EXPECT_EQ(logged.take(),
               "Bone a cannot take c as its parent: its parents would lead back to it\n"
               "Bone a cannot take a as its parent: its parents would lead back to it\n");
-    c.setParentBone(&a);  // a shorter chain is fine
+    c.setParentBone(&a); // a shorter chain is fine
     EXPECT_EQ(c.getParentBone(), &a);
     c.setParentBone(nullptr);
     EXPECT_EQ(c.getParentBone(), nullptr);
@@ -176,7 +176,7 @@ TEST_F(SkeletonTest, LabelSizesAreWholeAndHeldToIntsRange) {
     const double kNaN = std::nan("");
     struct Row {
         double size;
-        std::string line;  // the label's refusal ("" for a size it takes)
+        std::string line; // the label's refusal ("" for a size it takes)
     } rows[] = {
         {12.9, ""},
         {kNaN, "Label size 0 out of range\n"},
@@ -185,13 +185,14 @@ TEST_F(SkeletonTest, LabelSizesAreWholeAndHeldToIntsRange) {
         {INFINITY, "Label size 2147483647 out of range\n"},
     };
     {
-        zvtest::CapturedFd out(1);  // the registration line
+        zvtest::CapturedFd out(1); // the registration line
         CoreServices::getInstance()->getFontManager()->registerFont("sans", zvtest::SansPath);
     }
     // Without a renderer a label that is made also logs that it has no texture.
     auto refusal = [](const std::string& log) {
         const size_t at = log.find("Label size ");
-        return at == std::string::npos ? std::string() : log.substr(at, log.find('\n', at) + 1 - at);
+        return at == std::string::npos ? std::string()
+                                       : log.substr(at, log.find('\n', at) + 1 - at);
     };
     for (const Row& r : rows) {
         Bone bone("elbow");
@@ -315,7 +316,8 @@ TEST_F(SkeletonTest, DamagedSkeletonFilesLogOneLineAndLeaveTheSkeletonAsItWas) {
         {"name past the end", zvtest::ByteWriter().u32(1).u32(5000).s + std::string(90, 'x'),
          "the file ends inside a bone record"},
         {"parent 99", withParent(1, 99), "a parent index is not below the bone count"},
-        {"parent 0xFFFFFFFF", withParent(1, 0xFFFFFFFF), "a parent index is not below the bone count"},
+        {"parent 0xFFFFFFFF", withParent(1, 0xFFFFFFFF),
+         "a parent index is not below the bone count"},
         {"self parent", withParent(2, 2), "the parent links form a cycle"},
         {"two-bone cycle", withParent(0, 1), "the parent links form a cycle"},
     };
@@ -352,7 +354,9 @@ TEST_F(SkeletonTest, DamagedSkeletonFilesLogOneLineAndLeaveTheSkeletonAsItWas) {
 
 class AnimationTest : public SkeletonTest {
 protected:
-    void SetUp() override { skeleton.loadSkeleton(put("body.skeleton", skeletonBytes(threeBones()))); }
+    void SetUp() override {
+        skeleton.loadSkeleton(put("body.skeleton", skeletonBytes(threeBones())));
+    }
 
     std::string addAnimation(const std::string& name, float duration,
                              const std::vector<TrackSpec>& tracks) {
@@ -392,7 +396,7 @@ TEST_F(AnimationTest, CurvesGoToTheirSlotsSkippingUnknownTypesAndReplacingRepeat
     EXPECT_EQ(track->getCurve(BoneTrack::LocX)->getControlPoint(1)->p2.x, 1);
     EXPECT_EQ(track->getCurve(BoneTrack::LocX)->getControlPoint(1)->p2.y, 3);
     ASSERT_NE(track->getCurve(BoneTrack::LocY), nullptr);
-    EXPECT_EQ(track->getCurve(BoneTrack::LocY)->getNumControlPoints(), 3u);  // the later one
+    EXPECT_EQ(track->getCurve(BoneTrack::LocY)->getNumControlPoints(), 3u); // the later one
     for (int type : {0, 1, 2, 3, 4, 5, 6, 9}) EXPECT_EQ(track->getCurve(type), nullptr) << type;
     // A bone index outside the skeleton: no bone, and Update writes nothing.
     EXPECT_EQ(walk->getBoneTrack(1)->getBone(), nullptr);
@@ -425,7 +429,7 @@ TEST_F(AnimationTest, ALocYTrackGivesThePureTranslationOfItsCurveAtEveryTick) {
 
 TEST_F(AnimationTest, PlayingSwitchesAndRestartsAsAskedAndKeepsTheRepeatItWasMadeWith) {
     addAnimation("rise", 1, rise);
-    addAnimation("rise", 1, {});  // a second of the same name: never found by it
+    addAnimation("rise", 1, {}); // a second of the same name: never found by it
     addAnimation("empty", 1, {});
     EXPECT_EQ(skeleton.getNumAnimations(), 3u);
 
@@ -436,9 +440,10 @@ TEST_F(AnimationTest, PlayingSwitchesAndRestartsAsAskedAndKeepsTheRepeatItWasMad
 
     skeleton.playAnimation("rise");
     EXPECT_EQ(skeleton.getCurrentAnimation(), skeleton.getAnimation("rise"));
-    EXPECT_EQ(skeleton.getCurrentAnimation()->getNumBoneTracks(), 1u);  // the first "rise"
+    EXPECT_EQ(skeleton.getCurrentAnimation()->getNumBoneTracks(), 1u); // the first "rise"
     clock.frame();
-    for (int i = 0; i < 3; i++) clock.frameAfter(300);  // a tween writes the value it had before each step
+    for (int i = 0; i < 3; i++)
+        clock.frameAfter(300); // a tween writes the value it had before each step
     const Number half = kneeY();
     EXPECT_GT(half, 0.5);
 
@@ -457,7 +462,7 @@ TEST_F(AnimationTest, PlayingSwitchesAndRestartsAsAskedAndKeepsTheRepeatItWasMad
     clock.frameAfter(300);
     skeleton.getAnimation("rise")->Update();
     EXPECT_EQ(skeleton.getBone(1)->boneMatrix.m[13], stopped);
-    skeleton.Update();  // no tracks: nothing changes
+    skeleton.Update(); // no tracks: nothing changes
     EXPECT_EQ(skeleton.getBone(1)->boneMatrix.m[13], stopped);
 
     // Made repeating, played again by index with once: still repeating (wraps past its end).
@@ -486,9 +491,9 @@ TEST_F(AnimationTest, TracksMadeOnceStayOnceWhenPlayedAgainWithoutIt) {
         }
     };
     playFor(12);
-    EXPECT_EQ(seen[10], seen[11]);  // ended: it keeps its last step
+    EXPECT_EQ(seen[10], seen[11]); // ended: it keeps its last step
     skeleton.playAnimation("other");
-    skeleton.playAnimation("once");  // restarted; not made repeating
+    skeleton.playAnimation("once"); // restarted; not made repeating
     seen.clear();
     playFor(14);
     EXPECT_LT(seen[0], seen[4]);
@@ -498,12 +503,12 @@ TEST_F(AnimationTest, TracksMadeOnceStayOnceWhenPlayedAgainWithoutIt) {
 TEST_F(AnimationTest, SpeedAndStopReachEveryTweenOfATrack) {
     addAnimation("rise", 1, rise);
     BoneTrack* track = skeleton.getAnimation("rise")->getBoneTrack(0);
-    track->setSpeed(2);  // never played: nothing to change
+    track->setSpeed(2); // never played: nothing to change
     track->Stop();
     EXPECT_FALSE(track->isPlayed());
     skeleton.playAnimation("rise", true);
     EXPECT_TRUE(track->isPlayed());
-    skeleton.getAnimation("rise")->setSpeed(4);  // a quarter second
+    skeleton.getAnimation("rise")->setSpeed(4); // a quarter second
     clock.frame();
     for (int i = 0; i < 4; i++) clock.frameAfter(100);
     const Number ended = kneeY();
@@ -566,7 +571,7 @@ TEST_F(AnimationTest, FramesAfterAPlayedTrackIsDeletedTouchNothingFreed) {
     clock.frameAfter(100);
     track->Update();
     delete track;
-    for (int i = 0; i < 5; i++) clock.frameAfter(100);  // the tweens went with the track
+    for (int i = 0; i < 5; i++) clock.frameAfter(100); // the tweens went with the track
 
     addAnimation("turn", 2, turn);
     skeleton.playAnimation("turn");
@@ -586,17 +591,17 @@ TEST_F(AnimationTest, ASkeletonGoingUnbindsItsMeshesAndDeletesWhatItMade) {
     auto* doomed = new Skeleton(dir.file("body.skeleton"));
     ASSERT_EQ(doomed->getNumBones(), 3);
     doomed->enableBoneLabels("sans", 10, 1, Color(1.0, 1.0, 1.0, 1.0));
-    EXPECT_EQ(doomed->getNumChildren(), 2u);  // the container and the "Skeleton" label
+    EXPECT_EQ(doomed->getNumChildren(), 2u); // the container and the "Skeleton" label
     doomed->addAnimation("rise", put("rise.anim", animationBytes(1, rise)));
     doomed->playAnimation("rise");
 
     sceneMesh.setSkeleton(&skeleton);
-    sceneMesh.setSkeleton(doomed);  // leaves the first skeleton
+    sceneMesh.setSkeleton(doomed); // leaves the first skeleton
     EXPECT_EQ(polygon->getVertex(0)->getBoneAssignment(0)->bone, doomed->getBone(1));
     delete doomed;
     EXPECT_EQ(sceneMesh.getSkeleton(), nullptr);
     EXPECT_EQ(polygon->getVertex(0)->getBoneAssignment(0)->bone, nullptr);
-    sceneMesh.renderMeshLocally();  // no skinning with freed bones
+    sceneMesh.renderMeshLocally(); // no skinning with freed bones
     clock.frameAfter(100);
 
     // A mesh that goes first leaves the skeleton's list.

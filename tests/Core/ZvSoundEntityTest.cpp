@@ -57,8 +57,7 @@ struct SceneKind {
 
 // Each test has a fresh services hub (and so the null device's context), made and deleted
 // quietly, and a tone file.
-template <class Kind>
-class SoundEntities : public ::testing::Test {
+template <class Kind> class SoundEntities : public ::testing::Test {
 protected:
     void SetUp() override {
         CapturedFd err(2);
@@ -114,7 +113,8 @@ TYPED_TEST(SoundEntities, UpdatePlacesTheSourceAtTheWorldTransform) {
         {{1.5, 2.25, 0}, 90, {1.5f, 2.25f, 0}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.position.x << ", " << c.position.y << " yaw " << c.yaw);
+        SCOPED_TRACE(testing::Message()
+                     << c.position.x << ", " << c.position.y << " yaw " << c.yaw);
         auto entity = this->makeSound();
         entity->setPosition(c.position);
         entity->setYaw(c.yaw);
@@ -152,7 +152,8 @@ TYPED_TEST(SoundEntities, AChildFollowsItsParentOnceMatricesAreRebuilt) {
     parent.setPosition(Vector3(200, 50, 0));
     entity->setPosition(Vector3(30, 20, 0));
     entity->Update();
-    EXPECT_EQ(sourceVector(s, AL_POSITION), (Vec3f{110, 70, 0})) << "a dirty matrix was rebuilt by Update";
+    EXPECT_EQ(sourceVector(s, AL_POSITION), (Vec3f{110, 70, 0}))
+        << "a dirty matrix was rebuilt by Update";
     parent.updateEntityMatrix();
     entity->Update();
     EXPECT_EQ(sourceVector(s, AL_POSITION), (Vec3f{230, 70, 0}));
@@ -213,7 +214,8 @@ TYPED_TEST(SoundEntities, AFileThatDoesNotLoadLeavesAWorkingEntity) {
     entity->setPosition(Vector3(3, 4, 0));
     entity->updateEntityMatrix();
     entity->Update();
-    EXPECT_EQ(sourceVector(SoundPeek::sourceOf(*entity->getSound()), AL_POSITION), (Vec3f{3, 4, 0}));
+    EXPECT_EQ(sourceVector(SoundPeek::sourceOf(*entity->getSound()), AL_POSITION),
+              (Vec3f{3, 4, 0}));
     entity->getSound()->Play(false);
     EXPECT_FALSE(entity->getSound()->isPlaying());
     CapturedFd err(2);

@@ -29,9 +29,9 @@ using namespace zvtest;
 namespace {
 
 constexpr double kToneSeconds = 0.2;
-constexpr size_t kToneFrames = 8820;      // 0.2 s at 44.1 kHz
-constexpr size_t kFrameSlack = 1024;      // the writer's block
-constexpr double kLevelAtListener = 0.2978;  // a half-scale mono tone, centred on two channels
+constexpr size_t kToneFrames = 8820;        // 0.2 s at 44.1 kHz
+constexpr size_t kFrameSlack = 1024;        // the writer's block
+constexpr double kLevelAtListener = 0.2978; // a half-scale mono tone, centred on two channels
 constexpr double kSilent = 0.001;
 
 const std::string& toneWav() {
@@ -46,10 +46,8 @@ std::string writeTone(const TempDir& dir) {
 }
 
 void expectLevel(double measured, double expected, const char* what) {
-    if (expected == 0)
-        EXPECT_LT(measured, kSilent) << what;
-    else
-        EXPECT_NEAR(measured, expected, expected * 0.01) << what;
+    if (expected == 0) EXPECT_LT(measured, kSilent) << what;
+    else EXPECT_NEAR(measured, expected, expected * 0.01) << what;
 }
 
 void expectOneTone(const Levels& l, double peak, const char* channel) {
@@ -93,11 +91,13 @@ void deleteQuietHub() {
 // same kind at the origin turned that far, else by the device's own listener.
 struct EntityKind {
     const char* name;
-    RecordedWav (*playFrom)(const std::string& tone, const Vector3& position, std::optional<Number> listenerYaw);
+    RecordedWav (*playFrom)(const std::string& tone, const Vector3& position,
+                            std::optional<Number> listenerYaw);
 };
 
 template <class SoundEntity, class Listener>
-RecordedWav playFromEntity(const std::string& tone, const Vector3& position, std::optional<Number> listenerYaw) {
+RecordedWav playFromEntity(const std::string& tone, const Vector3& position,
+                           std::optional<Number> listenerYaw) {
     return record([&] {
         quietHub();
         {
@@ -156,9 +156,11 @@ TEST(SoundListeningInt16, ToneAtTheListenerAndTheWritersOwnFile) {
     // The writer's extensible PCM file loads as it is, without a line.
     auto manager = keepRecordingAs(dir.file("kept.wav"));
     std::string log;
-    auto sound = loggedWhile(&log, [&] { return std::make_unique<Sound>(String(dir.file("kept.wav"))); });
+    auto sound =
+        loggedWhile(&log, [&] { return std::make_unique<Sound>(String(dir.file("kept.wav"))); });
     EXPECT_EQ(log, "");
-    EXPECT_EQ(bufferInfo(SoundPeek::bufferOf(*sound)), (BufferInfo{int(w.frames() * 4), 16, 2, 44100}));
+    EXPECT_EQ(bufferInfo(SoundPeek::bufferOf(*sound)),
+              (BufferInfo{int(w.frames() * 4), 16, 2, 44100}));
     EXPECT_EQ(sound->getSampleLength(), int(w.frames() * 2));
     CapturedFd quiet(2);
     sound.reset();
@@ -181,8 +183,8 @@ TEST(SoundListeningInt16, PositionalTonesFollowTheLinearClampedModel) {
     };
     for (const EntityKind& kind : kEntityKinds) {
         for (const auto& c : cases) {
-            SCOPED_TRACE(testing::Message() << kind.name << " sound at " << c.position.x << ", " << c.position.y
-                                            << ", " << c.position.z);
+            SCOPED_TRACE(testing::Message() << kind.name << " sound at " << c.position.x << ", "
+                                            << c.position.y << ", " << c.position.z);
             RecordedWav w = kind.playFrom(tone, c.position, std::nullopt);
             ASSERT_TRUE(w.ok);
             expectLevel(levelsOf(w.channel[0], w.rate).peak, c.left, "left");
@@ -226,7 +228,8 @@ TEST(SoundListeningInt16, GlobalVolumeZeroIsSilentAndOneRestores) {
     for (int c = 0; c < 2; ++c) {
         Levels l = levelsOf(w.channel[c], w.rate);
         expectOneTone(l, kLevelAtListener, c ? "right" : "left");
-        EXPECT_GE(l.firstLoud + kFrameSlack, silentUntil) << "the tone played at volume 0 was heard";
+        EXPECT_GE(l.firstLoud + kFrameSlack, silentUntil)
+            << "the tone played at volume 0 was heard";
     }
 }
 
@@ -267,7 +270,8 @@ TEST(SoundListeningInt16, LoopOutlastsThreeLengthsUntilStop) {
             stoppedByItself = stoppedByItself || !sound.isPlaying();
             return stoppedByItself || recordedFrames() >= atPlay + size_t(3.5 * kToneFrames);
         })) << "the recording never reached three and a half lengths";
-        EXPECT_FALSE(stoppedByItself) << "stopped by itself after " << recordedFrames() - atPlay << " frames";
+        EXPECT_FALSE(stoppedByItself)
+            << "stopped by itself after " << recordedFrames() - atPlay << " frames";
         sound.Stop();
         atStop = recordedFrames();
         EXPECT_FALSE(sound.isPlaying());
@@ -298,8 +302,11 @@ TEST(SoundListeningFloat, TheWritersFloatFileIsRefusedAsNotPcm) {
     auto manager = keepRecordingAs(kept);
     std::string log;
     auto sound = loggedWhile(&log, [&] { return std::make_unique<Sound>(String(kept)); });
-    EXPECT_EQ(log, "SOUND ERROR: LoadWav: Wrong wav file format. This file is not a .wav file (audio format is "
-                   "not PCM): " + kept + "\n");
+    EXPECT_EQ(log,
+              "SOUND ERROR: LoadWav: Wrong wav file format. This file is not a .wav file (audio "
+              "format is "
+              "not PCM): " +
+                  kept + "\n");
     EXPECT_EQ(bufferInfo(SoundPeek::bufferOf(*sound)).size, 0);
     EXPECT_EQ(sound->getSampleLength(), 0);
     CapturedFd quiet(2);

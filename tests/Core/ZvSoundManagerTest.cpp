@@ -86,7 +86,10 @@ TEST(SoundManager, ListenerSettersReachOpenALInSinglePrecision) {
     }
 
     // The facing vector goes to OpenAL as given (not normalised); up is always +y.
-    const struct { Vector3 facing; Orientation expected; } turns[] = {
+    const struct {
+        Vector3 facing;
+        Orientation expected;
+    } turns[] = {
         {{1, 0, 0}, {1, 0, 0, 0, 1, 0}},
         {{0, 0, 1}, {0, 0, 1, 0, 1, 0}},
         {{3, 0, -4}, {3, 0, -4, 0, 1, 0}},
@@ -134,10 +137,11 @@ TEST(SoundManager, SecondManagerIsRefusedWhileAContextIsCurrent) {
     ALCcontext* firstCtx = alcGetCurrentContext();
     first->setGlobalVolume(0.5);
     auto second = makeManager(&log2);
-    EXPECT_EQ(log2, "AL already initialized\n"
-                    "SoundManager: refused a second device while a context is current\n");
+    EXPECT_EQ(log2,
+              "AL already initialized\n"
+              "SoundManager: refused a second device while a context is current\n");
     EXPECT_EQ(alcGetCurrentContext(), firstCtx);
-    second->setGlobalVolume(0.25);  // a manager without a context of its own changes nothing
+    second->setGlobalVolume(0.25); // a manager without a context of its own changes nothing
     EXPECT_EQ(listenerGain(), 0.5f);
     second.reset();
     EXPECT_EQ(alcGetCurrentContext(), firstCtx);
@@ -169,13 +173,14 @@ TEST(SoundManager, InitALAgainKeepsTheDeviceContextAndListener) {
 // OpenAL Soft chooses its backend once per process, so the manager without a device is
 // tested in a child whose only backend does not exist.
 TEST(SoundManager, WithoutADeviceEveryCallIsHarmless) {
-    zvtest::ChildTests child = zvtest::runTestsInChild(
-        "SoundManagerWithoutDevice.*", {{"ALSOFT_DRIVERS", "nosuchdriver"}});
+    zvtest::ChildTests child = zvtest::runTestsInChild("SoundManagerWithoutDevice.*",
+                                                       {{"ALSOFT_DRIVERS", "nosuchdriver"}});
     EXPECT_TRUE(child.passed());
 }
 
 TEST(SoundManagerWithoutDevice, LogsTheFailureLineAndNoSuccess) {
-    if (!zvtest::inTestChild()) GTEST_SKIP() << "runs in the child of WithoutADeviceEveryCallIsHarmless";
+    if (!zvtest::inTestChild())
+        GTEST_SKIP() << "runs in the child of WithoutADeviceEveryCallIsHarmless";
     zvtest::CapturedFd err(2);
     auto m = std::make_unique<SoundManager>();
     EXPECT_EQ(alcGetCurrentContext(), nullptr);
@@ -184,21 +189,28 @@ TEST(SoundManagerWithoutDevice, LogsTheFailureLineAndNoSuccess) {
     m->setGlobalVolume(0);
     m->initAL(); // tries the device again, and fails the same way
     m.reset();
-    EXPECT_EQ(err.text(), "InitializeAL: Cannot open preferred device\n"
-                          "InitializeAL: Cannot open preferred device\n");
+    EXPECT_EQ(err.text(),
+              "InitializeAL: Cannot open preferred device\n"
+              "InitializeAL: Cannot open preferred device\n");
     EXPECT_EQ(alcGetCurrentContext(), nullptr);
 }
 
 TEST(SoundManagerWithoutDevice, LeavesAnotherContextAlone) {
-    if (!zvtest::inTestChild()) GTEST_SKIP() << "runs in the child of WithoutADeviceEveryCallIsHarmless";
+    if (!zvtest::inTestChild())
+        GTEST_SKIP() << "runs in the child of WithoutADeviceEveryCallIsHarmless";
     // A loopback device needs no backend: a context the manager must not touch.
     auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
         alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     ASSERT_NE(openLoopback, nullptr);
     ALCdevice* dev = openLoopback(nullptr);
     ASSERT_NE(dev, nullptr);
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                            ALC_FLOAT_SOFT, ALC_FREQUENCY, 44100, 0};
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                            ALC_STEREO_SOFT,
+                            ALC_FORMAT_TYPE_SOFT,
+                            ALC_FLOAT_SOFT,
+                            ALC_FREQUENCY,
+                            44100,
+                            0};
     ALCcontext* ctx = alcCreateContext(dev, attrs);
     ASSERT_NE(ctx, nullptr);
     ASSERT_TRUE(alcMakeContextCurrent(ctx));
@@ -209,8 +221,9 @@ TEST(SoundManagerWithoutDevice, LeavesAnotherContextAlone) {
         m.setListenerPosition(Vector3(5, 5, 5));
         m.setListenerOrientation(Vector3(1, 0, 0));
         m.setGlobalVolume(0);
-        EXPECT_EQ(err.text(), "AL already initialized\n"
-                              "SoundManager: refused a second device while a context is current\n");
+        EXPECT_EQ(err.text(),
+                  "AL already initialized\n"
+                  "SoundManager: refused a second device while a context is current\n");
     }
     EXPECT_EQ(alcGetCurrentContext(), ctx);
     EXPECT_EQ(listener3(AL_POSITION), (std::array<ALfloat, 3>{0, 0, 0}));

@@ -33,7 +33,7 @@ namespace {
 // sound was given; an `empty` row expects a buffer holding no samples.
 struct LoadCase {
     const char* name;
-    std::string bytes;   // the file; nothing is written for a missing file
+    std::string bytes; // the file; nothing is written for a missing file
     bool missing;
     std::string log;
     BufferInfo buffer;
@@ -47,63 +47,176 @@ std::string withName(std::string text, const std::string& name) {
 }
 
 const std::string kSoundError = "SOUND ERROR: ";
-const std::string kWrongWav = "SOUND ERROR: LoadWav: Wrong wav file format. This file is not a .wav file ";
+const std::string kWrongWav =
+    "SOUND ERROR: LoadWav: Wrong wav file format. This file is not a .wav file ";
 
-std::string fmt16(unsigned channels, uint32_t rate) { return wavChunk("fmt ", fmtFields(1, channels, rate, 16)); }
+std::string fmt16(unsigned channels, uint32_t rate) {
+    return wavChunk("fmt ", fmtFields(1, channels, rate, 16));
+}
 
 std::vector<LoadCase> wavCases() {
     const std::string s400 = sampleBytes(400);
     const std::string s1000 = sampleBytes(1000);
     return {
-        {"canonical.wav", canonicalWav(2, 22050, 16, s1000), false, "", {1000, 16, 2, 22050}, false, 500},
-        {"eightbit.wav", canonicalWav(1, 8000, 8, sampleBytes(300)), false, "", {300, 8, 1, 8000}, false, -1},
+        {"canonical.wav",
+         canonicalWav(2, 22050, 16, s1000),
+         false,
+         "",
+         {1000, 16, 2, 22050},
+         false,
+         500},
+        {"eightbit.wav",
+         canonicalWav(1, 8000, 8, sampleBytes(300)),
+         false,
+         "",
+         {300, 8, 1, 8000},
+         false,
+         -1},
         // Chunks are walked: a longer "fmt ", chunks before "data" and odd chunks keep
         // the samples exactly.
-        {"fmt18.wav", riffFile(wavChunk("fmt ", fmtFields(1, 2, 22050, 16) + le16(0)) + wavChunk("data", s400)),
-         false, "", {400, 16, 2, 22050}, false, 200},
-        {"list.wav",
-         riffFile(fmt16(2, 22050) + wavChunk("LIST", "INFOISFT" + le32(14) + "Lavf58.76.100" + '\0') +
-                  wavChunk("data", s400)),
-         false, "", {400, 16, 2, 22050}, false, 200},
-        {"oddchunk.wav", riffFile(fmt16(1, 11025) + wavChunk("junk", "abc") + wavChunk("data", s400)), false, "",
-         {400, 16, 1, 11025}, false, 200},
-        {"extensible.wav", riffFile(wavChunk("fmt ", fmtExtensible(2, 44100, 16, true)) + wavChunk("data", s1000)),
-         false, "", {1000, 16, 2, 44100}, false, 500},
-        // A bent magic is reported and the file read on.
-        {"rifx.wav", riffFile(fmt16(2, 22050) + wavChunk("data", s1000), "RIFX"), false,
-         kWrongWav + "(no RIFF magic): <name>\n", {1000, 16, 2, 22050}, false, 500},
-        {"wavx.wav", riffFile(fmt16(2, 22050) + wavChunk("data", s1000), "RIFF", "WAVX"), false,
-         kWrongWav + "(no WAVE format): <name>\n", {1000, 16, 2, 22050}, false, 500},
-        // Only 8- or 16-bit PCM of one or two channels reaches OpenAL.
-        {"fmt12.wav", riffFile(wavChunk("fmt ", fmtFields(1, 2, 22050, 16).substr(0, 12)) + wavChunk("data", s400)),
+        {"fmt18.wav",
+         riffFile(wavChunk("fmt ", fmtFields(1, 2, 22050, 16) + le16(0)) + wavChunk("data", s400)),
          false,
-         kSoundError + "Wrong wav file format. This file is not a .wav file ('fmt ' chunk too small, truncated file?): <name>\n",
-         {}, true, 0},
-        {"float.wav", riffFile(wavChunk("fmt ", fmtFields(3, 1, 44100, 32)) + wavChunk("data", s400)), false,
-         kWrongWav + "(audio format is not PCM): <name>\n", {}, true, 0},
-        {"extfloat.wav", riffFile(wavChunk("fmt ", fmtExtensible(2, 44100, 32, false)) + wavChunk("data", s400)),
-         false, kWrongWav + "(audio format is not PCM): <name>\n", {}, true, 0},
-        {"bits24.wav", canonicalWav(2, 44100, 24, sampleBytes(600)), false,
-         kSoundError + "LoadWav: Unsupported sample format (2 channels, 24 bits): <name>\n", {}, true, 0},
-        {"six.wav", canonicalWav(6, 44100, 16, sampleBytes(1200)), false,
-         kSoundError + "LoadWav: Unsupported sample format (6 channels, 16 bits): <name>\n", {}, true, 0},
+         "",
+         {400, 16, 2, 22050},
+         false,
+         200},
+        {"list.wav",
+         riffFile(fmt16(2, 22050) +
+                  wavChunk("LIST", "INFOISFT" + le32(14) + "Lavf58.76.100" + '\0') +
+                  wavChunk("data", s400)),
+         false,
+         "",
+         {400, 16, 2, 22050},
+         false,
+         200},
+        {"oddchunk.wav",
+         riffFile(fmt16(1, 11025) + wavChunk("junk", "abc") + wavChunk("data", s400)),
+         false,
+         "",
+         {400, 16, 1, 11025},
+         false,
+         200},
+        {"extensible.wav",
+         riffFile(wavChunk("fmt ", fmtExtensible(2, 44100, 16, true)) + wavChunk("data", s1000)),
+         false,
+         "",
+         {1000, 16, 2, 44100},
+         false,
+         500},
+        // A bent magic is reported and the file read on.
+        {"rifx.wav",
+         riffFile(fmt16(2, 22050) + wavChunk("data", s1000), "RIFX"),
+         false,
+         kWrongWav + "(no RIFF magic): <name>\n",
+         {1000, 16, 2, 22050},
+         false,
+         500},
+        {"wavx.wav",
+         riffFile(fmt16(2, 22050) + wavChunk("data", s1000), "RIFF", "WAVX"),
+         false,
+         kWrongWav + "(no WAVE format): <name>\n",
+         {1000, 16, 2, 22050},
+         false,
+         500},
+        // Only 8- or 16-bit PCM of one or two channels reaches OpenAL.
+        {"fmt12.wav",
+         riffFile(wavChunk("fmt ", fmtFields(1, 2, 22050, 16).substr(0, 12)) +
+                  wavChunk("data", s400)),
+         false,
+         kSoundError + "Wrong wav file format. This file is not a .wav file ('fmt ' chunk too "
+                       "small, truncated file?): <name>\n",
+         {},
+         true,
+         0},
+        {"float.wav",
+         riffFile(wavChunk("fmt ", fmtFields(3, 1, 44100, 32)) + wavChunk("data", s400)),
+         false,
+         kWrongWav + "(audio format is not PCM): <name>\n",
+         {},
+         true,
+         0},
+        {"extfloat.wav",
+         riffFile(wavChunk("fmt ", fmtExtensible(2, 44100, 32, false)) + wavChunk("data", s400)),
+         false,
+         kWrongWav + "(audio format is not PCM): <name>\n",
+         {},
+         true,
+         0},
+        {"bits24.wav",
+         canonicalWav(2, 44100, 24, sampleBytes(600)),
+         false,
+         kSoundError + "LoadWav: Unsupported sample format (2 channels, 24 bits): <name>\n",
+         {},
+         true,
+         0},
+        {"six.wav",
+         canonicalWav(6, 44100, 16, sampleBytes(1200)),
+         false,
+         kSoundError + "LoadWav: Unsupported sample format (6 channels, 16 bits): <name>\n",
+         {},
+         true,
+         0},
         // Sizes that lie: the samples present are what loads, in whole frames.
-        {"short.wav", riffFile(fmt16(2, 22050) + "data" + le32(1000) + sampleBytes(600)), false, "",
-         {600, 16, 2, 22050}, false, 300},
-        {"huge.wav", riffFile(fmt16(2, 22050) + "data" + le32(0xFFFFFFFFu) + s400), false, "",
-         {400, 16, 2, 22050}, false, 200},
-        {"odd.wav", canonicalWav(1, 8000, 16, sampleBytes(1001)), false, "", {1000, 16, 1, 8000}, false, 500},
+        {"short.wav",
+         riffFile(fmt16(2, 22050) + "data" + le32(1000) + sampleBytes(600)),
+         false,
+         "",
+         {600, 16, 2, 22050},
+         false,
+         300},
+        {"huge.wav",
+         riffFile(fmt16(2, 22050) + "data" + le32(0xFFFFFFFFu) + s400),
+         false,
+         "",
+         {400, 16, 2, 22050},
+         false,
+         200},
+        {"odd.wav",
+         canonicalWav(1, 8000, 16, sampleBytes(1001)),
+         false,
+         "",
+         {1000, 16, 1, 8000},
+         false,
+         500},
         {"zero.wav", canonicalWav(2, 22050, 16, ""), false, "", {0, 16, 2, 22050}, false, 0},
         // Chunks missing or out of order.
-        {"datafirst.wav", riffFile(wavChunk("data", s400) + fmt16(2, 22050)), false,
-         kWrongWav + "(no 'fmt ' subchunk): <name>\n", {}, true, 0},
-        {"nodata.wav", riffFile(fmt16(2, 22050)), false, kWrongWav + "(no data subchunk): <name>\n", {}, true, 0},
-        {"pastend.wav", riffFile(fmt16(2, 22050) + wavChunk("LIST", "abcd", 100000) + wavChunk("data", s400)),
-         false, kWrongWav + "(no data subchunk): <name>\n", {}, true, 0},
-        {"twenty.wav", canonicalWav(2, 22050, 16, s400).substr(0, 20), false,
-         kSoundError + "LoadWav: Cannot read wav file <name>\n" + kWrongWav + "(no data subchunk): <name>\n", {},
-         true, 0},
-        {"missing.wav", "", true, kSoundError + "LoadWav: Could not load wav from <name>\n", {}, true, 0},
+        {"datafirst.wav",
+         riffFile(wavChunk("data", s400) + fmt16(2, 22050)),
+         false,
+         kWrongWav + "(no 'fmt ' subchunk): <name>\n",
+         {},
+         true,
+         0},
+        {"nodata.wav",
+         riffFile(fmt16(2, 22050)),
+         false,
+         kWrongWav + "(no data subchunk): <name>\n",
+         {},
+         true,
+         0},
+        {"pastend.wav",
+         riffFile(fmt16(2, 22050) + wavChunk("LIST", "abcd", 100000) + wavChunk("data", s400)),
+         false,
+         kWrongWav + "(no data subchunk): <name>\n",
+         {},
+         true,
+         0},
+        {"twenty.wav",
+         canonicalWav(2, 22050, 16, s400).substr(0, 20),
+         false,
+         kSoundError + "LoadWav: Cannot read wav file <name>\n" + kWrongWav +
+             "(no data subchunk): <name>\n",
+         {},
+         true,
+         0},
+        {"missing.wav",
+         "",
+         true,
+         kSoundError + "LoadWav: Could not load wav from <name>\n",
+         {},
+         true,
+         0},
     };
 }
 
@@ -113,11 +226,27 @@ std::vector<LoadCase> oggCases() {
     return {
         {"mono.ogg", encodeOggTone(1, 500), false, "", {1000, 16, 1, 44100}, false, 500},
         {"stereo.ogg", encodeOggTone(2, 1000, 22050), false, "", {4000, 16, 2, 22050}, false, 2000},
-        {"six.ogg", encodeOggTone(6, 1000), false,
-         kSoundError + "LoadOGG: Unsupported channel count 6: <name>\n", {}, true, 0},
-        {"text.ogg", "this is not an Ogg stream, only text long enough to be looked at", false, kOggRefused, {}, true,
+        {"six.ogg",
+         encodeOggTone(6, 1000),
+         false,
+         kSoundError + "LoadOGG: Unsupported channel count 6: <name>\n",
+         {},
+         true,
          0},
-        {"badheader.ogg", damageOggPage(encodeOggTone(1, 4410), 1), false, kOggRefused, {}, true, 0},
+        {"text.ogg",
+         "this is not an Ogg stream, only text long enough to be looked at",
+         false,
+         kOggRefused,
+         {},
+         true,
+         0},
+        {"badheader.ogg",
+         damageOggPage(encodeOggTone(1, 4410), 1),
+         false,
+         kOggRefused,
+         {},
+         true,
+         0},
         {"missing.ogg", "", true, kOggRefused, {}, true, 0},
     };
 }
@@ -143,7 +272,8 @@ protected:
     void expectLoads(const LoadCase& c, const std::string& path) {
         SCOPED_TRACE(path);
         std::string log;
-        std::unique_ptr<Sound> sound = loggedWhile(&log, [&] { return std::make_unique<Sound>(String(path)); });
+        std::unique_ptr<Sound> sound =
+            loggedWhile(&log, [&] { return std::make_unique<Sound>(String(path)); });
         EXPECT_EQ(log, withName(c.log, path));
         const unsigned int buffer = SoundPeek::bufferOf(*sound);
         EXPECT_NE(buffer, 0u);
@@ -193,11 +323,13 @@ TEST_F(SoundFiles, OggDecodesOnPastADamagedPage) {
     TempDir dir;
     dir.write("damaged.ogg", damaged);
     std::string log;
-    auto sound = loggedWhile(&log, [&] { return std::make_unique<Sound>(String(dir.file("damaged.ogg"))); });
+    auto sound =
+        loggedWhile(&log, [&] { return std::make_unique<Sound>(String(dir.file("damaged.ogg"))); });
     EXPECT_EQ(log, "");
     const int bytes = bufferInfo(SoundPeek::bufferOf(*sound)).size;
     EXPECT_EQ(sound->getSampleLength(), bytes / 2);
-    EXPECT_GT(bytes, beforeHole + frames / 2) << "only " << bytes << " of " << frames * 2 << " bytes";
+    EXPECT_GT(bytes, beforeHole + frames / 2)
+        << "only " << bytes << " of " << frames * 2 << " bytes";
     EXPECT_LT(bytes, frames * 2);
 }
 
@@ -211,9 +343,10 @@ TEST_F(SoundFiles, ExtensionChoosesTheLoader) {
         const std::string& bytes;
         bool loads;
     } cases[] = {
-        {"step.wav", wav, true},  {"step.WAV", wav, true},  {"a.b.wav", wav, true},  {"step.ogg", ogg, true},
-        {"step.OGG", ogg, true},  {"step.Wav", wav, false}, {"step.Ogg", ogg, false}, {"step.mp3", wav, false},
-        {"step", wav, false},     {"wav", wav, false},      {"x.wav.bak", wav, false}, {"step.", wav, false},
+        {"step.wav", wav, true},  {"step.WAV", wav, true},   {"a.b.wav", wav, true},
+        {"step.ogg", ogg, true},  {"step.OGG", ogg, true},   {"step.Wav", wav, false},
+        {"step.Ogg", ogg, false}, {"step.mp3", wav, false},  {"step", wav, false},
+        {"wav", wav, false},      {"x.wav.bak", wav, false}, {"step.", wav, false},
     };
     TempDir dir;
     for (const auto& c : cases) {
@@ -261,8 +394,8 @@ TEST_F(SoundFiles, RawBytesFormatAndLengthTable) {
         {0, 1, 8000, 16, {0, 16, 1, 8000}, 0},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.size << " bytes, " << c.channels << " channels, " << c.freq << " Hz, "
-                                        << c.bps << " bits");
+        SCOPED_TRACE(testing::Message() << c.size << " bytes, " << c.channels << " channels, "
+                                        << c.freq << " Hz, " << c.bps << " bits");
         const std::string data = sampleBytes(size_t(c.size));
         std::string log;
         auto sound = loggedWhile(&log, [&] {
@@ -277,7 +410,8 @@ TEST_F(SoundFiles, RawBytesFormatAndLengthTable) {
 TEST_F(SoundFiles, RawBytesOpenALRefusesAreLoggedAndTheSoundStillExists) {
     const std::string data = sampleBytes(1000);
     std::string log;
-    auto sound = loggedWhile(&log, [&] { return std::make_unique<Sound>(data.data(), 1000, 1, 0, 16); });
+    auto sound =
+        loggedWhile(&log, [&] { return std::make_unique<Sound>(data.data(), 1000, 1, 0, 16); });
     EXPECT_EQ(log, "SOUND ERROR: LoadBytes: Could not load buffer data\n");
     EXPECT_NE(SoundPeek::sourceOf(*sound), 0u);
     EXPECT_NE(SoundPeek::bufferOf(*sound), 0u);
@@ -291,10 +425,12 @@ TEST_F(SoundFiles, LoadersReturnBuffersTheSoundDoesNotTake) {
     dir.write("b.ogg", encodeOggTone(1, 500));
     const std::string data = sampleBytes(800);
     std::string log;
-    auto sound = loggedWhile(&log, [&] { return std::make_unique<Sound>(data.data(), 800, 2, 11025, 16); });
+    auto sound =
+        loggedWhile(&log, [&] { return std::make_unique<Sound>(data.data(), 800, 2, 11025, 16); });
     const unsigned int own = SoundPeek::bufferOf(*sound);
 
-    const unsigned int loaded[] = {sound->loadWAV(String(dir.file("a.wav"))), sound->loadOGG(String(dir.file("b.ogg"))),
+    const unsigned int loaded[] = {sound->loadWAV(String(dir.file("a.wav"))),
+                                   sound->loadOGG(String(dir.file("b.ogg"))),
                                    sound->loadBytes(data.data(), 800, 8000, 1, 8)};
     const BufferInfo expected[] = {{600, 16, 1, 8000}, {1000, 16, 1, 44100}, {800, 8, 1, 8000}};
     for (int i = 0; i < 3; ++i) {
@@ -326,7 +462,8 @@ TEST_F(SoundFiles, DestructionDeletesSourceAndBufferEvenWhilePlaying) {
     dir.write("tone.wav", canonicalWav(1, 44100, 16, toneBytes(1.0, 440, 0.5)));
     for (bool playing : {false, true}) {
         std::string log;
-        auto sound = loggedWhile(&log, [&] { return std::make_unique<Sound>(String(dir.file("tone.wav"))); });
+        auto sound = loggedWhile(
+            &log, [&] { return std::make_unique<Sound>(String(dir.file("tone.wav"))); });
         const unsigned int source = SoundPeek::sourceOf(*sound);
         const unsigned int buffer = SoundPeek::bufferOf(*sound);
         ASSERT_TRUE(alIsSource(source));
@@ -347,7 +484,8 @@ TEST_F(SoundFiles, PositionalSwitch) {
     auto sound = rawSound();
     const unsigned int s = SoundPeek::sourceOf(*sound);
     const Vec3f zero{0, 0, 0};
-    auto expectState = [&](bool relative, Vec3f position, Vec3f velocity, Vec3f direction, const char* step) {
+    auto expectState = [&](bool relative, Vec3f position, Vec3f velocity, Vec3f direction,
+                           const char* step) {
         SCOPED_TRACE(step);
         EXPECT_EQ(sourceInt(s, AL_SOURCE_RELATIVE), relative ? AL_TRUE : AL_FALSE);
         EXPECT_EQ(sourceVector(s, AL_POSITION), position);
@@ -492,14 +630,18 @@ TEST_F(SoundFiles, ASoundPastTheSourceLimitIsLoggedAndHarmless) {
     std::vector<std::unique_ptr<Sound>> sounds;
     std::string log;
     for (int i = 0; i < 256; ++i) {
-        sounds.push_back(loggedWhile(&log, [&] { return std::make_unique<Sound>(raw.data(), 400, 1, 8000, 16); }));
+        sounds.push_back(loggedWhile(
+            &log, [&] { return std::make_unique<Sound>(raw.data(), 400, 1, 8000, 16); }));
         ASSERT_EQ(log, "") << "sound " << i;
     }
-    auto extra = loggedWhile(&log, [&] { return std::make_unique<Sound>(raw.data(), 400, 1, 8000, 16); });
-    EXPECT_EQ(log.rfind("SOUND ERROR: Generating sources: AL error: the requested operation resulted in OpenAL "
-                        "running out of memory\n",
-                        0),
-              0u)
+    auto extra =
+        loggedWhile(&log, [&] { return std::make_unique<Sound>(raw.data(), 400, 1, 8000, 16); });
+    EXPECT_EQ(
+        log.rfind(
+            "SOUND ERROR: Generating sources: AL error: the requested operation resulted in OpenAL "
+            "running out of memory\n",
+            0),
+        0u)
         << log;
     EXPECT_EQ(SoundPeek::sourceOf(*extra), 0u);
     extra->Play(true);
@@ -520,7 +662,8 @@ TEST(SoundBytes, ReadByteAssemblesLeastSignificantFirst) {
 // OpenAL Soft chooses its backend once per process: sounds without a device are made in a
 // child whose only backend does not exist.
 TEST(Sound, WithoutADeviceNothingCrashes) {
-    ChildTests child = runTestsInChild("SoundWithoutDevice.*", {{"ALSOFT_DRIVERS", "nosuchdriver"}});
+    ChildTests child =
+        runTestsInChild("SoundWithoutDevice.*", {{"ALSOFT_DRIVERS", "nosuchdriver"}});
     EXPECT_TRUE(child.passed());
 }
 

@@ -20,7 +20,10 @@ std::vector<std::string> pieces(const std::vector<String>& v) {
     return out;
 }
 
-std::string bytes(const std::wstring& w) { String s(w); return s.contents; }
+std::string bytes(const std::wstring& w) {
+    String s(w);
+    return s.contents;
+}
 
 std::wstring decode(const std::string& b) {
     std::wstring out;
@@ -42,14 +45,14 @@ TEST(String, ConstructionKeepsExactBytes) {
 }
 
 TEST(String, SplitTakesEachByteAsADelimiter) {
-    struct Case { const char* text; const char* delims; std::vector<std::string> want; };
+    struct Case {
+        const char* text;
+        const char* delims;
+        std::vector<std::string> want;
+    };
     const Case cases[] = {
-        {"a,,b", ",", {"a", "", "b"}},
-        {"a,", ",", {"a", ""}},
-        {"", ",", {""}},
-        {"a b", "", {"a b"}},
-        {"x=1;y", "=;", {"x", "1", "y"}},
-        {",", ",", {"", ""}},
+        {"a,,b", ",", {"a", "", "b"}}, {"a,", ",", {"a", ""}},           {"", ",", {""}},
+        {"a b", "", {"a b"}},          {"x=1;y", "=;", {"x", "1", "y"}}, {",", ",", {"", ""}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(pieces(String(c.text).split(c.delims)), c.want) << c.text << " / " << c.delims;
@@ -66,11 +69,11 @@ TEST(String, ReplaceSubstitutesEveryDelimiterByte) {
 // one is installed): stored documents always hold a decimal point, and text is read as strtod
 // reads it in the C locale.
 TEST(String, NumbersAndTextIgnoreTheLocale) {
-    const char* const texts[] = {"0.5", "  -2.25e1x", "+3", "1,5", ".5", "0x1p3", "1e", "inf",
-                                 "nan", "1e999", "1e-400", "", "abc"};
+    const char* const texts[] = {"0.5", "  -2.25e1x", "+3",    "1,5",    ".5", "0x1p3", "1e",
+                                 "inf", "nan",        "1e999", "1e-400", "",   "abc"};
     struct Reading {
         double value;
-        long read;  // bytes taken
+        long read; // bytes taken
     };
     std::vector<Reading> inC;
     for (const char* t : texts) {
@@ -79,8 +82,12 @@ TEST(String, NumbersAndTextIgnoreTheLocale) {
         inC.push_back({v, end - t});
     }
     auto check = [&] {
-        struct Case { double v; const char* want; };
-        const Case cases[] = {{2, "2.00"}, {3.14159, "3.14"}, {-0.004, "-0.00"}, {-1.5, "-1.50"}, {0.125, "0.12"}};
+        struct Case {
+            double v;
+            const char* want;
+        };
+        const Case cases[] = {
+            {2, "2.00"}, {3.14159, "3.14"}, {-0.004, "-0.00"}, {-1.5, "-1.50"}, {0.125, "0.12"}};
         for (const Case& c : cases) EXPECT_EQ(String::NumberToString(c.v).contents, c.want) << c.v;
         EXPECT_EQ(String::NumberToString(1e308).size(), 312u);
         EXPECT_EQ(String::IntToString(-7).contents, "-7");
@@ -89,7 +96,8 @@ TEST(String, NumbersAndTextIgnoreTheLocale) {
             const char* end = nullptr;
             const double v = String::StringToNumber(texts[i], &end);
             EXPECT_EQ(end - texts[i], inC[i].read) << texts[i];
-            EXPECT_TRUE(v == inC[i].value || (std::isnan(v) && std::isnan(inC[i].value))) << texts[i] << ": " << v;
+            EXPECT_TRUE(v == inC[i].value || (std::isnan(v) && std::isnan(inC[i].value)))
+                << texts[i] << ": " << v;
         }
         const char* end = "unchanged";
         EXPECT_EQ(String::StringToNumber(nullptr, &end), 0);
@@ -98,7 +106,7 @@ TEST(String, NumbersAndTextIgnoreTheLocale) {
     check();
     zvtest::CommaLocale comma;
     if (!comma.ok()) GTEST_SKIP() << "no comma-decimal locale is installed";
-    ASSERT_EQ(std::strtod("0.5", nullptr), 0) << comma.name();  // the locale is in force
+    ASSERT_EQ(std::strtod("0.5", nullptr), 0) << comma.name(); // the locale is in force
     check();
 }
 
@@ -113,14 +121,19 @@ TEST(String, WideToUtf8ByCodePoint) {
 }
 
 TEST(String, Utf8ToWideReplacesBrokenSequences) {
-    struct Case { std::string in; std::wstring want; };
+    struct Case {
+        std::string in;
+        std::wstring want;
+    };
     const Case cases[] = {
         {"\x41\xC3", {L'A', 0xFFFD}},
         {"\xC3\x41", {0xFFFD, L'A'}},
         {"\xC3\xC3\xA9", {0xE9}},
         {"\xF0\x9F\x98\x80", {0x1F600}},
         {"\x80", {0xFFFD}},
-        {"\xFF" "a", {0xFFFD, L'a'}},
+        {"\xFF"
+         "a",
+         {0xFFFD, L'a'}},
         {"\xE2\x82\xAC", {0x20AC}},
         {"", {}},
     };

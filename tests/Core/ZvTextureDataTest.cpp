@@ -87,8 +87,9 @@ TEST(Texture, ImageDataReplacesTheCopyOnlyWhenTheSizesMatch) {
     zvtest::CapturedFd err(2);
     t.setImageData(&taller);
     t.setImageData(&empty);
-    EXPECT_EQ(err.text(), "Error: the image is not the size of the texture\n"
-                          "Error: the image is not the size of the texture\n");
+    EXPECT_EQ(err.text(),
+              "Error: the image is not the size of the texture\n"
+              "Error: the image is not the size of the texture\n");
     EXPECT_EQ(t.uploads.size(), 1u);
     EXPECT_EQ(copyOf(t), Bytes(rgb, rgb + 6));
 }

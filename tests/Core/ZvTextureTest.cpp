@@ -55,8 +55,9 @@ Bytes readBack(GLenum target, GLenum format, size_t bytes) {
 
 std::unique_ptr<OpenGLTexture> rgba(unsigned w, unsigned h, const Bytes& pixels, bool clamp = true,
                                     bool mipmaps = false, int mode = 0, double anisotropy = 0) {
-    return std::make_unique<OpenGLTexture>(w, h, reinterpret_cast<char*>(const_cast<std::uint8_t*>(pixels.data())),
-                                           clamp, mipmaps, mode, anisotropy, 1);
+    return std::make_unique<OpenGLTexture>(
+        w, h, reinterpret_cast<char*>(const_cast<std::uint8_t*>(pixels.data())), clamp, mipmaps,
+        mode, anisotropy, 1);
 }
 
 // The bound 2D texture over the whole viewport, texture coordinate (0, 0) at the bottom left.
@@ -71,10 +72,14 @@ void drawTexturedViewport() {
     glEnable(GL_TEXTURE_2D);
     glColor4f(1, 1, 1, 1);
     glBegin(GL_QUADS);
-    glTexCoord2f(0, 0); glVertex2f(-1, -1);
-    glTexCoord2f(1, 0); glVertex2f(1, -1);
-    glTexCoord2f(1, 1); glVertex2f(1, 1);
-    glTexCoord2f(0, 1); glVertex2f(-1, 1);
+    glTexCoord2f(0, 0);
+    glVertex2f(-1, -1);
+    glTexCoord2f(1, 0);
+    glVertex2f(1, -1);
+    glTexCoord2f(1, 1);
+    glVertex2f(1, 1);
+    glTexCoord2f(0, 1);
+    glVertex2f(-1, 1);
     glEnd();
     glDisable(GL_TEXTURE_2D);
 }
@@ -95,8 +100,9 @@ TEST_F(GLTexture, ParametersFollowFilteringMipmapsWrapAndAnisotropy) {
         for (bool mipmaps : {false, true})
             for (bool clamp : {false, true})
                 for (double anisotropy : {0.0, 4.0, 0.5, 1000.0}) {
-                    SCOPED_TRACE(::testing::Message() << "mode " << mode << " mipmaps " << mipmaps << " clamp "
-                                                      << clamp << " anisotropy " << anisotropy);
+                    SCOPED_TRACE(::testing::Message()
+                                 << "mode " << mode << " mipmaps " << mipmaps << " clamp " << clamp
+                                 << " anisotropy " << anisotropy);
                     auto tex = rgba(4, 4, pixels, clamp, mipmaps, mode, anisotropy);
                     EXPECT_EQ(tex->getFrameBufferID(), 999999u);
                     glBindTexture(GL_TEXTURE_2D, tex->getTextureID());
@@ -116,7 +122,8 @@ TEST_F(GLTexture, ParametersFollowFilteringMipmapsWrapAndAnisotropy) {
 
                     // Set only when filtering linearly, within what the driver takes.
                     GLfloat expected = 1;
-                    if (mode == 1 && anisotropy > 0) expected = std::min<GLfloat>(std::max(anisotropy, 1.0), maxAnisotropy);
+                    if (mode == 1 && anisotropy > 0)
+                        expected = std::min<GLfloat>(std::max(anisotropy, 1.0), maxAnisotropy);
                     GLfloat got = 0;
                     glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &got);
                     EXPECT_EQ(got, expected);
@@ -127,8 +134,8 @@ TEST_F(GLTexture, ParametersFollowFilteringMipmapsWrapAndAnisotropy) {
 TEST_F(GLTexture, FourColoursReadBackAndDrawTheRightWayUp) {
     // Made the way the engine makes textures from files: a PNG read into an Image.
     zvtest::TempDir tmp;
-    const Bytes topFirst = {255, 0, 0, 0, 255, 0,       // red, green: the top row
-                            0, 0, 255, 255, 255, 255};  // blue, white: the bottom row
+    const Bytes topFirst = {255, 0, 0,   0,   255, 0,    // red, green: the top row
+                            0,   0, 255, 255, 255, 255}; // blue, white: the bottom row
     zvtest::PngFixture png;
     png.width = 2;
     png.height = 2;
@@ -165,7 +172,7 @@ TEST_F(GLTexture, RgbRowsOfAnyWidthUploadUnshifted) {
     }
     GLint alignment = 0;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    EXPECT_EQ(alignment, 4);  // left as it was found
+    EXPECT_EQ(alignment, 4); // left as it was found
 }
 
 TEST_F(GLTexture, LinearMipmapsAreBuiltFromTheCpuCopy) {
@@ -212,8 +219,9 @@ TEST_F(GLTexture, ImageDataOfTheTextureSizeReplacesThePixels) {
     zvtest::CapturedFd err(2);
     tex->setImageData(&wrongSize);
     tex->setImageData(nullptr);
-    EXPECT_EQ(err.text(), "Error: the image is not the size of the texture\n"
-                          "Error: the image is not the size of the texture\n");
+    EXPECT_EQ(err.text(),
+              "Error: the image is not the size of the texture\n"
+              "Error: the image is not the size of the texture\n");
     EXPECT_EQ(tex->getTextureID(), before);
     EXPECT_EQ(Bytes(tex->getTextureData(), tex->getTextureData() + 6), Bytes(rgb, rgb + 6));
 }
@@ -228,7 +236,8 @@ TEST_F(GLTexture, RenderTargetsShareTheirFramebufferUntilTheLastGoes) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glGenTextures(1, &depth);
     glBindTexture(GL_TEXTURE_2D, depth);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, 8, 8, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, 8, 8, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_BYTE, nullptr);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
 
     auto colourTex = std::make_unique<OpenGLTexture>(8, 8);
@@ -253,17 +262,20 @@ TEST_F(GLTexture, CubemapFacesUploadInOrder) {
     std::vector<std::unique_ptr<OpenGLTexture>> faces;
     Bytes colours[6];
     for (int i = 0; i < 6; i++) {
-        for (int p = 0; p < 4; p++) colours[i].insert(colours[i].end(), {std::uint8_t(40 * i), std::uint8_t(p), 7, 255});
+        for (int p = 0; p < 4; p++)
+            colours[i].insert(colours[i].end(), {std::uint8_t(40 * i), std::uint8_t(p), 7, 255});
         faces.push_back(rgba(2, 2, colours[i]));
     }
-    OpenGLCubemap cube(faces[0].get(), faces[1].get(), faces[2].get(), faces[3].get(), faces[4].get(), faces[5].get());
+    OpenGLCubemap cube(faces[0].get(), faces[1].get(), faces[2].get(), faces[3].get(),
+                       faces[4].get(), faces[5].get());
     EXPECT_EQ(cube.getResourceType(), 6);
     ASSERT_NE(cube.getTextureID(), 0u);
     glBindTexture(GL_TEXTURE_CUBE_MAP, cube.getTextureID());
     const GLenum targets[6] = {GL_TEXTURE_CUBE_MAP_POSITIVE_X, GL_TEXTURE_CUBE_MAP_NEGATIVE_X,
                                GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y,
                                GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z};
-    for (int i = 0; i < 6; i++) EXPECT_EQ(readBack(targets[i], GL_RGBA, 16), colours[i]) << "face " << i;
+    for (int i = 0; i < 6; i++)
+        EXPECT_EQ(readBack(targets[i], GL_RGBA, 16), colours[i]) << "face " << i;
     EXPECT_EQ(texParameter(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
     EXPECT_EQ(texParameter(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
     EXPECT_EQ(texParameter(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER), GL_LINEAR);

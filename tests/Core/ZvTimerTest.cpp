@@ -15,7 +15,7 @@ using namespace Zivuvuri;
 
 namespace {
 
-using Counter = zvtest::EventCounter;  // a timer's firings
+using Counter = zvtest::EventCounter; // a timer's firings
 
 class TimerTest : public ::testing::Test {
 protected:
@@ -56,7 +56,8 @@ TEST_F(TimerTest, MeasuresAcrossTheTickCountWrap) {
     // Firing at the very instant the count wraps to 0 is a firing like any other.
     Timer atZero(true, 1000);
     const unsigned int before = 0u - 1001u;
-    EXPECT_EQ(run(atZero, {before, 0u, 1000u, 1001u}), (std::vector<bool>{false, true, false, true}));
+    EXPECT_EQ(run(atZero, {before, 0u, 1000u, 1001u}),
+              (std::vector<bool>{false, true, false, true}));
 }
 
 TEST_F(TimerTest, PausedTimeIsNotCounted) {
@@ -76,7 +77,7 @@ TEST_F(TimerTest, WithoutTriggerModeOnlyHasElapsedReports) {
     Timer timer(false, 100);
     EXPECT_EQ(run(timer, {1000, 1200}), (std::vector<bool>{false, false}));
     EXPECT_DOUBLE_EQ(timer.getElapsedf(), 0.2);
-    EXPECT_TRUE(timer.hasElapsed());  // and restarts at 1200
+    EXPECT_TRUE(timer.hasElapsed()); // and restarts at 1200
     EXPECT_FALSE(timer.hasElapsed());
     run(timer, {1300});
     EXPECT_FALSE(timer.hasElapsed()); // 100 is not more than 100
@@ -103,8 +104,8 @@ TEST_F(TimerTest, TheManagerReadsTheTicksOnceAndReachesTimersAddedDuringThePass)
     first.onEvent = [&] {
         if (!added) added = new Timer(true, 0);
     };
-    driver.frame();          // starts a
-    driver.frameAfter(5);    // a fires and creates a timer, which this same pass starts
+    driver.frame();       // starts a
+    driver.frameAfter(5); // a fires and creates a timer, which this same pass starts
     ASSERT_NE(added, nullptr);
     Counter second;
     added->addEventListener(&second, 0);
@@ -123,7 +124,7 @@ TEST_F(TimerTest, ATimerDeletedByItsOwnHandlerLeavesTheOthersRunning) {
     doomed->addEventListener(&killer, 0);
     survivor.addEventListener(&watcher, 0);
     driver.frame();
-    driver.frameAfter(5);    // doomed fires, deletes itself
+    driver.frameAfter(5); // doomed fires, deletes itself
     driver.frameAfter(5);
     driver.frameAfter(5);
     EXPECT_EQ(killer.count, 1);

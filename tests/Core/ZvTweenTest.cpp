@@ -19,7 +19,7 @@ using namespace Zivuvuri;
 
 namespace {
 
-using Completion = zvtest::EventCounter;  // a tween's completion events
+using Completion = zvtest::EventCounter; // a tween's completion events
 
 // Reaches the protected step state to evaluate an ease at a chosen time.
 class ProbeTween : public Tween {
@@ -104,7 +104,8 @@ TEST_F(TweenTest, EaseCodesMatchTheirCurves) {
     for (const Row& row : rows) {
         ProbeTween tween(&target, row.code, 2, 6, 2, false);
         for (int i = 0; i < 5; ++i)
-            EXPECT_NEAR(tween.at(times[i]), row.v[i], 1e-9) << "code " << row.code << " at " << times[i];
+            EXPECT_NEAR(tween.at(times[i]), row.v[i], 1e-9)
+                << "code " << row.code << " at " << times[i];
     }
     ProbeTween expo(&target, Tween::EASE_INEXPO, 0, 1, 1, false);
     EXPECT_EQ(expo.at(0), 1.0 / 1024); // no special case at the start
@@ -231,7 +232,8 @@ TEST_F(TweenTest, StepsStayEvenAcrossTheTickCountWrap) {
         driver.frameAfter(16);
         values.push_back(value);
     }
-    for (size_t i = 1; i < values.size(); ++i) EXPECT_NEAR(values[i] - values[i - 1], 0.016, 1e-9) << i;
+    for (size_t i = 1; i < values.size(); ++i)
+        EXPECT_NEAR(values[i] - values[i - 1], 0.016, 1e-9) << i;
 }
 
 TEST_F(TweenTest, ANullTargetIsLoggedAndNothingIsWritten) {

@@ -71,9 +71,7 @@ public:
         processInputEvents = true;
         addEventListener(&presses, InputEvent::INPUT_EVENT_MOUSE_DOWN);
     }
-    void onKeyDown(KeyCode key, char16_t charCode) override {
-        keys.push_back({key, charCode});
-    }
+    void onKeyDown(KeyCode key, char16_t charCode) override { keys.push_back({key, charCode}); }
     std::vector<std::pair<KeyCode, char16_t>> keys;
     zvtest::InputRecorder presses;
 };

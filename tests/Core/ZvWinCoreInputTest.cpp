@@ -71,12 +71,11 @@ protected:
 
 TEST_F(WinCoreInput, KeyMapCoversEveryVirtualKeyAndNothingElse) {
     std::map<UINT, int> expected = {
-        {0x08, 8}, {0x09, 9}, {0x0C, 12}, {0x0D, 13}, {0x13, 19}, {0x1B, 27}, {0x20, 32},
-        {0xDE, 39}, {0xBC, 44}, {0xBD, 45}, {0xBE, 46}, {0xBF, 47}, {0xBA, 59}, {0xE2, 60},
-        {0xBB, 61}, {0xDB, 91}, {0xDC, 92}, {0xDD, 93}, {0xC0, 96}, {0xDF, 96}, {0x2E, 127},
-        {0x6E, 266}, {0x6F, 267}, {0x6A, 268}, {0x6D, 269}, {0x6B, 270},
-        {0x26, 273}, {0x28, 274}, {0x27, 275}, {0x25, 276},
-        {0x2D, 277}, {0x24, 278}, {0x23, 279}, {0x21, 280}, {0x22, 281},
+        {0x08, 8},   {0x09, 9},   {0x0C, 12},  {0x0D, 13},  {0x13, 19},  {0x1B, 27},  {0x20, 32},
+        {0xDE, 39},  {0xBC, 44},  {0xBD, 45},  {0xBE, 46},  {0xBF, 47},  {0xBA, 59},  {0xE2, 60},
+        {0xBB, 61},  {0xDB, 91},  {0xDC, 92},  {0xDD, 93},  {0xC0, 96},  {0xDF, 96},  {0x2E, 127},
+        {0x6E, 266}, {0x6F, 267}, {0x6A, 268}, {0x6D, 269}, {0x6B, 270}, {0x26, 273}, {0x28, 274},
+        {0x27, 275}, {0x25, 276}, {0x2D, 277}, {0x24, 278}, {0x23, 279}, {0x21, 280}, {0x22, 281},
         {0x90, 300}, {0x14, 301}, {0x91, 302}, {0xA1, 303}, {0xA0, 304}, {0xA3, 305}, {0xA2, 306},
         {0xA5, 307}, {0xA4, 308}, {0x5B, 311}, {0x5C, 312}, {0x2F, 315}, {0x2C, 316}, {0x03, 318},
         {0x5D, 319},
@@ -100,7 +99,8 @@ TEST_F(WinCoreInput, KeyMapCoversEveryVirtualKeyAndNothingElse) {
     EXPECT_EQ(winCore->mapKey(extended, VK_MENU), KEY_RALT);
     EXPECT_EQ(winCore->mapKey(0, VK_MENU), KEY_LALT);
     EXPECT_EQ(winCore->mapKey(extended, VK_SHIFT), 0);
-    EXPECT_EQ(winCore->mapKey(extended, VK_PRIOR), KEY_PAGEUP); // the flag matters only for Control and Alt
+    EXPECT_EQ(winCore->mapKey(extended, VK_PRIOR),
+              KEY_PAGEUP); // the flag matters only for Control and Alt
 }
 
 // ---- Keys and characters through the message layer ------------------------------------------
@@ -152,13 +152,20 @@ TEST_F(WinCoreInput, CharactersFollowTheWindowsTranslation) {
         int key;
     };
     const Case cases[] = {
-        {VK_BACK, false, 8, KEY_BACKSPACE},   {VK_TAB, false, 9, KEY_TAB},
-        {VK_RETURN, false, 13, KEY_RETURN},   {VK_ESCAPE, false, 27, KEY_ESCAPE},
-        {'A', true, 1, KEY_a},                {'C', true, 3, KEY_c},
-        {'Z', true, 26, KEY_z},               {VK_UP, false, 0, KEY_UP},
-        {VK_LEFT, false, 0, KEY_LEFT},        {VK_F1, false, 0, KEY_F1},
-        {VK_F4, false, 0, KEY_F4},            {VK_DELETE, false, 0, KEY_DELETE},
-        {VK_F10, true, 0, KEY_F10},           {VK_HOME, true, 0, KEY_HOME},
+        {VK_BACK, false, 8, KEY_BACKSPACE},
+        {VK_TAB, false, 9, KEY_TAB},
+        {VK_RETURN, false, 13, KEY_RETURN},
+        {VK_ESCAPE, false, 27, KEY_ESCAPE},
+        {'A', true, 1, KEY_a},
+        {'C', true, 3, KEY_c},
+        {'Z', true, 26, KEY_z},
+        {VK_UP, false, 0, KEY_UP},
+        {VK_LEFT, false, 0, KEY_LEFT},
+        {VK_F1, false, 0, KEY_F1},
+        {VK_F4, false, 0, KEY_F4},
+        {VK_DELETE, false, 0, KEY_DELETE},
+        {VK_F10, true, 0, KEY_F10},
+        {VK_HOME, true, 0, KEY_HOME},
     };
     for (const Case& c : cases) {
         const WCHAR translated = TranslatedCharacter(c.vk, c.control, false);
@@ -384,7 +391,7 @@ TEST_F(WinCoreInput, OddAxisRangesGiveFiniteValues) {
     winCore.reset();
     const int slot = test::PlugJoystick(2, 0, false);
     JOYCAPSW caps = MakeJoystickCaps("odd", 2, 0, false);
-    caps.wXmin = caps.wXmax = 500;      // no range at all
+    caps.wXmin = caps.wXmax = 500; // no range at all
     caps.wYmin = 1000;
     caps.wYmax = 2000;
     test::SetJoystickCaps(slot, caps);
@@ -414,7 +421,7 @@ TEST_F(WinCoreInput, HatBecomesTwoAxes) {
         float x, y;
     };
     const Case cases[] = {
-        {0, 0, -1},     {4500, 1, -1},  {9000, 1, 0},  {13500, 1, 1}, {18000, 0, 1},
+        {0, 0, -1},     {4500, 1, -1},  {9000, 1, 0},    {13500, 1, 1},           {18000, 0, 1},
         {22500, -1, 1}, {27000, -1, 0}, {31500, -1, -1}, {JOY_POVCENTERED, 0, 0},
     };
     for (const Case& c : cases) {

@@ -69,8 +69,8 @@ protected:
     }
     void makeCore(bool fullScreen = false, int width = 640, int height = 480) {
         CapturedFd err(2); // the renderer and shader module report the missing context
-        winCore = std::make_unique<RecordedCore>(view.get(), width, height, fullScreen, false, 0,
-                                                 0, 60);
+        winCore =
+            std::make_unique<RecordedCore>(view.get(), width, height, fullScreen, false, 0, 0, 60);
         constructionLog = err.text();
         winCore->record(&renderer);
         renderer.Resize(width ? width : 1280, height ? height : 1024);

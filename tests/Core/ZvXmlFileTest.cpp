@@ -25,8 +25,12 @@ std::string printed(const TiXmlDocument& doc) {
 class XmlFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        zvtest::writeFile(tmp.file("src/media/crlf.xml"), "<?xml version=\"1.0\" ?>\r\n<root v=\"x\r\ny\" w=\"p\rq\">\r\n    <t>one</t>\r\n</root>\r\n");
-        zvtest::writeFile(tmp.file("src/media/lf.xml"), "<?xml version=\"1.0\" ?>\n<root v=\"x\ny\" w=\"p\nq\">\n    <t>one</t>\n</root>\n");
+        zvtest::writeFile(tmp.file("src/media/crlf.xml"),
+                          "<?xml version=\"1.0\" ?>\r\n<root v=\"x\r\ny\" w=\"p\rq\">\r\n    "
+                          "<t>one</t>\r\n</root>\r\n");
+        zvtest::writeFile(
+            tmp.file("src/media/lf.xml"),
+            "<?xml version=\"1.0\" ?>\n<root v=\"x\ny\" w=\"p\nq\">\n    <t>one</t>\n</root>\n");
         zvtest::writeFile(tmp.file("src/media/empty.xml"), "");
         ASSERT_TRUE(zvtest::makeZip(tmp.file("src"), tmp.file("x.zip")));
         vfs.add({tmp.file("x.zip")});
@@ -58,7 +62,7 @@ TEST_F(XmlFile, ErrorsUseTheLibraryTexts) {
         {"media/empty.xml", "Error document empty."},
         {tmp.file("empty.xml"), "Error document empty."},
         {"media/missing.xml", "Failed to open file"},
-        {tmp.path(), "Failed to open file"},  // a folder is no document
+        {tmp.path(), "Failed to open file"}, // a folder is no document
         {"media", "Failed to open file"},
     };
     for (const Case& c : cases) {
@@ -106,7 +110,8 @@ TEST_F(XmlFile, DeepNestingIsRefusedNotCrashed) {
         zvtest::CapturedFd err(2);
         EXPECT_EQ(xmlLoadFile(doc, tmp.file("deep.xml")), c.loads) << c.levels;
         if (!c.loads) {
-            EXPECT_EQ(err.text(), "XML document " + tmp.file("deep.xml") + " nests deeper than 1000 elements\n");
+            EXPECT_EQ(err.text(), "XML document " + tmp.file("deep.xml") +
+                                      " nests deeper than 1000 elements\n");
             EXPECT_STREQ(doc.ErrorDesc(), "Error parsing Element.");
         }
     }
@@ -122,17 +127,20 @@ TEST_F(XmlFile, TextThatIsNotUtf8KeepsItsBytesAndItsMarkup) {
     struct Case {
         const char* name;
         std::string document;
-        std::string text;       // of the root's first child
-        std::string attribute;  // the root's "v"
+        std::string text;      // of the root's first child
+        std::string attribute; // the root's "v"
     } cases[] = {
         {"a Latin-1 byte before an end tag", decl + "<a v=\"x\">caf\xe9</a>", "caf\xe9", "x"},
         {"a lead byte before a reference (found by fuzzing the save file)",
-         decl + "<a v=\"x\">b.svg\xda&#x16;\x16\xd2x0$;&#x0A;c</a>", "b.svg\xda\x16\x16\xd2x0$;\nc", "x"},
+         decl + "<a v=\"x\">b.svg\xda&#x16;\x16\xd2x0$;&#x0A;c</a>", "b.svg\xda\x16\x16\xd2x0$;\nc",
+         "x"},
         {"a byte before an attribute's closing quote", decl + "<a v=\"\xf0\"><b/></a>", "", "\xf0"},
         {"a lead byte that ends the file", decl + "<a v=\"x\">t</a>\xc3", "t", "x"},
         {"no declaration", "<a v=\"\xe9&amp;\">\xe9&lt;</a>", "\xe9<", "\xe9&"},
-        {"a mark U+FEFF beginning the text", decl + "<a v=\"x\">\xef\xbb\xbfx</a>", "\xef\xbb\xbfx", "x"},
-        {"UTF-8 stays UTF-8", decl + "<a v=\"\xc3\xa9\">\xe2\x82\xac&#xE9;</a>", "\xe2\x82\xac\xc3\xa9", "\xc3\xa9"},
+        {"a mark U+FEFF beginning the text", decl + "<a v=\"x\">\xef\xbb\xbfx</a>", "\xef\xbb\xbfx",
+         "x"},
+        {"UTF-8 stays UTF-8", decl + "<a v=\"\xc3\xa9\">\xe2\x82\xac&#xE9;</a>",
+         "\xe2\x82\xac\xc3\xa9", "\xc3\xa9"},
     };
     for (const Case& c : cases) {
         tmp.write("text.xml", c.document);
@@ -142,7 +150,8 @@ TEST_F(XmlFile, TextThatIsNotUtf8KeepsItsBytesAndItsMarkup) {
         const TiXmlElement* root = doc.RootElement();
         ASSERT_NE(root, nullptr) << c.name;
         const TiXmlNode* child = root->FirstChild();
-        EXPECT_EQ(child && child->ToText() ? std::string(child->Value()) : std::string(), c.text) << c.name;
+        EXPECT_EQ(child && child->ToText() ? std::string(child->Value()) : std::string(), c.text)
+            << c.name;
         EXPECT_EQ(xmlAttribute(root, "v").contents, c.attribute) << c.name;
     }
 }

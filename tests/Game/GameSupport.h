@@ -50,7 +50,10 @@ using Files = std::map<std::string, std::string>;
 
 // The modules every interpreter requires at start-up, empty.
 inline Files startupModules() {
-    return {{"API/class.lua", ""}, {"API/Zivuvuri.lua", ""}, {"defaults.lua", ""}, {"project_util.lua", ""}};
+    return {{"API/class.lua", ""},
+            {"API/Zivuvuri.lua", ""},
+            {"defaults.lua", ""},
+            {"project_util.lua", ""}};
 }
 
 class GameWorld {
@@ -63,9 +66,11 @@ public:
         cor = &core;
         surface_width = width;
         surface_height = height;
-        for (const auto& file : content) writeFile(folder.dir().file("content/" + file.first), file.second);
+        for (const auto& file : content)
+            writeFile(folder.dir().file("content/" + file.first), file.second);
         CapturedFd err(2);
-        Zivuvuri::CoreServices::getInstance()->getResourceManager()->addArchive(folder.dir().file("content"));
+        Zivuvuri::CoreServices::getInstance()->getResourceManager()->addArchive(
+            folder.dir().file("content"));
     }
     ~GameWorld() {
         // Whatever the test left: owned screens and scenes, automata, then the interpreter,

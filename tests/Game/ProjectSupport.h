@@ -27,7 +27,8 @@ inline Files withStartupModules(const Files& more) {
 
 class ProjectChunks {
 public:
-    explicit ProjectChunks(const Files& content = startupModules(), int width = 1366, int height = 768)
+    explicit ProjectChunks(const Files& content = startupModules(), int width = 1366,
+                           int height = 768)
         : world(content, width, height) {
         Zivuvuri::CoreServices::getInstance()->setRenderer(&renderer);
         TypeScene::haveLoaded = false; // the sheet of an earlier world's material manager

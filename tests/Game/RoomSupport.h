@@ -70,9 +70,11 @@ public:
     }
 
     std::string debugLog() const { return world->debugLog(); }
-    void addContent(const std::string& path, const std::string& bytes) { world->addContent(path, bytes); }
+    void addContent(const std::string& path, const std::string& bytes) {
+        world->addContent(path, bytes);
+    }
 
-    DrawRecorder renderer;             // outlives the world's services hub
+    DrawRecorder renderer; // outlives the world's services hub
     std::unique_ptr<GameWorld> world;
 };
 

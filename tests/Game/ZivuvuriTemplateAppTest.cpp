@@ -33,7 +33,8 @@ void writeContent(const zvtest::TempDir& dir, const std::string& onUpdate) {
     writeFile(in + "project.pak/project_util.lua", "bridge = Project.project_bridge()");
     writeFile(in + "media.pak/media/init.txt", "media/rooms/start\n");
     writeFile(in + "media.pak/media/rooms/start/onLoad.lua",
-              "for _, g in ipairs({'surface_width', 'surface_height', 'scale', 'line_height', 'max_width', "
+              "for _, g in ipairs({'surface_width', 'surface_height', 'scale', 'line_height', "
+              "'max_width', "
               "'max_height', '_WINDOWS'}) do debugPrint(g .. ' ' .. _G[g]) end");
     writeFile(in + "media.pak/media/rooms/start/onUpdate.lua", onUpdate);
 }
@@ -50,11 +51,13 @@ TEST(Application, StartsUpInOrderAndQuitEndsTheLoopAfterTheQueuedMessages) {
     zvwin::UseNullBackend();
     zvwin::null::SetDisplayMode(1366, 768, 60);
     zvtest::TempDir dir;
-    writeContent(dir, "debugPrint('tick ' .. ticks) "
-                      "if ticks == 3 then postTwo() Project.project_bridge_Quit(bridge) end");
+    writeContent(dir,
+                 "debugPrint('tick ' .. ticks) "
+                 "if ticks == 3 then postTwo() Project.project_bridge_Quit(bridge) end");
     zvtest::WorkingFolder folder(dir);
 
-    auto* view = new Zivuvuri::ZivuvuriView(zvwin::GetModuleHandleW(nullptr), zvwin::SW_SHOWNORMAL, L"Quillmere");
+    auto* view = new Zivuvuri::ZivuvuriView(zvwin::GetModuleHandleW(nullptr), zvwin::SW_SHOWNORMAL,
+                                            L"Quillmere");
     std::string startup;
     ZivuvuriTemplateApp* app;
     {
@@ -84,11 +87,12 @@ TEST(Application, StartsUpInOrderAndQuitEndsTheLoopAfterTheQueuedMessages) {
               "tick 1\ntick 2\ntick 3\ntick 4\ntick 5\ntick 6\n");
     EXPECT_EQ(ticks, 6);
 
-    EXPECT_TRUE(zvtest::inOrder(startup, {"Added archive: Internal/default.pak\n", "Registering font: mono\n",
-                                          "Added archive: Internal/api.pak\n", "Added archive: Internal/project.pak\n",
-                                          "Added archive: Internal/media.pak\n", "Error loading xml file:",
-                                          "Overriding core instance...\n", "Loading custom class: class.lua\n",
-                                          "Loading custom class: project_util.lua\n"}));
+    EXPECT_TRUE(zvtest::inOrder(
+        startup, {"Added archive: Internal/default.pak\n", "Registering font: mono\n",
+                  "Added archive: Internal/api.pak\n", "Added archive: Internal/project.pak\n",
+                  "Added archive: Internal/media.pak\n", "Error loading xml file:",
+                  "Overriding core instance...\n", "Loading custom class: class.lua\n",
+                  "Loading custom class: project_util.lua\n"}));
 
     // Nothing is torn down by the game; the test does it.
     lua_State* L = terminal_auto::singleton()->lua();

@@ -64,7 +64,9 @@ protected:
 TEST_F(Automata, CountersFrameByFrame) {
     auto* atStart = new Probe("start"); // born 0
     atStart->insert();
-    struct Row { int frame, state, rollover; } expected[] = {{1, 0, 1}, {2, 1, 0}, {3, 2, 0}, {4, 3, 0}};
+    struct Row {
+        int frame, state, rollover;
+    } expected[] = {{1, 0, 1}, {2, 1, 0}, {3, 2, 0}, {4, 3, 0}};
     Probe* later = nullptr;
     for (const Row& row : expected) {
         frame();

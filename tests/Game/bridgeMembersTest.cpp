@@ -35,7 +35,9 @@ using zvtest::ProjectChunks;
 
 namespace {
 
-std::vector<double> elementsOf(const Zivuvuri::Matrix4& m) { return std::vector<double>(m.m, m.m + 16); }
+std::vector<double> elementsOf(const Zivuvuri::Matrix4& m) {
+    return std::vector<double>(m.m, m.m + 16);
+}
 std::vector<double> partsOf(const Zivuvuri::Quaternion& q) { return {q.w, q.x, q.y, q.z}; }
 
 } // namespace
@@ -67,22 +69,24 @@ TEST(BridgeHelp, TopicsBecomePathsUnderTheHelpFolderFirstFileThenIndex) {
         {"'getPosition()'", "cut at the parenthesis"},
         {"'getPosition(int x) const'", "cut at the parenthesis"},
         {"'getPosition)'", "cut at the parenthesis"},
-        {"''", "the help index"},              // .txt is empty: media/help/index.txt
-        {"'Also.empty'", "No help found."},   // both empty
+        {"''", "the help index"},           // .txt is empty: media/help/index.txt
+        {"'Also.empty'", "No help found."}, // both empty
         {"'Missing.topic'", "No help found."},
-        {"'../secret'", "No help found."},    // dots become slashes: no way out
+        {"'../secret'", "No help found."}, // dots become slashes: no way out
         {"'..\\\\..\\\\secret'", "No help found."},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(p.eval(std::string("Project.project_bridge_help(b, ") + c.topic + ")"), c.text) << c.topic;
+        EXPECT_EQ(p.eval(std::string("Project.project_bridge_help(b, ") + c.topic + ")"), c.text)
+            << c.topic;
     EXPECT_EQ(p.eval("Project.project_bridge_filedump(b, 'secret.txt')"), "outside");
     EXPECT_EQ(p.eval("#Project.project_bridge_filedump(b, 'nothere.txt')"), "0");
 }
 
 // The first attempt wins when both files hold text; only the empty topic drops the separator.
 TEST(BridgeHelp, AttemptsInOrder) {
-    ProjectChunks p(zvtest::withStartupModules({{"media/help/x.txt", "x file"}, {"media/help/x/index.txt", "x index"},
-                                 {"media/help/index.txt", "root index"}}));
+    ProjectChunks p(zvtest::withStartupModules({{"media/help/x.txt", "x file"},
+                                                {"media/help/x/index.txt", "x index"},
+                                                {"media/help/index.txt", "root index"}}));
     EXPECT_EQ(p.eval("Project.project_bridge_help(b, 'x')"), "x file");
     EXPECT_EQ(help_attempt("media/help/x/index.txt"), "x index");
     EXPECT_EQ(help_attempt("media/help/missing.txt"), "");
@@ -105,7 +109,8 @@ TEST(BridgeRoomMembers, WithNoCurrentRoomEveryMemberGivesNothing) {
         {"Project.project_bridge_room_b(b)", "nil"},
         {"Project.project_bridge_room_id(b, 'door')", "nil"},
         {"'[' .. Project.project_bridge_room_name(b, e) .. ']'", "[]"},
-        {"(function() local ids = Project.project_bridge_room_objs(b) local n = Project.StringArray_size(ids) "
+        {"(function() local ids = Project.project_bridge_room_objs(b) local n = "
+         "Project.StringArray_size(ids) "
          "Project.delete_StringArray(ids) return n end)()",
          "0"},
         {"select('#', Project.project_bridge_room_remove(b, e))", "0"},
@@ -172,16 +177,18 @@ TEST_F(BridgeRoom, TheMapsReadBothWays) {
     } cases[] = {
         {"Project.project_bridge_room_id(b, 'door') == door", "true"},
         {"Project.project_bridge_room_id(b, 'lamp') == lamp", "true"},
-        {"Project.project_bridge_room_id(b, 'wall')", "nil"},  // mapped back only
+        {"Project.project_bridge_room_id(b, 'wall')", "nil"},              // mapped back only
         {"Project.project_bridge_room_id(b, 'door\\0x') == door", "true"}, // cut at the zero byte
         {"Project.project_bridge_room_name(b, wall)", "wall"},
         {"Project.project_bridge_room_name(b, lamp)", "lamp"},
         {"'[' .. Project.project_bridge_room_name(b, stranger) .. ']'", "[]"},
         {"Project.project_bridge_room_scene(b) ~= nil", "true"},
         {"(function() local ids = Project.project_bridge_room_objs(b) local t = {} "
-         "for i = 0, Project.StringArray_size(ids) - 1 do t[#t + 1] = Project.StringArray_get(ids, i) end "
+         "for i = 0, Project.StringArray_size(ids) - 1 do t[#t + 1] = Project.StringArray_get(ids, "
+         "i) end "
          "local past = Project.StringArray_get(ids, 2) .. Project.StringArray_get(ids, -1) "
-         "Project.delete_StringArray(ids) table.sort(t) return table.concat(t, ' ') .. '[' .. past .. ']' end)()",
+         "Project.delete_StringArray(ids) table.sort(t) return table.concat(t, ' ') .. '[' .. past "
+         ".. ']' end)()",
          "door lamp[]"},
     };
     for (const auto& c : cases) EXPECT_EQ(p.eval(c.expression), c.result) << c.expression;
@@ -191,13 +198,17 @@ TEST_F(BridgeRoom, TheMapsReadBothWays) {
     // The colliding pair only while it is set.
     room->collide_a = &door;
     room->collide_b = &lamp;
-    EXPECT_EQ(p.eval("Project.project_bridge_room_a(b) == door and Project.project_bridge_room_b(b) == lamp"), "true");
+    EXPECT_EQ(p.eval("Project.project_bridge_room_a(b) == door and "
+                     "Project.project_bridge_room_b(b) == lamp"),
+              "true");
     room->collide_a = room->collide_b = nullptr;
     EXPECT_EQ(p.eval("Project.project_bridge_room_a(b)"), "nil");
 }
 
 TEST_F(BridgeRoom, RemoveForgetsTheIdBothWaysAndTakesTheEntityOutOfTheScene) {
-    ASSERT_EQ(p.run("Project.project_bridge_room_remove(b, stranger) Project.project_bridge_room_remove(b, door)"), "");
+    ASSERT_EQ(p.run("Project.project_bridge_room_remove(b, stranger) "
+                    "Project.project_bridge_room_remove(b, door)"),
+              "");
     EXPECT_EQ(room->id_entities.count("door"), 0u);
     EXPECT_EQ(room->entity_ids.count(&door), 0u);
     EXPECT_EQ(room->scene->getNumEntities(), 0);
@@ -231,8 +242,10 @@ TEST(BridgeMeshes, ThreeVerticesMakeTrianglesAnyOtherCountAFanThatOwnsThePolygon
     const struct {
         int vertices;
         int type;
-    } cases[] = {{3, Zivuvuri::Mesh::MESH_TRIANGLES}, {4, Zivuvuri::Mesh::MESH_TRIANGLE_FAN},
-                 {0, Zivuvuri::Mesh::MESH_TRIANGLE_FAN}, {5, Zivuvuri::Mesh::MESH_TRIANGLE_FAN}};
+    } cases[] = {{3, Zivuvuri::Mesh::MESH_TRIANGLES},
+                 {4, Zivuvuri::Mesh::MESH_TRIANGLE_FAN},
+                 {0, Zivuvuri::Mesh::MESH_TRIANGLE_FAN},
+                 {5, Zivuvuri::Mesh::MESH_TRIANGLE_FAN}};
     for (const auto& c : cases) {
         ASSERT_EQ(p.run("poly = Vuzaruve.Polygon() for i = 1, " + std::to_string(c.vertices) +
                         " do Vuzaruve.Polygon_addVertex(poly, i, i * i, 0) end "
@@ -305,7 +318,10 @@ TEST(BridgeValues, CharacterCodesAsUtf8) {
     } cases[] = {{0x41, "65"}, {0xE9, "195 169"}, {0x20AC, "226 130 172"}, {0, ""}, {0x7F, "127"}};
     for (const auto& c : cases) {
         event.charCode = c.code;
-        EXPECT_EQ(p.eval("table.concat({string.byte(Project.project_bridge_charCode(b, e), 1, -1)}, ' ')"), c.bytes)
+        EXPECT_EQ(
+            p.eval(
+                "table.concat({string.byte(Project.project_bridge_charCode(b, e), 1, -1)}, ' ')"),
+            c.bytes)
             << int(c.code);
     }
 }
@@ -330,8 +346,13 @@ TEST(BridgeValues, EntityFieldsCopiesAndGlobals) {
 
     EXPECT_EQ(p.eval("Project.project_bridge_col40(b)"), "nil");
     ASSERT_EQ(p.run("d = Project.type_automaton() Project.type_automaton_insert(d)"), "");
-    EXPECT_EQ(p.eval("Project.project_bridge_col40(b) == d and Project.type_automaton_singleton() == d"), "true");
-    EXPECT_EQ(p.run("Project.project_bridge_playback_index(b) Project.project_bridge_playback_from(b, 3)"), "");
+    EXPECT_EQ(
+        p.eval("Project.project_bridge_col40(b) == d and Project.type_automaton_singleton() == d"),
+        "true");
+    EXPECT_EQ(
+        p.run(
+            "Project.project_bridge_playback_index(b) Project.project_bridge_playback_from(b, 3)"),
+        "");
 }
 
 TEST(BridgeValues, TheTextHeightOfALabel) {
@@ -360,8 +381,10 @@ TEST(BridgeValues, ProductsInTheirOrderOnCopies) {
     p.setPointer("qb", &qb);
     p.setPointer("ma", &ma);
     p.setPointer("mb", &mb);
-    ASSERT_EQ(p.run("ab = Project.project_bridge_qmult(b, qa, qb) ba = Project.project_bridge_qmult(b, qb, qa) "
-                    "mab = Project.project_bridge_mmult(b, ma, mb) mba = Project.project_bridge_mmult(b, mb, ma)"),
+    ASSERT_EQ(p.run("ab = Project.project_bridge_qmult(b, qa, qb) ba = "
+                    "Project.project_bridge_qmult(b, qb, qa) "
+                    "mab = Project.project_bridge_mmult(b, ma, mb) mba = "
+                    "Project.project_bridge_mmult(b, mb, ma)"),
               "");
     EXPECT_EQ(partsOf(*p.pointer<Zivuvuri::Quaternion>("ab")), partsOf(qa * qb));
     EXPECT_EQ(partsOf(*p.pointer<Zivuvuri::Quaternion>("ba")), partsOf(qb * qa));
@@ -382,7 +405,8 @@ TEST(BridgeValues, ProductsInTheirOrderOnCopies) {
                   partsOf(Zivuvuri::Quaternion::Squad(0.3, qa, qb, qc, qd, shortest)));
         ASSERT_EQ(p.run("Vuzaruve.delete_Quaternion(sq)"), "");
     }
-    EXPECT_EQ(p.run("Vuzaruve.delete_Quaternion(ab) Vuzaruve.delete_Quaternion(ba) Vuzaruve.delete_Matrix4(mab) "
+    EXPECT_EQ(p.run("Vuzaruve.delete_Quaternion(ab) Vuzaruve.delete_Quaternion(ba) "
+                    "Vuzaruve.delete_Matrix4(mab) "
                     "Vuzaruve.delete_Matrix4(mba)"),
               "");
 }
@@ -391,10 +415,12 @@ TEST(BridgeValues, ProductsInTheirOrderOnCopies) {
 
 TEST(BridgeArrays, ElementsInsideAndDefaultsOutside) {
     ProjectChunks p;
-    EXPECT_EQ(p.eval("(function() local a = Project.NumberArray() local empty = Project.NumberArray_get(a, 0) "
+    EXPECT_EQ(p.eval("(function() local a = Project.NumberArray() local empty = "
+                     "Project.NumberArray_get(a, 0) "
                      "Project.NumberArray_push_back(a, 1.5) Project.NumberArray_push_back(a, -2) "
                      "local r = {Project.NumberArray_size(a), Project.NumberArray_get(a, 0), "
-                     "Project.NumberArray_get(a, 1), Project.NumberArray_get(a, 2), Project.NumberArray_get(a, -1), "
+                     "Project.NumberArray_get(a, 1), Project.NumberArray_get(a, 2), "
+                     "Project.NumberArray_get(a, -1), "
                      "Project.NumberArray_get(a, 0.5), Project.NumberArray_get(a, 1.5), empty} "
                      "Project.delete_NumberArray(a) return table.concat(r, ' ') end)()"),
               "2 1.5 -2 0 0 1.5 0 0"); // 0.5 rounds to 0, 1.5 to 2 (past the end)
@@ -422,7 +448,8 @@ TEST(BridgeArrays, ElementsInsideAndDefaultsOutside) {
     p.setPointer("ss", strings);
     EXPECT_EQ(p.eval("#Project.StringArray_get(ss, 0)"), "1"); // cut at the zero byte
     p.setPointer("none", nullptr);
-    EXPECT_EQ(p.run("Project.delete_StringArray(ss) Project.delete_VectorArray(none) Project.delete_EntityArray(none) "
+    EXPECT_EQ(p.run("Project.delete_StringArray(ss) Project.delete_VectorArray(none) "
+                    "Project.delete_EntityArray(none) "
                     "Project.delete_SceneEcho(none) Project.delete_automaton(none)"),
               ""); // a null object is not deleted
 }
@@ -435,7 +462,9 @@ namespace {
 class Marker : public Zivuvuri::SceneEntity {
 public:
     explicit Marker(zvtest::RecordingRenderer& r) : recorder(r) { setRenderer(&r); }
-    void Render() override { recorder.log.push_back("marker at " + std::to_string(int(recorder.modelview.m[12]))); }
+    void Render() override {
+        recorder.log.push_back("marker at " + std::to_string(int(recorder.modelview.m[12])));
+    }
     zvtest::RecordingRenderer& recorder;
 };
 
@@ -490,7 +519,9 @@ TEST(BridgeEcho, AnEntityWithoutAParentHasNoneAfterEveryEcho) {
     echo.setPosition(5, 0, 0);
     echo.rebuildTransformMatrix();
     p.setPointer("echo", &echo);
-    ASSERT_EQ(p.run("Project.SceneEcho_transformAndRender(echo) Project.SceneEcho_transformAndRender(echo)"), "");
+    ASSERT_EQ(p.run("Project.SceneEcho_transformAndRender(echo) "
+                    "Project.SceneEcho_transformAndRender(echo)"),
+              "");
     EXPECT_EQ(marks(renderer), (std::vector<std::string>{"marker at 5", "marker at 5"}));
     EXPECT_EQ(marker.getParentEntity(), nullptr);
     EXPECT_EQ(echo.getNumChildren(), 0u);

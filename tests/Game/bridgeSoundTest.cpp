@@ -29,10 +29,10 @@ TEST(BridgeSamples, ValuesAreClampedThenScaledAndTruncated) {
         double value;
         int sample;
     } cases[] = {
-        {1.0, 32767},   {-1.0, -32767}, {0.5, 16383},   {-0.5, -16383}, {0.0, 0},
-        {0.99999, 32766}, {1e-5, 0},    {1.5, 32767},   {-1.5, -32767}, {2.0, 32767},
-        {1e5, 32767},   {-1e5, -32767}, {1e300, 32767}, {inf, 32767},   {-inf, -32767},
-        {std::nan(""), 0},
+        {1.0, 32767},   {-1.0, -32767},   {0.5, 16383},   {-0.5, -16383},
+        {0.0, 0},       {0.99999, 32766}, {1e-5, 0},      {1.5, 32767},
+        {-1.5, -32767}, {2.0, 32767},     {1e5, 32767},   {-1e5, -32767},
+        {1e300, 32767}, {inf, 32767},     {-inf, -32767}, {std::nan(""), 0},
     };
     for (const auto& c : cases) EXPECT_EQ(sample_from_value(c.value), c.sample) << c.value;
 }
@@ -57,14 +57,17 @@ TEST(BridgeSounds, OptionalArgumentsAndAlwaysSixteenBits) {
         zvtest::BufferInfo buffer; // size, bits, channels, frequency
     } cases[] = {
         {"", {12, 16, 1, 44100}},
-        {", nil, 22050", {12, 16, 1, 22050}},      // only the frequency changes
-        {", 2, 22050, 8", {12, 16, 2, 22050}},     // 8 bits asked: still 16
+        {", nil, 22050", {12, 16, 1, 22050}},        // only the frequency changes
+        {", 2, 22050, 8", {12, 16, 2, 22050}},       // 8 bits asked: still 16
         {", '2', '48000', '8'", {12, 16, 2, 48000}}, // numeric strings count as numbers
         {", {}, true, 'x'", {12, 16, 1, 44100}},
         {", 1, 11025, 32", {12, 16, 1, 11025}},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(p.run(std::string("s = Project.project_bridge_soundFromValues(b, a") + c.args + ")"), "") << c.args;
+        ASSERT_EQ(
+            p.run(std::string("s = Project.project_bridge_soundFromValues(b, a") + c.args + ")"),
+            "")
+            << c.args;
         auto* sound = p.pointer<Zivuvuri::Sound>("s");
         ASSERT_NE(sound, nullptr);
         EXPECT_EQ(zvtest::bufferInfo(zvtest::SoundPeek::bufferOf(*sound)), c.buffer) << c.args;
@@ -73,15 +76,20 @@ TEST(BridgeSounds, OptionalArgumentsAndAlwaysSixteenBits) {
     }
     logged.take();
     // Stereo from an odd count: the trailing half frame goes, the rest plays, nothing fails.
-    ASSERT_EQ(p.run("Project.NumberArray_push_back(a, 0.25) s = Project.project_bridge_soundFromValues(b, a, 2)"), "");
+    ASSERT_EQ(p.run("Project.NumberArray_push_back(a, 0.25) s = "
+                    "Project.project_bridge_soundFromValues(b, a, 2)"),
+              "");
     auto* stereo = p.pointer<Zivuvuri::Sound>("s");
-    EXPECT_EQ(zvtest::bufferInfo(zvtest::SoundPeek::bufferOf(*stereo)), (zvtest::BufferInfo{12, 16, 2, 44100}));
+    EXPECT_EQ(zvtest::bufferInfo(zvtest::SoundPeek::bufferOf(*stereo)),
+              (zvtest::BufferInfo{12, 16, 2, 44100}));
     EXPECT_EQ(logged.take().find("SOUND ERROR"), std::string::npos);
     // No values: an empty sound.
-    ASSERT_EQ(p.run("Vuzaruve.delete_Sound(s) Project.delete_NumberArray(a) a = Project.NumberArray() "
-                    "s = Project.project_bridge_soundFromValues(b, a)"),
-              "");
-    EXPECT_EQ(zvtest::bufferInfo(zvtest::SoundPeek::bufferOf(*p.pointer<Zivuvuri::Sound>("s"))).size, 0);
+    ASSERT_EQ(
+        p.run("Vuzaruve.delete_Sound(s) Project.delete_NumberArray(a) a = Project.NumberArray() "
+              "s = Project.project_bridge_soundFromValues(b, a)"),
+        "");
+    EXPECT_EQ(
+        zvtest::bufferInfo(zvtest::SoundPeek::bufferOf(*p.pointer<Zivuvuri::Sound>("s"))).size, 0);
     ASSERT_EQ(p.run("Vuzaruve.delete_Sound(s) Project.delete_NumberArray(a)"), "");
 }
 
@@ -97,8 +105,8 @@ namespace {
 constexpr int kValues = 11025; // a quarter of a second at 44100 Hz
 
 struct Heard {
-    int peak = 0;             // the largest magnitude as a 16-bit sample
-    double fullScale = 0;     // the part of the loud frames at the top (32766 or more)
+    int peak = 0;         // the largest magnitude as a 16-bit sample
+    double fullScale = 0; // the part of the loud frames at the top (32766 or more)
     size_t loudFrames = 0;
 };
 
@@ -107,7 +115,8 @@ struct Heard {
 Heard hear(double amplitude, const std::string& args) {
     zvtest::RecordedWav w = zvtest::record([&] {
         ProjectChunks p; // the world's services hub opens the device and closes it at the end
-        ASSERT_EQ(p.run(sineValues(kValues, amplitude) + " s = Project.project_bridge_soundFromValues(b, a" + args + ")"),
+        ASSERT_EQ(p.run(sineValues(kValues, amplitude) +
+                        " s = Project.project_bridge_soundFromValues(b, a" + args + ")"),
                   "");
         zvtest::playToEnd(*p.pointer<Zivuvuri::Sound>("s"));
         zvtest::CapturedFd quiet(2);
@@ -134,7 +143,8 @@ Heard hear(double amplitude, const std::string& args) {
 
 TEST(BridgeSoundListeningChild, PeaksClampAndLengths) {
     LISTENING_CHILD_ONLY();
-    const size_t slack = 200; // the first and last quiet frames of the sine, and the writer's blocks
+    const size_t slack =
+        200; // the first and last quiet frames of the sine, and the writer's blocks
     const Heard half = hear(0.5, "");
     EXPECT_EQ(half.peak, 16383);
     EXPECT_NEAR(double(half.loudFrames), kValues, slack);

@@ -61,9 +61,12 @@ TEST(BridgeRooms, LoadRoomRunsTheOldRoomsCloseAndTheNewRoomsLoadInsideTheCall) {
     lua_register(w.world->terminal()->lua(), "which", whichRoom);
     room_auto* old = w.insert("old");
     expected = old;
-    ASSERT_TRUE(w.run("Project.project_bridge_load_room(bridge, 'new') debugPrint('after the call')")) << w.debugLog();
+    ASSERT_TRUE(
+        w.run("Project.project_bridge_load_room(bridge, 'new') debugPrint('after the call')"))
+        << w.debugLog();
     // The old room was still current while it closed; the new one is current once loaded.
-    EXPECT_EQ(w.debugLog(), "old close, current: expected\nnew load, current: other\nafter the call\n");
+    EXPECT_EQ(w.debugLog(),
+              "old close, current: expected\nnew load, current: other\nafter the call\n");
     room_auto* now = room_auto::singleton();
     ASSERT_NE(now, old);
     EXPECT_EQ(now->filelist, "new");
@@ -77,9 +80,10 @@ TEST(BridgeRooms, LoadRoomRunsTheOldRoomsCloseAndTheNewRoomsLoadInsideTheCall) {
 }
 
 TEST(BridgeRooms, ACloseChunkThatLoadsARoomDoesNotCloseItsRoomTwice) {
-    BridgeWorld w(Files({{"a/onClose.lua", "debugPrint('a close') Project.project_bridge_load_room(bridge, 'b')"},
-                         {"b/onLoad.lua", "debugPrint('b load')"},
-                         {"c/onLoad.lua", "debugPrint('c load')"}}));
+    BridgeWorld w(Files(
+        {{"a/onClose.lua", "debugPrint('a close') Project.project_bridge_load_room(bridge, 'b')"},
+         {"b/onLoad.lua", "debugPrint('b load')"},
+         {"c/onLoad.lua", "debugPrint('c load')"}}));
     room_auto* a = w.insert("a");
     ASSERT_TRUE(w.run("Project.project_bridge_load_room(bridge, 'c')")) << w.debugLog();
     // Loading b from a's close chunk meets a already dying: a closes once, b loads, then c.
@@ -95,7 +99,8 @@ TEST(BridgeRooms, ACloseChunkThatLoadsARoomDoesNotCloseItsRoomTwice) {
 // A dying room removes the input's listeners after its close chunks: those of before go, but a
 // room loaded (or faked) by a chunk keeps its own, F4's among them.
 TEST(BridgeRooms, ARoomMadeByACloseChunkKeepsItsListeners) {
-    for (const char* chunk : {"Project.project_bridge_load_room(bridge, 'b')", "Project.project_bridge_fake(bridge)"}) {
+    for (const char* chunk :
+         {"Project.project_bridge_load_room(bridge, 'b')", "Project.project_bridge_fake(bridge)"}) {
         SCOPED_TRACE(chunk);
         BridgeWorld w(Files({{"a/onClose.lua", chunk}, {"b/onLoad.lua", ""}}));
         zvtest::CallHandler before([] {});
@@ -150,19 +155,21 @@ TEST(BridgeSave, TheSavedLevelOnlyRisesAndIsWrittenWithTheCurrentRoomsList) {
         {"Project.project_bridge_set_saved_level(bridge, 2)", 2, "one", true},
         {"Project.project_bridge_set_saved_level(bridge, 2)", 2, "one", false}, // equal: nothing
         {"Project.project_bridge_set_saved_level(bridge, 1)", 2, "one", false}, // lower: nothing
-        {"Project.project_bridge_load_room(bridge, 'two') Project.project_bridge_set_saved_level(bridge, 3)", 3,
-         "two", true},
+        {"Project.project_bridge_load_room(bridge, 'two') "
+         "Project.project_bridge_set_saved_level(bridge, 3)",
+         3, "two", true},
     };
     for (const Step& step : steps) {
         std::remove(saved.c_str());
         ASSERT_TRUE(w.run(step.chunk)) << w.debugLog();
         EXPECT_EQ(save.priority, step.priority) << step.chunk;
         EXPECT_EQ(save.file, step.level) << step.chunk;
-        ASSERT_TRUE(w.run(std::string("assert(Project.project_bridge_saved_level(bridge) == '") + step.level + "')"))
+        ASSERT_TRUE(w.run(std::string("assert(Project.project_bridge_saved_level(bridge) == '") +
+                          step.level + "')"))
             << w.debugLog();
         if (step.written)
-            EXPECT_EQ(w.world->folder.dir().read("save.xml"), saveFile(step.priority, step.level)) << step.chunk;
-        else
-            EXPECT_FALSE(exists(saved)) << step.chunk;
+            EXPECT_EQ(w.world->folder.dir().read("save.xml"), saveFile(step.priority, step.level))
+                << step.chunk;
+        else EXPECT_FALSE(exists(saved)) << step.chunk;
     }
 }

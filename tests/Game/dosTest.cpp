@@ -31,7 +31,9 @@ std::vector<std::string> changes(const type_automaton& d, unsigned char fill) {
     std::vector<std::string> out;
     for (int y = 0; y < type_automaton::Rows; ++y)
         for (int x = 0; x < type_automaton::Columns; ++x)
-            if (d.cells[y][x] != fill) out.push_back(std::to_string(x) + "," + std::to_string(y) + "=" + std::to_string(d.cells[y][x]));
+            if (d.cells[y][x] != fill)
+                out.push_back(std::to_string(x) + "," + std::to_string(y) + "=" +
+                              std::to_string(d.cells[y][x]));
     return out;
 }
 
@@ -50,7 +52,9 @@ protected:
     }
     void TearDown() override { TypeScene::haveLoaded = false; }
 
-    void key(KeyCode code, char16_t ch, bool down) { cor->getInput()->setKeyState(code, ch, down, 0); }
+    void key(KeyCode code, char16_t ch, bool down) {
+        cor->getInput()->setKeyState(code, ch, down, 0);
+    }
 
     zvtest::DrawRecorder renderer; // outlives the hub, which the world's core deletes
     GameWorld world;
@@ -64,17 +68,25 @@ TEST_F(Grid, WritesAndCentringStayInsideTheGrid) {
         std::function<void(type_automaton&)> act;
         std::vector<std::string> changed; // against a grid of 'x' (120)
     } cases[] = {
-        {"ABC inverse", [](auto& d) { d.set(0, 0, std::string("ABC"), true); }, {"0,0=193", "1,0=194", "2,0=195"}},
-        {"an inverse byte written plainly stays inverse", [](auto& d) { d.set(4, 4, (unsigned char)200, false); },
+        {"ABC inverse",
+         [](auto& d) { d.set(0, 0, std::string("ABC"), true); },
+         {"0,0=193", "1,0=194", "2,0=195"}},
+        {"an inverse byte written plainly stays inverse",
+         [](auto& d) { d.set(4, 4, (unsigned char)200, false); },
          {"4,4=200"}},
-        {"five letters at column 38 stop at 39", [](auto& d) { d.set(38, 5, std::string("hello"), false); },
+        {"five letters at column 38 stop at 39",
+         [](auto& d) { d.set(38, 5, std::string("hello"), false); },
          {"38,5=104", "39,5=101"}},
-        {"the engine's String form", [](auto& d) { d.set(1, 1, String("hi"), false); }, {"1,1=104", "2,1=105"}},
-        {"columns left of the grid are skipped", [](auto& d) { d.set(-2, 3, std::string("abcde"), false); },
+        {"the engine's String form",
+         [](auto& d) { d.set(1, 1, String("hi"), false); },
+         {"1,1=104", "2,1=105"}},
+        {"columns left of the grid are skipped",
+         [](auto& d) { d.set(-2, 3, std::string("abcde"), false); },
          {"0,3=99", "1,3=100", "2,3=101"}},
         {"single cells outside the grid",
          [](auto& d) {
-             for (auto [x, y] : {std::pair{40, 0}, {-1, 0}, {0, 24}, {0, -1}, {INT_MAX, INT_MAX}, {INT_MIN, 0}})
+             for (auto [x, y] :
+                  {std::pair{40, 0}, {-1, 0}, {0, 24}, {0, -1}, {INT_MAX, INT_MAX}, {INT_MIN, 0}})
                  d.set(x, y, (unsigned char)'z', true);
          },
          {}},
@@ -87,12 +99,15 @@ TEST_F(Grid, WritesAndCentringStayInsideTheGrid) {
              d.set(INT_MIN, 0, std::string("abc"), false);
          },
          {}},
-        {"centred in 10 with blanks", [](auto& d) { d.set_centered(0, 0, 10, std::string("abc"), true, false); },
-         {"0,0=32", "1,0=32", "2,0=32", "3,0=97", "4,0=98", "5,0=99", "6,0=32", "7,0=32", "8,0=32", "9,0=32"}},
+        {"centred in 10 with blanks",
+         [](auto& d) { d.set_centered(0, 0, 10, std::string("abc"), true, false); },
+         {"0,0=32", "1,0=32", "2,0=32", "3,0=97", "4,0=98", "5,0=99", "6,0=32", "7,0=32", "8,0=32",
+          "9,0=32"}},
         {"centred inverse: the field's blanks too",
          [](auto& d) { d.set_centered(0, 1, 4, std::string("ab"), true, true); },
          {"0,1=160", "1,1=225", "2,1=226", "3,1=160"}},
-        {"centred without blanks", [](auto& d) { d.set_centered(0, 1, 7, std::string("ab"), false, false); },
+        {"centred without blanks",
+         [](auto& d) { d.set_centered(0, 1, 7, std::string("ab"), false, false); },
          {"2,1=97", "3,1=98"}},
         {"a longer text keeps its closing bracket",
          [](auto& d) { d.set_centered(0, 2, 5, String("[abcdefghi]"), false, false); },
@@ -100,21 +115,29 @@ TEST_F(Grid, WritesAndCentringStayInsideTheGrid) {
         {"a longer text without one is only cut",
          [](auto& d) { d.set_centered(0, 2, 3, std::string("abcdef"), false, false); },
          {"0,2=97", "1,2=98", "2,2=99"}},
-        {"a text exactly as wide starts at x", [](auto& d) { d.set_centered(36, 3, 4, std::string("abcd"), true, false); },
+        {"a text exactly as wide starts at x",
+         [](auto& d) { d.set_centered(36, 3, 4, std::string("abcd"), true, false); },
          {"36,3=97", "37,3=98", "38,3=99", "39,3=100"}},
-        {"width 1 keeps only the bracket", [](auto& d) { d.set_centered(0, 4, 1, std::string("ab]"), true, false); },
+        {"width 1 keeps only the bracket",
+         [](auto& d) { d.set_centered(0, 4, 1, std::string("ab]"), true, false); },
          {"0,4=93"}},
-        {"width 0 writes nothing", [](auto& d) { d.set_centered(0, 4, 0, std::string("ab]"), true, false); }, {}},
-        {"a negative width writes nothing", [](auto& d) { d.set_centered(5, 4, -3, std::string("abc"), true, true); },
+        {"width 0 writes nothing",
+         [](auto& d) { d.set_centered(0, 4, 0, std::string("ab]"), true, false); },
+         {}},
+        {"a negative width writes nothing",
+         [](auto& d) { d.set_centered(5, 4, -3, std::string("abc"), true, true); },
          {}},
         {"a field reaching past both edges",
          [](auto& d) {
-             d.set_centered(-1000, 6, 2000, std::string("abc"), false, false); // from column -2: only "c"
-             d.set_centered(30, 7, INT_MAX, std::string("a"), true, false);   // blanks 30 to 39, the text far right
+             d.set_centered(-1000, 6, 2000, std::string("abc"), false,
+                            false); // from column -2: only "c"
+             d.set_centered(30, 7, INT_MAX, std::string("a"), true,
+                            false); // blanks 30 to 39, the text far right
          },
-         {"0,6=99", "30,7=32", "31,7=32", "32,7=32", "33,7=32", "34,7=32", "35,7=32", "36,7=32", "37,7=32", "38,7=32",
-          "39,7=32"}},
-        {"centred on a row outside the grid", [](auto& d) { d.set_centered(0, 24, 40, std::string("abc"), true, true); },
+         {"0,6=99", "30,7=32", "31,7=32", "32,7=32", "33,7=32", "34,7=32", "35,7=32", "36,7=32",
+          "37,7=32", "38,7=32", "39,7=32"}},
+        {"centred on a row outside the grid",
+         [](auto& d) { d.set_centered(0, 24, 40, std::string("abc"), true, true); },
          {}},
     };
     for (const Case& c : cases) {
@@ -138,14 +161,17 @@ TEST_F(Grid, ReadsGiveTheCellsByteOrNothing) {
 
 TEST_F(Grid, ScrollingMovesWholeRowsAndBlanksTheOneLeftBehind) {
     type_automaton d;
-    for (int y = 0; y < type_automaton::Rows; ++y) d.set(0, y, std::string(40, char('A' + y)), false);
+    for (int y = 0; y < type_automaton::Rows; ++y)
+        d.set(0, y, std::string(40, char('A' + y)), false);
     d.scroll();
     for (int y = 0; y < 23; ++y) EXPECT_EQ(d.cells[y][39], 'A' + y + 1) << y;
     EXPECT_EQ(std::string(reinterpret_cast<char*>(d.cells[23]), 40), std::string(40, ' '));
     d.rscroll();
     EXPECT_EQ(std::string(reinterpret_cast<char*>(d.cells[0]), 40), std::string(40, ' '));
     for (int y = 1; y < 24; ++y)
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(d.cells[y]), 40), std::string(40, char('A' + y))) << y;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(d.cells[y]), 40),
+                  std::string(40, char('A' + y)))
+            << y;
     d.clear();
     EXPECT_EQ(changes(d, ' '), std::vector<std::string>{});
 }
@@ -169,7 +195,13 @@ TEST_F(Typing, KeysWriteMoveAndEnterBytes) {
         int endX, endY;
         std::vector<std::string> changed; // against a blank grid
     } cases[] = {
-        {"a letter at the last cell wraps to the first", 39, 23, {typed('a'), up(KEY_a)}, 0, 0, {"39,23=97"}},
+        {"a letter at the last cell wraps to the first",
+         39,
+         23,
+         {typed('a'), up(KEY_a)},
+         0,
+         0,
+         {"39,23=97"}},
         {"two letters", 5, 2, {typed('H'), typed('i')}, 7, 2, {"5,2=72", "6,2=105"}},
         {"left at the first cell goes to the last", 0, 0, {down(KEY_LEFT)}, 39, 23, {}},
         {"backspace moves back and erases nothing", 6, 2, {down(KEY_BACKSPACE, 8)}, 5, 2, {}},
@@ -178,25 +210,61 @@ TEST_F(Typing, KeysWriteMoveAndEnterBytes) {
         {"down on row 23 goes to row 0", 5, 23, {down(KEY_DOWN)}, 5, 0, {}},
         {"return: the next row's first column", 7, 3, {down(KEY_RETURN, 13)}, 0, 4, {}},
         {"return on the last row", 7, 23, {down(KEY_RETURN, 13)}, 0, 0, {}},
-        {"left control, 6, 5", 3, 1, {down(KEY_LCTRL), down(KEY_6, '6'), down(KEY_5, '5'), up(KEY_LCTRL)}, 4, 1, {"3,1=65"}},
-        {"right control, 2, 5, 6 wraps to 0", 3, 1,
-         {down(KEY_RCTRL), down(KEY_2, '2'), down(KEY_5, '5'), down(KEY_6, '6'), up(KEY_RCTRL)}, 4, 1, {"3,1=0"}},
-        {"keypad digits and letters are not taken while control is held", 3, 1,
-         {down(KEY_LCTRL), down(KEY_KP6, '6'), down(KEY_KP5, '5'), typed('a'), down(KEY_RIGHT), up(KEY_LCTRL)}, 4, 1,
+        {"left control, 6, 5",
+         3,
+         1,
+         {down(KEY_LCTRL), down(KEY_6, '6'), down(KEY_5, '5'), up(KEY_LCTRL)},
+         4,
+         1,
+         {"3,1=65"}},
+        {"right control, 2, 5, 6 wraps to 0",
+         3,
+         1,
+         {down(KEY_RCTRL), down(KEY_2, '2'), down(KEY_5, '5'), down(KEY_6, '6'), up(KEY_RCTRL)},
+         4,
+         1,
          {"3,1=0"}},
-        {"two entries in a row", 3, 1,
-         {down(KEY_LCTRL), down(KEY_1, '1'), up(KEY_LCTRL), down(KEY_RCTRL), down(KEY_7, '7'), up(KEY_RCTRL)}, 5, 1,
+        {"keypad digits and letters are not taken while control is held",
+         3,
+         1,
+         {down(KEY_LCTRL), down(KEY_KP6, '6'), down(KEY_KP5, '5'), typed('a'), down(KEY_RIGHT),
+          up(KEY_LCTRL)},
+         4,
+         1,
+         {"3,1=0"}},
+        {"two entries in a row",
+         3,
+         1,
+         {down(KEY_LCTRL), down(KEY_1, '1'), up(KEY_LCTRL), down(KEY_RCTRL), down(KEY_7, '7'),
+          up(KEY_RCTRL)},
+         5,
+         1,
          {"3,1=1", "4,1=7"}},
-        {"either control key's release moves on; the other's entry goes on in the next cell", 3, 1,
-         {down(KEY_LCTRL), up(KEY_RCTRL), down(KEY_4, '4'), up(KEY_LCTRL)}, 5, 1, {"3,1=0", "4,1=68"}},
+        {"either control key's release moves on; the other's entry goes on in the next cell",
+         3,
+         1,
+         {down(KEY_LCTRL), up(KEY_RCTRL), down(KEY_4, '4'), up(KEY_LCTRL)},
+         5,
+         1,
+         {"3,1=0", "4,1=68"}},
         {"F3 makes typed letters inverse", 0, 0, {down(KEY_F3), typed('a')}, 1, 0, {"0,0=225"}},
         {"F3 again turns it off", 0, 0, {down(KEY_F3), down(KEY_F3), typed('a')}, 1, 0, {"0,0=97"}},
-        {"keys that do nothing", 2, 2,
-         {down(KEY_LSHIFT), down(KEY_ESCAPE, 27), down(KEY_TAB, 9), down(KEY_LALT, 'x'), down(KEY_NUMLOCK, 'x'),
-          down(KEY_COMPOSE, 'x'), down(KEY_HOME), down(KEY_KP5), up(KEY_a), up(KEY_RETURN)},
-         2, 2, {}},
-        {"a character's low byte: e acute and a smiley", 0, 0, {down(KEY_UNKNOWN, u'\u00e9'), down(KEY_UNKNOWN, u'\u263a')},
-         2, 0, {"0,0=233", "1,0=58"}},
+        {"keys that do nothing",
+         2,
+         2,
+         {down(KEY_LSHIFT), down(KEY_ESCAPE, 27), down(KEY_TAB, 9), down(KEY_LALT, 'x'),
+          down(KEY_NUMLOCK, 'x'), down(KEY_COMPOSE, 'x'), down(KEY_HOME), down(KEY_KP5), up(KEY_a),
+          up(KEY_RETURN)},
+         2,
+         2,
+         {}},
+        {"a character's low byte: e acute and a smiley",
+         0,
+         0,
+         {down(KEY_UNKNOWN, u'\u00e9'), down(KEY_UNKNOWN, u'\u263a')},
+         2,
+         0,
+         {"0,0=233", "1,0=58"}},
         {"a keypad digit without control types", 0, 0, {down(KEY_KP5, '5')}, 1, 0, {"0,0=53"}},
     };
     for (const Case& c : cases) {
@@ -234,8 +302,8 @@ TEST_F(Typing, ACursorPutOutsideTheGridWritesNothingAndComesBack) {
         int x, y;
         int endX, endY; // after one typed letter
     } cases[] = {
-        {100, 5, 0, 6}, {-7, 5, 39, 4}, {3, 100, 4, 0}, {3, -100, 4, 23}, {INT_MAX, INT_MAX, 0, 0},
-        {INT_MIN, INT_MIN, 39, 23},
+        {100, 5, 0, 6},   {-7, 5, 39, 4},           {3, 100, 4, 0},
+        {3, -100, 4, 23}, {INT_MAX, INT_MAX, 0, 0}, {INT_MIN, INT_MIN, 39, 23},
     };
     for (const Case& c : cases) {
         freetype_automaton d;
@@ -278,7 +346,8 @@ using GridFile = Display;
 
 TEST_F(GridFile, F1WritesTheGridAndF2RestoresIt) {
     freetype_automaton d;
-    for (int i = 0; i < type_automaton::CellCount; ++i) d.cells[i / 40][i % 40] = static_cast<unsigned char>(i * 7);
+    for (int i = 0; i < type_automaton::CellCount; ++i)
+        d.cells[i / 40][i % 40] = static_cast<unsigned char>(i * 7);
     const std::string grid(reinterpret_cast<const char*>(d.cells), type_automaton::CellCount);
     world.folder.dir().write("ascii.obj", "an older grid");
     key(KEY_F1, 0, true);
@@ -298,10 +367,14 @@ TEST_F(GridFile, LoadingTakesWhatTheFileHoldsUpToTheGrid) {
         std::vector<std::string> changed; // against a blank grid
     } cases[] = {
         {"no file", [](const zvtest::TempDir&) {}, {}},
-        {"ten bytes", [](const zvtest::TempDir& dir) { dir.write("ascii.obj", "0123456789"); },
-         {"0,0=48", "1,0=49", "2,0=50", "3,0=51", "4,0=52", "5,0=53", "6,0=54", "7,0=55", "8,0=56", "9,0=57"}},
+        {"ten bytes",
+         [](const zvtest::TempDir& dir) { dir.write("ascii.obj", "0123456789"); },
+         {"0,0=48", "1,0=49", "2,0=50", "3,0=51", "4,0=52", "5,0=53", "6,0=54", "7,0=55", "8,0=56",
+          "9,0=57"}},
         {"an empty file", [](const zvtest::TempDir& dir) { dir.write("ascii.obj", ""); }, {}},
-        {"a folder of that name", [](const zvtest::TempDir& dir) { mkdir(dir.file("ascii.obj").c_str(), 0700); }, {}},
+        {"a folder of that name",
+         [](const zvtest::TempDir& dir) { mkdir(dir.file("ascii.obj").c_str(), 0700); },
+         {}},
     };
     for (const Case& c : cases) {
         zvtest::TempDir dir;
@@ -384,10 +457,14 @@ TEST_F(CurrentDisplay, ScriptsMakeInsertWriteScrollAndKillADisplay) {
         const char* call;
         std::vector<std::string> changed; // against a row of 'x'
     } cases[] = {
-        {"Project.type_automaton_set_centered(d, 0, 0, 4, 'ab')", {"0,0=32", "1,0=97", "2,0=98", "3,0=32"}},
-        {"Project.type_automaton_set_centered(d, 0, 0, 4, 'ab', nil)", {"0,0=32", "1,0=97", "2,0=98", "3,0=32"}},
-        {"Project.type_automaton_set_centered(d, 0, 0, 4, 'ab', false, true)", {"1,0=225", "2,0=226"}},
-        {"Project.type_automaton_set_centered(d, 0, 0, 4, 'ab', 1, true)", {"0,0=160", "1,0=225", "2,0=226", "3,0=160"}},
+        {"Project.type_automaton_set_centered(d, 0, 0, 4, 'ab')",
+         {"0,0=32", "1,0=97", "2,0=98", "3,0=32"}},
+        {"Project.type_automaton_set_centered(d, 0, 0, 4, 'ab', nil)",
+         {"0,0=32", "1,0=97", "2,0=98", "3,0=32"}},
+        {"Project.type_automaton_set_centered(d, 0, 0, 4, 'ab', false, true)",
+         {"1,0=225", "2,0=226"}},
+        {"Project.type_automaton_set_centered(d, 0, 0, 4, 'ab', 1, true)",
+         {"0,0=160", "1,0=225", "2,0=226", "3,0=160"}},
     };
     for (const Case& c : cases) {
         fill(*d, 'x');
@@ -399,7 +476,8 @@ TEST_F(CurrentDisplay, ScriptsMakeInsertWriteScrollAndKillADisplay) {
     d->set(0, 1, std::string("row one"), false);
     ASSERT_TRUE(terminal->execute("Project.type_automaton_scroll(d)"));
     EXPECT_EQ(d->get(0, 0).contents, "r");
-    ASSERT_TRUE(terminal->execute("Project.type_automaton_rscroll(d) Project.type_automaton_rscroll(d)"));
+    ASSERT_TRUE(
+        terminal->execute("Project.type_automaton_rscroll(d) Project.type_automaton_rscroll(d)"));
     EXPECT_EQ(d->get(0, 2).contents, "r");
     EXPECT_EQ(d->get(0, 1).contents, " ");
 

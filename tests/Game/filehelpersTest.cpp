@@ -38,16 +38,19 @@ TEST(TextHelpers, WhiteSpaceBaseNamesAndSuffixes) {
     for (char c : {' ', '\t', '\n', '\r'}) EXPECT_TRUE(is_whitespace(c)) << int(c);
     for (char c : {'\v', '\f', 'a', '\0'}) EXPECT_FALSE(is_whitespace(c)) << int(c);
 
-    struct Case { const char* in; const char* out; };
+    struct Case {
+        const char* in;
+        const char* out;
+    };
     for (const Case& c : {Case{"  a b \r\n", "a b"}, Case{"\t\t", ""}, Case{"x", "x"}, Case{"", ""},
                           Case{" Screen\n", "Screen"}}) {
         std::string s = c.in;
         strip_whitespace(s);
         EXPECT_EQ(s, c.out) << '"' << c.in << '"';
     }
-    for (const Case& c : {Case{"a/b/c.txt", "c"}, Case{"a/b/", "b"}, Case{"x.tar.gz", "x.tar"},
-                          Case{".hidden", ""}, Case{"plain", "plain"}, Case{"dir.d/file", "file"},
-                          Case{"///", ""}}) {
+    for (const Case& c :
+         {Case{"a/b/c.txt", "c"}, Case{"a/b/", "b"}, Case{"x.tar.gz", "x.tar"}, Case{".hidden", ""},
+          Case{"plain", "plain"}, Case{"dir.d/file", "file"}, Case{"///", ""}}) {
         std::string s = c.in;
         getBaseName(s);
         EXPECT_EQ(s, c.out) << c.in;

@@ -98,7 +98,8 @@ protected:
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
                 if (!(got.at(x, y) == want(x, y)) && ++count <= 5)
-                    first << " (" << x << ", " << y << ") " << got.at(x, y) << " not " << want(x, y);
+                    first << " (" << x << ", " << y << ") " << got.at(x, y) << " not "
+                          << want(x, y);
         return count ? std::to_string(count) + " pixels differ:" + first.str() : "";
     }
 
@@ -127,14 +128,16 @@ TEST_F(DisplayDrawn, EveryCodeIsItsGlyphScaledFromTheMarginsAndBlanksShowTheClea
 TEST_F(DisplayDrawn, AScrolledGridIsDrawnOneRowUp) {
     auto* d = new type_automaton();
     d->insert();
-    for (int i = 0; i < type_automaton::CellCount; ++i) d->cells[i / 40][i % 40] = static_cast<unsigned char>((i * 37) % 256);
+    for (int i = 0; i < type_automaton::CellCount; ++i)
+        d->cells[i / 40][i % 40] = static_cast<unsigned char>((i * 37) % 256);
     const Frame before = frame();
     d->scroll();
     const Frame after = frame();
     const int rowHeight = 8 * f;
     EXPECT_EQ(mismatches(after,
                          [&](int x, int y) {
-                             if (y >= yo && y < yo + 23 * rowHeight) return before.at(x, y + rowHeight);
+                             if (y >= yo && y < yo + 23 * rowHeight)
+                                 return before.at(x, y + rowHeight);
                              return blue; // the new bottom row is blank, the margins stay
                          }),
               "");
@@ -168,7 +171,8 @@ TEST_F(DisplayDrawn, ASheetOfAnotherSizeIsStillCutInSixteenths) {
     for (int c = 0; c < 256; ++c) d->cells[c / 40][c % 40] = static_cast<unsigned char>(c);
     EXPECT_EQ(mismatches(frame(),
                          [&](int x, int y) -> RGB {
-                             if (x < xo || y < yo || x >= xo + 280 * f || y >= yo + 192 * f) return blue;
+                             if (x < xo || y < yo || x >= xo + 280 * f || y >= yo + 192 * f)
+                                 return blue;
                              const int c = d->cells[(y - yo) / (8 * f)][(x - xo) / (7 * f)];
                              if (c == 32) return blue;
                              return {c, 255 - c, c % 2 ? 64 : 192};

@@ -125,8 +125,11 @@ TEST_F(GlyphScene, OneCellsQuadCoversItsRectangleAndItsGlyph) {
         ASSERT_EQ(scene.mesh->getPolygonCount(), 1u);
         Polygon* quad = scene.mesh->getPolygon(0);
         ASSERT_EQ(quad->getVertexCount(), 4u);
-        const double x1 = c.x0 + 7 * f, y1 = c.y0 + 8 * f, uR = c.uL + 0.0546875, vT = c.vB + 0.0625;
-        const double expected[4][5] = {{c.x0, c.y0, 0, c.uL, vT}, {x1, c.y0, 0, uR, vT}, {x1, y1, 0, uR, c.vB},
+        const double x1 = c.x0 + 7 * f, y1 = c.y0 + 8 * f, uR = c.uL + 0.0546875,
+                     vT = c.vB + 0.0625;
+        const double expected[4][5] = {{c.x0, c.y0, 0, c.uL, vT},
+                                       {x1, c.y0, 0, uR, vT},
+                                       {x1, y1, 0, uR, c.vB},
                                        {c.x0, y1, 0, c.uL, c.vB}};
         for (int i = 0; i < 4; ++i) {
             Vertex* v = quad->getVertex(i);
@@ -142,10 +145,12 @@ TEST_F(GlyphScene, OneCellsQuadCoversItsRectangleAndItsGlyph) {
 TEST_F(GlyphScene, AFullGridIsOneDrawOf3840VerticesBetweenThe2DModeAndPerspective) {
     auto* d = new type_automaton();
     d->insert();
-    for (int i = 0; i < type_automaton::CellCount; ++i) d->cells[i / 40][i % 40] = static_cast<unsigned char>(33 + i % 200);
+    for (int i = 0; i < type_automaton::CellCount; ++i)
+        d->cells[i / 40][i % 40] = static_cast<unsigned char>(33 + i % 200);
     scenePass();
-    EXPECT_EQ(sceneLog(), (std::vector<std::string>{"loadIdentity", "setOrthoMode(1280,1024)", "setVertexColor(1,1,1,1)",
-                                                     "setTexture", "drawArrays(0)", "setPerspectiveMode"}));
+    EXPECT_EQ(sceneLog(), (std::vector<std::string>{"loadIdentity", "setOrthoMode(1280,1024)",
+                                                    "setVertexColor(1,1,1,1)", "setTexture",
+                                                    "drawArrays(0)", "setPerspectiveMode"}));
     ASSERT_EQ(renderer.draws.size(), 1u);
     const auto& draw = renderer.draws[0];
     EXPECT_EQ(draw.type, Mesh::MESH_QUADS);
@@ -168,17 +173,19 @@ TEST_F(GlyphScene, AFullGridIsOneDrawOf3840VerticesBetweenThe2DModeAndPerspectiv
     d->cells[23][39] = 32 | 128;
     scenePass();
     ASSERT_EQ(renderer.draws.size(), 1u);
-    EXPECT_EQ(renderer.draws[0].arrays[0],
-              (std::vector<float>{80, 128, 0, 108, 128, 0, 108, 160, 0, 80, 160, 0,        // (0, 0): 160
-                                  108, 128, 0, 136, 128, 0, 136, 160, 0, 108, 160, 0,      // (1, 0): 0
-                                  1172, 864, 0, 1200, 864, 0, 1200, 896, 0, 1172, 896, 0})); // (39, 23)
+    EXPECT_EQ(
+        renderer.draws[0].arrays[0],
+        (std::vector<float>{80,   128, 0, 108,  128, 0, 108,  160, 0, 80,   160, 0, // (0, 0): 160
+                            108,  128, 0, 136,  128, 0, 136,  160, 0, 108,  160, 0, // (1, 0): 0
+                            1172, 864, 0, 1200, 864, 0, 1200, 896, 0, 1172, 896, 0})); // (39, 23)
     EXPECT_EQ(renderer.liveTextures().size(), 1u); // the sheet was loaded once
 
     // A blank grid draws no quad, but the modes still switch there and back.
     d->clear();
     scenePass();
-    EXPECT_EQ(sceneLog(), (std::vector<std::string>{"loadIdentity", "setOrthoMode(1280,1024)", "setVertexColor(1,1,1,1)",
-                                                     "setTexture", "drawArrays(0)", "setPerspectiveMode"}));
+    EXPECT_EQ(sceneLog(), (std::vector<std::string>{"loadIdentity", "setOrthoMode(1280,1024)",
+                                                    "setVertexColor(1,1,1,1)", "setTexture",
+                                                    "drawArrays(0)", "setPerspectiveMode"}));
     EXPECT_FALSE(renderer.draws.at(0).has(0));
 }
 
@@ -207,14 +214,17 @@ TEST_F(GlyphScene, OnlyTheCurrentDisplayIsDrawn) {
 
 TEST_F(GlyphScene, AMissingSheetGivesTheDefaultTextureAndTheGridIsStillLaidOut) {
     writeSheet(world.folder.dir(), "default.png", 4);
-    Texture* fallback = CoreServices::getInstance()->getMaterialManager()->createTextureFromFile("default.png", false, false);
+    Texture* fallback = CoreServices::getInstance()->getMaterialManager()->createTextureFromFile(
+        "default.png", false, false);
     ASSERT_NE(fallback, nullptr);
     std::remove(world.folder.dir().file("media/english.png").c_str());
 
     zvtest::LogCapture log;
     auto* d = new type_automaton();
     d->insert();
-    EXPECT_EQ(log.take(), "Error opening png file\nError loading media/english.png\nError loading image, using default texture.\n");
+    EXPECT_EQ(log.take(),
+              "Error opening png file\nError loading media/english.png\nError loading image, using "
+              "default texture.\n");
     EXPECT_EQ(TypeScene::englishTexture, fallback);
     for (int y = 0; y < 24; ++y) d->set(0, y, std::string(40, 'A'), false);
     scenePass();

@@ -79,13 +79,16 @@ public:
 
 TEST_F(Rooms, EntriesAreSplitAtNewlinesReturnsAndCommasAndTakenVerbatim) {
     start(content({folder("f1", "one"), folder("f2", "two"), folder("dir.XML", "upper")}));
-    struct Case { const char* list; const char* loads; } cases[] = {
+    struct Case {
+        const char* list;
+        const char* loads;
+    } cases[] = {
         {"f1,,f2", "one load true\ntwo load true\n"},
         {"f1\r\nf2", "one load true\ntwo load true\n"},
         {"f1,f2,", "one load true\ntwo load true\n"},
         {",f2\nf1", "two load true\none load true\n"},
-        {" f1", ""},                       // the blank is part of the name: no such folder
-        {"dir.XML", "upper load true\n"},  // endings are case-sensitive: a folder, not a document
+        {" f1", ""},                      // the blank is part of the name: no such folder
+        {"dir.XML", "upper load true\n"}, // endings are case-sensitive: a folder, not a document
         {"", ""},
     };
     for (const Case& c : cases) {
@@ -127,8 +130,9 @@ TEST_F(Rooms, ScreensAndScenesOnRequest) {
     room = insert("lit");
     ASSERT_NE(room->screen, nullptr);
     ASSERT_NE(room->scene, nullptr);
-    EXPECT_EQ(room->owned, (std::vector<Zivuvuri::EventDispatcher*>{static_cast<Zivuvuri::EventDispatcher*>(room->screen),
-                                                                    static_cast<Zivuvuri::EventDispatcher*>(room->scene)}));
+    EXPECT_EQ(room->owned, (std::vector<Zivuvuri::EventDispatcher*>{
+                               static_cast<Zivuvuri::EventDispatcher*>(room->screen),
+                               static_cast<Zivuvuri::EventDispatcher*>(room->scene)}));
     room->die();
     EXPECT_TRUE(room->owned.empty()); // deleted at once
     frame();
@@ -139,18 +143,21 @@ TEST_F(Rooms, ScreensAndScenesOnRequest) {
 }
 
 TEST_F(Rooms, TicksIsTheRoomsOwnFrameAndUpdatesRunEveryTick) {
-    start(content({folder("f1", "one"), {{"bad/onUpdate.lua", "this is not lua"}},
+    start(content({folder("f1", "one"),
+                   {{"bad/onUpdate.lua", "this is not lua"}},
                    {{"failing/onUpdate.lua", "error('each tick')"}}}));
     insert("bad,f1,failing"); // a chunk that does not compile is skipped without a message
     ASSERT_EQ(expectedRoom->update_functions.size(), 3u);
     EXPECT_EQ(expectedRoom->update_functions[0], nullptr);
     frame();
     frame();
-    EXPECT_EQ(world->debugLog(), "one load true\n"
-                                 "one update 1\n"
-                                 "Error running: LUA_ERRRUN\nLUA ERROR: [string \"error('each tick')\"]:1: each tick\n"
-                                 "one update 2\n"
-                                 "Error running: LUA_ERRRUN\nLUA ERROR: [string \"error('each tick')\"]:1: each tick\n");
+    EXPECT_EQ(
+        world->debugLog(),
+        "one load true\n"
+        "one update 1\n"
+        "Error running: LUA_ERRRUN\nLUA ERROR: [string \"error('each tick')\"]:1: each tick\n"
+        "one update 2\n"
+        "Error running: LUA_ERRRUN\nLUA ERROR: [string \"error('each tick')\"]:1: each tick\n");
 }
 
 TEST_F(Rooms, ARoomInsertedDuringAFrameSeesZeroThenOne) {
@@ -171,7 +178,8 @@ TEST_F(Rooms, ARoomInsertedDuringAFrameSeesZeroThenOne) {
 
 TEST_F(Rooms, ARoomDyingInItsOwnUpdateFinishesThatTickAndRunsNoMore) {
     start(content({{{"a/onUpdate.lua", "debugPrint('first') kill()"}},
-                   {{"b/onUpdate.lua", "debugPrint('second')"}, {"b/onClose.lua", "debugPrint('closing') kill()"}}}));
+                   {{"b/onUpdate.lua", "debugPrint('second')"},
+                    {"b/onClose.lua", "debugPrint('closing') kill()"}}}));
     room_auto* room = insert("a,b");
     zvtest::CallHandler listener([] {});
     cor->getInput()->addEventListener(&listener, 1);
@@ -181,7 +189,7 @@ TEST_F(Rooms, ARoomDyingInItsOwnUpdateFinishesThatTickAndRunsNoMore) {
     // the room is reaped once.
     EXPECT_EQ(world->debugLog(), "first\nclosing\nsecond\n");
     EXPECT_TRUE(cor->getInput()->handlerEntries.empty()); // every listener of the input
-    EXPECT_EQ(room_auto::singleton(), nullptr);            // a reaped room is no longer current
+    EXPECT_EQ(room_auto::singleton(), nullptr);           // a reaped room is no longer current
     (void)room;
 }
 
@@ -226,6 +234,6 @@ TEST_F(Rooms, ADeletedRoomIsNeitherCurrentNorAListener) {
     delete room; // as a script's delete row would, without dying
     EXPECT_EQ(room_auto::singleton(), nullptr);
     EXPECT_EQ(listensFor(), 0);
-    frame(); // the emptied element is erased
+    frame();                        // the emptied element is erased
     EXPECT_EQ(automata.size(), 1u); // the terminal
 }

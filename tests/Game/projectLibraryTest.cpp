@@ -50,7 +50,8 @@ TEST(ProjectRows, TheTableAndTheLibraryHoldTheListedRowsInOrder) {
     std::vector<std::string> expected;
     for (const auto& row : listed) expected.push_back(row.second);
     std::vector<std::string> names;
-    for (const luaL_Reg* row = projectRegistrationTable(); row->name; ++row) names.push_back(row->name);
+    for (const luaL_Reg* row = projectRegistrationTable(); row->name; ++row)
+        names.push_back(row->name);
     EXPECT_EQ(names, expected);
 
     // The global table holds those functions and nothing else.
@@ -62,7 +63,8 @@ TEST(ProjectRows, TheTableAndTheLibraryHoldTheListedRowsInOrder) {
 
 TEST(ProjectRows, WrongTypesAreArgumentErrorsNamingTheArgument) {
     ProjectChunks p;
-    ASSERT_EQ(p.run("q = Vuzaruve.Quaternion(1, 0, 0, 0) a = Project.NumberArray() d = Project.type_automaton() "
+    ASSERT_EQ(p.run("q = Vuzaruve.Quaternion(1, 0, 0, 0) a = Project.NumberArray() d = "
+                    "Project.type_automaton() "
                     "f = Project.freetype_automaton()"),
               "");
     const struct {
@@ -72,8 +74,8 @@ TEST(ProjectRows, WrongTypesAreArgumentErrorsNamingTheArgument) {
         {"Project.automaton_get_done(1)", 1},
         {"Project.automaton_tick(nil)", 1},
         {"Project.project_bridge_help(b, {})", 2},
-        {"Project.project_bridge_room_id(b, 5)", 2},        // a number is not a string here
-        {"Project.NumberArray_push_back(a, '1')", 2},       // nor a numeric string a number
+        {"Project.project_bridge_room_id(b, 5)", 2},  // a number is not a string here
+        {"Project.NumberArray_push_back(a, '1')", 2}, // nor a numeric string a number
         {"Project.NumberArray_get(a)", 2},
         {"Project.project_bridge_qmult(b, q, 1)", 3},
         {"Project.project_bridge_Slerp(b, 'x', q, q)", 2},
@@ -86,7 +88,9 @@ TEST(ProjectRows, WrongTypesAreArgumentErrorsNamingTheArgument) {
         {"Project.type_automaton_load_text(d, 'ascii.obj')", 2}, // a Lua string is refused
         {"Project.type_automaton_save_text(d, 'ascii.obj')", 2},
     };
-    for (const auto& c : cases) EXPECT_TRUE(isArgumentError(p.run(c.chunk), c.position)) << c.chunk << "\n" << p.run(c.chunk);
+    for (const auto& c : cases)
+        EXPECT_TRUE(isArgumentError(p.run(c.chunk), c.position)) << c.chunk << "\n"
+                                                                 << p.run(c.chunk);
     EXPECT_EQ(p.run("Vuzaruve.delete_Quaternion(q) Project.delete_NumberArray(a) "
                     "Project.delete_type_automaton(d) Project.delete_freetype_automaton(f)"),
               "");
@@ -100,8 +104,8 @@ TEST(ProjectRows, SettersStoreByTheIntegerRuleWithoutATypeTest) {
         const char* value;
         const char* stored;
     } cases[] = {
-        {"2.5", "2"}, {"3.5", "4"}, {"-2.5", "-2"}, {"2.7", "3"}, {"-2.7", "-3"}, {"{}", "0"}, {"'x'", "0"},
-        {"'7'", "7"}, {"nil", "0"},
+        {"2.5", "2"}, {"3.5", "4"}, {"-2.5", "-2"}, {"2.7", "3"}, {"-2.7", "-3"},
+        {"{}", "0"},  {"'x'", "0"}, {"'7'", "7"},   {"nil", "0"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(p.eval(std::string("(function() Project.automaton_set_rollover(a, ") + c.value +
@@ -137,7 +141,7 @@ TEST(ProjectRows, NullResultsAreNil) {
         const char* result;
     } cases[] = {
         {"Project.EntityArray_get(entities, 0) == entity", "true"},
-        {"Project.EntityArray_get(entities, 1)", "nil"},  // a null element
+        {"Project.EntityArray_get(entities, 1)", "nil"}, // a null element
         {"Project.EntityArray_get(entities, 2)", "nil"},
         {"Project.EntityArray_get(entities, -1)", "nil"},
         {"Project.EntityArray_size(entities)", "2"},
@@ -148,7 +152,8 @@ TEST(ProjectRows, NullResultsAreNil) {
     };
     for (const auto& c : cases) EXPECT_EQ(p.eval(c.expression), c.result) << c.expression;
     // A display has no scene before it is inserted.
-    EXPECT_EQ(p.eval("(function() local d = Project.type_automaton() local s = Project.type_automaton_displayScene(d) "
+    EXPECT_EQ(p.eval("(function() local d = Project.type_automaton() local s = "
+                     "Project.type_automaton_displayScene(d) "
                      "Project.delete_type_automaton(d) return s end)()"),
               "nil");
 }
@@ -161,11 +166,16 @@ TEST(ProjectRows, OptionalArgumentsAreRecognisedByTheirLuaType) {
     const struct {
         const char* extra;
         bool shortest;
-    } slerps[] = {{"", false}, {", true", true}, {", false", false}, {", 1", false}, {", nil", false}};
+    } slerps[] = {
+        {"", false}, {", true", true}, {", false", false}, {", 1", false}, {", nil", false}};
     for (const auto& c : slerps) {
-        ASSERT_EQ(p.run(std::string("r = Project.project_bridge_Slerp(b, 0.25, p, q") + c.extra + ")"), "") << c.extra;
+        ASSERT_EQ(
+            p.run(std::string("r = Project.project_bridge_Slerp(b, 0.25, p, q") + c.extra + ")"),
+            "")
+            << c.extra;
         auto* r = p.pointer<Zivuvuri::Quaternion>("r");
-        const Zivuvuri::Quaternion expected = Zivuvuri::Quaternion::Slerp(0.25, from, to, c.shortest);
+        const Zivuvuri::Quaternion expected =
+            Zivuvuri::Quaternion::Slerp(0.25, from, to, c.shortest);
         EXPECT_EQ(std::vector<double>({r->w, r->x, r->y, r->z}),
                   std::vector<double>({expected.w, expected.x, expected.y, expected.z}))
             << c.extra;
@@ -197,7 +207,10 @@ TEST(ProjectRows, OptionalArgumentsAreRecognisedByTheirLuaType) {
         std::string row;
         for (int x = 0; x < 6; ++x) {
             const unsigned char cell = display->cells[0][x];
-            row += cell == 32 ? '.' : cell == (32 | 128) ? '#' : cell >= 128 ? char((cell & 127) - 32) : char(cell);
+            row += cell == 32           ? '.'
+                   : cell == (32 | 128) ? '#'
+                   : cell >= 128        ? char((cell & 127) - 32)
+                                        : char(cell);
         }
         EXPECT_EQ(row, c.row0) << c.call;
     }
@@ -230,7 +243,10 @@ TEST(ProjectRows, AnAutomatonInsertedTwiceIsListedOnce) {
         const char* end; // how the twice-inserted automaton goes
     } cases[] = {{"Project.delete_automaton(a)"}, {"Project.automaton_die(a)"}};
     for (const auto& c : cases) {
-        ASSERT_EQ(p.run("a = Project.automaton() Project.automaton_insert(a) Project.automaton_insert(a)"), "");
+        ASSERT_EQ(
+            p.run(
+                "a = Project.automaton() Project.automaton_insert(a) Project.automaton_insert(a)"),
+            "");
         auto* a = p.pointer<automaton>("a");
         EXPECT_EQ(listed(a), 1) << c.end;
         ASSERT_EQ(p.run(c.end), "");
@@ -253,14 +269,18 @@ TEST(ProjectRows, AnAutomatonInsertedTwiceIsListedOnce) {
 
 // The automaton rows serve every automaton class and reach the object's own overrides.
 TEST(ProjectRows, AutomatonRowsRunTheRoomsOwnMembers) {
-    ProjectChunks p(zvtest::withStartupModules({{"r/onLoad.lua", "debugPrint('load')"},
-                              {"r/onUpdate.lua", "debugPrint('update ' .. ticks)"},
-                              {"r/onClose.lua", "debugPrint('close')"}}));
+    ProjectChunks p(
+        zvtest::withStartupModules({{"r/onLoad.lua", "debugPrint('load')"},
+                                    {"r/onUpdate.lua", "debugPrint('update ' .. ticks)"},
+                                    {"r/onClose.lua", "debugPrint('close')"}}));
     auto* room = new room_auto("r", false);
     p.setPointer("room", room);
-    ASSERT_EQ(p.run("Project.automaton_insert(room) Project.automaton_tick(room) Project.automaton_die(room) "
-                    "Project.automaton_tick(room) debugPrint(tostring(Project.automaton_get_done(room)))"),
-              "");
+    ASSERT_EQ(
+        p.run(
+            "Project.automaton_insert(room) Project.automaton_tick(room) "
+            "Project.automaton_die(room) "
+            "Project.automaton_tick(room) debugPrint(tostring(Project.automaton_get_done(room)))"),
+        "");
     EXPECT_EQ(p.world.debugLog(), "load\nupdate 0\nclose\ntrue\n");
     reap_automata();
     EXPECT_EQ(listed(room), 0);

@@ -43,12 +43,15 @@ struct Rgb {
 };
 
 // An 8-bit colour from its hexadecimal form, as the drawings write it.
-Rgb hex(unsigned value) { return {int(value >> 16 & 0xff), int(value >> 8 & 0xff), int(value & 0xff)}; }
+Rgb hex(unsigned value) {
+    return {int(value >> 16 & 0xff), int(value >> 8 & 0xff), int(value & 0xff)};
+}
 
 // What the garden's "dusk" filter makes of a colour (media/material/dusk.frag).
 Rgb dusk(Rgb c) {
     auto channel = [](double v) { return int(std::lround(std::min(1.0, v) * 255)); };
-    return {channel(c.r / 255.0 * 0.75), channel(c.g / 255.0 * 0.5), channel(c.b / 255.0 * 0.75 + 0.125)};
+    return {channel(c.r / 255.0 * 0.75), channel(c.g / 255.0 * 0.5),
+            channel(c.b / 255.0 * 0.75 + 0.125)};
 }
 
 std::string show(Rgb c) {
@@ -77,14 +80,17 @@ public:
         return png.ok && png.colorType == zvtest::PNG_RGBA && png.bitDepth == 8;
     }
     Rgb at(int x, int y) const {
-        if (x < 0 || y < 0 || unsigned(x) >= png.width || unsigned(y) >= png.height) return {-1, -1, -1};
+        if (x < 0 || y < 0 || unsigned(x) >= png.width || unsigned(y) >= png.height)
+            return {-1, -1, -1};
         const uint8_t* p = &png.rows[(size_t(y) * png.width + size_t(x)) * 4];
         return {p[0], p[1], p[2]};
     }
     zvtest::PngImage png;
 };
 
-bool near(Rgb a, Rgb b) { return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2; }
+bool near(Rgb a, Rgb b) {
+    return std::abs(a.r - b.r) <= 2 && std::abs(a.g - b.g) <= 2 && std::abs(a.b - b.b) <= 2;
+}
 
 // A point of a 600-unit drawing and the colour expected there.
 struct Spot {
@@ -109,7 +115,9 @@ struct Grid {
         std::memmove(cells[1], cells[0], sizeof cells - Columns);
         std::memset(cells[0], ' ', Columns);
     }
-    std::string bytes() const { return std::string(reinterpret_cast<const char*>(cells), sizeof cells); }
+    std::string bytes() const {
+        return std::string(reinterpret_cast<const char*>(cells), sizeof cells);
+    }
 
     unsigned char cells[Rows][Columns];
     int cursorX = 0, cursorY = 0;
@@ -121,11 +129,15 @@ struct Grid {
 class GridLook {
 public:
     GridLook(int width, int height)
-        : f(std::min(width / 280, height / 192)), xo((width - 280 * f) / 2), yo((height - 192 * f) / 2),
+        : f(std::min(width / 280, height / 192)),
+          xo((width - 280 * f) / 2),
+          yo((height - 192 * f) / 2),
           sheet(zvtest::readPng(ZV_GLYPH_SHEET)) {}
 
     bool ok() const { return f > 0 && sheet.ok && sheet.width == 128 && sheet.height == 128; }
-    bool inside(int x, int y) const { return x >= xo && y >= yo && x < xo + 280 * f && y < yo + 192 * f; }
+    bool inside(int x, int y) const {
+        return x >= xo && y >= yo && x < xo + 280 * f && y < yo + 192 * f;
+    }
     // The top-left pixel of a cell.
     int left(int column) const { return xo + 7 * f * column; }
     int top(int row) const { return yo + 8 * f * row; }
@@ -137,7 +149,8 @@ public:
         if (column == g.cursorX && row == g.cursorY && gy == 7) return {255, 255, 255};
         const unsigned char c = g.cells[row][column];
         if (c == ' ') return {0, 0, 0};
-        const uint8_t* p = &sheet.rows[(size_t((c / 16) * 8 + gy) * sheet.width + (c % 16) * 8 + gx) * 4];
+        const uint8_t* p =
+            &sheet.rows[(size_t((c / 16) * 8 + gy) * sheet.width + (c % 16) * 8 + gx) * 4];
         return {p[0], p[1], p[2]};
     }
     // The grid's pixels of the shot that differ from the model, the first few described.
@@ -148,7 +161,8 @@ public:
             for (int x = xo; x < xo + 280 * f; ++x) {
                 const Rgb got = shot.at(x, y), want = expected(g, x, y);
                 if ((got.r != want.r || got.g != want.g || got.b != want.b) && ++count <= 5)
-                    first << " (" << x << ", " << y << ") " << show(got) << " not " << show(want) << ";";
+                    first << " (" << x << ", " << y << ") " << show(got) << " not " << show(want)
+                          << ";";
             }
         return count ? std::to_string(count) + " pixels differ:" + first.str() : "";
     }
@@ -164,7 +178,8 @@ private:
 class Game : public zvtest::QuillmereRun {
 public:
     explicit Game(const zvtest::TempDir& dir) : QuillmereRun(dir) {
-        const std::string command = "mkdir -p '" + dir.file("run") + "' && cp -r '" ZV_INTERNAL_DIR "' '" +
+        const std::string command = "mkdir -p '" + dir.file("run") +
+                                    "' && cp -r '" ZV_INTERNAL_DIR "' '" +
                                     dir.file("run/Internal") + "'";
         copied_ = std::system(command.c_str()) == 0;
     }
@@ -181,7 +196,8 @@ public:
             for (const Spot& s : spots) {
                 const Rgb got = shot.at(int(s.x * scale), int(s.y * scale));
                 if (!near(got, s.colour))
-                    missing += std::string(" ") + s.what + " is " + show(got) + ", not " + show(s.colour) + ";";
+                    missing += std::string(" ") + s.what + " is " + show(got) + ", not " +
+                               show(s.colour) + ";";
             }
             if (missing.empty()) return ::testing::AssertionSuccess();
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -295,7 +311,8 @@ TEST(QuillmerePlay, TheLobbyItsDoorsTheTypingRoomTheGardenUnderDuskAndTheSavedLe
     if (HasFatalFailure()) return;
     ASSERT_TRUE(Game::drive("key Escape"));
     ASSERT_TRUE(game.waitForLog("lobby enter\n", 2)) << game.log();
-    EXPECT_TRUE(inOrder(game.log(), {"lobby leave\n", "terminal enter\n", "terminal leave\n", "lobby enter\n"}));
+    EXPECT_TRUE(inOrder(
+        game.log(), {"lobby leave\n", "terminal enter\n", "terminal leave\n", "lobby enter\n"}));
     ASSERT_TRUE(game.waitForPicture(lobby, f));
     int white = 0;
     for (int y = look.top(2); y < look.top(3); ++y)
@@ -308,7 +325,8 @@ TEST(QuillmerePlay, TheLobbyItsDoorsTheTypingRoomTheGardenUnderDuskAndTheSavedLe
     // 1 opens the gallery.
     ASSERT_TRUE(Game::drive("key 1"));
     ASSERT_TRUE(game.waitForLog("gallery enter\n")) << game.log();
-    EXPECT_TRUE(inOrder(game.log(), {"lobby enter\n", "lobby leave\n", "gallery enter\n"})) << game.log();
+    EXPECT_TRUE(inOrder(game.log(), {"lobby enter\n", "lobby leave\n", "gallery enter\n"}))
+        << game.log();
     ASSERT_TRUE(game.waitForPicture({{"the first picture", 170, 280, hex(0x305070)},
                                      {"the gallery's page", 40, 450, hex(0x402030)}},
                                     f));
@@ -316,9 +334,11 @@ TEST(QuillmerePlay, TheLobbyItsDoorsTheTypingRoomTheGardenUnderDuskAndTheSavedLe
     ASSERT_TRUE(Game::drive("key Escape"));
     ASSERT_TRUE(game.waitForLog("lobby enter\n", 3)) << game.log();
     ASSERT_TRUE(game.waitForPicture(lobby, f));
-    ASSERT_TRUE(Game::drive("click " + std::to_string(int(650 * f)) + "," + std::to_string(int(400 * f))));
+    ASSERT_TRUE(
+        Game::drive("click " + std::to_string(int(650 * f)) + "," + std::to_string(int(400 * f))));
     ASSERT_TRUE(game.waitForLog("garden enter\n")) << game.log();
-    EXPECT_TRUE(inOrder(game.log(), {"gallery leave\n", "lobby enter\n", "lobby leave\n", "garden enter\n"}));
+    EXPECT_TRUE(inOrder(game.log(),
+                        {"gallery leave\n", "lobby enter\n", "lobby leave\n", "garden enter\n"}));
     ASSERT_TRUE(game.waitForPicture({{"the lawn", 60, 560, dusk(hex(0x40a040))},
                                      {"the pond", 560, 500, dusk(hex(0x2060c0))},
                                      {"the garden's sky", 500, 200, dusk(hex(0x60a0e0))}},
@@ -329,10 +349,11 @@ TEST(QuillmerePlay, TheLobbyItsDoorsTheTypingRoomTheGardenUnderDuskAndTheSavedLe
     // F4 ends the game; the save file holds the highest level reached, the garden.
     ASSERT_TRUE(Game::drive("key F4"));
     ASSERT_EQ(game.waitForExit(), 0) << game.output();
-    EXPECT_EQ(dir.read("run/save.xml"), "<?xml version=\"1.0\" ?>\n"
-                                        "<brackwen_save priority=\"2\">\n"
-                                        "    <file>media/rooms/garden,media/rooms/garden.svg</file>\n"
-                                        "</brackwen_save>\n");
+    EXPECT_EQ(dir.read("run/save.xml"),
+              "<?xml version=\"1.0\" ?>\n"
+              "<brackwen_save priority=\"2\">\n"
+              "    <file>media/rooms/garden,media/rooms/garden.svg</file>\n"
+              "</brackwen_save>\n");
 
     // A second run: C in the lobby opens the saved level.
     ASSERT_TRUE(game.start());
@@ -358,7 +379,8 @@ struct StageView {
         const double depth = -dy * std::sin(pitch) - dz * std::cos(pitch);
         const double up = dy * std::cos(pitch) - dz * std::sin(pitch);
         const double aspect = double(width) / height;
-        return {int((dx / (depth * tanHalf * aspect) + 1) / 2 * width), int((1 - up / (depth * tanHalf)) / 2 * height)};
+        return {int((dx / (depth * tanHalf * aspect) + 1) / 2 * width),
+                int((1 - up / (depth * tanHalf)) / 2 * height)};
     }
 };
 
@@ -407,7 +429,8 @@ TEST(QuillmerePlay, TheStageUnderItsSpotLightAndTheSoundsOfTheDoorsAndOfSaving) 
     const auto [width, height] = screenSize();
     ASSERT_GT(height, 0);
     zvtest::TempDir dir;
-    dir.write("alsoft.ini", zvtest::waveBackendConfig(dir.file("heard.wav"), true, "channels = mono\n"));
+    dir.write("alsoft.ini",
+              zvtest::waveBackendConfig(dir.file("heard.wav"), true, "channels = mono\n"));
     Game game(dir);
     ASSERT_TRUE(game.start({{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", dir.file("alsoft.ini")}}));
     ASSERT_TRUE(game.waitForLog("lobby enter\n")) << game.log() << game.output();
@@ -420,7 +443,8 @@ TEST(QuillmerePlay, TheStageUnderItsSpotLightAndTheSoundsOfTheDoorsAndOfSaving) 
     // the left and the face towards the camera on the right, in shade.
     const auto litFace = view.pixel(-8.6, 3, 1.5), shadedFace = view.pixel(-4.5, 3, 2.6);
     const auto shadow = view.pixel(0.5, 0, -2), litFloor = view.pixel(0.5, 0, 6);
-    ASSERT_TRUE(game.waitForPicture({{"the stage's page", (width - 3) / f, 3 / f, hex(0x101820)}}, f));
+    ASSERT_TRUE(
+        game.waitForPicture({{"the stage's page", (width - 3) / f, 3 / f, hex(0x101820)}}, f));
     const Shot first = game.shot;
     auto at = [&](const Shot& shot, std::pair<int, int> p) { return shot.at(p.first, p.second); };
     EXPECT_GT(brightness(at(first, litFace)), brightness(at(first, shadedFace)) + 150)
@@ -440,7 +464,8 @@ TEST(QuillmerePlay, TheStageUnderItsSpotLightAndTheSoundsOfTheDoorsAndOfSaving) 
     const auto reedLeft = view.pixel(5, 10, -4), reedRight = view.pixel(10, 10, -4);
     auto reedLine = [&](const Shot& shot) {
         std::string line;
-        for (int x = reedLeft.first; x < reedRight.first; ++x) line += show(shot.at(x, reedLeft.second));
+        for (int x = reedLeft.first; x < reedRight.first; ++x)
+            line += show(shot.at(x, reedLeft.second));
         return line;
     };
     bool moved = false;
@@ -458,7 +483,8 @@ TEST(QuillmerePlay, TheStageUnderItsSpotLightAndTheSoundsOfTheDoorsAndOfSaving) 
             const zvtest::RecordedWav heard = zvtest::readRecordedWav(dir.file("heard.wav"));
             if (heard.ok && heard.channels == 1) {
                 const auto runs = bursts(heard.channel[0], heard.rate);
-                if (runs.size() >= count && heard.frames() > runs.back().second + heard.rate / 5) return true;
+                if (runs.size() >= count && heard.frames() > runs.back().second + heard.rate / 5)
+                    return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -506,8 +532,9 @@ TEST(QuillmerePlay, ARoomLoadedFromAClosingRoomHearsItsKeysAndF4Quits) {
     zvtest::writeFile(media + "/media/init.txt", "media/rooms/hall");
     zvtest::writeFile(media + "/media/rooms/hall/onUpdate.lua",
                       "if ticks == 3 then Project.project_bridge_fake(bridge) end");
-    zvtest::writeFile(media + "/media/rooms/hall/onClose.lua",
-                      "debugPrint('hall close') Project.project_bridge_load_room(bridge, 'media/rooms/porch')");
+    zvtest::writeFile(
+        media + "/media/rooms/hall/onClose.lua",
+        "debugPrint('hall close') Project.project_bridge_load_room(bridge, 'media/rooms/porch')");
     zvtest::writeFile(media + "/media/rooms/porch/onLoad.lua", R"(
         porch = Zivuvuri.handler(function(event)
             debugPrint("porch heard " .. Zivuvuri.keyCode(event))

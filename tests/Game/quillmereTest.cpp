@@ -33,25 +33,28 @@ void archive(const zvtest::TempDir& dir, const std::string& name,
 TEST(Quillmere, StartsRunsAFewFramesAndQuits) {
     zvtest::TempDir dir;
     archive(dir, "default", {{"default/mono.ttf", zvtest::fileBytes(zvtest::MonoPath)}});
-    archive(dir, "api", {{"API/class.lua", "function class() return {} end"},
-                         {"API/Zivuvuri.lua", "Zivuvuri = {}"}});
-    archive(dir, "project", {{"timers.lua", R"(
+    archive(dir, "api",
+            {{"API/class.lua", "function class() return {} end"},
+             {"API/Zivuvuri.lua", "Zivuvuri = {}"}});
+    archive(dir, "project",
+            {{"timers.lua", R"(
                                  raised = false
                                  listener = {__handleEvent = function(self, event)
                                      if not raised then raised = true error("listener raised") end
                                  end}
                              )"},
-                             {"defaults.lua", "font = 'mono'"},
-                             {"project_util.lua", "bridge = Project.project_bridge()"}});
-    archive(dir, "media", {{"media/project_classes.txt", "timers\n"},
-                           {"media/init.txt", "media/rooms/start"},
-                           {"media/rooms/start/onLoad.lua", R"(
+             {"defaults.lua", "font = 'mono'"},
+             {"project_util.lua", "bridge = Project.project_bridge()"}});
+    archive(dir, "media",
+            {{"media/project_classes.txt", "timers\n"},
+             {"media/init.txt", "media/rooms/start"},
+             {"media/rooms/start/onLoad.lua", R"(
                                for _, g in ipairs({surface_width, surface_height, scale, line_height,
                                                    max_width, max_height, _WINDOWS}) do debugPrint(g) end
                                timer = Vuzaruve.Timer(true, 0)
                                Vuzaruve.EventDispatcher_addEventListener(timer, Vuzaruve.EventHandler(listener), 0)
                            )"},
-                           {"media/rooms/start/onUpdate.lua", R"(
+             {"media/rooms/start/onUpdate.lua", R"(
                                debugPrint("tick " .. ticks)
                                if ticks == 3 then Project.project_bridge_Quit(bridge) end
                            )"}});
@@ -63,17 +66,19 @@ TEST(Quillmere, StartsRunsAFewFramesAndQuits) {
     const std::string log = run.log();
     EXPECT_EQ(status, 0) << err;
 
-    EXPECT_TRUE(inOrder(log, {"1280\n1024\n1.28\n28\n89\n34\n1\n", "tick 1\n", "tick 2\n", "tick 3\n", "tick 4\n"}));
+    EXPECT_TRUE(inOrder(log, {"1280\n1024\n1.28\n28\n89\n34\n1\n", "tick 1\n", "tick 2\n",
+                              "tick 3\n", "tick 4\n"}));
     EXPECT_EQ(occurrences(log, "LUA ERROR in event listener: "), 1u) << log;
     EXPECT_NE(log.find("listener raised"), std::string::npos) << log;
 
-    EXPECT_TRUE(inOrder(err, {"Added archive: Internal/default.pak\n", "Registering font: mono\n",
-                              "Added archive: Internal/api.pak\n", "Added archive: Internal/project.pak\n",
-                              "Added archive: Internal/media.pak\n", "Error loading xml file:",
-                              "Overriding core instance...\n", "Loading custom class: class.lua\n",
-                              "Loading custom class: Zivuvuri.lua\n", "Loading custom class: timers.lua\n",
-                              "Loading custom class: defaults.lua\n", "Loading custom class: project_util.lua\n",
-                              "LUA ERROR in event listener: "}));
+    EXPECT_TRUE(inOrder(
+        err, {"Added archive: Internal/default.pak\n", "Registering font: mono\n",
+              "Added archive: Internal/api.pak\n", "Added archive: Internal/project.pak\n",
+              "Added archive: Internal/media.pak\n",
+              "Error loading xml file:", "Overriding core instance...\n",
+              "Loading custom class: class.lua\n", "Loading custom class: Zivuvuri.lua\n",
+              "Loading custom class: timers.lua\n", "Loading custom class: defaults.lua\n",
+              "Loading custom class: project_util.lua\n", "LUA ERROR in event listener: "}));
     EXPECT_EQ(occurrences(err, "Loading custom class:"), 5u) << err;
     EXPECT_EQ(occurrences(err, "LUA ERROR in event listener: "), 1u) << err;
 }

@@ -106,34 +106,40 @@ void expectMapsAgree(room_auto* room, const std::string& what) {
         auto back = room->entity_ids.find(entry.second);
         ASSERT_TRUE(back != room->entity_ids.end() && back->second == entry.first) << what;
     }
-    for (const auto& entry : room->collide_functions) ASSERT_TRUE(onScreen.count(entry.first)) << what;
+    for (const auto& entry : room->collide_functions)
+        ASSERT_TRUE(onScreen.count(entry.first)) << what;
 }
 
-std::string sourceFile(const std::string& path) { return zvtest::fileBytes(std::string(ZV_CONTENT_DIR) + "/" + path); }
+std::string sourceFile(const std::string& path) {
+    return zvtest::fileBytes(std::string(ZV_CONTENT_DIR) + "/" + path);
+}
 
 const char* const Rect = "x=\"0\" y=\"0\" width=\"10\" height=\"10\"";
 
 } // namespace
 
 TEST(RoomWiring, EntitiesTakeTheirIdsVisibilityAndCollisionScripts) {
-    RoomWorld w(content({{{"overlay.xml", "<overlay><entity>"
-                                          "<a><onCollide>debugPrint('overlay a')</onCollide></a>"
-                                          "<b><onCollide>debugPrint('overlay b')</onCollide></b>"
-                                          "<c onCollide=\"debugPrint('overlay c')\"/>"
-                                          "</entity></overlay>"}}}));
+    RoomWorld w(content({{{"overlay.xml",
+                           "<overlay><entity>"
+                           "<a><onCollide>debugPrint('overlay a')</onCollide></a>"
+                           "<b><onCollide>debugPrint('overlay b')</onCollide></b>"
+                           "<c onCollide=\"debugPrint('overlay c')\"/>"
+                           "</entity></overlay>"}}}));
     const std::string r = Rect;
     struct Row {
         const char* name;
         std::string body;
         const char* wired;
     } rows[] = {
-        {"an id without isStatic is found both ways", "<rect id=\"a1\" " + r + "/>", "#1 id a1 found\n"},
+        {"an id without isStatic is found both ways", "<rect id=\"a1\" " + r + "/>",
+         "#1 id a1 found\n"},
         {"isStatic 1 maps the entity to its id, which does not find it; a text's still does",
-         "<rect id=\"s\" zivuvuri:isStatic=\"1\" " + r + "/>"
-         "<text id=\"t\" zivuvuri:isStatic=\"1\" x=\"0\" y=\"50\">t</text>",
+         "<rect id=\"s\" zivuvuri:isStatic=\"1\" " + r +
+             "/>"
+             "<text id=\"t\" zivuvuri:isStatic=\"1\" x=\"0\" y=\"50\">t</text>",
          "#1 id s\n#2 id t found\n"},
-        {"an isStatic that is no integer counts as 0", "<rect id=\"w\" zivuvuri:isStatic=\"yes\" " + r + "/>",
-         "#1 id w found\n"},
+        {"an isStatic that is no integer counts as 0",
+         "<rect id=\"w\" zivuvuri:isStatic=\"yes\" " + r + "/>", "#1 id w found\n"},
         {"two elements of one id: the later is found, both map to it",
          "<rect id=\"d\" " + r + "/><rect id=\"d\" " + r + "/>", "#1 id d\n#2 id d found\n"},
         {"isVisible 0 hides; a word leaves the flag; any other integer shows",
@@ -141,15 +147,18 @@ TEST(RoomWiring, EntitiesTakeTheirIdsVisibilityAndCollisionScripts) {
              "/><rect zivuvuri:isVisible=\"2\" " + r + "/>",
          "#1 hidden\n#2\n#3\n"},
         {"the element's onCollide wins; without one the overlay's by id, as element or attribute",
-         "<rect id=\"a\" zivuvuri:onCollide=\"debugPrint('own a')\" " + r + "/><rect id=\"b\" " + r +
-             "/><path id=\"c\" d=\"M 0,0 L 5,0 L 5,5\"/>",
-         "#1 id a found collides: own a\n#2 id b found collides: overlay b\n#3 id c found collides: overlay c\n"},
+         "<rect id=\"a\" zivuvuri:onCollide=\"debugPrint('own a')\" " + r + "/><rect id=\"b\" " +
+             r + "/><path id=\"c\" d=\"M 0,0 L 5,0 L 5,5\"/>",
+         "#1 id a found collides: own a\n#2 id b found collides: overlay b\n#3 id c found "
+         "collides: overlay c\n"},
         {"without an id nothing comes from the overlay", "<rect " + r + "/>", "#1\n"},
         {"a collision script that does not compile is dropped",
          "<rect id=\"x\" zivuvuri:onCollide=\"this is not lua\" " + r + "/>", "#1 id x found\n"},
         {"groups and skipped elements are not registered",
-         "<g id=\"group\"><rect id=\"inside\" " + r + "/></g><circle id=\"round\" cx=\"1\" cy=\"1\" r=\"1\"/>"
-         "<rect id=\"short\" x=\"1\"/><a id=\"link\"><rect id=\"linked\" " + r + "/></a>",
+         "<g id=\"group\"><rect id=\"inside\" " + r +
+             "/></g><circle id=\"round\" cx=\"1\" cy=\"1\" r=\"1\"/>"
+             "<rect id=\"short\" x=\"1\"/><a id=\"link\"><rect id=\"linked\" " +
+             r + "/></a>",
          "#1 id inside found\n"},
     };
     int n = 0;
@@ -165,18 +174,21 @@ TEST(RoomWiring, EntitiesTakeTheirIdsVisibilityAndCollisionScripts) {
 }
 
 TEST(RoomWiring, TheRootsScriptsJoinTheRoomBetweenTheEntriesAroundTheDrawing) {
-    RoomWorld w(content({folder("before", "before"), folder("after", "after"),
-                         {{"room.svg", drawing("", "zivuvuri:onLoad=\"debugPrint('drawing load')\" "
-                                                   "zivuvuri:onUpdate=\"debugPrint('drawing update')\" "
-                                                   "zivuvuri:onClose=\"debugPrint('drawing close')\"")},
+    RoomWorld w(content({folder("before", "before"),
+                         folder("after", "after"),
+                         {{"room.svg", drawing("",
+                                               "zivuvuri:onLoad=\"debugPrint('drawing load')\" "
+                                               "zivuvuri:onUpdate=\"debugPrint('drawing update')\" "
+                                               "zivuvuri:onClose=\"debugPrint('drawing close')\"")},
                           {"broken.svg", drawing("", "zivuvuri:onUpdate=\"this is not lua\"")}}}));
     room_auto* room = w.insert("before,room.svg,after");
     EXPECT_EQ(w.debugLog(), "before load\ndrawing load\nafter load\n");
     w.frame();
     room->die();
-    EXPECT_EQ(w.debugLog(), "before load\ndrawing load\nafter load\n"
-                            "before update\ndrawing update\nafter update\n"
-                            "before close\ndrawing close\nafter close\n");
+    EXPECT_EQ(w.debugLog(),
+              "before load\ndrawing load\nafter load\n"
+              "before update\ndrawing update\nafter update\n"
+              "before close\ndrawing close\nafter close\n");
     w.frame();
     // An onUpdate that does not compile still takes its place, as null.
     room = w.insert("before,broken.svg");
@@ -186,7 +198,8 @@ TEST(RoomWiring, TheRootsScriptsJoinTheRoomBetweenTheEntriesAroundTheDrawing) {
 }
 
 TEST(RoomDrawings, DrawingsLoadOntoTheOneScreenInListOrderAndTheOverlayServesOnlyLaterOnes) {
-    const std::string overlay = "<o><entity><late><onCollide>debugPrint('late hit')</onCollide></late></entity></o>";
+    const std::string overlay =
+        "<o><entity><late><onCollide>debugPrint('late hit')</onCollide></late></entity></o>";
     RoomWorld w(content({{{"one.svg", drawing("<rect id=\"first\" " + std::string(Rect) + "/>")},
                           {"two.svg", drawing("<rect id=\"late\" " + std::string(Rect) + "/>")},
                           {"overlay.xml", overlay}}}));
@@ -199,15 +212,16 @@ TEST(RoomDrawings, DrawingsLoadOntoTheOneScreenInListOrderAndTheOverlayServesOnl
 }
 
 TEST(RoomDrawings, ADrawingThatDoesNotLoadLeavesItsScreenAndTheOtherEntriesLoad) {
-    RoomWorld w(content({folder("f", "folder"), {{"one.svg", drawing("<rect id=\"one\" " + std::string(Rect) + "/>")},
-                                                 {"bad.svg", "<svg height=\"600\"><rect"}}}));
+    RoomWorld w(content({folder("f", "folder"),
+                         {{"one.svg", drawing("<rect id=\"one\" " + std::string(Rect) + "/>")},
+                          {"bad.svg", "<svg height=\"600\"><rect"}}}));
     struct Row {
         const char* list;
         const char* wired;
         const char* log; // the engine's, after the prefix "Error loading SVG drawing "
     } rows[] = {
         {"missing.svg,f", "", "missing.svg: Failed to open file\n"},
-        {" one.svg,f", "", " one.svg: Failed to open file\n"},  // the blank is part of the name
+        {" one.svg,f", "", " one.svg: Failed to open file\n"}, // the blank is part of the name
         {"bad.svg,one.svg,f", "#1 id one found\n", "bad.svg: "},
     };
     for (const Row& row : rows) {
@@ -216,7 +230,9 @@ TEST(RoomDrawings, ADrawingThatDoesNotLoadLeavesItsScreenAndTheOtherEntriesLoad)
         room_auto* room = w.insert(row.list);
         ASSERT_NE(room->screen, nullptr) << row.list;
         EXPECT_EQ(wiring(w, room), row.wired) << row.list;
-        EXPECT_NE(log.text().find(std::string("Error loading SVG drawing ") + row.log), std::string::npos) << log.text();
+        EXPECT_NE(log.text().find(std::string("Error loading SVG drawing ") + row.log),
+                  std::string::npos)
+            << log.text();
         EXPECT_EQ(w.debugLog().substr(before), "folder load\n") << row.list;
         room->die();
         w.frame();
@@ -224,12 +240,15 @@ TEST(RoomDrawings, ADrawingThatDoesNotLoadLeavesItsScreenAndTheOtherEntriesLoad)
 }
 
 TEST(RoomCollisions, TheCollidingPairIsSetOnlyWhileTheScriptRuns) {
-    RoomWorld w(content({{{"room.svg", drawing("<rect id=\"a\" zivuvuri:onCollide=\"debugPrint(pair())\" " +
-                                               std::string(Rect) + "/><rect id=\"b\" " + std::string(Rect) + "/>")}}}));
+    RoomWorld w(
+        content({{{"room.svg",
+                   drawing("<rect id=\"a\" zivuvuri:onCollide=\"debugPrint(pair())\" " +
+                           std::string(Rect) + "/><rect id=\"b\" " + std::string(Rect) + "/>")}}}));
     static room_auto* room = nullptr;
     static Zivuvuri::Entity *a = nullptr, *b = nullptr;
     lua_register(w.world->terminal()->lua(), "pair", [](lua_State* L) {
-        lua_pushstring(L, room->collide_a == a && room->collide_b == b ? "a with b" : "another pair");
+        lua_pushstring(L,
+                       room->collide_a == a && room->collide_b == b ? "a with b" : "another pair");
         return 1;
     });
     room = w.insert("room.svg");
@@ -243,8 +262,9 @@ TEST(RoomCollisions, TheCollidingPairIsSetOnlyWhileTheScriptRuns) {
 }
 
 TEST(RoomRebirth, ARebornRoomLoadsTheSameListOrNothingAndThenIsNotCurrent) {
-    RoomWorld w(content({folder("f", "f"), {{"room.svg", drawing("<rect id=\"r\" " + std::string(Rect) + "/>")}}}));
-    zvtest::StubShaderModule programs("counter");  // counts the reloads asked of it
+    RoomWorld w(content(
+        {folder("f", "f"), {{"room.svg", drawing("<rect id=\"r\" " + std::string(Rect) + "/>")}}}));
+    zvtest::StubShaderModule programs("counter"); // counts the reloads asked of it
     Zivuvuri::CoreServices::getInstance()->getMaterialManager()->addShaderModule(&programs);
     room_auto* first = w.insert("f,room.svg");
     {
@@ -285,7 +305,8 @@ TEST(RoomRebirth, ARebornRoomLoadsTheSameListOrNothingAndThenIsNotCurrent) {
 TEST(RoomDrawings, TheLobbyDrawingCutShortOrDamagedLoadsOrSaysWhy) {
     const std::string lobby = sourceFile("media.pak/media/rooms/lobby.svg");
     ASSERT_GT(lobby.size(), 1000u);
-    RoomWorld w(content({{{"media/rooms/lobby.xml", sourceFile("media.pak/media/rooms/lobby.xml")}}}));
+    RoomWorld w(
+        content({{{"media/rooms/lobby.xml", sourceFile("media.pak/media/rooms/lobby.xml")}}}));
     Zivuvuri::Object overlay;
     {
         zvtest::CapturedFd out(1);
@@ -293,7 +314,8 @@ TEST(RoomDrawings, TheLobbyDrawingCutShortOrDamagedLoadsOrSaysWhy) {
     }
     const std::string path = w.world->folder.dir().file("lobby.svg");
     auto loadOnce = [&](const std::string& text, const std::string& what) {
-        std::remove(path.c_str()); // a new inode each time: rewriting in place flushes at every close
+        std::remove(
+            path.c_str()); // a new inode each time: rewriting in place flushes at every close
         zvtest::writeFile(path, text);
         room_auto room("", true);
         Zivuvuri::Screen* screen;
@@ -312,7 +334,8 @@ TEST(RoomDrawings, TheLobbyDrawingCutShortOrDamagedLoadsOrSaysWhy) {
         const std::string text_ = log.text();
         if (!loaded) {
             EXPECT_EQ(screen->children.size(), 1u) << what;
-            EXPECT_EQ(text_.rfind("Error loading SVG drawing " + path + ": ", 0), 0u) << what << ": " << text_;
+            EXPECT_EQ(text_.rfind("Error loading SVG drawing " + path + ": ", 0), 0u)
+                << what << ": " << text_;
         }
         for (size_t start = 0; start < text_.size();) {
             const size_t end = text_.find('\n', start);
@@ -321,8 +344,8 @@ TEST(RoomDrawings, TheLobbyDrawingCutShortOrDamagedLoadsOrSaysWhy) {
                 break;
             }
             const std::string line = text_.substr(start, end - start);
-            EXPECT_TRUE(line.rfind("Error loading SVG drawing ", 0) == 0 || line.rfind("SVG drawing ", 0) == 0 ||
-                        line.rfind("XML document ", 0) == 0)
+            EXPECT_TRUE(line.rfind("Error loading SVG drawing ", 0) == 0 ||
+                        line.rfind("SVG drawing ", 0) == 0 || line.rfind("XML document ", 0) == 0)
                 << what << ": " << line;
             start = end + 1;
         }
@@ -334,9 +357,11 @@ TEST(RoomDrawings, TheLobbyDrawingCutShortOrDamagedLoadsOrSaysWhy) {
         return loaded;
     };
     EXPECT_TRUE(loadOnce(lobby, "the whole drawing"));
-    for (size_t n = 0; n < lobby.size(); ++n) loadOnce(lobby.substr(0, n), "first " + std::to_string(n) + " bytes");
+    for (size_t n = 0; n < lobby.size(); ++n)
+        loadOnce(lobby.substr(0, n), "first " + std::to_string(n) + " bytes");
     zvtest::DrawingDamage damage;
-    for (int round = 0; round < 500; ++round) loadOnce(damage(lobby), "round " + std::to_string(round));
+    for (int round = 0; round < 500; ++round)
+        loadOnce(damage(lobby), "round " + std::to_string(round));
     Clear(overlay); // an overlay's entries are freed by emptying it, as a room's insert does
 }
 
@@ -346,9 +371,9 @@ TEST(RoomDrawings, TheLobbyDrawingCutShortOrDamagedLoadsOrSaysWhy) {
 // and the room's death taking its display and bar with it (the leak checks see the bar).
 TEST(TypingRoom, OneDisplayItsTitleAndACursorBarThatFollowsTheCursor) {
     Files files;
-    for (const char* path : {"api.pak/API/class.lua", "api.pak/API/Zivuvuri.lua", "project.pak/defaults.lua",
-                             "project.pak/project_util.lua", "project.pak/terminal.lua",
-                             "media.pak/media/rooms/terminal.svg"})
+    for (const char* path : {"api.pak/API/class.lua", "api.pak/API/Zivuvuri.lua",
+                             "project.pak/defaults.lua", "project.pak/project_util.lua",
+                             "project.pak/terminal.lua", "media.pak/media/rooms/terminal.svg"})
         files[std::string(path).substr(std::string(path).find('/') + 1)] = sourceFile(path);
     files["media/project_classes.txt"] = "terminal\n";
     RoomWorld w(files);
@@ -372,7 +397,8 @@ TEST(TypingRoom, OneDisplayItsTitleAndACursorBarThatFollowsTheCursor) {
     const std::string name = "Quillmere terminal";
     for (size_t i = 0; i < name.size(); ++i) title[11 + i] = char(name[i] | 128);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(display->cells[0]), 40), title);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(display->cells[1]), 40), std::string(40, ' '));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(display->cells[1]), 40),
+              std::string(40, ' '));
     EXPECT_EQ(display->x, 0);
     EXPECT_EQ(display->y, 2);
 
@@ -417,16 +443,19 @@ TEST(TypingRoom, OneDisplayItsTitleAndACursorBarThatFollowsTheCursor) {
     w.frame();
     EXPECT_EQ(type_automaton::singleton(), nullptr);
     EXPECT_EQ(zvtest::occurrences(w.debugLog(), "LUA ERROR"), 0u) << w.debugLog();
-    EXPECT_TRUE(zvtest::inOrder(w.debugLog(), {"terminal enter\n", "terminal leave\n"})) << w.debugLog();
+    EXPECT_TRUE(zvtest::inOrder(w.debugLog(), {"terminal enter\n", "terminal leave\n"}))
+        << w.debugLog();
     // What the modules made for the whole run, which the game never frees.
-    EXPECT_TRUE(w.run("Vuzaruve.delete_EventHandler(terminal.handler) Project.delete_project_bridge(bridge)"));
+    EXPECT_TRUE(w.run(
+        "Vuzaruve.delete_EventHandler(terminal.handler) Project.delete_project_bridge(bridge)"));
 }
 
 // The reed's files as the build wrote them, at their places in the archive.
 Files reedFiles() {
     Files files;
     for (const char* ending : {".mesh", ".skeleton", ".anim"})
-        files[std::string("media/models/reed") + ending] = zvtest::fileBytes(std::string(ZV_REED) + ending);
+        files[std::string("media/models/reed") + ending] =
+            zvtest::fileBytes(std::string(ZV_REED) + ending);
     return files;
 }
 
@@ -437,13 +466,15 @@ Files reedFiles() {
 // see each, the sanitizers one deleted out of order).
 TEST(Stage, ItsSceneHoldsTheLightTheBlockTheReedAndTheFountainUntilTheRoomDies) {
     Files files = reedFiles();
-    for (const char* path : {"api.pak/API/class.lua", "api.pak/API/Zivuvuri.lua", "project.pak/defaults.lua",
-                             "project.pak/project_util.lua", "project.pak/stage.lua",
-                             "media.pak/media/rooms/stage/scene.txt", "media.pak/media/rooms/stage/onLoad.lua",
-                             "media.pak/media/rooms/stage/onUpdate.lua", "media.pak/media/rooms/stage/onClose.lua",
-                             "media.pak/media/rooms/stage.svg"}) {
+    for (const char* path :
+         {"api.pak/API/class.lua", "api.pak/API/Zivuvuri.lua", "project.pak/defaults.lua",
+          "project.pak/project_util.lua", "project.pak/stage.lua",
+          "media.pak/media/rooms/stage/scene.txt", "media.pak/media/rooms/stage/onLoad.lua",
+          "media.pak/media/rooms/stage/onUpdate.lua", "media.pak/media/rooms/stage/onClose.lua",
+          "media.pak/media/rooms/stage.svg"}) {
         files[std::string(path).substr(std::string(path).find('/') + 1)] = sourceFile(path);
-        ASSERT_FALSE(files[std::string(path).substr(std::string(path).find('/') + 1)].empty()) << path;
+        ASSERT_FALSE(files[std::string(path).substr(std::string(path).find('/') + 1)].empty())
+            << path;
     }
     files["media/project_classes.txt"] = "stage\n";
     RoomWorld w(files);
@@ -458,14 +489,15 @@ TEST(Stage, ItsSceneHoldsTheLightTheBlockTheReedAndTheFountainUntilTheRoomDies) 
     for (int i = 0; i < scene->getNumEntities(); ++i) {
         Zivuvuri::SceneEntity* e = scene->getEntity(i);
         if (auto* light = dynamic_cast<Zivuvuri::SceneLight*>(e)) lights.push_back(light);
-        else if (auto* emitter = dynamic_cast<Zivuvuri::SceneParticleEmitter*>(e)) fountains.push_back(emitter);
+        else if (auto* emitter = dynamic_cast<Zivuvuri::SceneParticleEmitter*>(e))
+            fountains.push_back(emitter);
         else if (dynamic_cast<Zivuvuri::ScenePrimitive*>(e)) ++primitives;
         else if (auto* mesh = dynamic_cast<Zivuvuri::SceneMesh*>(e)) {
             if (mesh->getSkeleton()) skinned.push_back(mesh);
             else sparks += mesh->billboardMode;
         }
     }
-    EXPECT_EQ(primitives, 2);  // the floor and the block
+    EXPECT_EQ(primitives, 2); // the floor and the block
     ASSERT_EQ(lights.size(), 1u);
     EXPECT_EQ(scene->getNumLights(), 1);
     EXPECT_EQ(lights[0]->getType(), Zivuvuri::SceneLight::SPOT_LIGHT);
@@ -479,7 +511,7 @@ TEST(Stage, ItsSceneHoldsTheLightTheBlockTheReedAndTheFountainUntilTheRoomDies) 
     EXPECT_GT(skinned[0]->getMesh()->getPolygonCount(), 0u);
     ASSERT_EQ(fountains.size(), 1u);
     EXPECT_EQ(sparks, 48);
-    EXPECT_GT(scene->getDefaultCamera()->getPosition().z, 0);  // moved back from the scene's middle
+    EXPECT_GT(scene->getDefaultCamera()->getPosition().z, 0); // moved back from the scene's middle
 
     for (int i = 0; i < 3; ++i) w.frame();
     {
@@ -490,7 +522,8 @@ TEST(Stage, ItsSceneHoldsTheLightTheBlockTheReedAndTheFountainUntilTheRoomDies) 
     EXPECT_EQ(zvtest::occurrences(w.debugLog(), "LUA ERROR"), 0u) << w.debugLog();
     EXPECT_TRUE(zvtest::inOrder(w.debugLog(), {"stage enter\n", "stage leave\n"})) << w.debugLog();
     // What the modules made for the whole run, which the game never frees.
-    EXPECT_TRUE(w.run("Vuzaruve.delete_EventHandler(stage.handler) Project.delete_project_bridge(bridge)"));
+    EXPECT_TRUE(
+        w.run("Vuzaruve.delete_EventHandler(stage.handler) Project.delete_project_bridge(bridge)"));
 }
 
 // The game's help texts as built: the index answers the empty topic, and every row the rooms'
@@ -504,14 +537,17 @@ TEST(GameHelp, TheIndexAndTheTopicOfEveryRowTheRoomsScriptsUse) {
         const std::filesystem::path folder = root + "/" + archive;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
             if (!entry.is_regular_file()) continue;
-            const std::string path = std::filesystem::relative(entry.path(), folder).generic_string();
+            const std::string path =
+                std::filesystem::relative(entry.path(), folder).generic_string();
             const std::string text = sourceFile(std::string(archive) + "/" + path);
             if (path.rfind("media/help/", 0) == 0) files[path] = text;
             if (entry.path().extension() == ".lua") scripts += text + "\n";
         }
     }
     zvtest::ProjectChunks help(files);
-    auto answer = [&](const std::string& topic) { return help.eval("Project.project_bridge_help(b, '" + topic + "')"); };
+    auto answer = [&](const std::string& topic) {
+        return help.eval("Project.project_bridge_help(b, '" + topic + "')");
+    };
     EXPECT_EQ(answer(""), files["media/help/index.txt"]);
     EXPECT_NE(answer("rooms"), "No help found.");
 
@@ -525,7 +561,8 @@ TEST(GameHelp, TheIndexAndTheTopicOfEveryRowTheRoomsScriptsUse) {
             if (scripts.compare(at, std::strlen(library), library) != 0) continue;
             size_t end = at + std::strlen(library);
             while (end < scripts.size() && word(scripts[end])) ++end;
-            const std::string name = scripts.substr(at + std::strlen(library), end - at - std::strlen(library));
+            const std::string name =
+                scripts.substr(at + std::strlen(library), end - at - std::strlen(library));
             if (!name.empty()) rows.insert((library[0] == 'P' ? "Project." : "Vuzaruve.") + name);
         }
     }
@@ -538,6 +575,8 @@ TEST(GameHelp, TheIndexAndTheTopicOfEveryRowTheRoomsScriptsUse) {
             topic = "Vuzaruve." + bare.substr(0, bare.find('_'));
         }
         const std::string text = answer(topic);
-        EXPECT_NE(text.find(name), std::string::npos) << row << " is not in the help topic " << topic << ":\n" << text;
+        EXPECT_NE(text.find(name), std::string::npos)
+            << row << " is not in the help topic " << topic << ":\n"
+            << text;
     }
 }

@@ -31,11 +31,16 @@ TEST(SaveFile, WritesTheRecordAsItsXmlDocumentAndReadsItBack) {
 
 TEST(SaveFile, MissingEntriesAndBrokenFilesLeaveTheRecordAsItWas) {
     zvtest::GameWorld world;
-    struct Case { const char* document; int priority; const char* file; bool logged; } cases[] = {
+    struct Case {
+        const char* document;
+        int priority;
+        const char* file;
+        bool logged;
+    } cases[] = {
         {"<brackwen_save><file>x.svg</file></brackwen_save>", 5, "x.svg", false}, // no priority
-        {"<brackwen_save priority=\"2\"/>", 2, "old", false},                       // no file
-        {"<brackwen_save priority=\"2\"><file>x", 5, "old", true},                  // cut short
-        {"", 5, "old", true},                                                      // empty
+        {"<brackwen_save priority=\"2\"/>", 2, "old", false},                     // no file
+        {"<brackwen_save priority=\"2\"><file>x", 5, "old", true},                // cut short
+        {"", 5, "old", true},                                                     // empty
     };
     for (const auto& c : cases) {
         world.folder.dir().write("save.xml", c.document);
@@ -45,7 +50,8 @@ TEST(SaveFile, MissingEntriesAndBrokenFilesLeaveTheRecordAsItWas) {
         save.load();
         EXPECT_EQ(save.priority, c.priority) << c.document;
         EXPECT_EQ(save.file, c.file) << c.document;
-        EXPECT_EQ(err.text().find("Error loading xml file:") != std::string::npos, c.logged) << c.document;
+        EXPECT_EQ(err.text().find("Error loading xml file:") != std::string::npos, c.logged)
+            << c.document;
     }
     // No file at all: the same line, nothing changed.
     std::remove("save.xml");
@@ -83,8 +89,8 @@ TEST(SaveFile, HostileFileListsSurviveTheirOwnFile) {
     zvtest::GameWorld world;
     struct Case {
         const char* name;
-        std::string document;  // the file the record is first read from; none: saved as set
-        std::string file;      // the record's file list
+        std::string document; // the file the record is first read from; none: saved as set
+        std::string file;     // the record's file list
     } cases[] = {
         {"a name ending in a Latin-1 byte", "", "caf\xe9"},
         {"a Latin-1 byte before a separator", "", "caf\xe9\ngarden.svg"},
@@ -96,7 +102,8 @@ TEST(SaveFile, HostileFileListsSurviveTheirOwnFile) {
         {"blanks around and between names", "", "  a.svg,  b.svg \t\n c.svg  "},
         {"a name beginning with U+FFFE", "", "\xef\xbf\xbe.svg"},
         {"a list that is only a byte-order mark (found by fuzzing)",
-         "<?xml version=\"1.0\" ?>\n<brackwen_save priority=\"4\"><file>\xef\xbb\xbf</file><!--\xff--></brackwen_save>",
+         "<?xml version=\"1.0\" ?>\n<brackwen_save "
+         "priority=\"4\"><file>\xef\xbb\xbf</file><!--\xff--></brackwen_save>",
          "\xef\xbb\xbf"},
     };
     for (const Case& c : cases) {

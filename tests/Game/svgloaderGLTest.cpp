@@ -20,8 +20,8 @@
 
 using namespace Zivuvuri;
 using zvtest::CapturedFd;
-using zvtest::RGB;
 using zvtest::imagePixel;
+using zvtest::RGB;
 
 namespace {
 
@@ -47,7 +47,7 @@ TEST_F(SvgDrawn, ShapesLandAtTwiceTheirDrawingPlaceInTheirFillsOverThePageColour
     svgloader loader(&screen);
     ASSERT_TRUE(loader.load(dir.file("room.svg")));
 
-    renderer->BeginRender();  // cleared with the page colour
+    renderer->BeginRender(); // cleared with the page colour
     CoreServices::getInstance()->getScreenManager()->Update();
     auto img = capture();
 
@@ -77,19 +77,20 @@ protected:
         zvtest::GLRendererFixtureOf<Width, Height>::SetUp();
         surface_width = Width;
         surface_height = Height;
-        CapturedFd out(1);  // the font manager's registration line
+        CapturedFd out(1); // the font manager's registration line
         CoreServices::getInstance()->getFontManager()->registerFont("mono", zvtest::MonoPath);
     }
 
     // The lines whose letters are lit where the drawing puts them: between 8 units and 1 unit
     // above the line's baseline, across its 60 letters.
     int linesShown() {
-        std::string text = "<svg width=\"800\" height=\"600\">\n"
-                           "<sodipodi:namedview pagecolor=\"#000000\"/>\n";
+        std::string text =
+            "<svg width=\"800\" height=\"600\">\n"
+            "<sodipodi:namedview pagecolor=\"#000000\"/>\n";
         for (int i = 0; i < Lines; i++)
             text += "<text x=\"5\" y=\"" + std::to_string(baseline(i)) +
-                    "\" style=\"font-size:16;fill:#ffffff\">" + std::string(60, static_cast<char>('a' + i % 26)) +
-                    "</text>\n";
+                    "\" style=\"font-size:16;fill:#ffffff\">" +
+                    std::string(60, static_cast<char>('a' + i % 26)) + "</text>\n";
         dir.write("page.svg", text + "</svg>\n");
         Screen screen;
         screen.ownsChildren = true;
@@ -104,7 +105,8 @@ protected:
         for (int i = 0; i < Lines; i++) {
             int lit = 0;
             for (int y = int((baseline(i) - 8) * f); y < int((baseline(i) - 1) * f); y++)
-                for (int x = int(5 * f); x < int(580 * f); x++) lit += imagePixel(*img, x, y).r > 128;
+                for (int x = int(5 * f); x < int(580 * f); x++)
+                    lit += imagePixel(*img, x, y).r > 128;
             shown += lit > 100;
         }
         return shown;

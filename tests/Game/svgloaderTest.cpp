@@ -59,7 +59,7 @@ public:
         svgtype type;
         std::string element;
         svgtransform transform;
-        double lastSize;  // globalLastSize when the entity arrived
+        double lastSize; // globalLastSize when the entity arrived
     };
 
     RecordingLoader() : svgloader(nullptr) {}
@@ -146,7 +146,7 @@ protected:
     void SetUp() override {
         CoreServices::getInstance()->setRenderer(&renderer);
         if (withFont) {
-            CapturedFd out(1);  // the font manager's registration line
+            CapturedFd out(1); // the font manager's registration line
             CoreServices::getInstance()->getFontManager()->registerFont("mono", zvtest::MonoPath);
         }
         surface_width = 1600;
@@ -179,8 +179,8 @@ protected:
     }
     std::string path() const { return dir.file("room.svg"); }
 
-    bool withFont = true;  // register DejaVu Sans Mono as "mono"
-    zvtest::DrawRecorder renderer;  // outlives the hub, which the core deletes
+    bool withFont = true;          // register DejaVu Sans Mono as "mono"
+    zvtest::DrawRecorder renderer; // outlives the hub, which the core deletes
     zvtest::TestCore core;
     zvtest::TempDir dir;
 };
@@ -203,7 +203,9 @@ TEST(SvgText, TokensAreRunsOfLettersDigitsDotsAndSigns) {
         {"M10,20L30,40", {"M10", "20L30", "40"}},
         {"  ", {}},
         {"", {}},
-        {"a_b\tc\xc3\xa9" "d", {"a", "b", "c", "d"}},
+        {"a_b\tc\xc3\xa9"
+         "d",
+         {"a", "b", "c", "d"}},
     };
     for (const Row& r : rows) EXPECT_EQ(tokenize(r.text), r.tokens) << r.text;
 }
@@ -223,9 +225,9 @@ TEST(SvgText, CommandsTakeTheLeadingNumbersOfTheTokensAfterThem) {
         const char* commands;
     } rows[] = {
         {"M 0,0 L 10,5 z", "M(0 0)L(10 5)z()"},
-        {"5 6 translate(1,2)", "translate(1 2)"},              // numbers before a command dropped
-        {"scale(24px 3em)", "scale(24 3)"},                    // a unit after the number
-        {"M10,20L30,40", "M10(20 40)"},                        // letters glued to numbers
+        {"5 6 translate(1,2)", "translate(1 2)"}, // numbers before a command dropped
+        {"scale(24px 3em)", "scale(24 3)"},       // a unit after the number
+        {"M10,20L30,40", "M10(20 40)"},           // letters glued to numbers
         {"translate(1e,.5,+3,0x10)", "translate(1 0.5 3 16)"},
         {"m 1 2 c 3 4 5 6", "m(1 2)c(3 4 5 6)"},
         {"", ""},
@@ -247,13 +249,11 @@ TEST(SvgText, ColoursAreTheLeadingHexNumber) {
         bool read;
         const char* colour;
     } rows[] = {
-        {"ff0000", true, "#ff0000"},
-        {"336699", true, "#336699"},
-        {"blue", true, "#00000b"},       // read as far as it is hexadecimal
-        {"f00", true, "#000f00"},        // three digits are not expanded
-        {"123456789", true, "#456789"},  // the low 24 bits
-        {"none", false, "#ffffff"},
-        {"", false, "#ffffff"},
+        {"ff0000", true, "#ff0000"},    {"336699", true, "#336699"},
+        {"blue", true, "#00000b"},      // read as far as it is hexadecimal
+        {"f00", true, "#000f00"},       // three digits are not expanded
+        {"123456789", true, "#456789"}, // the low 24 bits
+        {"none", false, "#ffffff"},     {"", false, "#ffffff"},
         {"white", false, "#ffffff"},
     };
     for (const Row& r : rows) {
@@ -292,9 +292,9 @@ TEST(SvgTransform, ComposesByAddingOffsetsAndMultiplyingFactors) {
         double x, y, factor;
     } rows[] = {
         {"", 0, 0, 1},
-        {"translate(5)", 0, 0, 1},                 // one number: ignored
+        {"translate(5)", 0, 0, 1}, // one number: ignored
         {"rotate(30) matrix(1,0,0,1,5,5) skewX(3)", 0, 0, 1},
-        {"scale(2,3)", 0, 0, 2},                   // the first number for both directions
+        {"scale(2,3)", 0, 0, 2}, // the first number for both directions
         {"translate(4,5) scale(2) translate(1,1)", 5, 6, 2},
         {"scale(2) scale(0.25)", 0, 0, 0.5},
     };
@@ -315,9 +315,11 @@ TEST_F(SvgLoaderTest, ElementsBecomeEntitiesPlacedAndScaledToTheSurface) {
         std::vector<std::string> entities;
     } rows[] = {
         {"a rect doubles and is placed by its centre",
-         R"~(<rect x="10" y="20" width="30" height="40"/>)~", {"rect 60x80 at 50,80"}},
+         R"~(<rect x="10" y="20" width="30" height="40"/>)~",
+         {"rect 60x80 at 50,80"}},
         {"units after the numbers are ignored",
-         R"~(<rect x="10px" y="20mm" width="30" height="40pt"/>)~", {"rect 60x80 at 50,80"}},
+         R"~(<rect x="10px" y="20mm" width="30" height="40pt"/>)~",
+         {"rect 60x80 at 50,80"}},
         {"a translation applies before every scale around it",
          R"~(<g transform="translate(100,0)"><g transform="scale(2)">)~"
          R"~(<rect x="10" y="0" width="10" height="10"/></g></g>)~",
@@ -343,7 +345,9 @@ TEST_F(SvgLoaderTest, ElementsBecomeEntitiesPlacedAndScaledToTheSurface) {
         {"curves and other commands add no points",
          R"~(<path d="M 0,0 C 1,1 2,2 3,3 L 10,0 Q 5,5 6,6 H 9 V 9 A 1,1 0 0 1 4,4 L 10,10 Z"/>)~",
          {"triangles at 13.3333,6.66667: -13.3333,-6.66667 6.66667,-6.66667 6.66667,13.3333"}},
-        {"letters glued to their numbers give no points", R"~(<path d="M10,20L30,40L50,10"/>)~", {}},
+        {"letters glued to their numbers give no points",
+         R"~(<path d="M10,20L30,40L50,10"/>)~",
+         {}},
         {"two points make nothing", R"~(<path d="M 0,0 L 5,5"/>)~", {}},
         {"a path without d makes nothing", R"~(<path/>)~", {}},
         {"an arc is an ellipse around its centre",
@@ -353,7 +357,8 @@ TEST_F(SvgLoaderTest, ElementsBecomeEntitiesPlacedAndScaledToTheSurface) {
          R"~(<path sodipodi:type="arc" sodipodi:cx="50" sodipodi:cy="60" sodipodi:rx="10" d="m 0,0 10,0 0,10"/>)~",
          {"triangles at 13.3333,6.66667: -13.3333,-6.66667 6.66667,-6.66667 6.66667,13.3333"}},
         {"rects lacking a number make nothing",
-         R"~(<rect x="1" y="1" width="3"/><rect x="abc" y="1" width="3" height="3"/><rect/>)~", {}},
+         R"~(<rect x="1" y="1" width="3"/><rect x="abc" y="1" width="3" height="3"/><rect/>)~",
+         {}},
         {"other elements and everything inside them are passed over",
          R"~(<circle cx="5" cy="5" r="5"/><ellipse cx="5" cy="5" rx="5" ry="2"/><line x1="0" y1="0" x2="5" y2="5"/>)~"
          R"~(<defs><rect x="0" y="0" width="1" height="1"/></defs><a><rect x="0" y="0" width="1" height="1"/></a>)~"
@@ -364,18 +369,23 @@ TEST_F(SvgLoaderTest, ElementsBecomeEntitiesPlacedAndScaledToTheSurface) {
          R"~(<!-- a comment -->text between<rect x="2" y="0" width="1" height="1"/>)~",
          {"rect 2x2 at 1,1", "rect 2x2 at 3,1", "rect 2x2 at 5,1"}},
         {"a text without font-size is 24 times the factor, its y the baseline",
-         R"~(<text x="10" y="100">Hi</text>)~", {"text \"Hi\" size 48 at 20,200"}},
+         R"~(<text x="10" y="100">Hi</text>)~",
+         {"text \"Hi\" size 48 at 20,200"}},
         {"font-size with a unit, and the last one wins",
          R"~(<text x="10" y="100" style="font-size:10px;font-size:12px">Hi</text>)~",
          {"text \"Hi\" size 24 at 20,200"}},
         {"a style of one token gives the default size",
-         R"~(<text x="10" y="100" style="font-size">Hi</text>)~", {"text \"Hi\" size 48 at 20,200"}},
+         R"~(<text x="10" y="100" style="font-size">Hi</text>)~",
+         {"text \"Hi\" size 48 at 20,200"}},
         {"tspan lines run together into one label",
          R"~(<text x="0" y="50"><tspan x="0" y="50">Line one</tspan><tspan x="0" y="80">Line two</tspan></text>)~",
          {"text \"Line oneLine two\" size 48 at 0,100"}},
         {"a text's size follows its group's scale",
-         R"~(<g transform="scale(0.5)"><text x="10" y="100">a</text></g>)~", {"text \"a\" size 24 at 10,100"}},
-        {"a text lacking y makes nothing", R"~(<text x="10">Hi</text><text x="a" y="1">b</text>)~", {}},
+         R"~(<g transform="scale(0.5)"><text x="10" y="100">a</text></g>)~",
+         {"text \"a\" size 24 at 10,100"}},
+        {"a text lacking y makes nothing",
+         R"~(<text x="10">Hi</text><text x="a" y="1">b</text>)~",
+         {}},
     };
     for (const Row& r : rows) {
         bool loaded = false;
@@ -403,30 +413,36 @@ TEST_F(SvgLoaderTest, TheStylesFillColoursTheEntity) {
         {"fill:none", ""},
         {"fill:blue", " fill #00000b"},
         {"fill:#f00", " fill #000f00"},
-        {"fill:#00ff00;stroke:#000000;fill:#0000ff", " fill #0000ff"},  // the later fill
-        {"fill:#00ff00;fill:none", " fill #00ff00"},  // an unreadable fill changes nothing
+        {"fill:#00ff00;stroke:#000000;fill:#0000ff", " fill #0000ff"}, // the later fill
+        {"fill:#00ff00;fill:none", " fill #00ff00"}, // an unreadable fill changes nothing
         {"fill-opacity:0.5;fill:#123456;stroke-width:2", " fill #123456"},
         {"fill", ""},
         {nullptr, ""},
     };
     for (const Row& r : rows) {
         const std::string style = r.style ? std::string(" style=\"") + r.style + "\"" : "";
-        const std::string body = "<rect x=\"10\" y=\"20\" width=\"30\" height=\"40\"" + style + "/>"
-                                 "<path d=\"M 0,0 L 10,0 L 10,10 L 0,10\"" + style + "/>"
-                                 "<text x=\"10\" y=\"100\"" + style + ">Hi</text>";
+        const std::string body = "<rect x=\"10\" y=\"20\" width=\"30\" height=\"40\"" + style +
+                                 "/>"
+                                 "<path d=\"M 0,0 L 10,0 L 10,10 L 0,10\"" +
+                                 style +
+                                 "/>"
+                                 "<text x=\"10\" y=\"100\"" +
+                                 style + ">Hi</text>";
         EXPECT_EQ(load(drawing(body)),
-                  (std::vector<std::string>{"rect 60x80 at 50,80" + std::string(r.suffix),
-                                            "fan at 10,10: -10,-10 10,-10 10,10 -10,10" + std::string(r.suffix),
-                                            "text \"Hi\" size 48 at 20,200" + std::string(r.suffix)}))
+                  (std::vector<std::string>{
+                      "rect 60x80 at 50,80" + std::string(r.suffix),
+                      "fan at 10,10: -10,-10 10,-10 10,10 -10,10" + std::string(r.suffix),
+                      "text \"Hi\" size 48 at 20,200" + std::string(r.suffix)}))
             << (r.style ? r.style : "no style");
     }
 }
 
 TEST_F(SvgLoaderTest, AddChildReceivesTheElementItsKindAndItsTransform) {
-    writeDrawing(drawing(R"~(<g transform="translate(100,0)"><g transform="scale(2)">)~"
-                                  R"~(<rect x="10" y="0" width="10" height="10"/>)~"
-                                  R"~(<path sodipodi:type="arc" sodipodi:cx="1" sodipodi:cy="1" sodipodi:rx="1" sodipodi:ry="1"/>)~"
-                                  R"~(<path d="M 0,0 L 1,0 L 1,1"/><text x="0" y="9">t</text></g></g>)~"));
+    writeDrawing(drawing(
+        R"~(<g transform="translate(100,0)"><g transform="scale(2)">)~"
+        R"~(<rect x="10" y="0" width="10" height="10"/>)~"
+        R"~(<path sodipodi:type="arc" sodipodi:cx="1" sodipodi:cy="1" sodipodi:rx="1" sodipodi:ry="1"/>)~"
+        R"~(<path d="M 0,0 L 1,0 L 1,1"/><text x="0" y="9">t</text></g></g>)~"));
     RecordingLoader loader;
     ASSERT_TRUE(loader.load(path()));
     ASSERT_EQ(loader.added.size(), 4u);
@@ -443,9 +459,11 @@ TEST_F(SvgLoaderTest, AddChildReceivesTheElementItsKindAndItsTransform) {
 
 TEST_F(SvgLoaderTest, EachLabelLeavesItsSizeInGlobalLastSize) {
     EXPECT_EQ(globalLastSize, 30.0);
-    load(drawing(R"~(<text x="0" y="10" style="font-size:12px">a</text><rect x="0" y="0" width="1" height="1"/>)~"));
+    load(drawing(
+        R"~(<text x="0" y="10" style="font-size:12px">a</text><rect x="0" y="0" width="1" height="1"/>)~"));
     EXPECT_EQ(globalLastSize, 24.0);
-    load(drawing(R"~(<text x="0" y="10" style="font-size:5.25">a</text><text x="0" y="10">b</text>)~"));
+    load(drawing(
+        R"~(<text x="0" y="10" style="font-size:5.25">a</text><text x="0" y="10">b</text>)~"));
     EXPECT_EQ(globalLastSize, 48.0);
     // A label too large is skipped before it is stored.
     EngineLog log;
@@ -476,15 +494,14 @@ TEST_F(SvgLoaderTest, ThePageColourBecomesTheClearColour) {
         const char* pagecolor;
         const char* clear;
     } rows[] = {
-        {"#000000", "#000000"},
-        {"#336699 and more", "#336699"},
-        {"white", "#123456"},  // not hexadecimal: unchanged
-        {"", "#123456"},
-        {nullptr, "#123456"},
+        {"#000000", "#000000"}, {"#336699 and more", "#336699"},
+        {"white", "#123456"}, // not hexadecimal: unchanged
+        {"", "#123456"},        {nullptr, "#123456"},
     };
     for (const Row& r : rows) {
         renderer.setClearColor(0x12 / 255.0, 0x34 / 255.0, 0x56 / 255.0);
-        const std::string attr = r.pagecolor ? std::string(" pagecolor=\"") + r.pagecolor + "\"" : "";
+        const std::string attr =
+            r.pagecolor ? std::string(" pagecolor=\"") + r.pagecolor + "\"" : "";
         EXPECT_EQ(load(drawing("<sodipodi:namedview id=\"base\"" + attr + "/>")),
                   std::vector<std::string>{});
         EXPECT_EQ(hexColour(renderer.clearColor), r.clear) << (r.pagecolor ? r.pagecolor : "none");
@@ -492,8 +509,9 @@ TEST_F(SvgLoaderTest, ThePageColourBecomesTheClearColour) {
 }
 
 TEST_F(SvgLoaderTest, TheBaseLoaderPutsEachEntityOnTopOfItsScreen) {
-    writeDrawing(drawing(R"~(<rect x="0" y="0" width="1" height="1"/><path d="M 0,0 L 1,0 L 1,1"/>)~"
-                                  R"~(<text x="0" y="9">t</text>)~"));
+    writeDrawing(
+        drawing(R"~(<rect x="0" y="0" width="1" height="1"/><path d="M 0,0 L 1,0 L 1,1"/>)~"
+                R"~(<text x="0" y="9">t</text>)~"));
     Screen given;
     given.ownsChildren = true;
     svgloader onGiven(&given);
@@ -504,8 +522,7 @@ TEST_F(SvgLoaderTest, TheBaseLoaderPutsEachEntityOnTopOfItsScreen) {
     EXPECT_NE(dynamic_cast<ScreenShape*>(given.children[1]), nullptr);
     EXPECT_NE(dynamic_cast<ScreenMesh*>(given.children[2]), nullptr);
     EXPECT_NE(dynamic_cast<ScreenLabel*>(given.children[3]), nullptr);
-    for (int i = 1; i < 4; ++i)
-        EXPECT_GT(given.children[i]->zindex, given.children[i - 1]->zindex);
+    for (int i = 1; i < 4; ++i) EXPECT_GT(given.children[i]->zindex, given.children[i - 1]->zindex);
 
     // Without a screen, the loader makes one on first use.
     svgloader lazy(nullptr);
@@ -521,7 +538,8 @@ TEST_F(SvgLoaderTest, TheBaseLoaderPutsEachEntityOnTopOfItsScreen) {
 
 // Lines logged by one load, with the drawing's path written as {path}.
 std::string withoutPath(std::string text, const std::string& path) {
-    for (size_t at; (at = text.find(path)) != std::string::npos;) text.replace(at, path.size(), "{path}");
+    for (size_t at; (at = text.find(path)) != std::string::npos;)
+        text.replace(at, path.size(), "{path}");
     return text;
 }
 
@@ -532,22 +550,27 @@ TEST_F(SvgLoaderTest, DrawingsThatDoNotLoadSayWhyAndMakeNothing) {
         const char* log;
     } rows[] = {
         {"empty", "", "Error loading SVG drawing {path}: Error document empty.\n"},
-        {"truncated", "<svg height=\"600\">\n<rect x=\"1\" y=\"1\" width=\"2\" height=\"2\"/>\n<rect x=\"1",
+        {"truncated",
+         "<svg height=\"600\">\n<rect x=\"1\" y=\"1\" width=\"2\" height=\"2\"/>\n<rect x=\"1",
          "Error loading SVG drawing {path}: Error parsing Element. (line 3)\n"},
         {"no svg at the top", "<html><rect x=\"1\" y=\"1\" width=\"2\" height=\"2\"/></html>",
          "Error loading SVG drawing {path}: no \"svg\" element at its top\n"},
-        {"svg below the top", "<g><svg height=\"600\"><rect x=\"1\" y=\"1\" width=\"2\" height=\"2\"/></svg></g>",
+        {"svg below the top",
+         "<g><svg height=\"600\"><rect x=\"1\" y=\"1\" width=\"2\" height=\"2\"/></svg></g>",
          "Error loading SVG drawing {path}: no \"svg\" element at its top\n"},
         {"an internal DTD subset ends the document",
-         "<!DOCTYPE svg [ <!ENTITY a \"x\"> ]>\n<svg height=\"600\"><rect x=\"1\" y=\"1\" width=\"2\" height=\"2\"/></svg>",
+         "<!DOCTYPE svg [ <!ENTITY a \"x\"> ]>\n<svg height=\"600\"><rect x=\"1\" y=\"1\" "
+         "width=\"2\" height=\"2\"/></svg>",
          "Error loading SVG drawing {path}: no \"svg\" element at its top\n"},
         {"nested past 1000",
-         "<svg height=\"600\">" + [] {
-             std::string s;
-             for (int i = 0; i < 1001; ++i) s += "<g>";
-             for (int i = 0; i < 1001; ++i) s += "</g>";
-             return s;
-         }() + "</svg>",
+         "<svg height=\"600\">" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 1001; ++i) s += "<g>";
+                 for (int i = 0; i < 1001; ++i) s += "</g>";
+                 return s;
+             }() +
+             "</svg>",
          "XML document {path} nests deeper than 1000 elements\n"
          "Error loading SVG drawing {path}: Error parsing Element.\n"},
     };
@@ -562,7 +585,8 @@ TEST_F(SvgLoaderTest, DrawingsThatDoNotLoadSayWhyAndMakeNothing) {
     EngineLog log;
     RecordingLoader loader;
     EXPECT_FALSE(loader.load(dir.file("missing.svg")));
-    EXPECT_EQ(log.text(), "Error loading SVG drawing " + dir.file("missing.svg") + ": Failed to open file\n");
+    EXPECT_EQ(log.text(),
+              "Error loading SVG drawing " + dir.file("missing.svg") + ": Failed to open file\n");
     EXPECT_TRUE(loader.added.empty());
 }
 
@@ -570,45 +594,65 @@ TEST_F(SvgLoaderTest, ADrawingOver16MiBIsNotRead) {
     const std::string head = drawing("<rect x=\"1\" y=\"1\" width=\"2\" height=\"2\"/>");
     std::string big = head + std::string(svgloader::MaxDrawingBytes - head.size(), ' ');
     bool loaded = false;
-    EXPECT_EQ(load(big, &loaded).size(), 1u);  // exactly 16 MiB still loads
+    EXPECT_EQ(load(big, &loaded).size(), 1u); // exactly 16 MiB still loads
     EXPECT_TRUE(loaded);
 
     EngineLog log;
     EXPECT_EQ(load(big + " ", &loaded), std::vector<std::string>{});
     EXPECT_FALSE(loaded);
-    EXPECT_EQ(withoutPath(log.text(), path()), "Error loading SVG drawing {path}: larger than 16 MiB\n");
+    EXPECT_EQ(withoutPath(log.text(), path()),
+              "Error loading SVG drawing {path}: larger than 16 MiB\n");
 }
 
 TEST_F(SvgLoaderTest, NumbersThatAreNotFiniteSkipTheirElementWithALine) {
     struct Row {
         const char* name;
-        const char* body;  // from line 2 of the drawing
+        const char* body; // from line 2 of the drawing
         std::vector<std::string> entities;
         const char* log;
     } rows[] = {
-        {"an infinite coordinate", R"~(<rect x="inf" y="0" width="1" height="1"/>)~", {},
+        {"an infinite coordinate",
+         R"~(<rect x="inf" y="0" width="1" height="1"/>)~",
+         {},
          "SVG drawing {path} line 2: rect skipped: a coordinate or size is not finite\n"},
-        {"a size past the largest double", R"~(<rect x="0" y="0" width="1e999" height="1"/>)~", {},
+        {"a size past the largest double",
+         R"~(<rect x="0" y="0" width="1e999" height="1"/>)~",
+         {},
          "SVG drawing {path} line 2: rect skipped: a coordinate or size is not finite\n"},
-        {"a finite size the factor overflows", R"~(<rect x="0" y="0" width="1.5e308" height="1"/>)~", {},
+        {"a finite size the factor overflows",
+         R"~(<rect x="0" y="0" width="1.5e308" height="1"/>)~",
+         {},
          "SVG drawing {path} line 2: rect skipped: a coordinate or size is not finite\n"},
         {"a not-a-number radius",
-         R"~(<path sodipodi:type="arc" sodipodi:cx="1" sodipodi:cy="1" sodipodi:rx="nan" sodipodi:ry="1"/>)~", {},
+         R"~(<path sodipodi:type="arc" sodipodi:cx="1" sodipodi:cy="1" sodipodi:rx="nan" sodipodi:ry="1"/>)~",
+         {},
          "SVG drawing {path} line 2: arc skipped: a coordinate or size is not finite\n"},
-        {"a path point", R"~(<path d="M 0,0 L nan,0 L 1,1"/>)~", {},
+        {"a path point",
+         R"~(<path d="M 0,0 L nan,0 L 1,1"/>)~",
+         {},
          "SVG drawing {path} line 2: path skipped: a point is not finite\n"},
-        {"points whose mean overflows", R"~(<path d="M 1e308,0 L 1e308,0 L 0,1"/>)~", {},
+        {"points whose mean overflows",
+         R"~(<path d="M 1e308,0 L 1e308,0 L 0,1"/>)~",
+         {},
          "SVG drawing {path} line 2: path skipped: a point is not finite\n"},
-        {"a text position", R"~(<text x="0" y="-inf">a</text>)~", {},
+        {"a text position",
+         R"~(<text x="0" y="-inf">a</text>)~",
+         {},
          "SVG drawing {path} line 2: text skipped: its position is not finite\n"},
         {"a group's transform skips the group and its children, not its siblings",
-         "<g transform=\"translate(nan,0)\">\n<rect x=\"0\" y=\"0\" width=\"1\" height=\"1\"/></g>\n"
+         "<g transform=\"translate(nan,0)\">\n<rect x=\"0\" y=\"0\" width=\"1\" "
+         "height=\"1\"/></g>\n"
          "<rect x=\"1\" y=\"0\" width=\"1\" height=\"1\"/>",
-         {"rect 2x2 at 3,1"}, "SVG drawing {path} line 2: g skipped: its transform is not finite\n"},
+         {"rect 2x2 at 3,1"},
+         "SVG drawing {path} line 2: g skipped: its transform is not finite\n"},
         {"scales multiplying past the largest double",
-         "<g transform=\"scale(1e200)\"><g transform=\"scale(1e200)\"><rect x=\"0\" y=\"0\" width=\"1\" height=\"1\"/></g></g>",
-         {}, "SVG drawing {path} line 2: g skipped: its transform is not finite\n"},
-        {"an element's own transform", R"~(<text transform="scale(inf)" x="0" y="1">a</text>)~", {},
+         "<g transform=\"scale(1e200)\"><g transform=\"scale(1e200)\"><rect x=\"0\" y=\"0\" "
+         "width=\"1\" height=\"1\"/></g></g>",
+         {},
+         "SVG drawing {path} line 2: g skipped: its transform is not finite\n"},
+        {"an element's own transform",
+         R"~(<text transform="scale(inf)" x="0" y="1">a</text>)~",
+         {},
          "SVG drawing {path} line 2: text skipped: its transform is not finite\n"},
     };
     for (const Row& r : rows) {
@@ -622,21 +666,32 @@ TEST_F(SvgLoaderTest, NumbersThatAreNotFiniteSkipTheirElementWithALine) {
 
 TEST_F(SvgLoaderTest, TextSizesOutside1To1024SkipTheText) {
     struct Row {
-        const char* size;  // before the factor 2
+        const char* size; // before the factor 2
         std::vector<std::string> entities;
         const char* log;
     } rows[] = {
         {"0.5", {"text \"a\" size 1 at 0,20"}, ""},
         {"512", {"text \"a\" size 1024 at 0,20"}, ""},
-        {"0.49", {}, "SVG drawing {path} line 2: text skipped: font size 0.98 is outside 1 to 1024\n"},
-        {"512.5", {}, "SVG drawing {path} line 2: text skipped: font size 1025 is outside 1 to 1024\n"},
-        {"-12", {}, "SVG drawing {path} line 2: text skipped: font size -24 is outside 1 to 1024\n"},
-        {"1e999", {}, "SVG drawing {path} line 2: text skipped: font size inf is outside 1 to 1024\n"},
-        {"nan", {}, "SVG drawing {path} line 2: text skipped: font size nan is outside 1 to 1024\n"},
+        {"0.49",
+         {},
+         "SVG drawing {path} line 2: text skipped: font size 0.98 is outside 1 to 1024\n"},
+        {"512.5",
+         {},
+         "SVG drawing {path} line 2: text skipped: font size 1025 is outside 1 to 1024\n"},
+        {"-12",
+         {},
+         "SVG drawing {path} line 2: text skipped: font size -24 is outside 1 to 1024\n"},
+        {"1e999",
+         {},
+         "SVG drawing {path} line 2: text skipped: font size inf is outside 1 to 1024\n"},
+        {"nan",
+         {},
+         "SVG drawing {path} line 2: text skipped: font size nan is outside 1 to 1024\n"},
     };
     for (const Row& r : rows) {
         EngineLog log;
-        EXPECT_EQ(load(drawing(std::string("<text x=\"0\" y=\"10\" style=\"font-size:") + r.size + "\">a</text>")),
+        EXPECT_EQ(load(drawing(std::string("<text x=\"0\" y=\"10\" style=\"font-size:") + r.size +
+                               "\">a</text>")),
                   r.entities)
             << r.size;
         EXPECT_EQ(withoutPath(log.text(), path()), r.log) << r.size;
@@ -654,8 +709,8 @@ TEST_F(SvgLoaderTest, ADrawingsLabelsCoverAtMostTwoScreensOfTheSurface) {
         "text skipped: the drawing's labels would cover more than 3840000 pixels\n";
     struct Row {
         const char* name;
-        std::string body;                 // from line 2 of the drawing
-        std::vector<std::string> texts;   // of the labels made, in order
+        std::string body;               // from line 2 of the drawing
+        std::vector<std::string> texts; // of the labels made, in order
         std::string log;
     } rows[] = {
         {"a sixth large text passes the budget; a small one after it still fits",
@@ -663,10 +718,12 @@ TEST_F(SvgLoaderTest, ADrawingsLabelsCoverAtMostTwoScreensOfTheSurface) {
          {"ABCDEFGHIJ", "ABCDEFGHIJ", "ABCDEFGHIJ", "ABCDEFGHIJ", "ABCDEFGHIJ", "a"},
          "SVG drawing {path} line 7: " + skipped},
         {"a short text at a large size (found by fuzzing: 2530 x 1620 pixels)",
-         "<text x=\"0\" y=\"10\" style=\"font-size:419\">hello</text>", {},
+         "<text x=\"0\" y=\"10\" style=\"font-size:419\">hello</text>",
+         {},
          "SVG drawing {path} line 2: " + skipped},
         {"a long line of large text (found by fuzzing: 15000 x 590 pixels, rasterised twice)",
-         "<text x=\"5\" y=\"50\" style=\"font-size:153.5\">" + line81 + "</text>", {},
+         "<text x=\"5\" y=\"50\" style=\"font-size:153.5\">" + line81 + "</text>",
+         {},
          "SVG drawing {path} line 2: " + skipped},
     };
     for (const Row& r : rows) {
@@ -676,7 +733,8 @@ TEST_F(SvgLoaderTest, ADrawingsLabelsCoverAtMostTwoScreensOfTheSurface) {
         ASSERT_TRUE(loader.load(path())) << r.name;
         std::vector<std::string> texts;
         for (const auto& a : loader.added)
-            if (a.type == SVG_TEXT) texts.push_back(static_cast<ScreenLabel*>(a.entity)->getText().contents);
+            if (a.type == SVG_TEXT)
+                texts.push_back(static_cast<ScreenLabel*>(a.entity)->getText().contents);
         EXPECT_EQ(texts, r.texts) << r.name;
         EXPECT_EQ(withoutPath(log.text(), path()), r.log) << r.name;
     }
@@ -688,45 +746,54 @@ TEST_F(SvgLoaderTest, APageOfTextShowsWholeAtEveryScreenSize) {
     for (int lines : {20, 40}) {
         std::string body;
         for (int i = 0; i < lines; i++)
-            body += "<text x=\"5\" y=\"" + std::to_string(20 + 14 * i) + "\" style=\"font-size:16\">" +
+            body += "<text x=\"5\" y=\"" + std::to_string(20 + 14 * i) +
+                    "\" style=\"font-size:16\">" +
                     std::string(60, static_cast<char>('a' + i % 26)) + "</text>\n";
         writeDrawing(drawing(body));
-        for (auto [width, height] : {std::pair{1280, 1024}, {1366, 768}, {1920, 1080}, {3840, 2160}}) {
+        for (auto [width, height] :
+             {std::pair{1280, 1024}, {1366, 768}, {1920, 1080}, {3840, 2160}}) {
             surface_width = width;
             surface_height = height;
             EngineLog log;
             RecordingLoader loader;
             ASSERT_TRUE(loader.load(path()));
-            EXPECT_EQ(loader.added.size(), static_cast<size_t>(lines)) << lines << " lines at " << width << "x" << height;
+            EXPECT_EQ(loader.added.size(), static_cast<size_t>(lines))
+                << lines << " lines at " << width << "x" << height;
             EXPECT_EQ(log.text(), "") << width << "x" << height;
         }
     }
 }
 
 TEST_F(SvgLoaderTest, AHeightThatIsNotPositiveDrawsAtFactorOne) {
-    for (const char* height : std::vector<const char*>{"0", "-600", "abc", "inf", "nan", "1e-320", nullptr}) {
+    for (const char* height :
+         std::vector<const char*>{"0", "-600", "abc", "inf", "nan", "1e-320", nullptr}) {
         const std::string attr = height ? std::string(" height=\"") + height + "\"" : "";
         EngineLog log;
         bool loaded = false;
-        EXPECT_EQ(load("<svg" + attr + ">\n<rect x=\"10\" y=\"20\" width=\"30\" height=\"40\"/></svg>", &loaded),
-                  std::vector<std::string>{"rect 30x40 at 25,40"})
+        EXPECT_EQ(
+            load("<svg" + attr + ">\n<rect x=\"10\" y=\"20\" width=\"30\" height=\"40\"/></svg>",
+                 &loaded),
+            std::vector<std::string>{"rect 30x40 at 25,40"})
             << (height ? height : "missing");
         EXPECT_TRUE(loaded);
-        EXPECT_EQ(withoutPath(log.text(), path()),
-                  "SVG drawing {path} line 1: height is not a positive finite number; drawn at scale 1\n")
+        EXPECT_EQ(
+            withoutPath(log.text(), path()),
+            "SVG drawing {path} line 1: height is not a positive finite number; drawn at scale 1\n")
             << (height ? height : "missing");
     }
     // A unit after the height is ignored.
     EngineLog log;
-    EXPECT_EQ(load("<svg height=\"300px\"><rect x=\"10\" y=\"20\" width=\"30\" height=\"40\"/></svg>"),
-              std::vector<std::string>{"rect 120x160 at 100,160"});
+    EXPECT_EQ(
+        load("<svg height=\"300px\"><rect x=\"10\" y=\"20\" width=\"30\" height=\"40\"/></svg>"),
+        std::vector<std::string>{"rect 120x160 at 100,160"});
     EXPECT_EQ(log.text(), "");
 }
 
 TEST_F(SvgLoaderTest, APathOfMoreThan65536PointsIsSkipped) {
     auto pathOf = [](int points) {
         std::string d = "M";
-        for (int i = 0; i < points; ++i) d += " " + std::to_string(i % 7) + "," + std::to_string(i % 5);
+        for (int i = 0; i < points; ++i)
+            d += " " + std::to_string(i % 7) + "," + std::to_string(i % 5);
         return "<path d=\"" + d + "\"/>";
     };
     writeDrawing(drawing(pathOf(svgloader::MaxPathPoints)));
@@ -737,12 +804,14 @@ TEST_F(SvgLoaderTest, APathOfMoreThan65536PointsIsSkipped) {
 
     EngineLog log;
     EXPECT_EQ(load(drawing(pathOf(svgloader::MaxPathPoints + 1) + pathOf(3))).size(), 1u);
-    EXPECT_EQ(withoutPath(log.text(), path()), "SVG drawing {path} line 2: path skipped: more than 65536 points\n");
+    EXPECT_EQ(withoutPath(log.text(), path()),
+              "SVG drawing {path} line 2: path skipped: more than 65536 points\n");
 }
 
 TEST_F(SvgLoaderTest, ADrawingMakesAtMost10000Entities) {
     std::string body;
-    for (int i = 0; i < svgloader::MaxEntities + 2; ++i) body += "<rect x=\"0\" y=\"0\" width=\"1\" height=\"1\"/>\n";
+    for (int i = 0; i < svgloader::MaxEntities + 2; ++i)
+        body += "<rect x=\"0\" y=\"0\" width=\"1\" height=\"1\"/>\n";
     body += "<text x=\"0\" y=\"10\">late</text>";
     EngineLog log;
     writeDrawing(drawing(body));
@@ -750,14 +819,17 @@ TEST_F(SvgLoaderTest, ADrawingMakesAtMost10000Entities) {
     ASSERT_TRUE(loader.load(path()));
     EXPECT_EQ(loader.added.size(), 10000u);
     EXPECT_EQ(withoutPath(log.text(), path()),
-              "SVG drawing {path} line 10002: more than 10000 entities; the rest of the drawing is skipped\n");
+              "SVG drawing {path} line 10002: more than 10000 entities; the rest of the drawing is "
+              "skipped\n");
 }
 
 TEST_F(SvgLoaderNoFontTest, ATextWithoutAnyFontIsSkipped) {
     EngineLog log;
-    EXPECT_EQ(load(drawing(R"~(<text x="0" y="10">a</text><rect x="0" y="0" width="1" height="1"/>)~")),
-              std::vector<std::string>{"rect 2x2 at 1,1"});
-    EXPECT_EQ(withoutPath(log.text(), path()), "SVG drawing {path} line 2: text skipped: no font\n");
+    EXPECT_EQ(
+        load(drawing(R"~(<text x="0" y="10">a</text><rect x="0" y="0" width="1" height="1"/>)~")),
+        std::vector<std::string>{"rect 2x2 at 1,1"});
+    EXPECT_EQ(withoutPath(log.text(), path()),
+              "SVG drawing {path} line 2: text skipped: no font\n");
 }
 
 // A drawing with every element kind and attribute the loader reads. Its texts are short:
@@ -791,7 +863,8 @@ void expectSane(const RecordingLoader& loader, const std::string& log, const std
     for (const auto& a : loader.added) {
         const Vector3 p = a.entity->getPosition();
         ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << what;
-        ASSERT_TRUE(std::isfinite(a.entity->getWidth()) && std::isfinite(a.entity->getHeight())) << what;
+        ASSERT_TRUE(std::isfinite(a.entity->getWidth()) && std::isfinite(a.entity->getHeight()))
+            << what;
         if (a.type == SVG_TEXT) {
             ASSERT_GE(a.lastSize, 1) << what;
             ASSERT_LE(a.lastSize, 1024) << what;
@@ -826,7 +899,8 @@ TEST_F(SvgLoaderTest, EveryTruncationOfARichDrawingLoadsOrSaysWhy) {
         const std::string what = "first " + std::to_string(n) + " bytes";
         if (!loaded) {
             EXPECT_TRUE(loader.added.empty()) << what;
-            EXPECT_EQ(text.rfind("Error loading SVG drawing " + path() + ": ", 0), 0u) << what << ": " << text;
+            EXPECT_EQ(text.rfind("Error loading SVG drawing " + path() + ": ", 0), 0u)
+                << what << ": " << text;
         }
         expectSane(loader, text, what);
     }

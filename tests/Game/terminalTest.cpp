@@ -43,8 +43,11 @@ void registerMono() {
 } // namespace
 
 TEST(TerminalMetrics, LineHeightAndGridFromTheMonoFontAndTheSurface) {
-    struct Case { int width, height, maxWidth, maxHeight; } cases[] = {
-        {1920, 1080, 134, 36}, {1366, 768, 95, 25}, {1280, 1024, 89, 34}, {1024, 600, 71, 19}, {40, 30, 2, -1},
+    struct Case {
+        int width, height, maxWidth, maxHeight;
+    } cases[] = {
+        {1920, 1080, 134, 36}, {1366, 768, 95, 25}, {1280, 1024, 89, 34},
+        {1024, 600, 71, 19},   {40, 30, 2, -1},
     };
     for (const Case& c : cases) {
         GameWorld world(zvtest::startupModules(), c.width, c.height);
@@ -59,7 +62,9 @@ TEST(TerminalMetrics, LineHeightAndGridFromTheMonoFontAndTheSurface) {
 TEST(TerminalMetrics, WithoutAnyFontOneLineAndALineHeightOf24) {
     GameWorld world;
     terminal_auto* terminal = world.terminal();
-    EXPECT_EQ(occurrences(world.startupLog, "No font to measure the terminal with: line height 24\n"), 1u);
+    EXPECT_EQ(
+        occurrences(world.startupLog, "No font to measure the terminal with: line height 24\n"),
+        1u);
     EXPECT_EQ(terminal->line_height, 24.0);
     EXPECT_EQ(terminal->max_height, 30); // (768 - 20) / 24, less one
 }
@@ -67,7 +72,9 @@ TEST(TerminalMetrics, WithoutAnyFontOneLineAndALineHeightOf24) {
 TEST(TerminalStartUp, ModulesInOrderThroughTheContentLoaderAfterTheStockOnes) {
     // Each module appends its name; the list names three, with assorted separators and no
     // line end after the last. "Project" is the library itself: no loader is asked for it.
-    auto module = [](const std::string& name) { return "order = (order or '') .. '" + name + " '"; };
+    auto module = [](const std::string& name) {
+        return "order = (order or '') .. '" + name + " '";
+    };
     for (const char* list : {"a b\r\n\nc", "a\tb\n c\n"}) {
         GameWorld world({{"API/class.lua", module("class")},
                          {"API/Zivuvuri.lua", module("Zivuvuri")},
@@ -78,15 +85,15 @@ TEST(TerminalStartUp, ModulesInOrderThroughTheContentLoaderAfterTheStockOnes) {
                          {"project_util.lua", module("project_util") + " project = Project"},
                          {"media/project_classes.txt", list}});
         terminal_auto* terminal = world.terminal();
-        ASSERT_TRUE(terminal->execute("debugPrint(order) debugPrint(tostring(rawequal(project, Project)))"));
+        ASSERT_TRUE(terminal->execute(
+            "debugPrint(order) debugPrint(tostring(rawequal(project, Project)))"));
         EXPECT_EQ(world.debugLog(), "class Zivuvuri a b c defaults project_util \ntrue\n") << list;
-        EXPECT_TRUE(inOrder(world.startupLog, {"Overriding core instance...\n",
-                                               "Loading custom class: class.lua\n",
-                                               "Loading custom class: Zivuvuri.lua\n",
-                                               "Loading custom class: a.lua\n", "Loading custom class: b.lua\n",
-                                               "Loading custom class: c.lua\n",
-                                               "Loading custom class: defaults.lua\n",
-                                               "Loading custom class: project_util.lua\n"}));
+        EXPECT_TRUE(inOrder(
+            world.startupLog,
+            {"Overriding core instance...\n", "Loading custom class: class.lua\n",
+             "Loading custom class: Zivuvuri.lua\n", "Loading custom class: a.lua\n",
+             "Loading custom class: b.lua\n", "Loading custom class: c.lua\n",
+             "Loading custom class: defaults.lua\n", "Loading custom class: project_util.lua\n"}));
         EXPECT_EQ(occurrences(world.startupLog, "Loading custom class:"), 7u);
     }
 }
@@ -95,7 +102,7 @@ TEST(TerminalLoader, FindsModulesByTheirPlainNameAndReportsWhatItCannot) {
     GameWorld world(with(zvtest::startupModules(),
                          {{"API/broken.lua", "x = = 1"}, {"a.b.lua", "dotted = true"}}));
     terminal_auto* terminal = world.terminal();
-    mkdir("folder.lua", 0755);   // a folder on the disk is no module
+    mkdir("folder.lua", 0755); // a folder on the disk is no module
     const int big = open("big.lua", O_CREAT | O_WRONLY, 0644);
     ASSERT_GE(big, 0);
     ASSERT_EQ(ftruncate(big, 257L * 1024 * 1024), 0); // sparse: too long to be a module
@@ -112,11 +119,14 @@ TEST(TerminalLoader, FindsModulesByTheirPlainNameAndReportsWhatItCannot) {
     // Found only under API/, still named after the plain file.
     EXPECT_NE(debug.find("[string \"broken.lua\"]:1:"), std::string::npos) << debug;
     for (const char* name : {"nothere", "folder", "big"})
-        EXPECT_NE(debug.find(std::string("\n\tError - Could could not find ") + name + ".lua."), std::string::npos)
-            << name << "\n" << debug;
-    EXPECT_TRUE(inOrder(log, {"Loading custom class: broken.lua\n", "Loading custom class: a.b.lua\n",
-                              "Loading custom class: nothere.lua\n", "Loading custom class: folder.lua\n",
-                              "Loading custom class: big.lua\n"}));
+        EXPECT_NE(debug.find(std::string("\n\tError - Could could not find ") + name + ".lua."),
+                  std::string::npos)
+            << name << "\n"
+            << debug;
+    EXPECT_TRUE(
+        inOrder(log, {"Loading custom class: broken.lua\n", "Loading custom class: a.b.lua\n",
+                      "Loading custom class: nothere.lua\n", "Loading custom class: folder.lua\n",
+                      "Loading custom class: big.lua\n"}));
     EXPECT_EQ(log.find("early.lua"), std::string::npos); // an earlier loader found it
 }
 
@@ -126,8 +136,9 @@ TEST(TerminalChunks, ErrorReportsAndDebugPrintKeepTheLogUsable) {
     EXPECT_FALSE(terminal->execute("x = = 1"));
     EXPECT_FALSE(terminal->execute("error('went wrong')"));
     EXPECT_FALSE(terminal->execute("error({})"));
-    EXPECT_TRUE(terminal->execute("debugPrint(nil) debugPrint({}) debugPrint() debugPrint(3) debugPrint(1e15) "
-                                  "debugPrint('after')"));
+    EXPECT_TRUE(terminal->execute(
+        "debugPrint(nil) debugPrint({}) debugPrint() debugPrint(3) debugPrint(1e15) "
+        "debugPrint('after')"));
     const std::string expected =
         "Error compiling: LUA_ERRSYNTAX\n"
         "LUA ERROR: [string \"x = = 1\"]:1: unexpected symbol near '='\n"
@@ -141,9 +152,12 @@ TEST(TerminalChunks, ErrorReportsAndDebugPrintKeepTheLogUsable) {
 }
 
 TEST(TerminalChunks, StatusNames) {
-    struct Case { int code; const char* name; } cases[] = {
-        {1, "LUA_YIELD"}, {2, "LUA_ERRRUN"}, {3, "LUA_ERRSYNTAX"}, {4, "UNKNOWN"}, {5, "LUA_ERRERR"},
-        {0, "UNKNOWN"}, {-1, "UNKNOWN"},
+    struct Case {
+        int code;
+        const char* name;
+    } cases[] = {
+        {1, "LUA_YIELD"},  {2, "LUA_ERRRUN"}, {3, "LUA_ERRSYNTAX"}, {4, "UNKNOWN"},
+        {5, "LUA_ERRERR"}, {0, "UNKNOWN"},    {-1, "UNKNOWN"},
     };
     for (const Case& c : cases) EXPECT_EQ(readable_error(c.code), c.name) << c.code;
 }
@@ -164,9 +178,10 @@ TEST(TerminalChunks, StoredChunksTakeKeysInTurnAndReleaseThem) {
     EXPECT_FALSE(second->execute());
     EXPECT_FALSE(second->execute());
     ASSERT_TRUE(terminal->execute("debugPrint(runs)"));
-    EXPECT_EQ(world.debugLog(), "Error running: LUA_ERRRUN\nLUA ERROR: [string \"error('stored')\"]:1: stored\n"
-                                "Error running: LUA_ERRRUN\nLUA ERROR: [string \"error('stored')\"]:1: stored\n"
-                                "2\n");
+    EXPECT_EQ(world.debugLog(),
+              "Error running: LUA_ERRRUN\nLUA ERROR: [string \"error('stored')\"]:1: stored\n"
+              "Error running: LUA_ERRRUN\nLUA ERROR: [string \"error('stored')\"]:1: stored\n"
+              "2\n");
     lua_State* L = terminal->lua();
     const int key = first->key;
     delete first;
@@ -184,7 +199,8 @@ TEST(TerminalGlobals, StringsNumbersAndIntegers) {
     terminal->inject_global("name", std::string("room"));
     terminal->inject_global("scale", 0.96);
     terminal->inject_global("count", 7);
-    ASSERT_TRUE(terminal->execute("debugPrint(type(name) .. ' ' .. name) debugPrint(scale) debugPrint(count)"));
+    ASSERT_TRUE(terminal->execute(
+        "debugPrint(type(name) .. ' ' .. name) debugPrint(scale) debugPrint(count)"));
     EXPECT_EQ(world.debugLog(), "string room\n0.96\n7\n");
 }
 
@@ -194,20 +210,26 @@ TEST(TerminalListeners, ListenerErrorsGoToTheDebugLogAndOneStandardErrorLine) {
     Zivuvuri::EventDispatcher dispatcher;
     lua_pushlightuserdata(terminal->lua(), &dispatcher);
     lua_setglobal(terminal->lua(), "d");
-    ASSERT_TRUE(terminal->execute("h = Vuzaruve.EventHandler({__handleEvent = function() error('in listener', 0) end}) "
-                                  "Vuzaruve.EventDispatcher_addEventListener(d, h, 1)"));
+    ASSERT_TRUE(terminal->execute(
+        "h = Vuzaruve.EventHandler({__handleEvent = function() error('in listener', 0) end}) "
+        "Vuzaruve.EventDispatcher_addEventListener(d, h, 1)"));
     zvtest::CapturedFd err(2);
     dispatcher.dispatchEvent(new Zivuvuri::Event(), 1);
     EXPECT_EQ(err.text(), "LUA ERROR in event listener: in listener\n");
-    EXPECT_EQ(world.debugLog(), "Error running: LUA_ERRRUN\nLUA ERROR in event listener: in listener\n");
+    EXPECT_EQ(world.debugLog(),
+              "Error running: LUA_ERRRUN\nLUA ERROR in event listener: in listener\n");
     dispatcher.removeAllHandlers();
     ASSERT_TRUE(terminal->execute("Vuzaruve.delete_EventHandler(h)"));
 }
 
 TEST(TerminalPanic, AFailingOrMissingStartUpModuleEndsTheProcessReported) {
-    struct Case { zvtest::Files content; const char* stderrText; } cases[] = {
+    struct Case {
+        zvtest::Files content;
+        const char* stderrText;
+    } cases[] = {
         {with(zvtest::startupModules(), {{"defaults.lua", "error('defaults broke')"}}),
-         "PANIC: unprotected error in call to Lua API ([string \"defaults.lua\"]:1: defaults broke)"},
+         "PANIC: unprotected error in call to Lua API ([string \"defaults.lua\"]:1: defaults "
+         "broke)"},
         {with(zvtest::startupModules(), {{"API/class.lua", "x = = 1"}}),
          "PANIC: unprotected error in call to Lua API (module 'class' not found:"},
         {zvtest::Files{{"API/Zivuvuri.lua", ""}, {"defaults.lua", ""}, {"project_util.lua", ""}},
@@ -221,7 +243,8 @@ TEST(TerminalPanic, AFailingOrMissingStartUpModuleEndsTheProcessReported) {
                 (new terminal_auto())->insert(); // its report must reach the real stderr
             },
             ::testing::ExitedWithCode(1), ::testing::HasSubstr(c.stderrText));
-        EXPECT_EQ(dir.read("debug_log.txt").rfind("LUA PANIC: ", 0), 0u) << dir.read("debug_log.txt");
+        EXPECT_EQ(dir.read("debug_log.txt").rfind("LUA PANIC: ", 0), 0u)
+            << dir.read("debug_log.txt");
     }
 }
 

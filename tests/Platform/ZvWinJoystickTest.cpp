@@ -45,7 +45,9 @@ TEST_F(Joysticks, CapabilitiesStayWithinWhatAReadingCanHold) {
     const Row rows[] = {
         {2, 4, false, 2, 4, 0},
         {3, 10, true, 3, 10, JOYCAPS_HASZ | JOYCAPS_HASPOV | JOYCAPS_POV4DIR},
-        {6, 40, true, 6, 32, JOYCAPS_HASZ | JOYCAPS_HASR | JOYCAPS_HASU | JOYCAPS_HASV | JOYCAPS_HASPOV | JOYCAPS_POV4DIR},
+        {6, 40, true, 6, 32,
+         JOYCAPS_HASZ | JOYCAPS_HASR | JOYCAPS_HASU | JOYCAPS_HASV | JOYCAPS_HASPOV |
+             JOYCAPS_POV4DIR},
         {8, 32, false, 6, 32, JOYCAPS_HASZ | JOYCAPS_HASR | JOYCAPS_HASU | JOYCAPS_HASV},
         {-1, -1, false, 0, 0, 0},
     };
@@ -129,9 +131,9 @@ TEST(PovFromDirection, GivesHundredthsOfADegreeClockwiseFromForward) {
         int x, y;
         DWORD pov;
     };
-    const Row rows[] = {{0, -1, 0},      {1, -1, 4500},  {1, 0, 9000},   {1, 1, 13500},
-                        {0, 1, 18000},   {-1, 1, 22500}, {-1, 0, 27000}, {-1, -1, 31500},
-                        {0, 0, 0xFFFF},  {5, -7, 4500}};
+    const Row rows[] = {{0, -1, 0},     {1, -1, 4500},  {1, 0, 9000},   {1, 1, 13500},
+                        {0, 1, 18000},  {-1, 1, 22500}, {-1, 0, 27000}, {-1, -1, 31500},
+                        {0, 0, 0xFFFF}, {5, -7, 4500}};
     for (const Row& r : rows) EXPECT_EQ(PovFromDirection(r.x, r.y), r.pov) << r.x << "," << r.y;
 }
 

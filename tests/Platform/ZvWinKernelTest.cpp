@@ -37,7 +37,8 @@ TEST(Clock, RealCountIsTheMonotonicClockNotTimeSinceStart) {
     const auto millis = [] {
         timespec ts{};
         clock_gettime(CLOCK_MONOTONIC, &ts);
-        return static_cast<DWORD>(static_cast<std::uint64_t>(ts.tv_sec) * 1000u + ts.tv_nsec / 1000000);
+        return static_cast<DWORD>(static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
+                                  ts.tv_nsec / 1000000);
     };
     // The same clock, read between two readings of it (however long a loaded machine takes).
     const DWORD before = millis();
@@ -48,9 +49,7 @@ TEST(Clock, RealCountIsTheMonotonicClockNotTimeSinceStart) {
     EXPECT_GE(static_cast<DWORD>(GetTickCount() - now), 20u);
 }
 
-DWORD tryTake(void* mutex) {
-    return WaitForSingleObject(static_cast<HANDLE>(mutex), 0);
-}
+DWORD tryTake(void* mutex) { return WaitForSingleObject(static_cast<HANDLE>(mutex), 0); }
 
 DWORD runOnThread(LPTHREAD_START_ROUTINE routine, void* parameter) {
     HANDLE t = CreateThread(nullptr, 0, routine, parameter, 0, nullptr);
@@ -79,7 +78,7 @@ TEST(Mutex, OwnerMayTakeItAgainAndOnlyTheOwnerReleases) {
     EXPECT_TRUE(ReleaseMutex(m));
     EXPECT_EQ(runOnThread(tryTake, m), WAIT_TIMEOUT); // still held once
     EXPECT_TRUE(ReleaseMutex(m));
-    EXPECT_FALSE(ReleaseMutex(m)); // not held at all
+    EXPECT_FALSE(ReleaseMutex(m));                 // not held at all
     EXPECT_EQ(runOnThread(takeAndRelease, m), 1u); // free now for any thread
     EXPECT_TRUE(CloseHandle(m));
     EXPECT_FALSE(CloseHandle(m));

@@ -43,11 +43,8 @@ LRESULT testProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         keys.push_back({wParam, character});
         return 0;
     }
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    default:
-        return DefWindowProcW(window, message, wParam, lParam);
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    default: return DefWindowProcW(window, message, wParam, lParam);
     }
 }
 
@@ -294,8 +291,8 @@ TEST_F(Messages, MouseMessagesPackSignedPositionsButtonsAndWheel) {
     DeliverMouseWheel(window, 240, 0, 0);
     DeliverMouseWheel(window, 100000, 0, 0);
     std::vector<MSG> q = drain();
-    const UINT expected[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN,
-                             WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP, WM_MOUSEWHEEL,
+    const UINT expected[] = {WM_MOUSEMOVE,  WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN,
+                             WM_LBUTTONUP,  WM_RBUTTONUP,   WM_MBUTTONUP,   WM_MOUSEWHEEL,
                              WM_MOUSEWHEEL, WM_MOUSEWHEEL};
     ASSERT_EQ(q.size(), std::size(expected));
     for (size_t i = 0; i < q.size(); ++i) EXPECT_EQ(q[i].message, expected[i]) << i;
@@ -336,7 +333,8 @@ TEST_F(Messages, SizeMessagesAreNeverZeroAndOncePerChange) {
 }
 
 TEST_F(Messages, SetWindowPosSendsTheSizeBeforeReturning) {
-    ASSERT_TRUE(SetWindowPos(window, nullptr, 0, 0, 800, 600, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+    ASSERT_TRUE(
+        SetWindowPos(window, nullptr, 0, 0, 800, 600, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].message, WM_SIZE);
     EXPECT_EQ(LOWORD(seen[0].lParam), 800);
@@ -424,7 +422,9 @@ TEST_F(Messages, TitlesAreValidUtf8) {
 
 TEST_F(Messages, ClassesAndBackendsRefuseLoudly) {
     zvtest::PlatformLog log;
-    EXPECT_EQ(CreateWindowExW(0, L"NOCLASS", L"x", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(
+        CreateWindowExW(0, L"NOCLASS", L"x", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
     EXPECT_NE(log.text().find("\"NOCLASS\" is not registered"), std::string::npos);
     WNDCLASSEXW again;
     again.lpfnWndProc = testProc;
@@ -434,7 +434,9 @@ TEST_F(Messages, ClassesAndBackendsRefuseLoudly) {
     SetBackend(nullptr); // as if the program chose none
     log.text().clear();
     RegisterClassExW(&again);
-    EXPECT_EQ(CreateWindowExW(0, L"ZVTEST", L"x", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr), nullptr);
+    EXPECT_EQ(
+        CreateWindowExW(0, L"ZVTEST", L"x", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr),
+        nullptr);
     EXPECT_NE(log.text().find("no platform backend chosen"), std::string::npos);
 }
 
@@ -445,12 +447,12 @@ TEST(TranslatedCharacter, FollowsWindowsForKeysWithoutText) {
         WCHAR expected;
     };
     const Row rows[] = {
-        {VK_BACK, false, false, 8},    {VK_TAB, false, false, 9},     {VK_RETURN, false, false, 13},
-        {VK_ESCAPE, false, false, 27}, {VK_RETURN, false, true, 13},  {'A', true, false, 1},
-        {'Z', true, false, 26},        {'M', true, false, 13},        {VK_OEM_4, true, false, 27},
-        {VK_OEM_5, true, false, 28},   {VK_OEM_6, true, false, 29},   {VK_SPACE, true, false, 32},
-        {'A', false, false, 0},        {'A', true, true, 0},          {VK_UP, false, false, 0},
-        {VK_F1, false, false, 0},      {VK_F10, true, false, 0},      {VK_DELETE, false, false, 0},
+        {VK_BACK, false, false, 8},    {VK_TAB, false, false, 9},    {VK_RETURN, false, false, 13},
+        {VK_ESCAPE, false, false, 27}, {VK_RETURN, false, true, 13}, {'A', true, false, 1},
+        {'Z', true, false, 26},        {'M', true, false, 13},       {VK_OEM_4, true, false, 27},
+        {VK_OEM_5, true, false, 28},   {VK_OEM_6, true, false, 29},  {VK_SPACE, true, false, 32},
+        {'A', false, false, 0},        {'A', true, true, 0},         {VK_UP, false, false, 0},
+        {VK_F1, false, false, 0},      {VK_F10, true, false, 0},     {VK_DELETE, false, false, 0},
         {VK_SHIFT, false, false, 0},   {VK_OEM_4, false, false, 0},
     };
     for (const Row& r : rows) {
@@ -511,13 +513,15 @@ TEST_F(NullBackend, OpenGLStepsUpToTheContextThenOneLoggedRefusal) {
     EXPECT_EQ(format, 1);
     zvtest::PlatformLog log;
     EXPECT_EQ(wglCreateContext(dc), nullptr);
-    EXPECT_NE(log.text().find("wglCreateContext: the window has no pixel format yet"), std::string::npos);
+    EXPECT_NE(log.text().find("wglCreateContext: the window has no pixel format yet"),
+              std::string::npos);
     EXPECT_TRUE(SetPixelFormat(dc, format, &pfd));
     EXPECT_TRUE(SetPixelFormat(dc, format, &pfd)); // again: harmless
     EXPECT_FALSE(SetPixelFormat(dc, 2, &pfd));
     log.text().clear();
     EXPECT_EQ(wglCreateContext(dc), nullptr);
-    EXPECT_EQ(log.text(), "zvwin null backend: no OpenGL context can be made without a window system\n");
+    EXPECT_EQ(log.text(),
+              "zvwin null backend: no OpenGL context can be made without a window system\n");
     EXPECT_EQ(wglGetProcAddress("glGenBuffers"), nullptr);
     EXPECT_FALSE(IsGLExtensionSupported("GL_ARB_vertex_buffer_object"));
     EXPECT_FALSE(SwapBuffers(dc));

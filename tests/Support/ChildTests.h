@@ -54,7 +54,8 @@ inline ChildTests runTestsInChild(const std::string& filter,
     for (char** e = environ; *e; ++e) {
         bool overridden = false;
         for (const auto& kv : env)
-            if (std::strncmp(*e, (kv.first + "=").c_str(), kv.first.size() + 1) == 0) overridden = true;
+            if (std::strncmp(*e, (kv.first + "=").c_str(), kv.first.size() + 1) == 0)
+                overridden = true;
         if (!overridden) vars.push_back(*e);
     }
     for (const auto& kv : env) vars.push_back(kv.first + "=" + kv.second);

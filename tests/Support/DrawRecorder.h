@@ -19,11 +19,11 @@ namespace zvtest {
 class DrawRecorder : public TextureRenderer {
 public:
     struct Draw {
-        int type;                   // drawArrays argument
-        int renderMode;             // renderMode at the draw
-        Zivuvuri::Texture* texture; // currentTexture at the draw (null: untextured)
-        std::vector<std::vector<float>> arrays;  // pushed arrays' floats, by array type 0 to 4
-        std::vector<int> pushOrder;              // array types in push order
+        int type;                               // drawArrays argument
+        int renderMode;                         // renderMode at the draw
+        Zivuvuri::Texture* texture;             // currentTexture at the draw (null: untextured)
+        std::vector<std::vector<float>> arrays; // pushed arrays' floats, by array type 0 to 4
+        std::vector<int> pushOrder;             // array types in push order
         bool has(int arrayType) const { return !arrays[arrayType].empty(); }
     };
 
@@ -90,8 +90,8 @@ public:
     void clearShader() override { log.push_back("clearShader"); }
     void drawScreenQuad(Number w, Number h) override { note("drawScreenQuad", {w, h}); }
 
-    std::vector<Zivuvuri::Texture*> boundTargets;           // bindFrameBufferTexture calls
-    std::vector<Zivuvuri::ShaderBinding*> appliedBindings;  // applyMaterial calls
+    std::vector<Zivuvuri::Texture*> boundTargets;          // bindFrameBufferTexture calls
+    std::vector<Zivuvuri::ShaderBinding*> appliedBindings; // applyMaterial calls
     std::vector<Draw> draws;
     std::vector<std::string> log;
 

@@ -19,7 +19,8 @@ public:
         const int flips = 1 + static_cast<int>(random_() % 4);
         for (int f = 0; f < flips; ++f) {
             const size_t at = random_() % text.size();
-            text[at] = (random_() & 1) ? telling[random_() % telling.size()] : static_cast<char>(random_() & 0xff);
+            text[at] = (random_() & 1) ? telling[random_() % telling.size()]
+                                       : static_cast<char>(random_() & 0xff);
         }
         return text;
     }

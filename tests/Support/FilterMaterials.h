@@ -40,8 +40,9 @@ public:
 
     FilterMaterials() {
         CapturedFd out(1), err(2);
-        dir.write("pass.vert", "#version 120\nvoid main() { gl_TexCoord[0] = gl_MultiTexCoord0; "
-                               "gl_Position = gl_Vertex; }\n");
+        dir.write("pass.vert",
+                  "#version 120\nvoid main() { gl_TexCoord[0] = gl_MultiTexCoord0; "
+                  "gl_Position = gl_Vertex; }\n");
         module = std::make_unique<Zivuvuri::GLSLShaderModule>();
         Zivuvuri::CoreServices::getInstance()->installModule(module.get());
         resources()->addArchive(dir.path());
@@ -71,15 +72,16 @@ public:
         Zivuvuri::MaterialManager* mm = Zivuvuri::CoreServices::getInstance()->getMaterialManager();
         TiXmlDocument shaderDoc, materialDoc;
         shaderDoc.Parse(("<shader type='glsl' name='" + name + "' " + shaderAttributes +
-                         "><vp source='" + vert + "'/><fp source='" + frag + "'><params>" +
-                         params + "</params></fp></shader>")
+                         "><vp source='" + vert + "'/><fp source='" + frag + "'><params>" + params +
+                         "</params></fp></shader>")
                             .c_str());
         Zivuvuri::Shader* shader = mm->createShaderFromXMLNode(shaderDoc.RootElement());
         EXPECT_NE(shader, nullptr) << name;
         if (!shader) return nullptr;
         shader->setResourceName(name);
         resources()->addResource(shader);
-        materialDoc.Parse(("<material name='" + name + "'><shader name='" + name + "'/></material>").c_str());
+        materialDoc.Parse(
+            ("<material name='" + name + "'><shader name='" + name + "'/></material>").c_str());
         Zivuvuri::Material* material = mm->materialFromXMLNode(materialDoc.RootElement());
         material->setResourceName(name);
         resources()->addResource(material);

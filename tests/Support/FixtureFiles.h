@@ -16,7 +16,8 @@ namespace zvtest {
 
 // Writes `bytes` to `path`, creating the folders on the way.
 inline void writeFile(const std::string& path, const std::string& bytes) {
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1))
         mkdir(path.substr(0, slash).c_str(), 0755);
     std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -35,7 +36,8 @@ inline bool makeZip(const std::string& folder, const std::string& zipPath) {
     }
     if (names.empty()) return false;
     std::sort(names.begin(), names.end());
-    std::string cmd = "cd '" + folder + "' && LC_ALL=C.UTF-8 '" ZV_CMAKE_COMMAND "' -E tar cf '" + zipPath + "' --format=zip --";
+    std::string cmd = "cd '" + folder + "' && LC_ALL=C.UTF-8 '" ZV_CMAKE_COMMAND "' -E tar cf '" +
+                      zipPath + "' --format=zip --";
     for (const std::string& n : names) cmd += " '" + n + "'";
     return std::system(cmd.c_str()) == 0;
 }

@@ -19,7 +19,9 @@
 namespace zvtest {
 
 // The installed DejaVu font file of that name ("DejaVuSans.ttf", "DejaVuSansMono.ttf").
-inline std::string dejaVuPath(const std::string& file) { return "/usr/share/fonts/truetype/dejavu/" + file; }
+inline std::string dejaVuPath(const std::string& file) {
+    return "/usr/share/fonts/truetype/dejavu/" + file;
+}
 // The two faces the label tests draw with.
 inline const std::string SansPath = dejaVuPath("DejaVuSans.ttf");
 inline const std::string MonoPath = dejaVuPath("DejaVuSansMono.ttf");
@@ -51,7 +53,8 @@ public:
     long kerning(char32_t a, char32_t b, int size) const {
         FT_Set_Pixel_Sizes(face, 0, size);
         FT_Vector v{0, 0};
-        FT_Get_Kerning(face, FT_Get_Char_Index(face, a), FT_Get_Char_Index(face, b), FT_KERNING_DEFAULT, &v);
+        FT_Get_Kerning(face, FT_Get_Char_Index(face, a), FT_Get_Char_Index(face, b),
+                       FT_KERNING_DEFAULT, &v);
         return v.x >> 6;
     }
     // Top of the rendered glyph above the baseline, in pixels.
@@ -71,10 +74,12 @@ private:
 struct TextRaster {
     unsigned width = 0;
     unsigned height = 0;
-    long pen = 0;     // pen after the last character: advances plus kerning
-    int ascent = 0;   // largest glyph top
+    long pen = 0;   // pen after the last character: advances plus kerning
+    int ascent = 0; // largest glyph top
     std::vector<std::uint8_t> alpha;
-    std::uint8_t at(unsigned x, unsigned y) const { return alpha[static_cast<size_t>(y) * width + x]; }
+    std::uint8_t at(unsigned x, unsigned y) const {
+        return alpha[static_cast<size_t>(y) * width + x];
+    }
 };
 
 // The image is (advances + 5) by (ascent + size); a tab is four space advances and draws
@@ -118,10 +123,13 @@ inline TextRaster rasterise(const FtFace& font, const std::u32string& text, int 
             for (unsigned c = 0; c < b.width; c++) {
                 long x = out.pen + face->glyph->bitmap_left + static_cast<long>(c);
                 long y = size - face->glyph->bitmap_top + static_cast<long>(r);
-                if (x < 0 || y < 0 || x >= static_cast<long>(out.width) || y >= static_cast<long>(out.height)) continue;
+                if (x < 0 || y < 0 || x >= static_cast<long>(out.width) ||
+                    y >= static_cast<long>(out.height))
+                    continue;
                 const unsigned char* row = b.buffer + static_cast<long>(r) * b.pitch;
                 std::uint8_t a = mono ? ((row[c / 8] >> (7 - c % 8)) & 1 ? 255 : 0) : row[c];
-                std::uint8_t& dst = out.alpha[static_cast<size_t>(y) * out.width + static_cast<size_t>(x)];
+                std::uint8_t& dst =
+                    out.alpha[static_cast<size_t>(y) * out.width + static_cast<size_t>(x)];
                 dst = std::max(dst, a);
             }
         }

@@ -55,7 +55,8 @@ inline RGB imagePixel(const Zivuvuri::Image& image, int x, int yFromTop) {
 
 // The bounds {left, top, right, bottom} (rows from the top) of the pixels of an image that
 // `is` picks; {INT_MAX, INT_MAX, INT_MIN, INT_MIN} when it picks none.
-inline std::array<int, 4> boundsOf(const Zivuvuri::Image& image, const std::function<bool(RGB)>& is) {
+inline std::array<int, 4> boundsOf(const Zivuvuri::Image& image,
+                                   const std::function<bool(RGB)>& is) {
     std::array<int, 4> b{INT_MAX, INT_MAX, INT_MIN, INT_MIN};
     for (int y = 0; y < static_cast<int>(image.getHeight()); y++)
         for (int x = 0; x < static_cast<int>(image.getWidth()); x++) {
@@ -79,8 +80,7 @@ inline Zivuvuri::Mesh* quadMesh(double x0, double y0, double x1, double y1, doub
 }
 
 // The fixture at any window size; GLRendererFixture below is the usual small one.
-template <int Width, int Height>
-class GLRendererFixtureOf : public ::testing::Test {
+template <int Width, int Height> class GLRendererFixtureOf : public ::testing::Test {
 protected:
     static constexpr int W = Width;
     static constexpr int H = Height;
@@ -88,7 +88,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(gl.ok());
         {
-            CapturedFd out(1), err(2);  // the hub's and the managers' start-up lines
+            CapturedFd out(1), err(2); // the hub's and the managers' start-up lines
             core = std::make_unique<TestCore>(W, H);
         }
         renderer = std::make_unique<Zivuvuri::OpenGLRenderer>();

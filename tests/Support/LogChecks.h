@@ -10,12 +10,15 @@
 namespace zvtest {
 
 // Each of `lines` is found after the end of the one before it.
-inline ::testing::AssertionResult inOrder(const std::string& text, const std::vector<std::string>& lines) {
+inline ::testing::AssertionResult inOrder(const std::string& text,
+                                          const std::vector<std::string>& lines) {
     size_t at = 0;
     for (const std::string& line : lines) {
         const size_t found = text.find(line, at);
         if (found == std::string::npos)
-            return ::testing::AssertionFailure() << "\"" << line << "\" missing or out of order in:\n" << text;
+            return ::testing::AssertionFailure()
+                   << "\"" << line << "\" missing or out of order in:\n"
+                   << text;
         at = found + line.size();
     }
     return ::testing::AssertionSuccess();

@@ -39,8 +39,7 @@ public:
         if (luaL_loadstring(L, ("return tostring(" + expression + ")").c_str()) != 0 ||
             lua_pcall(L, 0, 1, 0) != 0)
             result = "error: " + Zivuvuri::lua::describe(L, -1);
-        else
-            result = Zivuvuri::lua::describe(L, -1);
+        else result = Zivuvuri::lua::describe(L, -1);
         lua_settop(L, top);
         return result;
     }
@@ -60,7 +59,9 @@ public:
     // Deletes, as a T, the heap object a row handed out that the global `name` holds: a cell
     // without a delete_ row of its own (a key, a tick count, a library handle), or a copy a
     // test frees on the C++ side.
-    template <typename T> void deleteHeld(const std::string& name) { delete static_cast<T*>(pointer(name)); }
+    template <typename T> void deleteHeld(const std::string& name) {
+        delete static_cast<T*>(pointer(name));
+    }
 
     lua_State* L;
 };
@@ -70,7 +71,8 @@ public:
 inline ::testing::AssertionResult argumentError(const std::string& error, int position) {
     const std::string expected = "bad argument #" + std::to_string(position);
     if (error.find(expected) != std::string::npos) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "expected \"" << expected << "\", got \"" << error << "\"";
+    return ::testing::AssertionFailure()
+           << "expected \"" << expected << "\", got \"" << error << "\"";
 }
 
 // Frees a heap cell or copy that a row handed out and that no delete_ row frees (a tick

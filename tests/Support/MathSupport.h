@@ -48,12 +48,12 @@ inline ::testing::AssertionResult vecNear(const Zivuvuri::Vector3& a, const Zivu
 
 inline ::testing::AssertionResult quatNear(const Zivuvuri::Quaternion& a,
                                            const Zivuvuri::Quaternion& b, double tol) {
-    if (std::fabs(a.w - b.w) <= tol && std::fabs(a.x - b.x) <= tol &&
-        std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol)
+    if (std::fabs(a.w - b.w) <= tol && std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol &&
+        std::fabs(a.z - b.z) <= tol)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "w x y z (" << a.w << ", " << a.x << ", " << a.y
-                                         << ", " << a.z << ") vs (" << b.w << ", " << b.x << ", "
-                                         << b.y << ", " << b.z << ")";
+    return ::testing::AssertionFailure()
+           << "w x y z (" << a.w << ", " << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.w
+           << ", " << b.x << ", " << b.y << ", " << b.z << ")";
 }
 
 // q and -q are the same rotation.

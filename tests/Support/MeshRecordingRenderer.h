@@ -21,7 +21,7 @@ public:
     struct Draw {
         int type;
         Matrix4 modelview;
-        std::vector<float> positions;  // 3 floats a vertex, as pushed
+        std::vector<float> positions; // 3 floats a vertex, as pushed
     };
 
     using SceneRecordingRenderer::SceneRecordingRenderer;
@@ -53,8 +53,8 @@ public:
         note("drawVertexBuffer", {double(colours)});
     }
 
-    bool noBuffers = false;    // a driver without buffer objects: nothing is linked
-    std::vector<Draw> draws;   // every drawArrays, in order
+    bool noBuffers = false;  // a driver without buffer objects: nothing is linked
+    std::vector<Draw> draws; // every drawArrays, in order
 
 private:
     std::vector<float> positions;

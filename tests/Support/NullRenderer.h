@@ -24,7 +24,7 @@ public:
     // What the tests count and look at.
     int resetViewportCalls = 0;
     int createArrayCalls = 0;
-    std::vector<Zivuvuri::RenderDataArray*> pushed;  // borrowed, in push order
+    std::vector<Zivuvuri::RenderDataArray*> pushed; // borrowed, in push order
     Matrix4 modelview;
     Zivuvuri::Color windowClearColor;
 
@@ -34,17 +34,22 @@ public:
         viewportWidth = width;
         viewportHeight = height;
     }
-    void BeginRender() override { modelview.identity(); currentTexture = nullptr; }
+    void BeginRender() override {
+        modelview.identity();
+        currentTexture = nullptr;
+    }
     void EndRender() override {}
 
     Zivuvuri::Cubemap* createCubemap(Zivuvuri::Texture*, Zivuvuri::Texture*, Zivuvuri::Texture*,
                                      Zivuvuri::Texture*, Zivuvuri::Texture*,
-                                     Zivuvuri::Texture*) override { return nullptr; }
-    Zivuvuri::Texture* createTexture(unsigned int, unsigned int, char*, bool, bool,
-                                     int) override { return nullptr; }
+                                     Zivuvuri::Texture*) override {
+        return nullptr;
+    }
+    Zivuvuri::Texture* createTexture(unsigned int, unsigned int, char*, bool, bool, int) override {
+        return nullptr;
+    }
     void destroyTexture(Zivuvuri::Texture*) override {}
-    void createRenderTextures(Zivuvuri::Texture**, Zivuvuri::Texture**, int, int,
-                              bool) override {}
+    void createRenderTextures(Zivuvuri::Texture**, Zivuvuri::Texture**, int, int, bool) override {}
     Zivuvuri::Texture* createFramebufferTexture(unsigned int, unsigned int) override {
         return nullptr;
     }
@@ -54,9 +59,18 @@ public:
 
     void resetViewport() override { resetViewportCalls++; }
     void loadIdentity() override { modelview.identity(); }
-    void setOrthoMode(Number, Number) override { orthoMode = true; modelview.identity(); }
-    void _setOrthoMode() override { orthoMode = true; modelview.identity(); }
-    void setPerspectiveMode() override { orthoMode = false; modelview.identity(); }
+    void setOrthoMode(Number, Number) override {
+        orthoMode = true;
+        modelview.identity();
+    }
+    void _setOrthoMode() override {
+        orthoMode = true;
+        modelview.identity();
+    }
+    void setPerspectiveMode() override {
+        orthoMode = false;
+        modelview.identity();
+    }
 
     void setTexture(Zivuvuri::Texture* texture) override { currentTexture = texture; }
     void enableBackfaceCulling(bool) override {}

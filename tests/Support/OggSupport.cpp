@@ -27,7 +27,9 @@ size_t memRead(void* ptr, size_t size, size_t count, void* source) {
 
 int memSeek(void* source, ogg_int64_t offset, int whence) {
     Memory* m = static_cast<Memory*>(source);
-    ogg_int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? ogg_int64_t(m->at) : ogg_int64_t(m->bytes->size());
+    ogg_int64_t base = whence == SEEK_SET   ? 0
+                       : whence == SEEK_CUR ? ogg_int64_t(m->at)
+                                            : ogg_int64_t(m->bytes->size());
     ogg_int64_t to = base + offset;
     if (to < 0 || to > ogg_int64_t(m->bytes->size())) return -1;
     m->at = size_t(to);
@@ -42,7 +44,9 @@ std::string encodeOggTone(int channels, long frames, long rate) {
     // A page every 4 chunks (4096 frames), so a damaged page loses only a little of the stream.
     return oggencode::encode(
         channels, rate, frames,
-        [rate](long frame, int) { return float(0.5 * std::sin(2 * M_PI * 440.0 * double(frame) / double(rate))); },
+        [rate](long frame, int) {
+            return float(0.5 * std::sin(2 * M_PI * 440.0 * double(frame) / double(rate)));
+        },
         4);
 }
 
@@ -72,7 +76,8 @@ long decodeOggStoppingAtFaults(const std::string& file) {
     long total = 0;
     char block[32768];
     int bitstream = 0;
-    for (long got; (got = ov_read(&vf, block, sizeof block, 0, 2, 1, &bitstream)) > 0;) total += got;
+    for (long got; (got = ov_read(&vf, block, sizeof block, 0, 2, 1, &bitstream)) > 0;)
+        total += got;
     ov_clear(&vf);
     return total;
 }

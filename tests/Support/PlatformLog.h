@@ -10,7 +10,10 @@ namespace zvtest {
 
 class PlatformLog {
 public:
-    PlatformLog() { previous_ = zvwin::SetLogHandler(&PlatformLog::collect); text().clear(); }
+    PlatformLog() {
+        previous_ = zvwin::SetLogHandler(&PlatformLog::collect);
+        text().clear();
+    }
     ~PlatformLog() { zvwin::SetLogHandler(previous_); }
     static std::string& text() {
         static std::string t;

@@ -21,7 +21,8 @@ void noFlush(png_structp) {}
 
 // Plain locals only between setjmp and the end: libpng leaves through longjmp.
 bool encode(const PngFixture& f, std::string* out) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     png_bytep* volatile rows = nullptr;
@@ -42,7 +43,8 @@ bool encode(const PngFixture& f, std::string* out) {
         png_set_PLTE(png, info, palette, n);
     }
     if (!f.paletteAlpha.empty())
-        png_set_tRNS(png, info, f.paletteAlpha.data(), static_cast<int>(f.paletteAlpha.size()), nullptr);
+        png_set_tRNS(png, info, f.paletteAlpha.data(), static_cast<int>(f.paletteAlpha.size()),
+                     nullptr);
     if (!f.keyColor.empty()) {
         png_color_16 key = {};
         if (f.keyColor.size() == 1) key.gray = f.keyColor[0];
@@ -64,7 +66,8 @@ bool encode(const PngFixture& f, std::string* out) {
 }
 
 bool decode(FILE* fp, PngImage* out) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     png_bytep* volatile rows = nullptr;
@@ -119,7 +122,8 @@ std::string flipByte(std::string bytes, size_t offset) {
 
 namespace {
 std::uint32_t be32(const std::string& s, size_t at) {
-    return (std::uint32_t(std::uint8_t(s[at])) << 24) | (std::uint32_t(std::uint8_t(s[at + 1])) << 16) |
+    return (std::uint32_t(std::uint8_t(s[at])) << 24) |
+           (std::uint32_t(std::uint8_t(s[at + 1])) << 16) |
            (std::uint32_t(std::uint8_t(s[at + 2])) << 8) | std::uint32_t(std::uint8_t(s[at + 3]));
 }
 } // namespace

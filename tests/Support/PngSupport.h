@@ -19,11 +19,11 @@ struct PngFixture {
     unsigned height = 0;
     int colorType = PNG_RGBA;
     int bitDepth = 8;
-    bool interlaced = false;                  // Adam7
-    std::vector<std::uint8_t> rows;           // raw rows as stored, top row first, no filter byte
-    std::vector<std::uint8_t> palette;        // r, g, b per entry (palette images)
-    std::vector<std::uint8_t> paletteAlpha;   // tRNS of a palette image: one alpha per entry
-    std::vector<std::uint16_t> keyColor;      // tRNS of a grey (1 value) or RGB (3) image
+    bool interlaced = false;                // Adam7
+    std::vector<std::uint8_t> rows;         // raw rows as stored, top row first, no filter byte
+    std::vector<std::uint8_t> palette;      // r, g, b per entry (palette images)
+    std::vector<std::uint8_t> paletteAlpha; // tRNS of a palette image: one alpha per entry
+    std::vector<std::uint16_t> keyColor;    // tRNS of a grey (1 value) or RGB (3) image
 };
 
 // The file's bytes; empty when libpng refuses the fixture or `rows` has the wrong length.
@@ -35,8 +35,8 @@ struct PngImage {
     unsigned height = 0;
     int colorType = -1;
     int bitDepth = 0;
-    int interlace = -1;                       // 0 none, 1 Adam7
-    std::vector<std::uint8_t> rows;           // raw decoded rows, top row first
+    int interlace = -1;             // 0 none, 1 Adam7
+    std::vector<std::uint8_t> rows; // raw decoded rows, top row first
 };
 
 // Decodes a file from the disk with no transforms.

@@ -40,12 +40,12 @@ public:
     }
     bool testMouseCollision(Zivuvuri::Number, Zivuvuri::Number) override { return hit; }
 
-    RecordingRenderer* logTo;      // borrowed
+    RecordingRenderer* logTo; // borrowed
     std::string name;
-    int* deletions;                // borrowed; counts this entity's deletion when set
+    int* deletions; // borrowed; counts this entity's deletion when set
     std::function<void()> onDelete;
     bool hit = false;
-    Zivuvuri::Matrix4 drawnUnder;  // the modelview of the last draw
+    Zivuvuri::Matrix4 drawnUnder; // the modelview of the last draw
     bool shadersWhenDrawn = true;
 };
 
@@ -67,9 +67,9 @@ public:
         if (drawToo) Scene::Render(camera);
     }
 
-    RecordingRenderer* logTo;      // borrowed
+    RecordingRenderer* logTo; // borrowed
     std::string name;
-    int* deletions;                // borrowed; counts this scene's deletion when set
+    int* deletions; // borrowed; counts this scene's deletion when set
     std::function<void()> onUpdate;
     bool drawToo = false;
 };

@@ -15,7 +15,7 @@ namespace zvtest {
 // One bone record of a skeleton file.
 struct BoneSpec {
     std::string name;
-    uint32_t hasParent = 0;  // 1: the parent index follows
+    uint32_t hasParent = 0; // 1: the parent index follows
     uint32_t parent = 0;
     float pos[3] = {0, 0, 0}, scale[3] = {1, 1, 1}, rot[4] = {1, 0, 0, 0};
     float restPos[3] = {0, 0, 0}, restScale[3] = {1, 1, 1}, restRot[4] = {1, 0, 0, 0};

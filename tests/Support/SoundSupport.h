@@ -38,7 +38,8 @@ struct BufferInfo {
     int channels = -1;
     int frequency = -1;
     bool operator==(const BufferInfo& o) const {
-        return size == o.size && bits == o.bits && channels == o.channels && frequency == o.frequency;
+        return size == o.size && bits == o.bits && channels == o.channels &&
+               frequency == o.frequency;
     }
 };
 
@@ -90,8 +91,7 @@ protected:
 };
 
 // What a sound logs while it is made (by `make`, returning the new sound).
-template <class Make>
-auto loggedWhile(std::string* log, Make make) {
+template <class Make> auto loggedWhile(std::string* log, Make make) {
     CapturedFd err(2);
     auto made = make();
     *log = err.text();

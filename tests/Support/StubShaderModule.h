@@ -19,7 +19,9 @@ public:
     explicit StubShaderModule(const char* shaderType = "stub") : shaderType(shaderType) {}
 
     bool acceptsExtension(const String&) override { return false; }
-    Zivuvuri::Resource* createProgramFromFile(const String&, const String&) override { return nullptr; }
+    Zivuvuri::Resource* createProgramFromFile(const String&, const String&) override {
+        return nullptr;
+    }
     String getShaderType() override { return shaderType; }
     Zivuvuri::Shader* createShader(TiXmlNode*) override { return nullptr; }
     bool applyShaderMaterial(Zivuvuri::Renderer*, Zivuvuri::Material*, Zivuvuri::ShaderBinding*,

@@ -48,7 +48,8 @@ public:
     void moveDiskItem(const Zivuvuri::String&, const Zivuvuri::String&) override {}
     void removeDiskItem(const Zivuvuri::String&) override {}
     Zivuvuri::String openFolderPicker() override { return Zivuvuri::String(); }
-    std::vector<Zivuvuri::String> openFilePicker(std::vector<Zivuvuri::CoreFileExtension>, bool) override {
+    std::vector<Zivuvuri::String> openFilePicker(std::vector<Zivuvuri::CoreFileExtension>,
+                                                 bool) override {
         return {};
     }
     // Records the request; the surface takes the new size.

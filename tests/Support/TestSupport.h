@@ -34,7 +34,10 @@ public:
         saved_ = dup(fd_);
         dup2(tmp_, fd_);
     }
-    ~CapturedFd() { restore(); unlink(path_.c_str()); }
+    ~CapturedFd() {
+        restore();
+        unlink(path_.c_str());
+    }
 
     // Stops capturing (once) and returns what was written.
     std::string text() {
@@ -65,8 +68,10 @@ public:
         path_ = mkdtemp(name);
     }
     ~TempDir() {
-        nftw(path_.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); },
-             16, FTW_DEPTH | FTW_PHYS);
+        nftw(
+            path_.c_str(),
+            [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); }, 16,
+            FTW_DEPTH | FTW_PHYS);
     }
     const std::string& path() const { return path_; }
     std::string file(const std::string& name) const { return path_ + "/" + name; }

@@ -44,7 +44,7 @@ class FakeCubemap : public Zivuvuri::Cubemap {
 public:
     FakeCubemap(Zivuvuri::Texture* const f[6])
         : Cubemap(f[0], f[1], f[2], f[3], f[4], f[5]), faces(f, f + 6) {}
-    std::vector<Zivuvuri::Texture*> faces;  // borrowed
+    std::vector<Zivuvuri::Texture*> faces; // borrowed
 };
 
 class TextureRenderer : public NullRenderer {
@@ -87,8 +87,8 @@ public:
     // Textures made here and still alive, in order made.
     const std::vector<FakeTexture*>& liveTextures() const { return *live; }
 
-    std::vector<TargetCall> targets;                 // createRenderTextures calls
-    std::vector<Zivuvuri::Texture*> destroyed;       // what destroyTexture deleted (dangling)
+    std::vector<TargetCall> targets;           // createRenderTextures calls
+    std::vector<Zivuvuri::Texture*> destroyed; // what destroyTexture deleted (dangling)
 
 private:
     std::shared_ptr<std::vector<FakeTexture*>> live = std::make_shared<std::vector<FakeTexture*>>();

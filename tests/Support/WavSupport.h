@@ -15,16 +15,16 @@
 
 namespace zvtest {
 
-inline std::string le16(unsigned v) {
-    return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)};
-}
+inline std::string le16(unsigned v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; }
 inline std::string le32(uint32_t v) {
-    return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
+    return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF),
+                       char((v >> 24) & 0xFF)};
 }
 
 // A chunk whose size field says `declared` (the body's length when negative); a pad byte
 // follows an odd body, as the format wants.
-inline std::string wavChunk(const std::string& id, const std::string& body, long long declared = -1) {
+inline std::string wavChunk(const std::string& id, const std::string& body,
+                            long long declared = -1) {
     uint32_t size = declared < 0 ? uint32_t(body.size()) : uint32_t(declared);
     std::string c = id + le32(size) + body;
     if (body.size() % 2) c += '\0';
@@ -34,15 +34,17 @@ inline std::string wavChunk(const std::string& id, const std::string& body, long
 // The 16 bytes every "fmt " chunk starts with; block align and byte rate from the rest.
 inline std::string fmtFields(unsigned format, unsigned channels, uint32_t rate, unsigned bits) {
     unsigned align = channels * ((bits + 7) / 8);
-    return le16(format) + le16(channels) + le32(rate) + le32(rate * align) + le16(align) + le16(bits);
+    return le16(format) + le16(channels) + le32(rate) + le32(rate * align) + le16(align) +
+           le16(bits);
 }
 
 // The 40-byte extensible form; `pcm` chooses the PCM subformat, else IEEE float.
 inline std::string fmtExtensible(unsigned channels, uint32_t rate, unsigned bits, bool pcm) {
-    const unsigned char tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00,
-                                    0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    const unsigned char tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                    0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     std::string guid = le16(pcm ? 1 : 3) + std::string(reinterpret_cast<const char*>(tail), 14);
-    return fmtFields(0xFFFE, channels, rate, bits) + le16(22) + le16(bits) + le32(channels == 2 ? 3 : 4) + guid;
+    return fmtFields(0xFFFE, channels, rate, bits) + le16(22) + le16(bits) +
+           le32(channels == 2 ? 3 : 4) + guid;
 }
 
 // "RIFF", the RIFF size, "WAVE" and the chunks; either magic can be replaced.
@@ -52,8 +54,10 @@ inline std::string riffFile(const std::string& chunks, const std::string& riff =
 }
 
 // The plain 44-byte-header file.
-inline std::string canonicalWav(unsigned channels, uint32_t rate, unsigned bits, const std::string& samples) {
-    return riffFile(wavChunk("fmt ", fmtFields(1, channels, rate, bits)) + wavChunk("data", samples));
+inline std::string canonicalWav(unsigned channels, uint32_t rate, unsigned bits,
+                                const std::string& samples) {
+    return riffFile(wavChunk("fmt ", fmtFields(1, channels, rate, bits)) +
+                    wavChunk("data", samples));
 }
 
 // `n` bytes that differ from their neighbours, standing for samples.
@@ -79,7 +83,8 @@ inline std::string toneBytes(double seconds, double hz, double amplitude, uint32
 // over any config) record into `file`. int16: 16-bit PCM without dither (dither would scatter
 // the zero crossings); otherwise the writer's own default of 32-bit float. `general`: more
 // lines of the [general] section ("channels = mono\n" records what plays at its own level).
-inline std::string waveBackendConfig(const std::string& file, bool int16 = true, const std::string& general = "") {
+inline std::string waveBackendConfig(const std::string& file, bool int16 = true,
+                                     const std::string& general = "") {
     std::string conf = "[general]\n";
     if (int16) conf += "sample-type = int16\ndither = false\n";
     return conf + general + "\n[wave]\nfile = " + file + "\n";
@@ -88,15 +93,15 @@ inline std::string waveBackendConfig(const std::string& file, bool int16 = true,
 // What a 16-bit PCM WAVE file holds, chunk by chunk (extensible form included): the frames
 // of each channel as fractions of full scale.
 struct RecordedWav {
-    bool ok = false;             // RIFF/WAVE, a 16-bit PCM "fmt " and a "data" chunk found
-    unsigned formatTag = 0;      // 1, or 0xFFFE for the extensible form
+    bool ok = false;        // RIFF/WAVE, a 16-bit PCM "fmt " and a "data" chunk found
+    unsigned formatTag = 0; // 1, or 0xFFFE for the extensible form
     unsigned fmtSize = 0;
     unsigned channels = 0;
     uint32_t rate = 0;
     unsigned bits = 0;
     uint32_t riffSize = 0;
-    uint32_t dataSize = 0;       // as the header says
-    std::vector<std::vector<double>> channel;  // [channel][frame]
+    uint32_t dataSize = 0;                    // as the header says
+    std::vector<std::vector<double>> channel; // [channel][frame]
 
     size_t frames() const { return channel.empty() ? 0 : channel[0].size(); }
 };
@@ -104,7 +109,9 @@ struct RecordedWav {
 inline RecordedWav readRecordedWav(const std::string& path) {
     RecordedWav w;
     const std::string b = fileBytes(path);
-    auto u16 = [&](size_t at) { return unsigned(uint8_t(b[at])) | unsigned(uint8_t(b[at + 1])) << 8; };
+    auto u16 = [&](size_t at) {
+        return unsigned(uint8_t(b[at])) | unsigned(uint8_t(b[at + 1])) << 8;
+    };
     auto u32 = [&](size_t at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
     if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0 || b.compare(8, 4, "WAVE") != 0) return w;
     w.riffSize = u32(4);
@@ -139,11 +146,11 @@ inline RecordedWav readRecordedWav(const std::string& path) {
 
 // Levels of one recorded channel.
 struct Levels {
-    double peak = 0;         // largest magnitude, as a fraction of full scale
-    size_t firstLoud = 0;    // first and last frame above the threshold (both 0 when none)
+    double peak = 0;      // largest magnitude, as a fraction of full scale
+    size_t firstLoud = 0; // first and last frame above the threshold (both 0 when none)
     size_t lastLoud = 0;
-    double hz = 0;           // rising zero crossings per second between them
-    bool loud = false;       // some frame is above the threshold
+    double hz = 0;     // rising zero crossings per second between them
+    bool loud = false; // some frame is above the threshold
 
     size_t loudFrames() const { return loud ? lastLoud - firstLoud + 1 : 0; }
 };

@@ -72,7 +72,9 @@ inline RecordingProgress recordingProgress() {
     std::string head(std::min<size_t>(size, 256), '\0');
     in.seekg(0);
     in.read(&head[0], std::streamsize(head.size()));
-    auto u16 = [&](size_t at) { return unsigned(uint8_t(head[at])) | unsigned(uint8_t(head[at + 1])) << 8; };
+    auto u16 = [&](size_t at) {
+        return unsigned(uint8_t(head[at])) | unsigned(uint8_t(head[at + 1])) << 8;
+    };
     auto u32 = [&](size_t at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
     RecordingProgress p;
     unsigned frameBytes = 0;
@@ -80,7 +82,7 @@ inline RecordingProgress recordingProgress() {
         const std::string id = head.substr(at, 4);
         if (id == "fmt " && at + 24 <= head.size()) {
             p.rate = u32(at + 12);
-            frameBytes = u16(at + 20);  // the block alignment: all channels of one frame
+            frameBytes = u16(at + 20); // the block alignment: all channels of one frame
         } else if (id == "data") {
             if (frameBytes) p.frames = (size - (at + 8)) / frameBytes;
             break;
@@ -97,14 +99,16 @@ inline void letPlay(double seconds) {
     const RecordingProgress now = recordingProgress();
     const size_t want = now.frames + size_t(seconds * (now.rate ? now.rate : 44100));
     if (!waitUntil([&] { return recordedFrames() >= want; }))
-        ADD_FAILURE() << "the recording did not grow by " << seconds << " s within " << kPatience.count() << " s";
+        ADD_FAILURE() << "the recording did not grow by " << seconds << " s within "
+                      << kPatience.count() << " s";
 }
 
 // Plays the sound once and returns after it ends and its last block has reached the file.
 inline void playToEnd(Zivuvuri::Sound& sound) {
     sound.Play(false);
     if (!waitUntil([&] { return !sound.isPlaying(); }))
-        ADD_FAILURE() << "a sound played once was still playing after " << kPatience.count() << " s";
+        ADD_FAILURE() << "a sound played once was still playing after " << kPatience.count()
+                      << " s";
     letPlay(0.06);
 }
 

@@ -40,18 +40,18 @@ TEST(GlyphSheet, TheBuiltSheetHoldsEveryGlyphOfTheTableAndItsInverse) {
     ASSERT_EQ(png.colorType, zvtest::PNG_RGBA);
     ASSERT_EQ(png.bitDepth, 8);
 
-    auto pixel = [&](int x, int y) {  // "white", "black" or the bytes
+    auto pixel = [&](int x, int y) { // "white", "black" or the bytes
         const std::uint8_t* p = &png.rows[(static_cast<size_t>(y) * 128 + x) * 4];
         if (p[0] == 255 && p[1] == 255 && p[2] == 255 && p[3] == 255) return std::string("white");
         if (p[0] == 0 && p[1] == 0 && p[2] == 0 && p[3] == 255) return std::string("black");
-        return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + " " +
-               std::to_string(p[3]);
+        return std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) +
+               " " + std::to_string(p[3]);
     };
     for (int code = 0; code < 256; ++code) {
         const auto& rows = glyphs[code % 128];
         ASSERT_EQ(rows.size(), 8u) << "code " << code % 128 << " in the table";
         const bool inverse = code >= 128;
-        const int left = (code % 16) * 8, top = (code / 16) * 8;  // rows from the image's top
+        const int left = (code % 16) * 8, top = (code / 16) * 8; // rows from the image's top
         for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 8; ++x) {
                 const bool ink = x < 7 && rows[y][x] == '#';
@@ -61,8 +61,8 @@ TEST(GlyphSheet, TheBuiltSheetHoldsEveryGlyphOfTheTableAndItsInverse) {
         }
     }
     // A few cells as the display uses them: a blank, an inverse blank and "A".
-    EXPECT_EQ(pixel(0 * 8 + 3, 2 * 8 + 4), "black");   // 32
-    EXPECT_EQ(pixel(0 * 8 + 3, 10 * 8 + 4), "white");  // 160
+    EXPECT_EQ(pixel(0 * 8 + 3, 2 * 8 + 4), "black");  // 32
+    EXPECT_EQ(pixel(0 * 8 + 3, 10 * 8 + 4), "white"); // 160
 }
 
 // A valid table of 128 blank glyphs: code k's header on line 9k + 1, its rows after it.
@@ -85,7 +85,7 @@ TEST(GlyphSheet, FaultsInTheTableNameTheirLine) {
     struct Row {
         const char* name;
         std::function<void(std::vector<std::string>&)> edit;
-        const char* error;  // empty: the table is read
+        const char* error; // empty: the table is read
     } rows[] = {
         {"the table as it is", [](auto&) {}, ""},
         {"comments, blank lines and a note after the code",
@@ -96,9 +96,12 @@ TEST(GlyphSheet, FaultsInTheTableNameTheirLine) {
          ""},
         {"a missing code", [](auto& l) { l.erase(l.begin() + 9 * 37, l.begin() + 9 * 38); },
          "t.txt:1143: no glyph for code 37"},
-        {"a code twice", [](auto& l) { l[9 * 6] = "code 5"; }, "t.txt:55: code 5 again (first at line 46)"},
-        {"a row 6 wide", [](auto& l) { l[9 * 3 + 4] = "......"; }, "t.txt:32: row is 6 wide, not 7"},
-        {"a row 8 wide", [](auto& l) { l[9 * 3 + 4] = "##......"; }, "t.txt:32: row is 8 wide, not 7"},
+        {"a code twice", [](auto& l) { l[9 * 6] = "code 5"; },
+         "t.txt:55: code 5 again (first at line 46)"},
+        {"a row 6 wide", [](auto& l) { l[9 * 3 + 4] = "......"; },
+         "t.txt:32: row is 6 wide, not 7"},
+        {"a row 8 wide", [](auto& l) { l[9 * 3 + 4] = "##......"; },
+         "t.txt:32: row is 8 wide, not 7"},
         {"a row of other characters", [](auto& l) { l[9 * 3 + 4] = "..x...."; },
          "t.txt:32: neither a header nor a row of \"#\" and \".\": \"..x....\""},
         {"seven rows", [](auto& l) { l.erase(l.begin() + 9 * 3 + 1); },
@@ -139,8 +142,9 @@ TEST(GlyphSheet, TheToolStopsOnABadTableAndWritesNothing) {
     std::vector<std::string> lines = blankTable();
     lines[9 * 3 + 4] = "......";
     dir.write("bad.txt", joined(lines));
-    const std::string command = std::string("'") + ZV_GLYPH_TOOL + "' '" + dir.file("bad.txt") + "' '" +
-                                dir.file("out.png") + "' 2> '" + dir.file("err.txt") + "' > /dev/null";
+    const std::string command = std::string("'") + ZV_GLYPH_TOOL + "' '" + dir.file("bad.txt") +
+                                "' '" + dir.file("out.png") + "' 2> '" + dir.file("err.txt") +
+                                "' > /dev/null";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);

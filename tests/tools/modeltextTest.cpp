@@ -34,14 +34,15 @@ using namespace Zivuvuri;
 
 namespace {
 
-const std::string Built = ZV_REED;  // the files without their extensions
+const std::string Built = ZV_REED; // the files without their extensions
 
 class ReedFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(modeltext::parse(zvtest::fileBytes(ZV_REED_TEXT), "reed.txt", &model, &error)) << error;
-        logged.take();  // the hub's start-up lines
+        ASSERT_TRUE(modeltext::parse(zvtest::fileBytes(ZV_REED_TEXT), "reed.txt", &model, &error))
+            << error;
+        logged.take(); // the hub's start-up lines
     }
     // The engine's turn about a model axis, as the description means it.
     static Matrix4 turn(int axis, double degrees) {
@@ -68,7 +69,8 @@ TEST_F(ReedFiles, TheBuiltFilesLoadBackAsTheDescriptionSays) {
             Vertex* a = read->getVertex(v);
             Vertex* b = wrote->getVertex(v);
             EXPECT_TRUE(zvtest::vecNear(*a, *b, 1e-5)) << "face " << p << " corner " << v;
-            EXPECT_TRUE(zvtest::vecNear(a->normal, b->normal, 1e-5)) << "face " << p << " corner " << v;
+            EXPECT_TRUE(zvtest::vecNear(a->normal, b->normal, 1e-5))
+                << "face " << p << " corner " << v;
             EXPECT_NEAR(a->normal.length(), 1, 1e-5);
             // The weights of the vertex's ring, made to add up to 1 by the reader.
             const modeltext::Ring& ring = model.rings[p / model.sides + (v >= 2 ? 1 : 0)];
@@ -87,7 +89,8 @@ TEST_F(ReedFiles, TheBuiltFilesLoadBackAsTheDescriptionSays) {
     for (int i = 0; i < skeleton.getNumBones(); ++i) {
         const modeltext::Bone& bone = model.bones[i];
         EXPECT_EQ(std::string(skeleton.getBone(i)->getName().c_str()), bone.name);
-        EXPECT_EQ(skeleton.getBone(i)->getParentBone(), bone.parent < 0 ? nullptr : skeleton.getBone(bone.parent));
+        EXPECT_EQ(skeleton.getBone(i)->getParentBone(),
+                  bone.parent < 0 ? nullptr : skeleton.getBone(bone.parent));
     }
     skeleton.addAnimation("sway", String(Built + ".anim"));
     SkeletonAnimation* sway = skeleton.getAnimation("sway");
@@ -99,13 +102,15 @@ TEST_F(ReedFiles, TheBuiltFilesLoadBackAsTheDescriptionSays) {
         BoneTrack* track = sway->getBoneTrack(t);
         EXPECT_EQ(track->getBone(), skeleton.getBone(turn.bone));
         for (size_t k = 0; k < turn.degrees.size(); ++k) {
-            const Quaternion q = zvtest::axisAngle(turn.axis == 0, turn.axis == 1, turn.axis == 2, turn.degrees[k]);
+            const Quaternion q =
+                zvtest::axisAngle(turn.axis == 0, turn.axis == 1, turn.axis == 2, turn.degrees[k]);
             const double parts[4] = {q.w, q.x, q.y, q.z};
             for (int part = 0; part < 4; ++part) {
                 BezierCurve* curve = track->getCurve(BoneTrack::QuatW + part);
                 ASSERT_NE(curve, nullptr);
                 ASSERT_EQ(curve->getNumControlPoints(), unsigned(turn.degrees.size()));
-                EXPECT_NEAR(curve->getControlPoint(unsigned(k))->p2.y, parts[part], 1e-6) << "key " << k;
+                EXPECT_NEAR(curve->getControlPoint(unsigned(k))->p2.y, parts[part], 1e-6)
+                    << "key " << k;
                 EXPECT_NEAR(curve->getControlPoint(unsigned(k))->p2.x,
                             model.seconds * double(k) / double(turn.degrees.size() - 1), 1e-6);
             }
@@ -122,7 +127,8 @@ TEST_F(ReedFiles, SkinnedByItsSkeletonTheReedStandsAsBuiltAndBendsAsItsBonesTurn
     Mesh* mesh = reed.getMesh();
     auto eachVertex = [&](const std::function<void(Vertex*)>& f) {
         for (unsigned p = 0; p < mesh->getPolygonCount(); ++p)
-            for (unsigned v = 0; v < mesh->getPolygon(p)->getVertexCount(); ++v) f(mesh->getPolygon(p)->getVertex(v));
+            for (unsigned v = 0; v < mesh->getPolygon(p)->getVertexCount(); ++v)
+                f(mesh->getPolygon(p)->getVertex(v));
     };
     // At the base pose every bone's rest transform undoes its place: each vertex stays put.
     reed.renderMeshLocally();
@@ -135,7 +141,7 @@ TEST_F(ReedFiles, SkinnedByItsSkeletonTheReedStandsAsBuiltAndBendsAsItsBonesTurn
     clock.frame();
     const size_t key = 2, keys = model.turns[0].degrees.size();
     clock.frameAfter(unsigned(std::lround(1000 * model.seconds * key / (keys - 1))));
-    clock.frameAfter(2);  // a tween step writes the value of the time reached before it
+    clock.frameAfter(2); // a tween step writes the value of the time reached before it
     skeleton->Update();
     reed.renderMeshLocally();
 
@@ -155,7 +161,7 @@ TEST_F(ReedFiles, SkinnedByItsSkeletonTheReedStandsAsBuiltAndBendsAsItsBonesTurn
         const modeltext::Bone& bone = model.bones[b];
         expected = turn(axis, degrees) * expected + Vector3(bone.at[0], bone.at[1], bone.at[2]);
     }
-    ASSERT_GT(std::fabs(expected.x), 1.0);  // it bends
+    ASSERT_GT(std::fabs(expected.x), 1.0); // it bends
     const Vertex* point = mesh->getPolygon(mesh->getPolygonCount() - 1)->getVertex(2);
     EXPECT_TRUE(zvtest::vecNear(*point, expected, 0.02));
 }
@@ -166,7 +172,7 @@ TEST(ReedDescription, FaultsNameTheirLine) {
         "animation 2\nturn b z 0 10 0\n";
     struct Row {
         std::string text;
-        const char* error;  // empty: the description is read
+        const char* error; // empty: the description is read
     } rows[] = {
         {good, ""},
         {"; a comment\r\n\r\nsides 3\n" + good, ""},
@@ -178,10 +184,13 @@ TEST(ReedDescription, FaultsNameTheirLine) {
         {"bone a - 0 0 x\n", "t.txt:1: bone takes a name, a parent (or -) and three numbers"},
         {good + "bone a - 0 0 0\n", "t.txt:8: bone \"a\" again"},
         {"bone b a 0 1 0\n" + good, "t.txt:1: the parent \"a\" is no earlier bone"},
-        {"bone a - 0 0 0\nring 0 1 a\n", "t.txt:2: ring takes a height, a radius and pairs of a bone and a weight"},
-        {"bone a - 0 0 0\nring 0 1 a 1 a\n", "t.txt:2: ring takes a height, a radius and pairs of a bone and a weight"},
+        {"bone a - 0 0 0\nring 0 1 a\n",
+         "t.txt:2: ring takes a height, a radius and pairs of a bone and a weight"},
+        {"bone a - 0 0 0\nring 0 1 a 1 a\n",
+         "t.txt:2: ring takes a height, a radius and pairs of a bone and a weight"},
         {"bone a - 0 0 0\nring 0 x a 1\n", "t.txt:2: a ring's height and radius are numbers"},
-        {"bone a - 0 0 0\nring 1 1 a 1\nring 1 1 a 1\n", "t.txt:3: each ring is higher than the one below it"},
+        {"bone a - 0 0 0\nring 1 1 a 1\nring 1 1 a 1\n",
+         "t.txt:3: each ring is higher than the one below it"},
         {"bone a - 0 0 0\nring 0 -1 a 1\n", "t.txt:2: a ring's radius cannot be negative"},
         {"bone a - 0 0 0\nring 0 1 c 1\n", "t.txt:2: \"c\" is no bone named before"},
         {"bone a - 0 0 0\nring 0 1 a 0\n", "t.txt:2: a weight is a number above 0"},
@@ -193,7 +202,8 @@ TEST(ReedDescription, FaultsNameTheirLine) {
         {good + "turn a w 0 1\n", "t.txt:8: an axis is x, y or z, not \"w\""},
         {good + "turn a z 0\n", "t.txt:8: turn takes a bone, an axis and at least 2 keys"},
         {good + "turn a z 0 inf\n", "t.txt:8: a turn's keys are numbers of degrees"},
-        {good + "bend a 1\n", "t.txt:8: neither sides, a bone, a ring, the animation nor a turn: \"bend a 1\""},
+        {good + "bend a 1\n",
+         "t.txt:8: neither sides, a bone, a ring, the animation nor a turn: \"bend a 1\""},
         {"ring 0 1 a 1\n", "t.txt:1: \"a\" is no bone named before"},
         {"animation 1\n", "t.txt:1: no bone"},
         {"bone a - 0 0 0\nring 0 1 a 1\nanimation 1\n", "t.txt:3: a column needs 2 rings at least"},
@@ -211,8 +221,9 @@ TEST(ReedDescription, FaultsNameTheirLine) {
 TEST(ReedDescription, TheToolStopsOnABadDescriptionAndWritesNothing) {
     zvtest::TempDir dir;
     dir.write("bad.txt", "bone a - 0 0 0\nring 0 1 a 1\n");
-    const std::string command = std::string("'") + ZV_MODEL_TOOL + "' '" + dir.file("bad.txt") + "' '" +
-                                dir.file("out") + "' 2> '" + dir.file("err.txt") + "' > /dev/null";
+    const std::string command = std::string("'") + ZV_MODEL_TOOL + "' '" + dir.file("bad.txt") +
+                                "' '" + dir.file("out") + "' 2> '" + dir.file("err.txt") +
+                                "' > /dev/null";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);

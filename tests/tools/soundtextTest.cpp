@@ -40,30 +40,34 @@ TEST(GameSounds, TheBuiltFilesLoadThroughTheEnginesReadersAtTheirDescribedLength
     } built[] = {{"door.wav", "door.txt"}, {"saved.ogg", "saved.txt"}};
     for (const Built& b : built) {
         SCOPED_TRACE(b.file);
-        const soundtext::Sound sound = described(zvtest::fileBytes(std::string(ZV_SOUND_TEXTS) + "/" + b.description));
+        const soundtext::Sound sound =
+            described(zvtest::fileBytes(std::string(ZV_SOUND_TEXTS) + "/" + b.description));
         const size_t frames = soundtext::samples(sound).size();
         ASSERT_GT(frames, size_t(sound.rate / 10));
         Zivuvuri::Sound loaded(Zivuvuri::String(std::string(ZV_SOUND_DIR) + "/" + b.file));
-        EXPECT_EQ(loaded.getSampleLength(), int(frames));  // mono: one sample a frame
+        EXPECT_EQ(loaded.getSampleLength(), int(frames)); // mono: one sample a frame
     }
     EXPECT_EQ(logged.take().find("ERROR"), std::string::npos);
 
     // The WAVE file is 16-bit mono PCM at the description's rate, whole.
-    const zvtest::RecordedWav wav = zvtest::readRecordedWav(std::string(ZV_SOUND_DIR) + "/door.wav");
+    const zvtest::RecordedWav wav =
+        zvtest::readRecordedWav(std::string(ZV_SOUND_DIR) + "/door.wav");
     ASSERT_TRUE(wav.ok);
     EXPECT_EQ(wav.formatTag, 1u);
     EXPECT_EQ(wav.channels, 1u);
-    EXPECT_EQ(wav.rate, uint32_t(described(zvtest::fileBytes(std::string(ZV_SOUND_TEXTS) + "/door.txt")).rate));
+    EXPECT_EQ(
+        wav.rate,
+        uint32_t(described(zvtest::fileBytes(std::string(ZV_SOUND_TEXTS) + "/door.txt")).rate));
     EXPECT_EQ(wav.riffSize, 36 + wav.dataSize);
 }
 
 TEST(GameSounds, ToneStartsRisesToItsLevelAtItsPitchAndFadesOut) {
     struct Row {
         const char* text;
-        double silentUntil;  // seconds
-        double hz;           // rising zero crossings a second while loud
+        double silentUntil; // seconds
+        double hz;          // rising zero crossings a second while loud
         double peak;
-        double seconds;      // the whole sound
+        double seconds; // the whole sound
     } rows[] = {
         {"tone 0 0.5 440 0.5", 0, 440, 0.5, 0.5},
         {"rate 44100\ntone 0.25 0.5 1000 0.8", 0.25, 1000, 0.8, 0.75},
@@ -75,7 +79,8 @@ TEST(GameSounds, ToneStartsRisesToItsLevelAtItsPitchAndFadesOut) {
         const soundtext::Sound sound = described(r.text);
         const std::vector<float> s = soundtext::samples(sound);
         EXPECT_EQ(s.size(), size_t(std::ceil(r.seconds * sound.rate)));
-        const zvtest::Levels l = zvtest::levelsOf(std::vector<double>(s.begin(), s.end()), uint32_t(sound.rate));
+        const zvtest::Levels l =
+            zvtest::levelsOf(std::vector<double>(s.begin(), s.end()), uint32_t(sound.rate));
         EXPECT_NEAR(double(l.firstLoud) / sound.rate, r.silentUntil, 0.002);
         EXPECT_NEAR(l.hz, r.hz, r.hz * 0.01);
         EXPECT_NEAR(l.peak, r.peak, 0.02);
@@ -92,7 +97,7 @@ TEST(GameSounds, ToneStartsRisesToItsLevelAtItsPitchAndFadesOut) {
 TEST(GameSounds, FaultsInADescriptionNameTheirLine) {
     struct Row {
         const char* text;
-        const char* error;  // empty: the description is read
+        const char* error; // empty: the description is read
     } rows[] = {
         {"; a comment\n\nrate 8000\ntone 0 0.1 100 1\r\n", ""},
         {"tone 0 10 100 1", ""},
@@ -106,7 +111,8 @@ TEST(GameSounds, FaultsInADescriptionNameTheirLine) {
         {"tone -0.1 0.1 100 1", "t.txt:1: a tone cannot start before 0 s"},
         {"tone 0 0 100 1", "t.txt:1: a tone's length must be above 0 s"},
         {"tone 0 0.1 0 1", "t.txt:1: a tone's frequency must be above 0 and below half the rate"},
-        {"rate 8000\ntone 0 0.1 4000 1", "t.txt:2: a tone's frequency must be above 0 and below half the rate"},
+        {"rate 8000\ntone 0 0.1 4000 1",
+         "t.txt:2: a tone's frequency must be above 0 and below half the rate"},
         {"tone 0 0.1 100 1.5", "t.txt:1: a tone's level is from 0 to 1"},
         {"tone 9 1.5 100 1", "t.txt:1: a sound ends by 10 s"},
         {"rate 96000\ntone 0 0.1 100 1", "t.txt:1: a rate is a whole number from 8000 to 48000"},
@@ -129,13 +135,15 @@ TEST(GameSounds, TheToolStopsOnABadDescriptionAndWritesNothing) {
     zvtest::TempDir dir;
     dir.write("bad.txt", "rate 8000\ntone 0 0.1 100\n");
     for (const char* out : {"out.wav", "out.ogg"}) {
-        const std::string command = std::string("'") + ZV_SOUND_TOOL + "' '" + dir.file("bad.txt") + "' '" +
-                                    dir.file(out) + "' 2> '" + dir.file("err.txt") + "' > /dev/null";
+        const std::string command = std::string("'") + ZV_SOUND_TOOL + "' '" + dir.file("bad.txt") +
+                                    "' '" + dir.file(out) + "' 2> '" + dir.file("err.txt") +
+                                    "' > /dev/null";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 1);
-        EXPECT_EQ(dir.read("err.txt"),
-                  dir.file("bad.txt") + ":2: tone takes four numbers: start, length, frequency, level\n");
+        EXPECT_EQ(
+            dir.read("err.txt"),
+            dir.file("bad.txt") + ":2: tone takes four numbers: start, length, frequency, level\n");
         EXPECT_FALSE(std::ifstream(dir.file(out)).good());
     }
 }

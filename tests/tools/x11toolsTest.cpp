@@ -25,14 +25,15 @@ namespace {
 // The tool's exit status (-1 when it did not exit).
 int run(const std::string& tool, const std::string& args, std::string* err = nullptr) {
     zvtest::TempDir dir;
-    const std::string command = "'" + tool + "' " + args + " 2> '" + dir.file("err") + "' > /dev/null";
+    const std::string command =
+        "'" + tool + "' " + args + " 2> '" + dir.file("err") + "' > /dev/null";
     const int status = std::system(command.c_str());
     if (err) *err = dir.read("err");
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 struct Box {
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // inclusive
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1; // inclusive
     void add(int x, int y) {
         left = std::min(left, x), top = std::min(top, y);
         right = std::max(right, x), bottom = std::max(bottom, y);
@@ -72,7 +73,7 @@ TEST(X11Shot, TheScreenshotHoldsAWindowDrawnWithOpenGL) {
         }
         if (red.right < 0) usleep(20000);
     }
-    EXPECT_EQ(png.width, 1280u);   // the whole root window
+    EXPECT_EQ(png.width, 1280u); // the whole root window
     EXPECT_EQ(png.height, 1024u);
     EXPECT_EQ(png.colorType, zvtest::PNG_RGBA);
     ASSERT_GE(red.right, 0) << "the window never showed";
@@ -83,13 +84,13 @@ TEST(X11Shot, TheScreenshotHoldsAWindowDrawnWithOpenGL) {
     EXPECT_EQ(green.top - red.top, 20);
     EXPECT_EQ(green.right - green.left + 1, 8);
     EXPECT_EQ(green.bottom - green.top + 1, 6);
-    EXPECT_EQ(png.rows[3], 255);  // opaque
+    EXPECT_EQ(png.rows[3], 255); // opaque
 
     // pngpixel reads the same picture back, top row first.
     const std::string points = std::to_string(green.left) + "," + std::to_string(green.top) + " " +
                                std::to_string(red.left) + "," + std::to_string(red.top);
-    const std::string command = "'" ZV_PNGPIXEL "' '" + dir.file("shot.png") + "' " + points + " > '" +
-                                dir.file("pixels.txt") + "'";
+    const std::string command = "'" ZV_PNGPIXEL "' '" + dir.file("shot.png") + "' " + points +
+                                " > '" + dir.file("pixels.txt") + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     EXPECT_EQ(dir.read("pixels.txt"), "#00ff00\n#ff0000\n");
     EXPECT_EQ(run(ZV_PNGPIXEL, "'" + dir.file("shot.png") + "' 1280,0"), 2);
@@ -99,7 +100,9 @@ TEST(X11Shot, AnUnwritableFileFails) {
     std::string err;
     EXPECT_EQ(run(ZV_X11SHOT, "/nonexistent/folder/shot.png", &err), 1);
     // The engine's writer says why first.
-    EXPECT_NE(err.find("x11shot: /nonexistent/folder/shot.png cannot be written\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("x11shot: /nonexistent/folder/shot.png cannot be written\n"),
+              std::string::npos)
+        << err;
 }
 
 // A plain window that holds the keyboard focus and reports keys and buttons.
@@ -111,9 +114,11 @@ public:
         if (!display_) return;
         XSetWindowAttributes a;
         a.override_redirect = True;
-        a.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | StructureNotifyMask;
-        window_ = XCreateWindow(display_, DefaultRootWindow(display_), X, Y, 100, 80, 0, CopyFromParent,
-                                InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &a);
+        a.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                       StructureNotifyMask;
+        window_ =
+            XCreateWindow(display_, DefaultRootWindow(display_), X, Y, 100, 80, 0, CopyFromParent,
+                          InputOutput, CopyFromParent, CWOverrideRedirect | CWEventMask, &a);
         XMapRaised(display_, window_);
         for (XEvent e;;) {
             XNextEvent(display_, &e);
@@ -141,7 +146,8 @@ public:
             }
             XEvent e;
             XNextEvent(display_, &e);
-            if (e.type == KeyPress || e.type == KeyRelease || e.type == ButtonPress || e.type == ButtonRelease)
+            if (e.type == KeyPress || e.type == KeyRelease || e.type == ButtonPress ||
+                e.type == ButtonRelease)
                 out.push_back(e);
         }
         return out;
@@ -150,7 +156,8 @@ public:
     std::string show(const XEvent& e) {
         if (e.type == KeyPress || e.type == KeyRelease) {
             const char* name = XKeysymToString(XLookupKeysym(const_cast<XKeyEvent*>(&e.xkey), 0));
-            std::string s = std::string(e.type == KeyPress ? "press " : "release ") + (name ? name : "?");
+            std::string s =
+                std::string(e.type == KeyPress ? "press " : "release ") + (name ? name : "?");
             if (e.xkey.state & ControlMask) s += " with Control";
             return s;
         }
@@ -159,7 +166,9 @@ public:
                std::to_string(e.xbutton.y) + " (" + std::to_string(e.xbutton.x_root) + "," +
                std::to_string(e.xbutton.y_root) + ")";
     }
-    static Time time(const XEvent& e) { return e.type == KeyPress || e.type == KeyRelease ? e.xkey.time : e.xbutton.time; }
+    static Time time(const XEvent& e) {
+        return e.type == KeyPress || e.type == KeyRelease ? e.xkey.time : e.xbutton.time;
+    }
 
 private:
     Display* display_;
@@ -170,15 +179,18 @@ TEST(X11Drive, KeysHeldKeysAndClicksArriveInOrderAtLeast5msApart) {
     Receiver receiver;
     ASSERT_TRUE(receiver.ok());
     std::string err;
-    ASSERT_EQ(run(ZV_X11DRIVE, "key a key Escape down Control_L key 6 up Control_L click 50,40 key F4", &err), 0) << err;
+    ASSERT_EQ(run(ZV_X11DRIVE,
+                  "key a key Escape down Control_L key 6 up Control_L click 50,40 key F4", &err),
+              0)
+        << err;
     std::vector<XEvent> events = receiver.next(12);
     std::vector<std::string> shown;
     for (const XEvent& e : events) shown.push_back(receiver.show(e));
     EXPECT_EQ(shown, (std::vector<std::string>{
-                         "press a", "release a", "press Escape", "release Escape", "press Control_L",
-                         "press 6 with Control", "release 6 with Control", "release Control_L with Control",
-                         "button down 1 at 30,30 (50,40)", "button up 1 at 30,30 (50,40)", "press F4",
-                         "release F4"}));
+                         "press a", "release a", "press Escape", "release Escape",
+                         "press Control_L", "press 6 with Control", "release 6 with Control",
+                         "release Control_L with Control", "button down 1 at 30,30 (50,40)",
+                         "button up 1 at 30,30 (50,40)", "press F4", "release F4"}));
     for (size_t i = 1; i < events.size(); ++i)
         EXPECT_GE(Receiver::time(events[i]) - Receiver::time(events[i - 1]), 5u) << shown[i];
 }

@@ -55,7 +55,8 @@ protected:
         return out;
     }
 
-    void pushKey(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod, Uint8 repeat = 0) {
+    void pushKey(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod,
+                 Uint8 repeat = 0) {
         ASSERT_EQ(zvtest::sdl::PushKey(id, type, scancode, sym, mod, repeat), 1);
     }
     void pushText(const char* text) { ASSERT_EQ(zvtest::sdl::PushText(id, text), 1); }
@@ -82,43 +83,60 @@ struct KeyRow {
     UINT message;     // of the key-down
     UINT vk;
     bool extended;
-    WCHAR character;  // of the character message right after it, 0 for none
+    WCHAR character; // of the character message right after it, 0 for none
 };
 
 TEST_F(SdlEvents, KeysBecomeVirtualKeysWithExtendedFlagAndCharacters) {
     const KeyRow rows[] = {
-        {"left control", SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL, nullptr, WM_KEYDOWN, VK_CONTROL, false, 0},
-        {"right control", SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_RCTRL, nullptr, WM_KEYDOWN, VK_CONTROL, true, 0},
-        {"left Alt", SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT, nullptr, WM_SYSKEYDOWN, VK_MENU, false, 0},
-        {"right Alt", SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT, nullptr, WM_SYSKEYDOWN, VK_MENU, true, 0},
-        {"shift", SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, KMOD_RSHIFT, nullptr, WM_KEYDOWN, VK_SHIFT, false, 0},
+        {"left control", SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL, nullptr, WM_KEYDOWN,
+         VK_CONTROL, false, 0},
+        {"right control", SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_RCTRL, nullptr, WM_KEYDOWN,
+         VK_CONTROL, true, 0},
+        {"left Alt", SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LALT, nullptr, WM_SYSKEYDOWN, VK_MENU,
+         false, 0},
+        {"right Alt", SDL_SCANCODE_RALT, SDLK_RALT, KMOD_RALT, nullptr, WM_SYSKEYDOWN, VK_MENU,
+         true, 0},
+        {"shift", SDL_SCANCODE_RSHIFT, SDLK_RSHIFT, KMOD_RSHIFT, nullptr, WM_KEYDOWN, VK_SHIFT,
+         false, 0},
         {"a", SDL_SCANCODE_A, SDLK_a, 0, "a", WM_KEYDOWN, 'A', false, u'a'},
         {"shift a", SDL_SCANCODE_A, SDLK_a, KMOD_LSHIFT, "A", WM_KEYDOWN, 'A', false, u'A'},
         {"layout letter", SDL_SCANCODE_A, SDLK_q, 0, "q", WM_KEYDOWN, 'Q', false, u'q'},
         {"e acute", SDL_SCANCODE_E, 0xE9, 0, "\xC3\xA9", WM_KEYDOWN, 'E', false, 0x00E9},
-        {"AltGr euro", SDL_SCANCODE_E, SDLK_e, KMOD_RALT, "\xE2\x82\xAC", WM_KEYDOWN, 'E', false, 0x20AC},
+        {"AltGr euro", SDL_SCANCODE_E, SDLK_e, KMOD_RALT, "\xE2\x82\xAC", WM_KEYDOWN, 'E', false,
+         0x20AC},
         {"Alt a", SDL_SCANCODE_A, SDLK_a, KMOD_LALT, "a", WM_SYSKEYDOWN, 'A', false, u'a'},
         {"control a", SDL_SCANCODE_A, SDLK_a, KMOD_LCTRL, nullptr, WM_KEYDOWN, 'A', false, 0x01},
         {"control z", SDL_SCANCODE_Z, SDLK_z, KMOD_RCTRL, nullptr, WM_KEYDOWN, 'Z', false, 0x1A},
-        {"return", SDL_SCANCODE_RETURN, SDLK_RETURN, 0, nullptr, WM_KEYDOWN, VK_RETURN, false, 0x0D},
-        {"keypad enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 0, nullptr, WM_KEYDOWN, VK_RETURN, true, 0x0D},
-        {"backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 0, nullptr, WM_KEYDOWN, VK_BACK, false, 0x08},
+        {"return", SDL_SCANCODE_RETURN, SDLK_RETURN, 0, nullptr, WM_KEYDOWN, VK_RETURN, false,
+         0x0D},
+        {"keypad enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 0, nullptr, WM_KEYDOWN, VK_RETURN,
+         true, 0x0D},
+        {"backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, 0, nullptr, WM_KEYDOWN, VK_BACK,
+         false, 0x08},
         {"tab", SDL_SCANCODE_TAB, SDLK_TAB, 0, nullptr, WM_KEYDOWN, VK_TAB, false, 0x09},
-        {"escape", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, nullptr, WM_KEYDOWN, VK_ESCAPE, false, 0x1B},
+        {"escape", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0, nullptr, WM_KEYDOWN, VK_ESCAPE, false,
+         0x1B},
         {"delete", SDL_SCANCODE_DELETE, SDLK_DELETE, 0, nullptr, WM_KEYDOWN, VK_DELETE, true, 0},
         {"up", SDL_SCANCODE_UP, SDLK_UP, 0, nullptr, WM_KEYDOWN, VK_UP, true, 0},
         {"page up", SDL_SCANCODE_PAGEUP, SDLK_PAGEUP, 0, nullptr, WM_KEYDOWN, VK_PRIOR, true, 0},
         {"F1", SDL_SCANCODE_F1, SDLK_F1, 0, nullptr, WM_KEYDOWN, VK_F1, false, 0},
         {"F10", SDL_SCANCODE_F10, SDLK_F10, 0, nullptr, WM_SYSKEYDOWN, VK_F10, false, 0},
         {"Alt F4", SDL_SCANCODE_F4, SDLK_F4, KMOD_LALT, nullptr, WM_SYSKEYDOWN, VK_F4, false, 0},
-        {"keypad 8, NumLock off", SDL_SCANCODE_KP_8, SDLK_KP_8, 0, nullptr, WM_KEYDOWN, VK_UP, false, 0},
-        {"keypad 8, NumLock on", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM, "8", WM_KEYDOWN, VK_NUMPAD0 + 8, false, u'8'},
-        {"keypad 5, NumLock off", SDL_SCANCODE_KP_5, SDLK_KP_5, 0, nullptr, WM_KEYDOWN, VK_CLEAR, false, 0},
-        {"keypad point, NumLock on", SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, KMOD_NUM, ".", WM_KEYDOWN, VK_DECIMAL, false, u'.'},
-        {"keypad divide", SDL_SCANCODE_KP_DIVIDE, SDLK_KP_DIVIDE, KMOD_NUM, "/", WM_KEYDOWN, VK_DIVIDE, true, u'/'},
-        {"control pause", SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL, nullptr, WM_KEYDOWN, VK_CANCEL, true, 0},
+        {"keypad 8, NumLock off", SDL_SCANCODE_KP_8, SDLK_KP_8, 0, nullptr, WM_KEYDOWN, VK_UP,
+         false, 0},
+        {"keypad 8, NumLock on", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM, "8", WM_KEYDOWN,
+         VK_NUMPAD0 + 8, false, u'8'},
+        {"keypad 5, NumLock off", SDL_SCANCODE_KP_5, SDLK_KP_5, 0, nullptr, WM_KEYDOWN, VK_CLEAR,
+         false, 0},
+        {"keypad point, NumLock on", SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD, KMOD_NUM, ".",
+         WM_KEYDOWN, VK_DECIMAL, false, u'.'},
+        {"keypad divide", SDL_SCANCODE_KP_DIVIDE, SDLK_KP_DIVIDE, KMOD_NUM, "/", WM_KEYDOWN,
+         VK_DIVIDE, true, u'/'},
+        {"control pause", SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL, nullptr, WM_KEYDOWN,
+         VK_CANCEL, true, 0},
         {"digit 1", SDL_SCANCODE_1, SDLK_1, 0, "1", WM_KEYDOWN, '1', false, u'1'},
-        {"bracket", SDL_SCANCODE_LEFTBRACKET, SDLK_LEFTBRACKET, KMOD_LCTRL, nullptr, WM_KEYDOWN, VK_OEM_4, false, 0x1B},
+        {"bracket", SDL_SCANCODE_LEFTBRACKET, SDLK_LEFTBRACKET, KMOD_LCTRL, nullptr, WM_KEYDOWN,
+         VK_OEM_4, false, 0x1B},
     };
     for (const KeyRow& r : rows) {
         pushKey(SDL_KEYDOWN, r.scancode, r.sym, r.mod);
@@ -170,7 +188,9 @@ TEST_F(SdlEvents, TextWithoutAKeyDownIsDropped) {
 
 TEST_F(SdlEvents, MouseMovesCoalesceButtonsMapAndWheelCountsNotches) {
     auto motion = [&](int x, int y) { zvtest::sdl::PushMotion(id, x, y); };
-    auto press = [&](Uint32 type, Uint8 button) { zvtest::sdl::PushButton(id, type, button, 30, 40); };
+    auto press = [&](Uint32 type, Uint8 button) {
+        zvtest::sdl::PushButton(id, type, button, 30, 40);
+    };
     auto wheel = [&](int y, Uint32 direction) { zvtest::sdl::PushWheel(id, y, direction, 5, 6); };
     motion(10, 20);
     motion(30, 40);
@@ -187,8 +207,8 @@ TEST_F(SdlEvents, MouseMovesCoalesceButtonsMapAndWheelCountsNotches) {
     wheel(1, SDL_MOUSEWHEEL_FLIPPED);
     wheel(0, SDL_MOUSEWHEEL_NORMAL);
     std::vector<MSG> q = take();
-    const UINT expected[] = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN,
-                             WM_LBUTTONUP, WM_RBUTTONUP,   WM_MBUTTONUP,   WM_MOUSEWHEEL,
+    const UINT expected[] = {WM_MOUSEMOVE,  WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN,
+                             WM_LBUTTONUP,  WM_RBUTTONUP,   WM_MBUTTONUP,   WM_MOUSEWHEEL,
                              WM_MOUSEWHEEL, WM_MOUSEWHEEL};
     ASSERT_EQ(q.size(), std::size(expected));
     for (size_t i = 0; i < q.size(); ++i) EXPECT_EQ(q[i].message, expected[i]) << i;

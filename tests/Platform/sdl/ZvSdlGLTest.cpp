@@ -51,8 +51,9 @@ TEST(SdlWindow, FullScreenAtTheDesktopSizeClearsAndReadsBack) {
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = L"ZIVUVURIAPPLICATION";
     ASSERT_NE(RegisterClassExW(&wc), 0);
-    HWND window = CreateWindowExW(WS_EX_APPWINDOW, L"ZIVUVURIAPPLICATION", L"Quillmere", WS_SYSMENU,
-                                  0, 0, 640, 480, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND window =
+        CreateWindowExW(WS_EX_APPWINDOW, L"ZIVUVURIAPPLICATION", L"Quillmere", WS_SYSMENU, 0, 0,
+                        640, 480, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);

@@ -15,7 +15,8 @@ namespace {
 int findSlot(UINT buttons) {
     for (UINT id = 0; id < joyGetNumDevs(); ++id) {
         JOYCAPSW caps;
-        if (joyGetDevCapsW(id, &caps, sizeof caps) == JOYERR_NOERROR && caps.wNumButtons == buttons) {
+        if (joyGetDevCapsW(id, &caps, sizeof caps) == JOYERR_NOERROR &&
+            caps.wNumButtons == buttons) {
             return static_cast<int>(id);
         }
     }
@@ -31,7 +32,8 @@ HWND makeWindow() {
     wc.lpfnWndProc = plainProc;
     wc.lpszClassName = L"ZVCHOICE";
     RegisterClassExW(&wc);
-    return CreateWindowExW(0, L"ZVCHOICE", L"Choice", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    return CreateWindowExW(0, L"ZVCHOICE", L"Choice", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr,
+                           nullptr, nullptr);
 }
 
 TEST(Backends, BothLinkIntoOneProgramAndTheLastChoiceHolds) {
@@ -71,8 +73,9 @@ TEST(SdlJoystick, VirtualDeviceReadsLikeAMultimediaJoystick) {
     EXPECT_EQ(caps.wNumAxes, 6u);
     EXPECT_EQ(caps.wXmin, 0u);
     EXPECT_EQ(caps.wXmax, 65535u);
-    EXPECT_EQ(caps.wCaps & (JOYCAPS_HASZ | JOYCAPS_HASR | JOYCAPS_HASU | JOYCAPS_HASV | JOYCAPS_HASPOV),
-              JOYCAPS_HASZ | JOYCAPS_HASR | JOYCAPS_HASU | JOYCAPS_HASV | JOYCAPS_HASPOV);
+    EXPECT_EQ(
+        caps.wCaps & (JOYCAPS_HASZ | JOYCAPS_HASR | JOYCAPS_HASU | JOYCAPS_HASV | JOYCAPS_HASPOV),
+        JOYCAPS_HASZ | JOYCAPS_HASR | JOYCAPS_HASU | JOYCAPS_HASV | JOYCAPS_HASPOV);
 
     SDL_JoystickSetVirtualAxis(handle, 0, -32768);
     SDL_JoystickSetVirtualAxis(handle, 1, 32767);
@@ -87,8 +90,9 @@ TEST(SdlJoystick, VirtualDeviceReadsLikeAMultimediaJoystick) {
     EXPECT_EQ(info.dwButtons, 1u << 31); // button 35 has no bit
     EXPECT_EQ(info.dwPOV, 4500u);
 
-    const int hats[][2] = {{SDL_HAT_CENTERED, 0xFFFF}, {SDL_HAT_UP, 0},        {SDL_HAT_RIGHT, 9000},
-                           {SDL_HAT_RIGHTDOWN, 13500}, {SDL_HAT_DOWN, 18000},  {SDL_HAT_LEFTDOWN, 22500},
+    const int hats[][2] = {{SDL_HAT_CENTERED, 0xFFFF}, {SDL_HAT_UP, 0},
+                           {SDL_HAT_RIGHT, 9000},      {SDL_HAT_RIGHTDOWN, 13500},
+                           {SDL_HAT_DOWN, 18000},      {SDL_HAT_LEFTDOWN, 22500},
                            {SDL_HAT_LEFT, 27000},      {SDL_HAT_LEFTUP, 31500}};
     for (const auto& h : hats) {
         SDL_JoystickSetVirtualHat(handle, 0, static_cast<Uint8>(h[0]));

@@ -29,7 +29,8 @@ protected:
     static void SetUpTestSuite() { ASSERT_TRUE(zvwin::UseSdlBackend()); }
 
     void SetUp() override {
-        view = std::make_unique<ZivuvuriView>(zvwin::GetModuleHandleW(nullptr), zvwin::SW_SHOW, L"Quillmere");
+        view = std::make_unique<ZivuvuriView>(zvwin::GetModuleHandleW(nullptr), zvwin::SW_SHOW,
+                                              L"Quillmere");
         ASSERT_NE(view->hwnd, nullptr);
         id = zvwin::sdl::WindowId(view->hwnd);
         ASSERT_NE(id, 0u);
@@ -47,7 +48,8 @@ protected:
         winCore->Update();
     }
 
-    void pushKey(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod, const char* text = nullptr) {
+    void pushKey(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod,
+                 const char* text = nullptr) {
         ASSERT_EQ(zvtest::sdl::PushKey(id, type, scancode, sym, mod), 1);
         if (text) {
             ASSERT_EQ(zvtest::sdl::PushText(id, text), 1);
@@ -77,8 +79,10 @@ TEST_F(SdlWinCoreInput, KeysArriveWithTheirCodesSplitModifiersAndCharacters) {
         {"right control", SDL_SCANCODE_RCTRL, SDLK_RCTRL, KMOD_RCTRL, nullptr, KEY_RCTRL, 0},
         {"left control", SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL, nullptr, KEY_LCTRL, 0},
         // Alt reaches the engine only together with Control: alone it is a system key.
-        {"control, right Alt", SDL_SCANCODE_RALT, SDLK_RALT, KMOD_LCTRL | KMOD_RALT, nullptr, KEY_RALT, 0},
-        {"control, left Alt", SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LCTRL | KMOD_LALT, nullptr, KEY_LALT, 0},
+        {"control, right Alt", SDL_SCANCODE_RALT, SDLK_RALT, KMOD_LCTRL | KMOD_RALT, nullptr,
+         KEY_RALT, 0},
+        {"control, left Alt", SDL_SCANCODE_LALT, SDLK_LALT, KMOD_LCTRL | KMOD_LALT, nullptr,
+         KEY_LALT, 0},
         {"shift", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, nullptr, KEY_UNKNOWN, 0},
         {"control c", SDL_SCANCODE_C, SDLK_c, KMOD_LCTRL, nullptr, KEY_c, 3},
         {"control z", SDL_SCANCODE_Z, SDLK_z, KMOD_RCTRL, nullptr, KEY_z, 26},
