@@ -8,6 +8,7 @@ cd "$(dirname "$0")"
 
 cmake/install-deps.sh
 cmake/check-layering.sh
+cmake/check-format.sh
 
 build=build
 jobs=$(nproc)

@@ -14,6 +14,8 @@ packages=(
   libx11-dev libxtst-dev
   # The fuzz targets (fuzz/run.sh): clang 14 with libFuzzer and the sanitizer runtimes.
   clang libclang-rt-14-dev
+  # The style check (cmake/check-format.sh): Debian 12's clang-format 14.
+  clang-format
 )
 
 missing=()
