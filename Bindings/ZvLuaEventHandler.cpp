@@ -1,7 +1,7 @@
 // LuaEventHandler: references, the main-state lookup and protected delivery.
 #include "ZvLuaEventHandler.h"
 
-#include "ZvLogger.h"
+#include "foundation/ZvLogger.h"
 #include "ZvLuaRuntime.h"
 
 #include <lua.hpp>

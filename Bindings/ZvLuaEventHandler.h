@@ -5,7 +5,7 @@
 // through an engine frame.
 #pragma once
 
-#include "ZvEvent.h"
+#include "foundation/ZvEvent.h"
 
 struct lua_State;
 

@@ -28,8 +28,8 @@
 // string.
 #pragma once
 
-#include "ZvGlobals.h"
-#include "ZvString.h"
+#include "foundation/ZvGlobals.h"
+#include "foundation/ZvString.h"
 
 #include <lua.hpp>
 

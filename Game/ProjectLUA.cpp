@@ -6,7 +6,7 @@
 #include "dos.h"
 #include "sceneecho.h"
 
-#include "ZvCoreServices.h"
+#include "render/ZvCoreServices.h"
 #include "ZvLuaRuntime.h"
 
 #include <lua.hpp>

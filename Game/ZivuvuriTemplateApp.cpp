@@ -8,12 +8,12 @@
 #include "surface.h"
 #include "terminal.h"
 
-#include "ZivuvuriView.h"
-#include "ZvCoreServices.h"
-#include "ZvRenderer.h"
-#include "ZvResourceManager.h"
-#include "ZvSoundManager.h"
-#include "ZvWinCore.h"
+#include "render/ZivuvuriView.h"
+#include "render/ZvCoreServices.h"
+#include "render/ZvRenderer.h"
+#include "foundation/ZvResourceManager.h"
+#include "audio/ZvSoundManager.h"
+#include "render/ZvWinCore.h"
 
 #include "ZvWinMessages.h"
 

@@ -4,7 +4,7 @@
 // the end of the tick pass of the frame it died in (or by a script, see the destructor).
 #pragma once
 
-#include "ZvEventDispatcher.h"
+#include "foundation/ZvEventDispatcher.h"
 
 #include <list>
 #include <vector>

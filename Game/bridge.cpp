@@ -10,15 +10,15 @@
 #include "svgloader.h"
 #include "terminal.h"
 
-#include "ZvInputEvent.h"
-#include "ZvLabel.h"
-#include "ZvMesh.h"
-#include "ZvPolygon.h"
-#include "ZvScene.h"
-#include "ZvSceneEntity.h"
-#include "ZvScreen.h"
-#include "ZvScreenMesh.h"
-#include "ZvSound.h"
+#include "render/ZvInputEvent.h"
+#include "screens/ZvLabel.h"
+#include "render/ZvMesh.h"
+#include "render/ZvPolygon.h"
+#include "scenes/ZvScene.h"
+#include "scenes/ZvSceneEntity.h"
+#include "screens/ZvScreen.h"
+#include "screens/ZvScreenMesh.h"
+#include "audio/ZvSound.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,10 +5,10 @@
 // array or do nothing. Everything a member returns new belongs to the script.
 #pragma once
 
-#include "ZvMatrix4.h"
-#include "ZvQuaternion.h"
-#include "ZvString.h"
-#include "ZvVector3.h"
+#include "foundation/ZvMatrix4.h"
+#include "foundation/ZvQuaternion.h"
+#include "foundation/ZvString.h"
+#include "foundation/ZvVector3.h"
 
 #include <cstdint>
 #include <string>

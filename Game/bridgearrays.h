@@ -4,8 +4,8 @@
 // script's index is never trusted.
 #pragma once
 
-#include "ZvString.h"
-#include "ZvVector3.h"
+#include "foundation/ZvString.h"
+#include "foundation/ZvVector3.h"
 
 #include <string>
 #include <vector>

@@ -4,10 +4,10 @@
 #include "gameglobals.h"
 #include "playtest.h"
 
-#include "OSBasics.h"
-#include "ZvCore.h"
-#include "ZvCoreInput.h"
-#include "ZvInputEvent.h"
+#include "foundation/OSBasics.h"
+#include "render/ZvCore.h"
+#include "render/ZvCoreInput.h"
+#include "render/ZvInputEvent.h"
 
 #include <algorithm>
 #include <cstdio>

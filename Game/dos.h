@@ -7,7 +7,7 @@
 
 #include "automaton.h"
 
-#include "ZvString.h"
+#include "foundation/ZvString.h"
 
 #include <string>
 

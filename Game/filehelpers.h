@@ -3,7 +3,7 @@
 // hash functions of the rooms' maps. Reads only through PhysicsFS, never before it starts.
 #pragma once
 
-#include "ZvObject.h"
+#include "foundation/ZvObject.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,11 +4,11 @@
 #include "dos.h"
 #include "surface.h"
 
-#include "ZvCoreServices.h"
-#include "ZvMaterialManager.h"
-#include "ZvMesh.h"
-#include "ZvPolygon.h"
-#include "ZvRenderer.h"
+#include "render/ZvCoreServices.h"
+#include "render/ZvMaterialManager.h"
+#include "render/ZvMesh.h"
+#include "render/ZvPolygon.h"
+#include "render/ZvRenderer.h"
 
 #include <algorithm>
 

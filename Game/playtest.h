@@ -6,7 +6,7 @@
 // Draws only through the services hub's renderer.
 #pragma once
 
-#include "ZvScene.h"
+#include "scenes/ZvScene.h"
 
 namespace Zivuvuri {
 class Camera;

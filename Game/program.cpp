@@ -5,13 +5,13 @@
 #include "roomloader.h"
 #include "terminal.h"
 
-#include "ZvCore.h"
-#include "ZvCoreInput.h"
-#include "ZvCoreServices.h"
-#include "ZvInputEvent.h"
-#include "ZvMaterialManager.h"
-#include "ZvScene.h"
-#include "ZvScreen.h"
+#include "render/ZvCore.h"
+#include "render/ZvCoreInput.h"
+#include "render/ZvCoreServices.h"
+#include "render/ZvInputEvent.h"
+#include "render/ZvMaterialManager.h"
+#include "scenes/ZvScene.h"
+#include "screens/ZvScreen.h"
 
 using Zivuvuri::InputEvent;
 

@@ -11,7 +11,7 @@
 #include "automaton.h"
 #include "filehelpers.h"
 
-#include "ZvObject.h"
+#include "foundation/ZvObject.h"
 
 #include <functional>
 #include <string>

@@ -4,8 +4,8 @@
 #include "program.h"
 #include "terminal.h"
 
-#include "ZvObject.h"
-#include "ZvScreenEntity.h"
+#include "foundation/ZvObject.h"
+#include "screens/ZvScreenEntity.h"
 
 #include <tinyxml.h>
 

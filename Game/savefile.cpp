@@ -1,7 +1,7 @@
 // The save file over the engine's object trees and their XML form.
 #include "savefile.h"
 
-#include "ZvObject.h"
+#include "foundation/ZvObject.h"
 
 #include <tinyxml.h>
 

@@ -3,7 +3,7 @@
 // as before) and is borrowed: the echo must not outlive it.
 #pragma once
 
-#include "ZvSceneEntity.h"
+#include "scenes/ZvSceneEntity.h"
 
 class SceneEcho : public Zivuvuri::SceneEntity {
 public:

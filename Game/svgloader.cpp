@@ -5,22 +5,22 @@
 
 #include "surface.h"
 
-#include "ZvColor.h"
-#include "ZvCoreServices.h"
-#include "ZvFont.h"
-#include "ZvFontManager.h"
-#include "ZvLabel.h"
-#include "ZvLogger.h"
-#include "ZvMesh.h"
-#include "ZvPolygon.h"
-#include "ZvRenderer.h"
-#include "ZvScreen.h"
-#include "ZvScreenLabel.h"
-#include "ZvScreenMesh.h"
-#include "ZvScreenShape.h"
-#include "ZvXmlFile.h"
+#include "foundation/ZvColor.h"
+#include "render/ZvCoreServices.h"
+#include "screens/ZvFont.h"
+#include "screens/ZvFontManager.h"
+#include "screens/ZvLabel.h"
+#include "foundation/ZvLogger.h"
+#include "render/ZvMesh.h"
+#include "render/ZvPolygon.h"
+#include "render/ZvRenderer.h"
+#include "screens/ZvScreen.h"
+#include "screens/ZvScreenLabel.h"
+#include "screens/ZvScreenMesh.h"
+#include "screens/ZvScreenShape.h"
+#include "foundation/ZvXmlFile.h"
 
-#include "OSBasics.h"
+#include "foundation/OSBasics.h"
 
 #include <tinyxml.h>
 

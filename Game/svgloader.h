@@ -6,7 +6,7 @@
 // the loader owns nothing.
 #pragma once
 
-#include "ZvString.h"
+#include "foundation/ZvString.h"
 
 #include <chipmunk.h>
 

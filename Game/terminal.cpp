@@ -5,12 +5,12 @@
 #include "ProjectLUA.h"
 #include "surface.h"
 
-#include "OSBasics.h"
+#include "foundation/OSBasics.h"
 #include "ZivuvuriLUA.h"
-#include "ZvCoreServices.h"
-#include "ZvFont.h"
-#include "ZvFontManager.h"
-#include "ZvLogger.h"
+#include "render/ZvCoreServices.h"
+#include "screens/ZvFont.h"
+#include "screens/ZvFontManager.h"
+#include "foundation/ZvLogger.h"
 #include "ZvLuaEventHandler.h"
 #include "ZvLuaRuntime.h"
 

@@ -1,7 +1,7 @@
 // The program: the SDL backend, then the game's entry point.
 #include "ZivuvuriTemplateApp.h"
 
-#include "ZvLogger.h"
+#include "foundation/ZvLogger.h"
 
 #include "ZvSdlBackend.h"
 #include "ZvWinWindows.h"

@@ -5,11 +5,11 @@
 // by the material manager under "sprite-<tint>.png". Header-only; needs a display (Xvfb).
 #pragma once
 
-#include "ZvCoreServices.h"
-#include "ZvGLRenderer.h"
-#include "ZvImage.h"
-#include "ZvMaterialManager.h"
-#include "ZvTexture.h"
+#include "render/ZvCoreServices.h"
+#include "render/ZvGLRenderer.h"
+#include "render/ZvImage.h"
+#include "render/ZvMaterialManager.h"
+#include "render/ZvTexture.h"
 
 #include "DisplayCheck.h"
 #include "FrameTiming.h"

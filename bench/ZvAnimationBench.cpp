@@ -6,7 +6,7 @@
 // linear. Run from a release build:
 //
 //   build-rel/bench/bench_animation
-#include "ZvSkeleton.h"
+#include "scenes/ZvSkeleton.h"
 
 #include "Support/LogCapture.h"
 #include "Support/SkeletonFiles.h"

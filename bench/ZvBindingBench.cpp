@@ -7,9 +7,9 @@
 //
 //   taskset -c 2 build-rel/bench/bench_bindings [--rounds 5] [--calls 10000000]
 #include "ZivuvuriLUA.h"
-#include "ZvEntity.h"
+#include "screens/ZvEntity.h"
 #include "ZvLuaRuntime.h"
-#include "ZvVector3.h"
+#include "foundation/ZvVector3.h"
 
 #include "BenchOptions.h"
 

@@ -1,6 +1,6 @@
 // Mesh building costs: the primitive builders end with the smooth-normal pass over the whole
 // mesh, which must stay linear in the vertex count for the sizes scripts ask for.
-#include "ZvMesh.h"
+#include "render/ZvMesh.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,10 +14,10 @@
 // Needs a display ("boxes --help" lists the options):
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build-rel/bench/bench_scenes boxes [--boxes 5000]
-#include "ZvCamera.h"
-#include "ZvCoreServices.h"
-#include "ZvScene.h"
-#include "ZvSceneEntity.h"
+#include "scenes/ZvCamera.h"
+#include "render/ZvCoreServices.h"
+#include "scenes/ZvScene.h"
+#include "scenes/ZvSceneEntity.h"
 
 #include "Support/LogCapture.h"
 #include "Support/NullRenderer.h"
@@ -30,17 +30,17 @@
 #include <vector>
 
 #ifdef ZV_BENCH_GL
-#include "ZvGLRenderer.h"
-#include "ZvGLSLShaderModule.h"
-#include "ZvImage.h"
-#include "ZvMaterial.h"
-#include "ZvMaterialManager.h"
-#include "ZvResourceManager.h"
-#include "ZvSceneLight.h"
-#include "ZvSceneManager.h"
-#include "ZvScenePrimitive.h"
-#include "ZvShader.h"
-#include "ZvTexture.h"
+#include "render/ZvGLRenderer.h"
+#include "render/ZvGLSLShaderModule.h"
+#include "render/ZvImage.h"
+#include "render/ZvMaterial.h"
+#include "render/ZvMaterialManager.h"
+#include "foundation/ZvResourceManager.h"
+#include "scenes/ZvSceneLight.h"
+#include "scenes/ZvSceneManager.h"
+#include "scenes/ZvScenePrimitive.h"
+#include "render/ZvShader.h"
+#include "render/ZvTexture.h"
 
 #include "BenchOptions.h"
 #include "DisplayCheck.h"

@@ -7,12 +7,12 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build-rel/bench/bench_screens [--sprites 1000,10000]
 //       [--scenes images,textures,labels] (--help lists every option)
-#include "ZvFontManager.h"
-#include "ZvLabel.h"
-#include "ZvScreen.h"
-#include "ZvScreenImage.h"
-#include "ZvScreenLabel.h"
-#include "ZvScreenManager.h"
+#include "screens/ZvFontManager.h"
+#include "screens/ZvLabel.h"
+#include "screens/ZvScreen.h"
+#include "screens/ZvScreenImage.h"
+#include "screens/ZvScreenLabel.h"
+#include "screens/ZvScreenManager.h"
 
 #include "BenchOptions.h"
 #include "EngineBench.h"

@@ -11,10 +11,10 @@
 #include "svgloader.h"
 #include "surface.h"
 
-#include "ZvCoreServices.h"
-#include "ZvFontManager.h"
-#include "ZvScreen.h"
-#include "ZvScreenShape.h"
+#include "render/ZvCoreServices.h"
+#include "screens/ZvFontManager.h"
+#include "screens/ZvScreen.h"
+#include "screens/ZvScreenShape.h"
 
 #include "Support/FontSupport.h"
 #include "Support/LogCapture.h"

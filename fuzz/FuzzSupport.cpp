@@ -1,6 +1,6 @@
 #include "FuzzSupport.h"
 
-#include "ZvLogger.h"
+#include "foundation/ZvLogger.h"
 
 #include <physfs.h>
 

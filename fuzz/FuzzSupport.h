@@ -5,7 +5,7 @@
 // (handy when replaying one reproducer). Sanitizer and libFuzzer reports are never hidden.
 #pragma once
 
-#include "ZvString.h"
+#include "foundation/ZvString.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,8 +8,8 @@
 
 #include "surface.h"
 
-#include "ZvCoreServices.h"
-#include "ZvFontManager.h"
+#include "render/ZvCoreServices.h"
+#include "screens/ZvFontManager.h"
 
 #include "Support/TestCore.h"
 #include "Support/TextureRenderer.h"

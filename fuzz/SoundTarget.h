@@ -6,8 +6,8 @@
 
 #include "FuzzSupport.h"
 
-#include "ZvSound.h"
-#include "ZvSoundManager.h"
+#include "audio/ZvSound.h"
+#include "audio/ZvSoundManager.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // child of it) and played for a frame, then deleted with the skeleton.
 #include "FuzzSupport.h"
 
-#include "ZvSkeleton.h"
+#include "scenes/ZvSkeleton.h"
 
 #include "Support/TestCore.h"
 

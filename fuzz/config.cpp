@@ -2,7 +2,7 @@
 // holds a value, then written back with saveConfig.
 #include "FuzzSupport.h"
 
-#include "ZvConfig.h"
+#include "foundation/ZvConfig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     zvfuzz::writeInput("input.xml", data, size);

@@ -9,13 +9,13 @@
 // passes are read by the real parameter reader.
 #include "FuzzSupport.h"
 
-#include "ZvCoreServices.h"
-#include "ZvGLSLShader.h"
-#include "ZvImage.h"
-#include "ZvModule.h"
-#include "ZvResource.h"
-#include "ZvResourceManager.h"
-#include "ZvShader.h"
+#include "render/ZvCoreServices.h"
+#include "render/ZvGLSLShader.h"
+#include "render/ZvImage.h"
+#include "foundation/ZvModule.h"
+#include "foundation/ZvResource.h"
+#include "foundation/ZvResourceManager.h"
+#include "render/ZvShader.h"
 
 #include "Support/StubShaderModule.h"
 #include "Support/TextureRenderer.h"

@@ -2,7 +2,7 @@
 // empty triangle mesh, which is then freed.
 #include "FuzzSupport.h"
 
-#include "ZvMesh.h"
+#include "render/ZvMesh.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     zvfuzz::writeInput("input.mesh", data, size);

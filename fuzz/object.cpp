@@ -3,7 +3,7 @@
 // free it (Clear on the root).
 #include "FuzzSupport.h"
 
-#include "ZvObject.h"
+#include "foundation/ZvObject.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     zvfuzz::writeInput("input.xml", data, size);

@@ -2,7 +2,7 @@
 // material manager does for every texture file.
 #include "FuzzSupport.h"
 
-#include "ZvImage.h"
+#include "render/ZvImage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     zvfuzz::writeInput("input.png", data, size);

@@ -20,9 +20,9 @@
 #include "program.h"
 #include "terminal.h"
 
-#include "ZvCoreServices.h"
-#include "ZvScreen.h"
-#include "ZvScreenManager.h"
+#include "render/ZvCoreServices.h"
+#include "screens/ZvScreen.h"
+#include "screens/ZvScreenManager.h"
 
 #include <cstdlib>
 #include <cstring>

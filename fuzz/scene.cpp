@@ -2,8 +2,8 @@
 // (no renderer) over a hub kept for the whole run, then deleted with everything it made.
 #include "FuzzSupport.h"
 
-#include "ZvScene.h"
-#include "ZvSceneEntity.h"
+#include "scenes/ZvScene.h"
+#include "scenes/ZvSceneEntity.h"
 
 #include "Support/TestCore.h"
 

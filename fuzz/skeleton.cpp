@@ -2,7 +2,7 @@
 // (its bones counted, as the scripts ask), then deleted with its bones.
 #include "FuzzSupport.h"
 
-#include "ZvSkeleton.h"
+#include "scenes/ZvSkeleton.h"
 
 #include "Support/TestCore.h"
 

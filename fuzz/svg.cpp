@@ -8,9 +8,9 @@
 
 #include "svgloader.h"
 
-#include "ZvCoreServices.h"
-#include "ZvScreen.h"
-#include "ZvScreenManager.h"
+#include "render/ZvCoreServices.h"
+#include "screens/ZvScreen.h"
+#include "screens/ZvScreenManager.h"
 
 namespace {
 

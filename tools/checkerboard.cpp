@@ -1,7 +1,7 @@
 // checkerboard <out.png>: writes the fallback texture default/default.png, an 8 by 8 checker
 // of magenta and black 2-pixel squares, so a texture that is missing shows plainly.
-#include "ZvColor.h"
-#include "ZvImage.h"
+#include "foundation/ZvColor.h"
+#include "render/ZvImage.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 #include "glyphtable.h"
 
 #include "descriptiontext.h"
-#include "ZvImage.h"
+#include "render/ZvImage.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // The glyph table reader and the sheet it makes.
 #include "glyphtable.h"
 
-#include "ZvImage.h"
+#include "render/ZvImage.h"
 
 #include <sstream>
 #include <vector>

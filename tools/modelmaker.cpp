@@ -5,7 +5,7 @@
 #include "modeltext.h"
 
 #include "descriptiontext.h"
-#include "ZvMesh.h"
+#include "render/ZvMesh.h"
 
 #include <cstdio>
 #include <fstream>

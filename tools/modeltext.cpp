@@ -2,9 +2,9 @@
 #include "modeltext.h"
 
 #include "descriptiontext.h"
-#include "ZvMesh.h"
-#include "ZvPolygon.h"
-#include "ZvVertex.h"
+#include "render/ZvMesh.h"
+#include "render/ZvPolygon.h"
+#include "render/ZvVertex.h"
 
 #include <cmath>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // top row) as #rrggbb, one line each, for scripts that check a screenshot (.ci/run checks the
 // one ./run.sh takes). Status 1 when the image does not load, 2 for a bad argument or a point
 // outside the image.
-#include "ZvImage.h"
+#include "render/ZvImage.h"
 
 #include <cstdio>
 #include <cstdlib>

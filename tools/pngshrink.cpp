@@ -2,7 +2,7 @@
 // pixel the mean of a factor x factor block (a part block at the right or top edge is
 // dropped). ./run.sh makes the README's pictures from its screenshots with it. Status 1 when
 // the image does not load or the file cannot be written, 2 for a bad argument.
-#include "ZvImage.h"
+#include "render/ZvImage.h"
 
 #include <cstdio>
 #include <cstdlib>

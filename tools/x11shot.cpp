@@ -1,7 +1,7 @@
 // x11shot <out.png>: the root window of the X display in $DISPLAY, read with XGetImage and
 // written as an 8-bit RGBA PNG (opaque), top row first. The game's tests and ./run.sh take
 // their screenshots with it. Status 1 when the display, the image or the file fails.
-#include "ZvImage.h"
+#include "render/ZvImage.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -7,8 +7,8 @@
 //   TEST_F(MyRows, X) { ASSERT_EQ(run("e = V.Entity()"), ""); Entity* e = held<Entity>("e"); }
 #pragma once
 
-#include "ZvCoreServices.h"
-#include "ZvRenderer.h"
+#include "render/ZvCoreServices.h"
+#include "render/ZvRenderer.h"
 
 #include "Support/LuaSupport.h"
 #include "Support/TestCore.h"

@@ -3,8 +3,8 @@
 // engine rows happen to exist. Each member records what it received.
 #pragma once
 
-#include "ZvGlobals.h"
-#include "ZvString.h"
+#include "foundation/ZvGlobals.h"
+#include "foundation/ZvString.h"
 
 #include <cstddef>
 #include <string>

@@ -5,7 +5,7 @@
 // needs zivuvuri_bindings.
 #pragma once
 
-#include "ZvGlobals.h"
+#include "foundation/ZvGlobals.h"
 
 #include "Support/LuaSupport.h"
 

@@ -5,9 +5,9 @@
 // Header-only; needs zivuvuri_bindings.
 #pragma once
 
-#include "ZvEntity.h"
-#include "ZvSceneEntity.h"
-#include "ZvShader.h"
+#include "screens/ZvEntity.h"
+#include "scenes/ZvSceneEntity.h"
+#include "render/ZvShader.h"
 
 #include "Support/LuaSupport.h"
 

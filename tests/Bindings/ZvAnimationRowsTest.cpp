@@ -6,16 +6,16 @@
 // animations built by scripts. Checks of one object are Lua tables of cases, each reported by
 // its label. The group runs under ASan and LeakSanitizer, so a row that leaks or frees twice
 // is reported.
-#include "ZvBezierCurve.h"
-#include "ZvBone.h"
-#include "ZvBoneTrack.h"
-#include "ZvCoreServices.h"
-#include "ZvFontManager.h"
-#include "ZvSceneLabel.h"
-#include "ZvSkeleton.h"
-#include "ZvTimerManager.h"
-#include "ZvTween.h"
-#include "ZvTweenManager.h"
+#include "foundation/ZvBezierCurve.h"
+#include "scenes/ZvBone.h"
+#include "scenes/ZvBoneTrack.h"
+#include "render/ZvCoreServices.h"
+#include "screens/ZvFontManager.h"
+#include "scenes/ZvSceneLabel.h"
+#include "scenes/ZvSkeleton.h"
+#include "foundation/ZvTimerManager.h"
+#include "foundation/ZvTween.h"
+#include "foundation/ZvTweenManager.h"
 
 #include "Bindings/HubRowFixture.h"
 #include "Bindings/SceneRowSupport.h"

@@ -2,8 +2,8 @@
 // a zip has the PNG's size and draws its pixels, and new image data given through the rows
 // reaches the GL texture. Drawing itself goes through the renderer; the rows only load and
 // change the texture.
-#include "ZvCoreServices.h"
-#include "ZvTexture.h"
+#include "render/ZvCoreServices.h"
+#include "render/ZvTexture.h"
 
 #include "Support/ArchiveSupport.h"
 #include "Support/GLRendererFixture.h"

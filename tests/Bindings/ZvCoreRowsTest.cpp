@@ -3,16 +3,16 @@
 // platform leaves empty), CoreInput and InputEvent with key codes and characters read through
 // pointers, the services hub and its static rows, Cubemap, Image and Texture (CPU-only
 // textures); a listener that raises in the core's frame is reported and the frame goes on.
-#include "ZivuvuriView.h"
-#include "ZvCore.h"
-#include "ZvCoreInput.h"
-#include "ZvCoreServices.h"
-#include "ZvImage.h"
-#include "ZvInputEvent.h"
-#include "ZvKeyCodes.h"
-#include "ZvModule.h"
-#include "ZvTexture.h"
-#include "ZvWinCore.h"
+#include "render/ZivuvuriView.h"
+#include "render/ZvCore.h"
+#include "render/ZvCoreInput.h"
+#include "render/ZvCoreServices.h"
+#include "render/ZvImage.h"
+#include "render/ZvInputEvent.h"
+#include "render/ZvKeyCodes.h"
+#include "foundation/ZvModule.h"
+#include "render/ZvTexture.h"
+#include "render/ZvWinCore.h"
 
 #include "ZvNullBackend.h"
 #include "ZvWinTest.h"

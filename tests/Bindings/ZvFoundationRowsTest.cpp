@@ -2,8 +2,8 @@
 // real interpreter, and the registration table: in the library's order, each name once.
 #include "ZivuvuriLUA.h"
 
-#include "ZvEventDispatcher.h"
-#include "ZvTimer.h"
+#include "foundation/ZvEventDispatcher.h"
+#include "foundation/ZvTimer.h"
 
 #include "Support/CallHandler.h"
 #include "Support/FrameDriver.h"

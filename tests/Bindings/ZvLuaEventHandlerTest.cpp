@@ -4,8 +4,8 @@
 // on a finished coroutine, and the object kept alive after its handler is gone.
 #include "ZvLuaEventHandler.h"
 
-#include "ZvEventDispatcher.h"
-#include "ZvLogger.h"
+#include "foundation/ZvEventDispatcher.h"
+#include "foundation/ZvLogger.h"
 
 #include "Support/LuaSupport.h"
 #include "Support/TestSupport.h"

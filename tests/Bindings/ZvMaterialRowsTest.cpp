@@ -3,16 +3,16 @@
 // records' value writers), copies and addresses, the mesh file rows' results, indices past
 // their counts, the binding rows running the shader's own binding class, and the records
 // with one owner each (headless: CPU-only textures; run under ASan and LeakSanitizer).
-#include "OSBasics.h"
-#include "ZvCoreServices.h"
-#include "ZvImage.h"
-#include "ZvMaterial.h"
-#include "ZvMaterialManager.h"
-#include "ZvMesh.h"
-#include "ZvPolygon.h"
-#include "ZvRectangle.h"
-#include "ZvShader.h"
-#include "ZvVertex.h"
+#include "foundation/OSBasics.h"
+#include "render/ZvCoreServices.h"
+#include "render/ZvImage.h"
+#include "render/ZvMaterial.h"
+#include "render/ZvMaterialManager.h"
+#include "render/ZvMesh.h"
+#include "render/ZvPolygon.h"
+#include "foundation/ZvRectangle.h"
+#include "render/ZvShader.h"
+#include "render/ZvVertex.h"
 
 #include "Bindings/HubRowFixture.h"
 

@@ -3,14 +3,14 @@
 // disk files, Logger, ObjectEntry trees, modules, Perlin noise, Bezier and quaternion curves,
 // resources and resource folders (textures from a CPU-only renderer), and number text that a
 // script's locale cannot change.
-#include "ZvBezierCurve.h"
-#include "ZvConfig.h"
-#include "ZvCoreServices.h"
-#include "ZvObject.h"
-#include "ZvPerlin.h"
-#include "ZvQuaternionCurve.h"
-#include "ZvResource.h"
-#include "ZvString.h"
+#include "foundation/ZvBezierCurve.h"
+#include "foundation/ZvConfig.h"
+#include "render/ZvCoreServices.h"
+#include "foundation/ZvObject.h"
+#include "foundation/ZvPerlin.h"
+#include "foundation/ZvQuaternionCurve.h"
+#include "foundation/ZvResource.h"
+#include "foundation/ZvString.h"
 
 #include "Bindings/RowFixture.h"
 #include "Support/PngSupport.h"

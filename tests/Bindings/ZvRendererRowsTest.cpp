@@ -2,10 +2,10 @@
 // the two rows with options, the light counts and the model matrix kept by the interface
 // itself, copies against addresses, pointers handed over unchanged, out-parameters, argument
 // checks in order, and nil for null results (headless: CPU-only textures).
-#include "ZvCoreServices.h"
-#include "ZvMatrix4.h"
-#include "ZvTexture.h"
-#include "ZvVector2.h"
+#include "render/ZvCoreServices.h"
+#include "foundation/ZvMatrix4.h"
+#include "render/ZvTexture.h"
+#include "foundation/ZvVector2.h"
 
 #include "Bindings/HubRowFixture.h"
 

@@ -4,9 +4,9 @@
 // results, delete rows), and those classes' place in the registration table.
 #include "ZivuvuriLUA.h"
 
-#include "ZvColor.h"
-#include "ZvConfig.h"
-#include "ZvString.h"
+#include "foundation/ZvColor.h"
+#include "foundation/ZvConfig.h"
+#include "foundation/ZvString.h"
 
 #include "Bindings/RowFixture.h"
 

@@ -2,7 +2,7 @@
 // loading and saving through a script's scene, the lines of a missing, damaged or unwritable
 // file, and the string and placement helpers over the file layer's own rows: the static
 // reader ignores argument 1, the two writers (static members bound as method rows) check it.
-#include "ZvScene.h"
+#include "scenes/ZvScene.h"
 
 #include "Bindings/HubRowFixture.h"
 #include "Bindings/SceneRowSupport.h"

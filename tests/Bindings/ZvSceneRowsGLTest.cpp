@@ -4,11 +4,11 @@
 // moved by the Entity rows; and a script's own resource manager of GLSL programs and shaders
 // deleted while the hub's module lives on. The fixture only registers what a game's content
 // would supply: the DejaVu font as "sans" and a GLSL material "lit" that shades by light 0.
-#include "ZvCoreServices.h"
-#include "ZvFontManager.h"
-#include "ZvImage.h"
-#include "ZvMaterialManager.h"
-#include "ZvShader.h"
+#include "render/ZvCoreServices.h"
+#include "screens/ZvFontManager.h"
+#include "render/ZvImage.h"
+#include "render/ZvMaterialManager.h"
+#include "render/ZvShader.h"
 
 #include "Support/FilterMaterials.h"
 #include "Support/FontSupport.h"

@@ -3,7 +3,7 @@
 // leave a dangling entry); and a listener that raises in every dispatching row (the dispatcher
 // rows, timer, tween and hub updates): it is reported, the next listener is served, the event
 // is freed and no delivery record outlives its frame (the group runs under ASan and LSan).
-#include "ZvVector3.h"
+#include "foundation/ZvVector3.h"
 
 #include "Bindings/RowFixture.h"
 #include "Support/FrameDriver.h"

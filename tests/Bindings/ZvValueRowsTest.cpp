@@ -1,8 +1,8 @@
 // The rows of the value classes (Vector2, Vector3, Matrix4, Quaternion, Color, Rectangle) and of
 // String through the real interpreter: what each row computes, as tables of Lua expressions,
 // with positions handed to the string searches as 32-bit cells.
-#include "ZvMatrix4.h"
-#include "ZvString.h"
+#include "foundation/ZvMatrix4.h"
+#include "foundation/ZvString.h"
 
 #include "Bindings/RowFixture.h"
 

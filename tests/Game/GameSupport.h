@@ -11,9 +11,9 @@
 #include "surface.h"
 #include "terminal.h"
 
-#include "ZvCoreServices.h"
+#include "render/ZvCoreServices.h"
 #include "ZvLuaEventHandler.h"
-#include "ZvResourceManager.h"
+#include "foundation/ZvResourceManager.h"
 
 #include "Support/ArchiveSupport.h"
 #include "Support/TestCore.h"

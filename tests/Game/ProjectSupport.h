@@ -7,7 +7,7 @@
 
 #include "playtest.h"
 
-#include "ZvCoreServices.h"
+#include "render/ZvCoreServices.h"
 
 #include "Game/GameSupport.h"
 #include "Support/DrawRecorder.h"

@@ -6,8 +6,8 @@
 
 #include "Game/GameSupport.h"
 
-#include "ZvFontManager.h"
-#include "ZvScreen.h"
+#include "screens/ZvFontManager.h"
+#include "screens/ZvScreen.h"
 
 #include "Support/DrawRecorder.h"
 #include "Support/FontSupport.h"

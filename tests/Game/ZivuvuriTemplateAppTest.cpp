@@ -4,8 +4,8 @@
 // taking effect in the frame whose poll takes the close request, which still ticks.
 #include "ZivuvuriTemplateApp.h"
 
-#include "ZivuvuriView.h"
-#include "ZvCore.h"
+#include "render/ZivuvuriView.h"
+#include "render/ZvCore.h"
 
 #include "ZvNullBackend.h"
 #include "ZvWinMessages.h"

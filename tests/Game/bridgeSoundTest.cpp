@@ -6,7 +6,7 @@
 // length.
 #include "bridge.h"
 
-#include "ZvSound.h"
+#include "audio/ZvSound.h"
 
 #include "Game/ProjectSupport.h"
 #include "Support/LogCapture.h"

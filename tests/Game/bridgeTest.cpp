@@ -5,9 +5,9 @@
 // current room none of them fails.
 #include "bridge.h"
 
-#include "ZvCoreInput.h"
-#include "ZvInputEvent.h"
-#include "ZvScreen.h"
+#include "render/ZvCoreInput.h"
+#include "render/ZvInputEvent.h"
+#include "screens/ZvScreen.h"
 
 #include "Game/RoomSupport.h"
 #include "Support/CallHandler.h"

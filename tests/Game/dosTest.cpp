@@ -5,8 +5,8 @@
 
 #include "playtest.h"
 
-#include "ZvCoreInput.h"
-#include "ZvKeyCodes.h"
+#include "render/ZvCoreInput.h"
+#include "render/ZvKeyCodes.h"
 
 #include "Game/GameSupport.h"
 #include "Support/DrawRecorder.h"

@@ -5,7 +5,7 @@
 #include "playtest.h"
 #include "surface.h"
 
-#include "ZvSceneManager.h"
+#include "scenes/ZvSceneManager.h"
 
 #include "Game/GameSupport.h"
 #include "Support/GLRendererFixture.h"

@@ -5,11 +5,11 @@
 
 #include "dos.h"
 
-#include "ZvMaterialManager.h"
-#include "ZvMesh.h"
-#include "ZvPolygon.h"
-#include "ZvSceneManager.h"
-#include "ZvVertex.h"
+#include "render/ZvMaterialManager.h"
+#include "render/ZvMesh.h"
+#include "render/ZvPolygon.h"
+#include "scenes/ZvSceneManager.h"
+#include "render/ZvVertex.h"
 
 #include "Game/GameSupport.h"
 #include "Support/DrawRecorder.h"

@@ -4,11 +4,11 @@
 // chunks, F4, death (its re-entry, the input's listeners) and the current room's reference.
 #include "program.h"
 
-#include "ZivuvuriView.h"
-#include "ZvCoreInput.h"
-#include "ZvKeyCodes.h"
-#include "ZvScene.h"
-#include "ZvScreen.h"
+#include "render/ZivuvuriView.h"
+#include "render/ZvCoreInput.h"
+#include "render/ZvKeyCodes.h"
+#include "scenes/ZvScene.h"
+#include "screens/ZvScreen.h"
 
 #include "ZvNullBackend.h"
 #include "ZvWinMessages.h"

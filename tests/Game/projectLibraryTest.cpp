@@ -10,8 +10,8 @@
 #include "playtest.h"
 #include "sceneecho.h"
 
-#include "ZvQuaternion.h"
-#include "ZvSceneEntity.h"
+#include "foundation/ZvQuaternion.h"
+#include "scenes/ZvSceneEntity.h"
 
 #include "Game/ProjectSupport.h"
 

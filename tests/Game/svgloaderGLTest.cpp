@@ -5,10 +5,10 @@
 
 #include "surface.h"
 
-#include "ZvCoreServices.h"
-#include "ZvFontManager.h"
-#include "ZvScreen.h"
-#include "ZvScreenManager.h"
+#include "render/ZvCoreServices.h"
+#include "screens/ZvFontManager.h"
+#include "screens/ZvScreen.h"
+#include "screens/ZvScreenManager.h"
 
 #include "Support/FontSupport.h"
 #include "Support/GLRendererFixture.h"

@@ -6,7 +6,7 @@
 
 #include "ProjectLUA.h"
 
-#include "ZvFontManager.h"
+#include "screens/ZvFontManager.h"
 
 #include "Game/GameSupport.h"
 #include "Support/FontSupport.h"

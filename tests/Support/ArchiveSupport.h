@@ -2,7 +2,7 @@
 // manager that mounts them on the virtual file system.
 #pragma once
 
-#include "ZvResourceManager.h"
+#include "foundation/ZvResourceManager.h"
 
 #include "Support/FixtureFiles.h"
 #include "Support/TestSupport.h"

@@ -4,7 +4,7 @@
 // Header-only; needs zivuvuri_core.
 #pragma once
 
-#include "ZvEvent.h"
+#include "foundation/ZvEvent.h"
 
 #include <functional>
 #include <utility>

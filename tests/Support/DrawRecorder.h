@@ -8,7 +8,7 @@
 #include "Support/CallLine.h"
 #include "Support/TextureRenderer.h"
 
-#include "ZvEntity.h"
+#include "screens/ZvEntity.h"
 
 #include <initializer_list>
 #include <string>

@@ -3,7 +3,7 @@
 // Header-only; needs zivuvuri_core.
 #pragma once
 
-#include "ZvLogger.h"
+#include "foundation/ZvLogger.h"
 
 #include <cstdio>
 #include <string>

@@ -13,12 +13,12 @@
 //   screen.setScreenShader("negative");
 #pragma once
 
-#include "ZvCoreServices.h"
-#include "ZvGLSLShaderModule.h"
-#include "ZvMaterial.h"
-#include "ZvMaterialManager.h"
-#include "ZvResourceManager.h"
-#include "ZvShader.h"
+#include "render/ZvCoreServices.h"
+#include "render/ZvGLSLShaderModule.h"
+#include "render/ZvMaterial.h"
+#include "render/ZvMaterialManager.h"
+#include "foundation/ZvResourceManager.h"
+#include "render/ZvShader.h"
 
 #include "Support/TestSupport.h"
 

@@ -10,12 +10,12 @@
 //   TEST_F(MyTest, X) { renderer->setOrthoMode(0, 0); ...; EXPECT_EQ(screenPixel(3, 4), red); }
 #pragma once
 
-#include "ZvCoreServices.h"
-#include "ZvGLRenderer.h"
-#include "ZvImage.h"
-#include "ZvMesh.h"
-#include "ZvPolygon.h"
-#include "ZvVertex.h"
+#include "render/ZvCoreServices.h"
+#include "render/ZvGLRenderer.h"
+#include "render/ZvImage.h"
+#include "render/ZvMesh.h"
+#include "render/ZvPolygon.h"
+#include "render/ZvVertex.h"
 
 #include "Support/GLTestContext.h"
 #include "Support/TestCore.h"

@@ -3,8 +3,8 @@
 // Header-only; needs zivuvuri_core.
 #pragma once
 
-#include "ZvEventDispatcher.h"
-#include "ZvInputEvent.h"
+#include "foundation/ZvEventDispatcher.h"
+#include "render/ZvInputEvent.h"
 
 #include <functional>
 #include <vector>

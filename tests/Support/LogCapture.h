@@ -5,7 +5,7 @@
 // zivuvuri_core.
 #pragma once
 
-#include "ZvLogger.h"
+#include "foundation/ZvLogger.h"
 
 #include <cstdio>
 #include <string>

@@ -3,9 +3,9 @@
 // both values.
 #pragma once
 
-#include "ZvMatrix4.h"
-#include "ZvQuaternion.h"
-#include "ZvVector3.h"
+#include "foundation/ZvMatrix4.h"
+#include "foundation/ZvQuaternion.h"
+#include "foundation/ZvVector3.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // after the services hub). Header-only; needs zivuvuri_core.
 #pragma once
 
-#include "ZvMesh.h"
+#include "render/ZvMesh.h"
 
 #include "Support/SceneRecordingRenderer.h"
 

@@ -4,10 +4,10 @@
 // counts the calls tests look at. Header-only so any test group can use it.
 #pragma once
 
-#include "ZvMesh.h"
-#include "ZvPolygon.h"
-#include "ZvRenderer.h"
-#include "ZvVertex.h"
+#include "render/ZvMesh.h"
+#include "render/ZvPolygon.h"
+#include "render/ZvRenderer.h"
+#include "render/ZvVertex.h"
 
 #include <cstdlib>
 #include <vector>

@@ -10,10 +10,10 @@
 // Header-only; needs zivuvuri_core.
 #pragma once
 
-#include "ZvMatrix4.h"
-#include "ZvRenderer.h"
-#include "ZvScene.h"
-#include "ZvSceneEntity.h"
+#include "foundation/ZvMatrix4.h"
+#include "render/ZvRenderer.h"
+#include "scenes/ZvScene.h"
+#include "scenes/ZvSceneEntity.h"
 
 #include "Support/RecordingRenderer.h"
 

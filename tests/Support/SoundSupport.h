@@ -3,8 +3,8 @@
 // test. Header-only; needs zivuvuri_core and zv::openal.
 #pragma once
 
-#include "ZvSound.h"
-#include "ZvSoundManager.h"
+#include "audio/ZvSound.h"
+#include "audio/ZvSoundManager.h"
 
 #include "Support/TestSupport.h"
 

@@ -4,9 +4,9 @@
 // overrides name and keep their shaders with keepNamed. Header-only, for tests and fuzz targets.
 #pragma once
 
-#include "ZvModule.h"
-#include "ZvShader.h"
-#include "ZvString.h"
+#include "foundation/ZvModule.h"
+#include "render/ZvShader.h"
+#include "foundation/ZvString.h"
 
 #include <tinyxml.h>
 

@@ -5,9 +5,9 @@
 // zivuvuri_core. No window, no renderer.
 #pragma once
 
-#include "ZvCore.h"
-#include "ZvCoreInput.h"
-#include "ZvCoreServices.h"
+#include "render/ZvCore.h"
+#include "render/ZvCoreInput.h"
+#include "render/ZvCoreServices.h"
 
 namespace zvtest {
 

@@ -8,8 +8,8 @@
 
 #include "Support/NullRenderer.h"
 
-#include "ZvCubemap.h"
-#include "ZvTexture.h"
+#include "render/ZvCubemap.h"
+#include "render/ZvTexture.h"
 
 #include <algorithm>
 #include <memory>

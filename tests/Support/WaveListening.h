@@ -6,7 +6,7 @@
 // closes its device around what it plays and reads the file back. Header-only.
 #pragma once
 
-#include "ZvSound.h"
+#include "audio/ZvSound.h"
 
 #include "Support/ChildTests.h"
 #include "Support/TestSupport.h"

@@ -5,14 +5,14 @@
 // animation turns the bones; and the faults in a description that stop the build.
 #include "modeltext.h"
 
-#include "ZvBezierCurve.h"
-#include "ZvBone.h"
-#include "ZvBoneTrack.h"
-#include "ZvMesh.h"
-#include "ZvPolygon.h"
-#include "ZvSceneMesh.h"
-#include "ZvSkeleton.h"
-#include "ZvVertex.h"
+#include "foundation/ZvBezierCurve.h"
+#include "scenes/ZvBone.h"
+#include "scenes/ZvBoneTrack.h"
+#include "render/ZvMesh.h"
+#include "render/ZvPolygon.h"
+#include "scenes/ZvSceneMesh.h"
+#include "scenes/ZvSkeleton.h"
+#include "render/ZvVertex.h"
 
 #include "Support/FrameDriver.h"
 #include "Support/LogCapture.h"

@@ -5,8 +5,8 @@
 // line.
 #include "soundtext.h"
 
-#include "ZvSound.h"
-#include "ZvSoundManager.h"
+#include "audio/ZvSound.h"
+#include "audio/ZvSoundManager.h"
 
 #include "Support/LogCapture.h"
 #include "Support/TestSupport.h"

@@ -1,0 +1,69 @@
+// EventDispatcher: keeps (handler, code) registrations in order and delivers events to them.
+// It never owns its listeners; it owns an event handed to dispatchEvent and deletes it once
+// the delivery ends. Listeners may come and go, and even delete the dispatcher, mid-delivery.
+#pragma once
+
+#include "foundation/ZvEvent.h"
+
+#include <vector>
+
+namespace Zivuvuri {
+
+struct EventEntry {
+    EventHandler* handler; // borrowed
+    int eventCode;
+    // How many registrations the dispatcher had taken before this one: entries compare by
+    // when they came, never by address (a listener born where a freed one was is another).
+    unsigned long long registration = 0;
+};
+
+class EventDispatcher : public EventHandler {
+public:
+    EventDispatcher() = default;
+    // A copy takes the registrations but none of the original's deliveries in progress.
+    EventDispatcher(const EventDispatcher& other);
+    EventDispatcher& operator=(const EventDispatcher& other);
+    ~EventDispatcher() override;
+
+    // Appends; registering twice means being called twice. A null handler is refused with the
+    // log line "EventDispatcher: refused a null listener\n" (a delivery would call through it).
+    void addEventListener(EventHandler* handler, int eventCode);
+    // Removes every entry with this handler and code, keeping the others' order.
+    void removeEventListener(EventHandler* handler, int eventCode);
+    // Removes every entry of this handler whatever its code. The EventHandler* form converts a
+    // derived pointer to its handler sub-object first, so a class whose EventHandler base is
+    // not its first base is still found; the void* form compares raw addresses (scripts).
+    void removeAllHandlersForListener(EventHandler* listener);
+    void removeAllHandlersForListener(void* listener);
+    void removeAllHandlers();
+    // The registrations taken so far, removed ones included; every later entry's
+    // `registration` is at least this.
+    unsigned long long getRegistrationCount() const { return registrations; }
+    // Removes every entry registered before the count was `count` (keeping the later ones in
+    // order): what was listening at some moment goes, what came since stays.
+    void removeHandlersRegisteredBefore(unsigned long long count);
+
+    // Stamps the event with this dispatcher and the code, delivers it in registration order,
+    // then deletes it. A null event is ignored.
+    void dispatchEvent(Event* event, int eventCode);
+    // The same, leaving the event to the caller.
+    void dispatchEventNoDelete(Event* event, int eventCode);
+    void __dispatchEvent(Event* event, int eventCode);
+
+    std::vector<EventEntry> handlerEntries;
+
+private:
+    // One per delivery running on this dispatcher, innermost first, on the deliverers' stacks.
+    struct Delivery {
+        bool dispatcherGone;
+        Delivery* outer;
+    };
+    // Returns false when a handler destroyed this dispatcher during the delivery.
+    bool deliver(Event* event, int eventCode);
+    void removeWhere(const void* handler, bool anyCode, int eventCode);
+
+    Delivery* activeDeliveries = nullptr;
+    unsigned long long registrations = 0;
+};
+
+} // namespace Zivuvuri

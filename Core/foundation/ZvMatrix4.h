@@ -1,0 +1,78 @@
+// Matrix4: a 4x4 transform of 16 Numbers for row vectors (a point p becomes p x M), with
+// products, the general and the affine inverse, and Euler angles.
+// A plain value: no base, no virtuals; it allocates nothing and guards no division.
+#pragma once
+
+#include "foundation/ZvGlobals.h"
+#include "foundation/ZvVector3.h"
+
+#include <type_traits>
+
+namespace Zivuvuri {
+
+class Matrix4 {
+public:
+    // Element 4r + c is row r, column c. Translation lies in 12, 13, 14; the upper 3x3 block
+    // holds rotation and scale. Read as column-major, this is OpenGL's matrix as it stands.
+    // M x N applies M first, so a local transform is scale x rotation x translation.
+    Number m[16];
+
+    Matrix4() { identity(); }
+    // Copies 16 values in element order; `values` must point to 16 Numbers.
+    explicit Matrix4(const Number* values) {
+        for (int i = 0; i < 16; i++) m[i] = values[i];
+    }
+
+    void identity() {
+        for (int i = 0; i < 16; i++) m[i] = 0;
+        m[0] = m[5] = m[10] = m[15] = 1;
+    }
+
+    Vector3 getPosition() const { return Vector3(m[12], m[13], m[14]); }
+    // Writes elements 12, 13, 14 and nothing else.
+    void setPosition(Number x, Number y, Number z) {
+        m[12] = x;
+        m[13] = y;
+        m[14] = z;
+    }
+    // Writes elements 0, 5, 10 and nothing else (whatever rotation is there is overwritten).
+    void setScale(const Vector3& s) {
+        m[0] = s.x;
+        m[5] = s.y;
+        m[10] = s.z;
+    }
+
+    // v x the upper 3x3 block, without translation.
+    Vector3 rotateVector(const Vector3& v) const {
+        return Vector3(v.x * m[0] + v.y * m[4] + v.z * m[8], v.x * m[1] + v.y * m[5] + v.z * m[9],
+                       v.x * m[2] + v.y * m[6] + v.z * m[10]);
+    }
+
+    // The point transform: rotateVector plus the translation; no perspective division.
+    Vector3 operator*(const Vector3& v) const {
+        Vector3 r = rotateVector(v);
+        return Vector3(r.x + m[12], r.y + m[13], r.z + m[14]);
+    }
+
+    // The ordinary product this x n.
+    Matrix4 operator*(const Matrix4& n) const;
+
+    // The general inverse (adjugate over determinant). A singular matrix gives non-finite
+    // elements.
+    Matrix4 inverse() const;
+
+    // Inverts the upper 3x3 block and takes the translation from elements 3, 7 and 11 (not
+    // 12 to 14, which come out 0): on the engine's own matrices this is the inverse of the
+    // rotation and scale alone. Kept for scripts; engine code uses inverse().
+    Matrix4 inverseAffine() const;
+
+    // Pitch, yaw and roll in degrees (all three pointers must be valid): *ax lies in
+    // (-360, 0] (the identity gives -0), *ay and *az in [0, 360).
+    void getEulerAngles(Number* ax, Number* ay, Number* az) const;
+};
+
+static_assert(std::is_standard_layout_v<Matrix4>, "Matrix4 stays a plain value");
+static_assert(std::is_trivially_copyable_v<Matrix4>, "Matrix4 is copied member by member");
+static_assert(!std::is_polymorphic_v<Matrix4>, "Matrix4 has no virtual table");
+
+} // namespace Zivuvuri

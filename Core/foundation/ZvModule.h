@@ -1,0 +1,92 @@
+// ZivuvuriModule, the base of plug-in modules, and ZivuvuriShaderModule, the interface of
+// shader back-ends through which the resource manager loads programs, the material manager
+// builds shaders and the renderer applies materials. Interfaces only: nothing here draws.
+#pragma once
+
+#include "foundation/ZvString.h"
+#include "foundation/ZvWatched.h"
+
+#include <vector>
+
+class TiXmlNode;
+
+namespace Zivuvuri {
+
+class Material;
+class Renderer;
+class Resource;
+class Shader;
+class ShaderBinding;
+
+class ZivuvuriModule {
+public:
+    // The only module type: shader modules.
+    enum { TYPE_SHADER = 0 };
+
+    ZivuvuriModule() = default;
+    virtual ~ZivuvuriModule() = default;
+
+    int getType() const { return type; }
+
+    int type = TYPE_SHADER;
+};
+
+// Installed modules are never deleted by the managers that hold them.
+class ZivuvuriShaderModule : public ZivuvuriModule {
+public:
+    ZivuvuriShaderModule() = default;
+    // Frees only the list; the shaders belong to the resource manager. A module still
+    // released is forgotten (a module that keeps a shader in use clears it first).
+    ~ZivuvuriShaderModule() override {
+        if (released == this) released = nullptr;
+    }
+
+    // Whether the module makes programs from files with this extension (no dot).
+    virtual bool acceptsExtension(const String& extension) = 0;
+    // A new program resource (type 3) compiled from the file, or null; the caller names and
+    // registers it.
+    virtual Resource* createProgramFromFile(const String& extension, const String& fullPath) = 0;
+    // The value of a shader element's "type" attribute this module serves.
+    virtual String getShaderType() = 0;
+    // A new shader (type 1) from a shader element of a material file, or null; the module
+    // appends it to `shaders`.
+    virtual Shader* createShader(TiXmlNode* node) = 0;
+    // Applies one pass of a material's shader for one draw, with the draw's own binding.
+    virtual bool applyShaderMaterial(Renderer* renderer, Material* material, ShaderBinding* binding,
+                                     unsigned int pass) = 0;
+    // Leaves no module shader in use.
+    virtual void clearShader() = 0;
+    // Ends one material draw, for the renderer's clearShader: clearShader here. A module
+    // whose shader costs the driver more to put in use again than a draw costs may instead
+    // leave it in use and mark itself released: the next material of the same module then
+    // finds it there, and the renderer settles the release (settleReleased) before anything
+    // else draws, so nothing is ever drawn with a shader it did not ask for.
+    virtual void releaseShader() { clearShader(); }
+    // Recompiles every program the module made.
+    virtual void reloadPrograms() = 0;
+    // True when applyShaderMaterial, clearShader and releaseShader change no GL state but the
+    // program in use and its uniforms, the fixed-function lights, texture bindings, texturing
+    // and the active texture unit, and leave the matrix mode and matrices as they found them:
+    // the renderer then keeps what it knows of everything else (switches, client arrays, the
+    // model-view matrix) instead of setting it all again for every draw of a material.
+    virtual bool changesOnlyShaderState() const { return false; }
+
+    // The module whose shader was released but is still in use; null when there is none.
+    static ZivuvuriShaderModule* releasedModule() { return released; }
+    // The released module's clearShader now, if there is one.
+    static void settleReleased() {
+        if (!released) return;
+        ZivuvuriShaderModule* module = released;
+        released = nullptr;
+        module->clearShader();
+    }
+
+    // Borrowed: the shaders this module created, in order, each forgotten once it is deleted
+    // (with the resource manager that held it, or by a script).
+    WatchedList<Shader> shaders;
+
+protected:
+    static inline ZivuvuriShaderModule* released = nullptr; // borrowed
+};
+
+} // namespace Zivuvuri

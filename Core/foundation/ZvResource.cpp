@@ -1,0 +1,18 @@
+// Resource: its fields and its alive flag; the destructor is out of line so the virtual table
+// has one home.
+#include "foundation/ZvResource.h"
+
+namespace Zivuvuri {
+
+Resource::Resource(int type) : resourceType(type) {}
+
+Resource::~Resource() {
+    if (alive) *alive = false;
+}
+
+std::shared_ptr<const bool> Resource::getAliveFlag() const {
+    if (!alive) alive = std::make_shared<bool>(true);
+    return alive;
+}
+
+} // namespace Zivuvuri

@@ -1,0 +1,225 @@
+// ResourceManager over PhysicsFS, and the loading of resource folders. Scripts can make and
+// delete managers of their own, and the virtual file system is one per process, so it is
+// counted: the first manager starts it and only the last one stops it (and only if a manager
+// started it), never under the game's feet.
+#include "foundation/ZvResourceManager.h"
+
+#include "foundation/OSBasics.h"
+#include "render/ZvCoreServices.h"
+#include "render/ZvCubemap.h"
+#include "screens/ZvFontManager.h"
+#include "foundation/ZvLogger.h"
+#include "render/ZvMaterial.h"
+#include "render/ZvMaterialManager.h"
+#include "foundation/ZvModule.h"
+#include "foundation/ZvResource.h"
+#include "render/ZvShader.h"
+#include "render/ZvTexture.h"
+#include "foundation/ZvXmlFile.h"
+
+#include <physfs.h>
+#include <tinyxml.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace Zivuvuri {
+
+namespace {
+
+int liveManagers = 0;
+bool startedFileSystem = false;
+
+const char* lastPhysfsError() {
+    const char* text = PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+    return text ? text : "";
+}
+
+// Every file of the folder in listing order, each subfolder's files (with `recursive`) at the
+// subfolder's place in the listing. The listing reports a symbolic link as a file, so a link
+// back up the tree ends the walk instead of looping.
+void forEachFile(const String& folderPath, bool recursive,
+                 const std::function<void(const OSFileEntry&)>& visit) {
+    for (const OSFileEntry& entry : OSBasics::parseFolder(folderPath, false)) {
+        if (entry.type == OSBasics::FOLDER_ENTRY) {
+            if (recursive) forEachFile(entry.fullPath, true, visit);
+        } else {
+            visit(entry);
+        }
+    }
+}
+
+// Every "mat" file of the walk: logs "Adding <section> from <name>\n", reads the file anew and
+// hands each child element of the root's first `section` element to `make`, in document
+// order. A file that does not parse is logged and skipped.
+void forEachMaterialElement(const String& folderPath, bool recursive, const char* section,
+                            const std::function<void(TiXmlNode*)>& make) {
+    forEachFile(folderPath, recursive, [&](const OSFileEntry& entry) {
+        if (entry.extension != "mat") return;
+        Logger::log("Adding %s from %s\n", section, entry.nameWithoutExtension.c_str());
+        TiXmlDocument document;
+        if (!xmlLoadFile(document, entry.fullPath)) {
+            Logger::log("XML Error: %s\n", document.ErrorDesc());
+            return;
+        }
+        TiXmlElement* root = document.FirstChildElement();
+        TiXmlElement* group = root ? root->FirstChildElement(section) : nullptr;
+        if (!group) return;
+        for (TiXmlElement* child = group->FirstChildElement(); child;
+             child = child->NextSiblingElement()) {
+            make(child);
+        }
+    });
+}
+
+} // namespace
+
+ResourceManager::ResourceManager() {
+    if (liveManagers++ == 0 && !PHYSFS_isInit()) startedFileSystem = PHYSFS_init(nullptr) != 0;
+}
+
+ResourceManager::~ResourceManager() {
+    std::printf("Shutting down resource manager...\n");
+    std::fflush(stdout);
+    if (--liveManagers == 0 && startedFileSystem) {
+        PHYSFS_deinit();
+        startedFileSystem = false;
+    }
+    // The textures were made by the material manager, which keeps listing them for every
+    // frame's scrolling and every later lookup.
+    MaterialManager* materials = nullptr;
+    for (Resource* r : resources) {
+        if (auto* texture = dynamic_cast<Texture*>(r)) {
+            if (!materials) materials = CoreServices::getInstance()->getMaterialManager();
+            materials->forgetTexture(texture);
+        }
+        delete r;
+    }
+    resources.clear();
+}
+
+void ResourceManager::addArchive(const String& path) {
+    // PhysicsFS 3.0 crashes when used before it starts.
+    if (!PHYSFS_isInit()) {
+        Logger::log("Error adding archive to resource manager... %s\n",
+                    PHYSFS_getErrorByCode(PHYSFS_ERR_NOT_INITIALIZED));
+        return;
+    }
+    if (PHYSFS_mount(path.c_str(), nullptr, 1)) Logger::log("Added archive: %s\n", path.c_str());
+    else Logger::log("Error adding archive to resource manager... %s\n", lastPhysfsError());
+}
+
+void ResourceManager::addResource(Resource* resource) {
+    // Scripts can hand in nil; every lookup walks this list.
+    if (resource) resources.push_back(resource);
+}
+
+void ResourceManager::addShaderModule(ZivuvuriShaderModule* module) {
+    if (!module) {
+        Logger::log("ResourceManager: refused a null shader module\n");
+        return;
+    }
+    shaderModules.push_back(module);
+}
+
+Resource* ResourceManager::getResource(int resourceType, const String& resourceName) {
+    Logger::log("requested %s\n", resourceName.c_str());
+    for (Resource* r : resources) {
+        if (r->getResourceType() == resourceType && r->getResourceName() == resourceName) return r;
+    }
+    if (resourceType == Resource::RESOURCE_TEXTURE && resourceName != "default.png")
+        return getResource(Resource::RESOURCE_TEXTURE, "default.png");
+    Logger::log("return NULL\n");
+    return nullptr;
+}
+
+std::vector<Resource*> ResourceManager::getResources(int resourceType) {
+    Logger::log("requested all of type %d\n", resourceType);
+    std::vector<Resource*> out;
+    for (Resource* r : resources)
+        if (r->getResourceType() == resourceType) out.push_back(r);
+    return out;
+}
+
+bool ResourceManager::readFile(const String&) { return false; }
+
+// ---- Resource folders ------------------------------------------------------------------------
+
+void ResourceManager::addDirResource(const String& folderPath, bool recursive) {
+    parseTextures(folderPath, recursive);
+    parsePrograms(folderPath, recursive);
+    parseShaders(folderPath, recursive);
+    parseCubemaps(folderPath, recursive);
+    parseMaterials(folderPath, recursive);
+    parseOthers(folderPath, recursive);
+}
+
+void ResourceManager::parseTextures(const String& folderPath, bool recursive) {
+    MaterialManager* materials = CoreServices::getInstance()->getMaterialManager();
+    forEachFile(folderPath, recursive, [&](const OSFileEntry& entry) {
+        if (entry.extension != "png") return;
+        Logger::log("Adding texture %s\n", entry.nameWithoutExtension.c_str());
+        bool made = false;
+        Texture* texture = materials->createTextureFromFile(entry.fullPath, false, true, made);
+        // Only a texture made from this file now is registered. What else can come back (the
+        // shared "default.png" fallback of a file that did not load, or a texture shared under
+        // the same name) is registered already or not at all, and must not get a second owner
+        // nor lose its own name.
+        if (!made) return;
+        texture->setResourceName(entry.name);
+        resources.push_back(texture);
+    });
+}
+
+void ResourceManager::parsePrograms(const String& folderPath, bool recursive) {
+    forEachFile(folderPath, recursive, [&](const OSFileEntry& entry) {
+        // Every module that takes the extension makes its own program of the file.
+        for (ZivuvuriShaderModule* module : shaderModules) {
+            if (!module->acceptsExtension(entry.extension)) continue;
+            Resource* program = module->createProgramFromFile(entry.extension, entry.fullPath);
+            if (!program) continue;
+            program->setResourceName(entry.name);
+            program->setResourcePath(entry.fullPath);
+            resources.push_back(program);
+        }
+    });
+}
+
+void ResourceManager::parseShaders(const String& folderPath, bool recursive) {
+    MaterialManager* materials = CoreServices::getInstance()->getMaterialManager();
+    forEachMaterialElement(folderPath, recursive, "shaders", [&](TiXmlNode* node) {
+        Shader* shader = materials->createShaderFromXMLNode(node);
+        if (!shader) return;
+        Logger::log("Adding shader %s\n", shader->getName().c_str());
+        shader->setResourceName(shader->getName());
+        resources.push_back(shader);
+    });
+}
+
+void ResourceManager::parseCubemaps(const String& folderPath, bool recursive) {
+    MaterialManager* materials = CoreServices::getInstance()->getMaterialManager();
+    forEachMaterialElement(folderPath, recursive, "cubemaps", [&](TiXmlNode* node) {
+        if (Cubemap* cubemap = materials->cubemapFromXMLNode(node)) resources.push_back(cubemap);
+    });
+}
+
+void ResourceManager::parseMaterials(const String& folderPath, bool recursive) {
+    MaterialManager* materials = CoreServices::getInstance()->getMaterialManager();
+    forEachMaterialElement(folderPath, recursive, "materials", [&](TiXmlNode* node) {
+        Material* material = materials->materialFromXMLNode(node);
+        if (!material) return;
+        material->setResourceName(material->getName());
+        resources.push_back(material);
+    });
+}
+
+void ResourceManager::parseOthers(const String& folderPath, bool recursive) {
+    FontManager* fonts = CoreServices::getInstance()->getFontManager();
+    forEachFile(folderPath, recursive, [&](const OSFileEntry& entry) {
+        if (entry.extension != "ttf") return;
+        Logger::log("Registering font: %s\n", entry.nameWithoutExtension.c_str());
+        fonts->registerFont(entry.nameWithoutExtension, entry.fullPath);
+    });
+}
+
+} // namespace Zivuvuri

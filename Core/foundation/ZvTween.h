@@ -1,0 +1,140 @@
+// Tween, QuaternionTween and BezierPathTween: a Number animated from a start to an end value
+// over a time in seconds by one of 25 ease codes, and tweens that drive a Quaternion along a
+// quaternion curve or a Vector3 along a Bezier path. Each tween owns a private 1 ms timer that
+// steps it inside TimerManager::Update, and registers with the hub's TweenManager, which sends
+// its completion event. Targets are borrowed and must outlive the tween.
+#pragma once
+
+#include "foundation/ZvEventDispatcher.h"
+#include "foundation/ZvGlobals.h"
+#include "foundation/ZvQuaternion.h"
+#include "foundation/ZvVector3.h"
+
+namespace Zivuvuri {
+
+class BezierCurve;
+class QuaternionCurve;
+class Timer;
+class TweenManager;
+
+class Tween : public EventDispatcher {
+public:
+    // Ease codes; every code outside 0 ... 24 is linear, and the three bounce codes are one
+    // bounce-out curve.
+    enum EaseType : int {
+        EASE_NONE = 0,
+        EASE_INQUAD = 1,
+        EASE_OUTQUAD = 2,
+        EASE_INOUTQUAD = 3,
+        EASE_INCUBIC = 4,
+        EASE_OUTCUBIC = 5,
+        EASE_INOUTCUBIC = 6,
+        EASE_INQUART = 7,
+        EASE_OUTQUART = 8,
+        EASE_INOUTQUART = 9,
+        EASE_INQUINT = 10,
+        EASE_OUTQUINT = 11,
+        EASE_INOUTQUINT = 12,
+        EASE_INSINE = 13,
+        EASE_OUTSINE = 14,
+        EASE_INOUTSINE = 15,
+        EASE_INEXPO = 16,
+        EASE_OUTEXPO = 17,
+        EASE_INOUTEXPO = 18,
+        EASE_INCIRC = 19,
+        EASE_OUTCIRC = 20,
+        EASE_INOUTCIRC = 21,
+        EASE_INBOUNCE = 22,
+        EASE_OUTBOUNCE = 23,
+        EASE_INOUTBOUNCE = 24,
+    };
+    static constexpr int EVENT_TWEEN_COMPLETE = 0;
+
+    // Writes startValue into *target, starts its timer and joins the tween manager. The first
+    // step comes with the second timer-manager update. A null target is logged and the tween
+    // animates a value of its own.
+    Tween(Number* target, int easeType, Number startValue, Number endValue, Number time,
+          bool repeat = false);
+    // Deletes its timer and leaves the tween manager that lists it, if any. Safe inside its own
+    // completion handler.
+    ~Tween() override;
+
+    Tween(const Tween&) = delete;
+    Tween& operator=(const Tween&) = delete;
+
+    // One step, on every firing of the tween's timer (the event itself is not read).
+    void handleEvent(Event* event) override;
+    // The eased value at the time reached so far.
+    Number interpolateTween();
+    // Run after every step except the one that ends a tween that does not repeat.
+    virtual void updateCustomTween() {}
+    // Dispatches the completion event (code 0).
+    void doOnComplete();
+    bool isComplete() const { return completed; }
+    // Back to the start time; the tween manager does not watch a tween that already completed.
+    void Reset();
+    // Pauses or resumes the tween's timer.
+    void Pause(bool pause);
+    // The duration becomes the time given at construction divided by speed, or 0 (ending the
+    // tween at its next step) when speed is not above 0.
+    void setSpeed(Number speed);
+
+    bool repeat; // a repeating tween restarts forever and never completes
+
+protected:
+    int easeType;
+    bool completed = false;
+    Number endValue;
+    Number change; // endValue - startValue
+    Number startValue;
+    Number baseDuration;    // s, as constructed
+    Number duration;        // s, after setSpeed
+    Number* target;         // borrowed; never null
+    Number currentValue;    // the value last written
+    Number elapsedTime = 0; // s of animation so far
+    Timer* timer = nullptr; // owned
+
+private:
+    friend class TweenManager;
+
+    Number ownTarget = 0;            // animated in place of a null target
+    TweenManager* manager = nullptr; // borrowed: the one manager listing this tween, or null
+};
+
+// A rotation along a QuaternionCurve built from four Bezier curves (their points' y values
+// hold w, x, y, z), at the tween's progress from 0 to 1. The curve is made and owned here; the
+// Bezier curves are read once and not kept. When the tween ends the target keeps the last
+// step's rotation.
+class QuaternionTween : public Tween {
+public:
+    QuaternionTween(Quaternion* target, BezierCurve* wCurve, BezierCurve* xCurve,
+                    BezierCurve* yCurve, BezierCurve* zCurve, int easeType, Number time,
+                    bool repeat = false);
+    ~QuaternionTween() override;
+    // The target becomes the curve's rotation at the progress, by the shortest path.
+    void updateCustomTween() override;
+
+protected:
+    Number pathValue = 0;   // the tween's own target, 0 ... 1
+    QuaternionCurve* curve; // owned
+    Quaternion* quatTarget; // borrowed; a null target is left alone
+};
+
+// A point along a Bezier path at the tween's progress from 0 to 1. The curve is borrowed and
+// must outlive the tween (a null curve moves nothing). When the tween ends the target keeps
+// the last step's point.
+class BezierPathTween : public Tween {
+public:
+    BezierPathTween(Vector3* target, BezierCurve* curve, int easeType, Number time,
+                    bool repeat = false);
+    ~BezierPathTween() override;
+    // The target becomes the curve's point at the progress.
+    void updateCustomTween() override;
+
+protected:
+    Number pathValue = 0;  // 0 ... 1
+    BezierCurve* curve;    // borrowed
+    Vector3* vectorTarget; // borrowed; a null target is left alone
+};
+
+} // namespace Zivuvuri

@@ -1,0 +1,147 @@
+// GLSLShader (building, linking and relinking the GL program) and GLSLShaderBinding.
+#include "render/ZvGLSLShader.h"
+
+#include "render/ZvGLSLProgram.h"
+
+#include <GL/glew.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace Zivuvuri {
+
+// ---- GLSLShaderBinding -----------------------------------------------------------------
+
+GLSLShaderBinding::GLSLShaderBinding(GLSLShader* shader)
+    : ShaderBinding(shader), glslShader(shader) {}
+
+GLSLShaderBinding::~GLSLShaderBinding() {}
+
+void GLSLShaderBinding::clearTexture(const String& name) {
+    for (auto it = textures.begin(); it != textures.end(); ++it) {
+        if (it->name == name) {
+            textures.erase(it);
+            return;
+        }
+    }
+}
+
+void GLSLShaderBinding::addTexture(const String& name, Texture* texture) {
+    textures.push_back({texture, name});
+}
+
+void GLSLShaderBinding::addCubemap(const String& name, Cubemap* cubemap) {
+    cubemaps.push_back({cubemap, name});
+}
+
+void GLSLShaderBinding::addParam(const String& type, const String& name, const String& value) {
+    int paramType = GLSLProgramParam::PARAM_NONE;
+    void* data = GLSLProgramParam::createParamData(&paramType, type, value);
+    // The kind is kept with the value, so a value of the wrong kind is never read as another.
+    addOwnedLocalParam(name, paramType, data);
+}
+
+// ---- GLSLShader ------------------------------------------------------------------------
+
+GLSLShader::GLSLShader(GLSLProgram* vertexProgram, GLSLProgram* fragmentProgram)
+    : Shader(MODULE_SHADER), vertexProgram(vertexProgram), fragmentProgram(fragmentProgram) {
+    programID = buildProgram();
+}
+
+GLSLShader::~GLSLShader() {
+    // Deleting the program detaches its shader objects. The programs themselves are not
+    // read here: the resource manager deletes them first (they were registered first).
+    if (programID) glDeleteProgram(programID);
+}
+
+ShaderBinding* GLSLShader::createBinding() { return new GLSLShaderBinding(this); }
+
+unsigned int GLSLShader::buildProgram() {
+    GLuint program = glCreateProgram();
+    glAttachShader(program, fragmentProgram->shaderID);
+    glAttachShader(program, vertexProgram->shaderID);
+    glBindAttribLocation(program, TangentAttribute, "vTangent");
+    glLinkProgram(program);
+
+    GLint status = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    linked = status == GL_TRUE;
+    linkLog = String();
+    if (!linked) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        // One byte more than asked for, so a driver reporting 0 still gives a terminated text.
+        std::vector<char> log(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+        glGetProgramInfoLog(program, length, nullptr, log.data());
+        linkLog = String(log.data());
+    }
+    return program;
+}
+
+GLSLShader::Uniform& GLSLShader::uniformSlot(const String& name) {
+    // Every link makes a new program object whose uniforms hold their defaults, and whose
+    // locations may differ.
+    if (uniformsOf != programID) {
+        uniforms.clear();
+        uniformsOf = programID;
+    }
+    auto it = uniforms.find(name.contents);
+    if (it == uniforms.end()) {
+        it = uniforms.emplace(name.contents, Uniform()).first;
+        it->second.location = glGetUniformLocation(programID, name.c_str());
+    }
+    return it->second;
+}
+
+bool GLSLShader::readsTangents() {
+    if (!programID) return false;
+    if (tangentsOf != programID) {
+        tangentsRead = glGetAttribLocation(programID, "vTangent") >= 0;
+        tangentsOf = programID;
+    }
+    return tangentsRead;
+}
+
+void GLSLShader::setUniformInt(const String& name, int value) {
+    Uniform& u = uniformSlot(name);
+    if (u.location < 0 || (u.isInt && u.intValue == value)) return;
+    glUniform1i(u.location, value);
+    u.isInt = true;
+    u.intValue = value;
+}
+
+void GLSLShader::setUniformFloats(const String& name, const float* values, int count) {
+    Uniform& u = uniformSlot(name);
+    if (u.location < 0 || (count != 1 && count != 3 && count != 16)) return;
+    if (!u.isInt && u.count == count &&
+        std::memcmp(u.values, values, sizeof(float) * static_cast<size_t>(count)) == 0)
+        return;
+    if (count == 16) glUniformMatrix4fv(u.location, 1, GL_FALSE, values);
+    else if (count == 3) glUniform3f(u.location, values[0], values[1], values[2]);
+    else glUniform1f(u.location, values[0]);
+    u.isInt = false;
+    u.count = count;
+    std::memcpy(u.values, values, sizeof(float) * static_cast<size_t>(count));
+}
+
+bool GLSLShader::linkProgram() {
+    programID = buildProgram();
+    return linked;
+}
+
+void GLSLShader::reload() {
+    const GLuint old = programID;
+    const bool oldLinked = linked;
+    const GLuint fresh = buildProgram();
+    if (!linked) {
+        std::printf("GLSL ERROR: shader %s does not link: %s\n", name.c_str(), linkLog.c_str());
+        glDeleteProgram(fresh);
+        // The program that worked before goes on drawing.
+        linked = oldLinked;
+        return;
+    }
+    if (old) glDeleteProgram(old);
+    programID = fresh;
+}
+
+} // namespace Zivuvuri

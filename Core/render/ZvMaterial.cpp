@@ -1,0 +1,46 @@
+// Material: its passes, bindings and render-target records.
+#include "render/ZvMaterial.h"
+
+#include "foundation/ZvLogger.h"
+#include "render/ZvShader.h"
+
+namespace Zivuvuri {
+
+Material::Material(const String& name) : Resource(RESOURCE_MATERIAL), name(name) {}
+
+Material::~Material() {
+    Logger::log("deleting material (%s)\n", name.c_str());
+    shaders.clear();
+    for (ShaderBinding* b : shaderBindings) delete b;
+    for (ShaderRenderTarget* t : renderTargets) delete t;
+    for (Shader* s : ownShaders) delete s;
+}
+
+Shader* Material::getShader(unsigned int index) const {
+    return index < shaders.size() ? shaders[index] : nullptr;
+}
+
+ShaderBinding* Material::getShaderBinding(unsigned int index) const {
+    return index < shaderBindings.size() ? shaderBindings[index] : nullptr;
+}
+
+void Material::addShader(Shader* shader, ShaderBinding* binding) {
+    shaders.push_back(shader);
+    shaderBindings.push_back(binding);
+}
+
+void Material::adoptShader(Shader* shader) {
+    if (shader) ownShaders.push_back(shader);
+}
+
+ShaderRenderTarget* Material::getShaderRenderTarget(unsigned int index) const {
+    return index < renderTargets.size() ? renderTargets[index] : nullptr;
+}
+
+void Material::addShaderRenderTarget(ShaderRenderTarget* target) {
+    if (target) renderTargets.push_back(target);
+}
+
+void Material::loadMaterial(const String&) {}
+
+} // namespace Zivuvuri

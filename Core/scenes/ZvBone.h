@@ -1,0 +1,81 @@
+// Bone: one joint of a Skeleton, a scene entity carrying the matrices that skinning reads: its
+// bone matrix (the current local pose), its rest matrix, its base matrix (the pose of the
+// skeleton file) and its parent bone, whose matrices it is concatenated with. It draws itself
+// as a small box. Owns its debug box and the name labels it makes (child entities); borrows its
+// parent and child bones.
+#pragma once
+
+#include "foundation/ZvColor.h"
+#include "foundation/ZvGlobals.h"
+#include "foundation/ZvMatrix4.h"
+#include "scenes/ZvSceneEntity.h"
+#include "foundation/ZvString.h"
+
+#include <vector>
+
+namespace Zivuvuri {
+
+class Mesh;
+class SceneLabel;
+
+class Bone : public SceneEntity {
+public:
+    // Identity matrices, no parent or child bones, depth test off, a 0.2 box of quads to draw.
+    explicit Bone(const String& boneName);
+    // Deletes the debug box and the labels it made; child bones and other child entities stay.
+    ~Bone() override;
+
+    const String& getName() const { return name; }
+
+    // The parent link only: no child list and no entity tree is touched. Null makes a root.
+    // A parent whose chain of parents holds this bone (itself included) would make the
+    // combined matrices recurse without end: it is refused, logged, and the link kept.
+    void setParentBone(Bone* bone);
+    Bone* getParentBone() const { return parentBone; }
+    // Appends to the child list only.
+    void addChildBone(Bone* bone) { childBones.push_back(bone); }
+    unsigned int getNumChildBones() const { return static_cast<unsigned int>(childBones.size()); }
+    // The child at `index`, the last child when `index` is past the end, null without children.
+    Bone* getChildBone(unsigned int index) const;
+
+    void setBoneMatrix(const Matrix4& matrix) { boneMatrix = matrix; }
+    void setRestMatrix(const Matrix4& matrix) { restMatrix = matrix; }
+    void setBaseMatrix(const Matrix4& matrix) { baseMatrix = matrix; }
+    // The bone's own rest and base matrices, not combined with the parents'.
+    Matrix4 getRestMatrix() const { return restMatrix; }
+    Matrix4 getBaseMatrix() const { return baseMatrix; }
+    // Each: the bone's own matrix times its parent's combined one, up the whole chain of
+    // parent bones (walked at every call); a root bone's is its own matrix. The bone's own
+    // transform applies first, then its parent's. Skinning deforms with the final matrix;
+    // getBoneMatrix is the same product.
+    Matrix4 getBoneMatrix() const;
+    Matrix4 getFinalMatrix() const;
+    Matrix4 getFullBaseMatrix() const;
+    Matrix4 getFullRestMatrix() const;
+    // The parent's getFullRestMatrix, the identity for a root.
+    Matrix4 getParentRestMatrix() const;
+
+    // Unbinds the texture and draws the debug box (positions, texture coordinates, normals).
+    void Render() override;
+    // Adds one more child label of the bone's name: a SceneLabel at the size truncated to
+    // whole pixels (ScenePrimitive::countOf: held to int's range, 0 for not a number; the
+    // label refuses sizes out of its own range), anti-alias mode 0, in the colour, facing the
+    // viewer, no depth test.
+    void enableBoneLabel(const String& fontName, Number size, Number scale, Color colour);
+
+    // Index of the parent bone in its skeleton file, -1 for a root and for a bone the
+    // skeleton loader did not make.
+    int parentBoneId = -1;
+    Matrix4 boneMatrix; // the current local pose
+    Matrix4 restMatrix; // rotation of the rest pose, its position as translation
+    Matrix4 baseMatrix; // the local pose of the skeleton file
+
+protected:
+    String name;
+    Bone* parentBone = nullptr;      // borrowed; null for a root
+    std::vector<Bone*> childBones;   // borrowed, in the order they were added
+    Mesh* debugMesh;                 // owned: the box Render draws
+    std::vector<SceneLabel*> labels; // owned; also child entities
+};
+
+} // namespace Zivuvuri

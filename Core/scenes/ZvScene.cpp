@@ -1,0 +1,248 @@
+// Scene: construction with its default camera and registration, the entity lists and their
+// lookups, and the two drawing passes.
+#include "scenes/ZvScene.h"
+
+#include "scenes/ZvCamera.h"
+#include "render/ZvCoreServices.h"
+#include "foundation/ZvLogger.h"
+#include "foundation/ZvMatrix4.h"
+#include "foundation/ZvPrefetch.h"
+#include "render/ZvRenderer.h"
+#include "scenes/ZvSceneEntity.h"
+#include "scenes/ZvSceneLight.h"
+#include "scenes/ZvSceneManager.h"
+#include "scenes/ZvSceneMesh.h"
+
+#include <algorithm>
+
+namespace Zivuvuri {
+
+namespace {
+
+Renderer* hubRenderer() { return CoreServices::getInstance()->getRenderer(); }
+
+template <typename T> T* elementAt(const std::vector<T*>& list, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
+    return list[static_cast<size_t>(index)];
+}
+
+} // namespace
+
+Scene::Scene() : Scene(false) { ambientColor.setColor(0, 0, 0, 1); }
+
+Scene::Scene(bool virtualScene) : virtualScene(virtualScene) {
+    defaultCamera = Watched<Camera>(new Camera(this));
+    activeCamera = defaultCamera;
+    if (!virtualScene) CoreServices::getInstance()->getSceneManager()->addScene(this);
+}
+
+Scene::~Scene() {
+    Logger::log("Cleaning scene...\n");
+    if (ownsChildren) {
+        // The first entity leaves the live list (every occurrence) before it is deleted, so
+        // one added twice is deleted once, and an entity whose destructor takes others out
+        // of the scene (an emitter its bodies) leaves nothing dangling behind.
+        while (!entities.empty()) {
+            SceneEntity* entity = entities.front();
+            entities.erase(std::remove(entities.begin(), entities.end(), entity), entities.end());
+            delete entity;
+        }
+    }
+    // Only now: the entities deleted above may still take others out of the scene.
+    *alive = false;
+    CoreServices::getInstance()->getSceneManager()->removeScene(this);
+    // Null when the entity list took it, or a script deleted it.
+    if (ownsCamera) delete defaultCamera.get();
+}
+
+Camera* Scene::getActiveCamera() const {
+    return activeCamera.lost() ? defaultCamera.get() : activeCamera.get();
+}
+
+void Scene::setActiveCamera(Camera* camera) { activeCamera = Watched<Camera>(camera); }
+
+// ---- Lists -----------------------------------------------------------------------------------
+
+void Scene::addEntity(SceneEntity* entity) {
+    if (!entity) return;
+    entity->setRenderer(hubRenderer());
+    entities.push_back(entity);
+}
+
+void Scene::removeEntity(SceneEntity* entity) {
+    auto it = std::find(entities.begin(), entities.end(), entity);
+    if (it != entities.end()) entities.erase(it);
+}
+
+void Scene::addLight(SceneLight* light) {
+    if (!light) return;
+    lights.push_back(light);
+    light->setRenderer(hubRenderer());
+    entities.push_back(light);
+}
+
+void Scene::removeLight(SceneLight* light) {
+    removeEntity(light);
+    auto it = std::find(lights.begin(), lights.end(), light);
+    if (it != lights.end()) lights.erase(it);
+}
+
+SceneEntity* Scene::getEntity(int index) const { return elementAt(entities, index); }
+
+SceneLight* Scene::getLight(int index) const { return elementAt(lights, index); }
+
+SceneMesh* Scene::getStaticGeometry(int index) const { return elementAt(staticGeometry, index); }
+
+SceneLight* Scene::getNearestLight(Vector3) const {
+    return lights.empty() ? nullptr : lights.front();
+}
+
+SceneEntity* Scene::getCustomEntityByType(const String& type) const {
+    for (SceneEntity* entity : customEntities) {
+        if (entity->custEntityType == type) return entity;
+    }
+    return nullptr;
+}
+
+std::vector<SceneEntity*> Scene::getCustomEntitiesByType(const String& type) const {
+    std::vector<SceneEntity*> found;
+    for (SceneEntity* entity : customEntities) {
+        if (entity->custEntityType == type) found.push_back(entity);
+    }
+    return found;
+}
+
+SceneEntity* Scene::getEntityAtScreenPosition(Number x, Number y) const {
+    for (SceneEntity* entity : entities) {
+        if (entity->testMouseCollision(x, y)) return entity;
+    }
+    return nullptr;
+}
+
+// ---- Switches --------------------------------------------------------------------------------
+
+void Scene::enableLighting(bool flag) {
+    if (Renderer* renderer = hubRenderer()) renderer->enableLighting(flag);
+}
+
+void Scene::setFogProperties(int mode, Color color, Number density, Number startDepth,
+                             Number endDepth) {
+    fogMode = mode;
+    fogColor = color;
+    fogDensity = density;
+    fogStartDepth = startDepth;
+    fogEndDepth = endDepth;
+}
+
+// ---- Frame -----------------------------------------------------------------------------------
+
+void Scene::Update() {}
+
+void Scene::loadCollisionChild(SceneEntity*, bool, int) {}
+
+void Scene::addLightsToRenderer(Renderer* renderer) {
+    // Takes a point from the light's view-projection space (-1..1) into the shadow map's
+    // texture coordinates and depth (0..1).
+    Matrix4 bias;
+    bias.m[0] = bias.m[5] = bias.m[10] = 0.5;
+    bias.m[12] = bias.m[13] = bias.m[14] = 0.5;
+
+    for (size_t i = 0; i < lights.size(); i++) {
+        SceneLight* light = lights[i];
+        if (!light->enabled) continue;
+        Vector3 direction = light->getConcatenatedMatrix().rotateVector(Vector3(0, 0, -1));
+        direction.Normalize();
+
+        Matrix4 textureMatrix;
+        Matrix4* shadowMatrix = nullptr;
+        Texture* shadowMap = nullptr;
+        if (light->areShadowsEnabled() && light->getType() == SceneLight::SPOT_LIGHT) {
+            light->renderDepthMap(this);
+            textureMatrix = light->getLightViewMatrix() * bias;
+            shadowMatrix = &textureMatrix;
+            shadowMap = light->getZBufferTexture();
+        }
+
+        Vector3 position = light->getPosition();
+        if (Entity* parent = light->getParentEntity())
+            position = parent->getConcatenatedMatrix() * position;
+
+        renderer->addLight(light->getLightImportance(), position, direction, light->getType(),
+                           light->lightColor, light->specularLightColor,
+                           light->getConstantAttenuation(), light->getLinearAttenuation(),
+                           light->getQuadraticAttenuation(), light->getIntensity(),
+                           light->getSpotlightCutoff(), light->getSpotlightExponent(),
+                           light->areShadowsEnabled(), shadowMatrix, shadowMap);
+    }
+}
+
+void Scene::drawCulled(Camera* camera, SceneEntity* entity) {
+    // Not a number, zero and negative radii all mean "no bounds": drawn without a test.
+    const Number radius = entity->getBBoxRadius();
+    if (radius > 0 && !camera->isSphereInFrustrum(entity->getPosition(), radius)) return;
+    entity->transformAndRender();
+}
+
+void Scene::Render(Camera* camera) {
+    if (!camera) camera = getActiveCamera();
+    Renderer* renderer = hubRenderer();
+    if (!camera || !renderer) return;
+
+    // By index, the length read again each time: an entity's Update may add or remove one.
+    for (size_t i = 0; i < entities.size(); i++) {
+        entities[i]->doUpdates();
+        entities[i]->updateEntityMatrix();
+    }
+    camera->rebuildTransformMatrix();
+
+    if (useClearColor) renderer->setClearColor(clearColor.r, clearColor.g, clearColor.b);
+    renderer->setAmbientColor(ambientColor.r, ambientColor.g, ambientColor.b);
+    renderer->clearLights();
+    addLightsToRenderer(renderer);
+
+    camera->doCameraTransform();
+    camera->buildFrustrumPlanes();
+    const bool ortho = camera->getOrthoMode();
+    if (ortho) renderer->_setOrthoMode();
+
+    renderer->enableFog(fogEnabled);
+    renderer->setFogProperties(fogMode, fogColor, fogEnabled ? fogDensity : 0, fogStartDepth,
+                               fogEndDepth);
+
+    // Every entity is a heap block of its own, and so are the mesh and binding a scene mesh
+    // draws from: in a scene of thousands, they have left the caches by the time they are
+    // drawn (the driver's work in between sees to that), and every miss would stall the
+    // pass. So the memory of the entities just ahead is asked for while one draws: the
+    // entity two ahead, and the blocks named by the one next, whose own fields have arrived.
+    for (size_t i = 0; i < entities.size(); i++) {
+        if (i + 2 < entities.size()) prefetchBlock(entities[i + 2], sizeof(SceneMesh));
+        if (i + 1 < entities.size()) {
+            if (const SceneMesh* next = dynamic_cast<const SceneMesh*>(entities[i + 1]))
+                next->prefetchDrawData();
+        }
+        drawCulled(camera, entities[i]);
+    }
+
+    if (ortho) renderer->setPerspectiveMode();
+}
+
+void Scene::RenderDepthOnly(Camera* camera) {
+    Renderer* renderer = hubRenderer();
+    if (!camera || !renderer) return;
+
+    renderer->cullFrontFaces(true);
+    camera->rebuildTransformMatrix();
+    camera->doCameraTransform();
+    camera->buildFrustrumPlanes();
+    renderer->setTexture(nullptr);
+    renderer->enableShaders(false);
+
+    for (size_t i = 0; i < entities.size(); i++) {
+        if (entities[i]->castShadows) drawCulled(camera, entities[i]);
+    }
+
+    renderer->enableShaders(true);
+    renderer->cullFrontFaces(false);
+}
+
+} // namespace Zivuvuri

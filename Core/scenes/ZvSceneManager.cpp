@@ -1,0 +1,133 @@
+// The scene manager's two passes, and the render textures they draw into.
+#include "scenes/ZvSceneManager.h"
+
+#include "scenes/ZvCamera.h"
+#include "render/ZvCoreServices.h"
+#include "foundation/ZvLogger.h"
+#include "render/ZvRenderer.h"
+#include "scenes/ZvScene.h"
+#include "render/ZvTexture.h"
+
+#include <algorithm>
+
+namespace Zivuvuri {
+
+namespace {
+
+template <typename T> void removeAll(std::vector<T*>& list, T* item) {
+    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+
+} // namespace
+
+// ---- SceneRenderTexture ----------------------------------------------------------------------
+
+SceneRenderTexture::SceneRenderTexture(Scene* targetScene, Camera* targetCamera, int renderWidth,
+                                       int renderHeight)
+    : targetScene(targetScene), targetCamera(targetCamera) {
+    CoreServices* services = CoreServices::getInstance();
+    if (renderWidth <= 0 || renderHeight <= 0) {
+        // A render target of no area: nothing to draw into, and GL refuses negative sizes.
+        Logger::log("SceneRenderTexture: no textures for a size of %d x %d\n", renderWidth,
+                    renderHeight);
+    } else if (Renderer* renderer = services->getRenderer()) {
+        renderer->createRenderTextures(&targetTexture, &depthTexture, renderWidth, renderHeight,
+                                       false);
+        renderer->createRenderTextures(&filterColorBufferTexture, &filterZBufferTexture,
+                                       renderWidth, renderHeight, true);
+    } else {
+        Logger::log("SceneRenderTexture: no renderer to make its textures\n");
+    }
+    services->getSceneManager()->registerRenderTexture(this);
+}
+
+SceneRenderTexture::~SceneRenderTexture() {
+    CoreServices* services = CoreServices::getInstance();
+    services->getSceneManager()->unregisterRenderTexture(this);
+    Renderer* renderer = services->getRenderer();
+    if (!renderer) return;
+    for (Texture* texture :
+         {targetTexture, depthTexture, filterColorBufferTexture, filterZBufferTexture}) {
+        if (texture) renderer->destroyTexture(texture);
+    }
+}
+
+// ---- SceneManager ----------------------------------------------------------------------------
+
+SceneManager::SceneManager() = default;
+
+SceneManager::~SceneManager() {
+    // Each scene's destructor takes it out of the list, so always delete the first one; a
+    // scene that somehow stays listed is taken out here, so the loop ends either way.
+    while (!scenes.empty()) {
+        Scene* scene = scenes.front();
+        delete scene;
+        removeAll(scenes, scene);
+    }
+    renderTextures.clear();
+}
+
+void SceneManager::addScene(Scene* scene) { scenes.push_back(scene); }
+
+void SceneManager::removeScene(Scene* scene) {
+    Logger::log("Removing scene\n");
+    removeAll(scenes, scene);
+}
+
+void SceneManager::registerRenderTexture(SceneRenderTexture* renderTexture) {
+    renderTextures.push_back(renderTexture);
+}
+
+void SceneManager::unregisterRenderTexture(SceneRenderTexture* renderTexture) {
+    removeAll(renderTextures, renderTexture);
+}
+
+void SceneManager::Update() {
+    Renderer* renderer = CoreServices::getInstance()->getRenderer();
+    if (!renderer) return;
+    // By index, reading the size again each time: a scene may register another meanwhile.
+    for (size_t i = 0; i < scenes.size(); i++) {
+        Scene* scene = scenes[i];
+        if (!scene->isEnabled() || scene->isVirtual()) continue;
+        renderer->loadIdentity();
+        scene->Update();
+        Camera* camera = scene->getActiveCamera();
+        if (camera && camera->hasFilterShader()) {
+            camera->drawFilter(nullptr, 0, 0, nullptr, nullptr);
+        } else {
+            scene->Render(nullptr);
+        }
+    }
+}
+
+void SceneManager::UpdateVirtual() {
+    Renderer* renderer = CoreServices::getInstance()->getRenderer();
+    if (!renderer) return;
+    for (size_t i = 0; i < renderTextures.size(); i++) {
+        SceneRenderTexture* target = renderTextures[i];
+        Texture* texture = target->getTargetTexture();
+        Scene* scene = target->getTargetScene();
+        Camera* camera = target->getTargetCamera();
+        // A script can make one of nothing, and a renderer without framebuffers makes no
+        // texture: such a target has nothing to draw or nothing to draw into.
+        if (!texture || !scene || !camera) continue;
+
+        renderer->setViewportSize(texture->getWidth(), texture->getHeight());
+        renderer->loadIdentity();
+        if (scene->isVirtual()) scene->Update();
+        if (camera->hasFilterShader()) {
+            camera->drawFilter(texture, texture->getWidth(), texture->getHeight(),
+                               target->getFilterColorBufferTexture(),
+                               target->getFilterZBufferTexture());
+        } else {
+            renderer->bindFrameBufferTexture(texture);
+            scene->Render(camera);
+            renderer->unbindFramebuffers();
+        }
+        renderer->clearScreen();
+        renderer->loadIdentity();
+    }
+    renderer->setViewportSize(renderer->getXRes(), renderer->getYRes());
+}
+
+} // namespace Zivuvuri

@@ -1,0 +1,94 @@
+// SceneManager, the owner of the per-frame 3D pass (the render-to-texture pass and the window
+// pass), and SceneRenderTexture, one scene drawn through one camera into textures of its own
+// every frame. The manager deletes the scenes still registered when it goes; it never owns
+// the render textures. Draws through the services hub's renderer only.
+#pragma once
+
+#include "foundation/ZvWatched.h"
+
+#include <vector>
+
+namespace Zivuvuri {
+
+class Camera;
+class Scene;
+class Texture;
+
+class SceneRenderTexture {
+public:
+    // Has the hub's renderer make the target colour and depth textures (renderWidth by
+    // renderHeight, 8-bit) and the filter's colour and depth buffers (the same size, floating
+    // point), then registers with the scene manager. A side of 0 or less makes no textures
+    // (logged), so the render texture draws nothing. The scene and camera are borrowed;
+    // deleting either takes it out of the render texture, which then draws nothing.
+    SceneRenderTexture(Scene* targetScene, Camera* targetCamera, int renderWidth, int renderHeight);
+    // Unregisters, then has the renderer destroy the target, depth, filter colour and filter
+    // depth textures, in that order.
+    virtual ~SceneRenderTexture();
+
+    SceneRenderTexture(const SceneRenderTexture&) = delete;
+    SceneRenderTexture& operator=(const SceneRenderTexture&) = delete;
+
+    Texture* getTargetTexture() const { return targetTexture; }
+    Texture* getFilterColorBufferTexture() const { return filterColorBufferTexture; }
+    Texture* getFilterZBufferTexture() const { return filterZBufferTexture; }
+    // Null once deleted.
+    Scene* getTargetScene() const { return targetScene.get(); }
+    Camera* getTargetCamera() const { return targetCamera.get(); }
+    // Does nothing.
+    void drawScreen() {}
+
+protected:
+    Texture* filterColorBufferTexture = nullptr; // owned; null when the renderer made none
+    Texture* filterZBufferTexture = nullptr;     // owned
+    Texture* depthTexture = nullptr;             // owned
+    Texture* targetTexture = nullptr;            // owned: holds the result
+    Watched<Scene> targetScene;                  // borrowed
+    Watched<Camera> targetCamera;                // borrowed
+};
+
+class SceneManager {
+public:
+    // Both lists empty.
+    SceneManager();
+    // Deletes every scene still registered (each takes itself out of the list as it goes),
+    // then frees the lists; the render textures are left to their owners.
+    virtual ~SceneManager();
+
+    SceneManager(const SceneManager&) = delete;
+    SceneManager& operator=(const SceneManager&) = delete;
+
+    // Appends, without a duplicate check (the Scene constructors call it).
+    void addScene(Scene* scene);
+    // Logs "Removing scene\n", then takes every occurrence of the scene out of the list; one
+    // that is not there changes nothing (the Scene destructor calls it).
+    void removeScene(Scene* scene);
+    // Appends / takes every occurrence out, silently.
+    void registerRenderTexture(SceneRenderTexture* renderTexture);
+    void unregisterRenderTexture(SceneRenderTexture* renderTexture);
+
+    // The window pass: every enabled scene that is not virtual, in registration order (a
+    // scene registered during the pass is visited in it), after a loadIdentity: its Update,
+    // then its drawing, through its active camera's post-filter when that camera has one,
+    // else with its Render(null).
+    void Update();
+    // The render-to-texture pass, for each render texture in registration order: the viewport
+    // at the target texture's size, loadIdentity, the target scene's Update when it is
+    // virtual, its drawing into the target texture (through the target camera's post-filter
+    // when it has one, else between bindFrameBufferTexture and unbindFramebuffers with
+    // Render(targetCamera)), then clearScreen and loadIdentity. Then, and at once when there
+    // are none, the viewport back to the renderer's whole size. A render texture without a
+    // target texture, scene or camera is skipped. Without a renderer nothing happens.
+    void UpdateVirtual();
+    // Does nothing.
+    void updateRenderTextures(Scene* scene) {}
+
+    const std::vector<Scene*>& getScenes() const { return scenes; }
+    const std::vector<SceneRenderTexture*>& getRenderTextures() const { return renderTextures; }
+
+protected:
+    std::vector<Scene*> scenes;                      // the draw order; deleted with the manager
+    std::vector<SceneRenderTexture*> renderTextures; // borrowed
+};
+
+} // namespace Zivuvuri

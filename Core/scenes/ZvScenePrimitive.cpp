@@ -1,0 +1,84 @@
+// ScenePrimitive: the kinds' builders, their counts and their bounding boxes.
+#include "scenes/ZvScenePrimitive.h"
+
+#include "foundation/ZvLogger.h"
+#include "render/ZvMesh.h"
+
+#include <climits>
+
+namespace Zivuvuri {
+
+namespace {
+
+// Faces per step times the steps, as the builders count them (0 for 0 or fewer steps).
+long long facesOf(long long perStep, long long steps) {
+    return perStep > 0 && steps > 0 ? perStep * steps : 0;
+}
+
+} // namespace
+
+// The plain conversion of a value outside int (or of NaN) is undefined, and GCC makes INT_MIN
+// of it without a word.
+int ScenePrimitive::countOf(Number value) {
+    if (!(value == value)) return 0;
+    if (value >= static_cast<Number>(INT_MAX)) return INT_MAX;
+    if (value <= static_cast<Number>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+ScenePrimitive::ScenePrimitive(int type, Number value1, Number value2, Number value3, Number value4,
+                               Number)
+    : SceneMesh(Mesh::MESH_QUADS) {
+    const int count3 = countOf(value3);
+    long long faces = 0;
+    switch (type) {
+    case TYPE_SPHERE:
+        faces = facesOf(2 * (static_cast<long long>(countOf(value2)) - 1), count3);
+        break;
+    case TYPE_CYLINDER: faces = facesOf(4, count3); break;
+    case TYPE_CONE: faces = facesOf(2, count3); break;
+    case TYPE_TORUS: faces = facesOf(2 * static_cast<long long>(count3), countOf(value4)); break;
+    default: break;
+    }
+    if (faces > MaxFaces) {
+        Logger::log("Error: primitive of type %d refused: %lld faces, %lld at most\n", type, faces,
+                    MaxFaces);
+        return;
+    }
+
+    switch (type) {
+    case TYPE_BOX:
+        mesh->createBox(value1, value2, value3);
+        bBox.set(value1, value2, value3);
+        break;
+    case TYPE_PLANE:
+        mesh->createPlane(value1, value2);
+        bBox.set(value1, 0, value2);
+        break;
+    case TYPE_SPHERE:
+        mesh->createSphere(value1, countOf(value2), count3);
+        bBox.set(2 * value1, 2 * value1, 2 * value1);
+        break;
+    case TYPE_CYLINDER:
+        mesh->createCylinder(value1, value2, count3);
+        bBox.set(2 * value2, value1, 2 * value2);
+        break;
+    case TYPE_CONE:
+        mesh->createCone(value1, value2, count3);
+        bBox.set(2 * value2, value1, 2 * value2);
+        break;
+    case TYPE_VPLANE:
+        mesh->createVPlane(value1, value2);
+        bBox.set(value1, value2, 0);
+        break;
+    case TYPE_TORUS:
+        mesh->createTorus(value1, value2, count3, countOf(value4));
+        bBox.set(2 * value1, value2, 2 * value1);
+        break;
+    default: break;
+    }
+}
+
+ScenePrimitive::~ScenePrimitive() = default;
+
+} // namespace Zivuvuri

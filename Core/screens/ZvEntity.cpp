@@ -1,0 +1,470 @@
+// Entity: tree operations, the transform and its cached matrix, combined values over the
+// ancestors, masks, and the render pass through Renderer.
+#include "screens/ZvEntity.h"
+
+#include "render/ZvRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Zivuvuri {
+
+namespace {
+
+constexpr Number kRadiansPerDegree = 0.0174532925;
+constexpr Number kDegreesPerRadian = 57.2957795;
+
+// Whether the matrix is the identity but for its translation (elements 12 to 14).
+bool isTranslation(const Matrix4& p) {
+    for (int i = 0; i < 16; i++) {
+        if (i >= 12 && i <= 14) continue;
+        if (p.m[i] != (i % 5 == 0 ? 1 : 0)) return false;
+    }
+    return true;
+}
+
+// Brings a negative angle into [0, 360) and strips the sign of a zero.
+Number positiveDegrees(Number deg) { return deg < 0 ? std::fabs(deg + 360) : std::fabs(deg); }
+
+} // namespace
+
+Entity::Entity() = default;
+
+Entity::~Entity() {
+    if (alive) *alive = false;
+}
+
+std::shared_ptr<const bool> Entity::getAliveFlag() const {
+    if (!alive) alive = std::make_shared<bool>(true);
+    return alive;
+}
+
+// --- Tree ---
+
+void Entity::addChild(Entity* child) {
+    if (!child) return;
+    child->setRenderer(renderer);
+    child->parentEntity = this;
+    children.push_back(child);
+    if (hasMask && maskEntity) {
+        // The mask is prepared again each time, so a mask someone re-enabled by hand is
+        // disabled again: drawing it stays the masked entity's business.
+        prepareMask(maskEntity);
+        child->maskEntity = maskEntity;
+        child->hasMask = true;
+    }
+}
+
+void Entity::removeChild(Entity* child) {
+    children.erase(std::remove(children.begin(), children.end(), child), children.end());
+}
+
+Entity* Entity::getChildAtIndex(unsigned int i) const {
+    return i < children.size() ? children[i] : nullptr;
+}
+
+void Entity::setRenderer(Renderer* r) {
+    renderer = r;
+    for (Entity* child : children) child->setRenderer(r);
+}
+
+// By index with the length read again each time: a child's pass may change the list.
+void Entity::renderChildren() {
+    for (size_t i = 0; i < children.size(); ++i) children[i]->transformAndRender();
+}
+
+void Entity::doUpdates() {
+    Update();
+    for (size_t i = 0; i < children.size(); ++i) children[i]->doUpdates();
+}
+
+// --- Transform ---
+
+void Entity::setPosition(Number x, Number y, Number z) {
+    position.set(x, y, z);
+    matrixDirty = true;
+}
+
+void Entity::setPositionX(Number x) {
+    position.x = x;
+    matrixDirty = true;
+}
+
+void Entity::setPositionY(Number y) {
+    position.y = y;
+    matrixDirty = true;
+}
+
+void Entity::setPositionZ(Number z) {
+    position.z = z;
+    matrixDirty = true;
+}
+
+void Entity::Translate(Number x, Number y, Number z) {
+    position = position + Vector3(x, y, z);
+    matrixDirty = true;
+}
+
+void Entity::setScale(Number x, Number y, Number z) {
+    scale.set(x, y, z);
+    matrixDirty = true;
+}
+
+void Entity::setScaleX(Number x) {
+    scale.x = x;
+    matrixDirty = true;
+}
+
+void Entity::setScaleY(Number y) {
+    scale.y = y;
+    matrixDirty = true;
+}
+
+void Entity::setScaleZ(Number z) {
+    scale.z = z;
+    matrixDirty = true;
+}
+
+void Entity::Scale(Number x, Number y, Number z) {
+    scale.set(scale.x * x, scale.y * y, scale.z * z);
+    matrixDirty = true;
+}
+
+void Entity::setPitch(Number degrees) {
+    pitch = degrees;
+    rebuildRotation();
+    matrixDirty = true;
+}
+
+void Entity::setYaw(Number degrees) {
+    yaw = degrees;
+    rebuildRotation();
+    matrixDirty = true;
+}
+
+void Entity::setRoll(Number degrees) {
+    roll = degrees;
+    rebuildRotation();
+    matrixDirty = true;
+}
+
+void Entity::Pitch(Number degrees) { setPitch(pitch + degrees); }
+void Entity::Yaw(Number degrees) { setYaw(yaw + degrees); }
+void Entity::Roll(Number degrees) { setRoll(roll + degrees); }
+
+// The product yaw x roll x pitch of the three axis rotations (Hamilton order), written out.
+void Entity::rebuildRotation() {
+    Number hp = pitch * kRadiansPerDegree * 0.5;
+    Number hy = yaw * kRadiansPerDegree * 0.5;
+    Number hr = roll * kRadiansPerDegree * 0.5;
+    Number cp = std::cos(hp), sp = std::sin(hp);
+    Number cy = std::cos(hy), sy = std::sin(hy);
+    Number cr = std::cos(hr), sr = std::sin(hr);
+    rotationQuat.w = cy * cr * cp - sy * sr * sp;
+    rotationQuat.x = sy * sr * cp + cy * cr * sp;
+    rotationQuat.y = sy * cr * cp + cy * sr * sp;
+    rotationQuat.z = cy * sr * cp - sy * cr * sp;
+}
+
+void Entity::setRotationQuat(Number w, Number x, Number y, Number z) {
+    rotationQuat.set(w, x, y, z);
+    matrixDirty = true;
+}
+
+Matrix4 Entity::buildPositionMatrix() {
+    Matrix4 p;
+    p.setPosition(position.x, position.y, position.z);
+    return p;
+}
+
+void Entity::rebuildTransformMatrix() {
+    const Matrix4 p = buildPositionMatrix();
+    const bool unturned = billboardMode || (rotationQuat.w == 1 && rotationQuat.x == 0 &&
+                                            rotationQuat.y == 0 && rotationQuat.z == 0);
+    if (unturned && isTranslation(p) && std::isfinite(scale.x) && std::isfinite(scale.y) &&
+        std::isfinite(scale.z) && std::isfinite(p.m[12]) && std::isfinite(p.m[13]) &&
+        std::isfinite(p.m[14])) {
+        // Most entities are never turned (every sprite of a screen): the products below are
+        // then the scale on the diagonal over the position. Written out, as the products give
+        // each element (one product plus zeros, summed from +0, so a -0 comes out +0), since
+        // every moving entity rebuilds its matrix every frame.
+        Matrix4 m;
+        m.m[0] = scale.x + 0.0;
+        m.m[5] = scale.y + 0.0;
+        m.m[10] = scale.z + 0.0;
+        m.m[12] = p.m[12] + 0.0;
+        m.m[13] = p.m[13] + 0.0;
+        m.m[14] = p.m[14] + 0.0;
+        transformMatrix = m;
+        matrixDirty = false;
+        return;
+    }
+    Matrix4 r;
+    if (!billboardMode) r = rotationQuat.createMatrix();
+    Matrix4 s;
+    s.setScale(scale);
+    transformMatrix = s * r * p;
+    matrixDirty = false;
+}
+
+void Entity::updateEntityMatrix() {
+    if (matrixDirty) rebuildTransformMatrix();
+    for (size_t i = 0; i < children.size(); ++i) children[i]->updateEntityMatrix();
+}
+
+// The row-vector matrix of rebuildRotation's quaternion is pitch, then roll, then yaw:
+//   row 0 = ( cr·cy,            sr,     -cr·sy          )
+//   row 1 = ( sp·sy - cp·sr·cy, cp·cr,  cp·sr·sy + sp·cy )
+//   row 2 = ( cp·sy + sp·sr·cy, -sp·cr, cp·cy - sp·sr·sy )
+// so the angles are read back in that convention. Matrix4::getEulerAngles decomposes the
+// opposite order with the other signs, which turned yaw and roll the wrong way (a matrix
+// rolled 30 degrees came back rolled -30). The rows are normalised first so a scaled matrix
+// gives the same angles; the reported ranges stay those of getEulerAngles.
+void Entity::setTransformByMatrix(const Matrix4& m) {
+    position.set(m.m[12], m.m[13], m.m[14]);
+
+    Number n[3][3];
+    for (int row = 0; row < 3; ++row) {
+        Number len = std::sqrt(m.m[4 * row] * m.m[4 * row] + m.m[4 * row + 1] * m.m[4 * row + 1] +
+                               m.m[4 * row + 2] * m.m[4 * row + 2]);
+        for (int col = 0; col < 3; ++col)
+            n[row][col] = len > 0 ? m.m[4 * row + col] / len : (row == col ? 1.0 : 0.0);
+    }
+
+    Number cosRoll = std::sqrt(n[0][0] * n[0][0] + n[0][2] * n[0][2]);
+    Number r = std::atan2(n[0][1], cosRoll);
+    Number p, y;
+    if (cosRoll > 1e-9) {
+        y = std::atan2(-n[0][2], n[0][0]);
+        p = std::atan2(-n[2][1], n[1][1]);
+    } else {
+        // Rolled a quarter turn: pitch and yaw turn about one axis; all of it goes to pitch.
+        y = 0;
+        p = std::atan2(n[1][2], n[2][2]);
+    }
+
+    Number pDeg = p * kDegreesPerRadian;
+    pitch = pDeg > 0 ? pDeg - 360 : pDeg;
+    yaw = positiveDegrees(y * kDegreesPerRadian);
+    roll = positiveDegrees(r * kDegreesPerRadian);
+    rebuildRotation();
+    matrixDirty = true;
+}
+
+Matrix4 Entity::getConcatenatedMatrix() const {
+    if (parentEntity) return transformMatrix * parentEntity->getConcatenatedMatrix();
+    return transformMatrix;
+}
+
+Matrix4 Entity::getConcatenatedRollMatrix() const {
+    Quaternion q;
+    q.createFromAxisAngle(0, 0, 1, roll);
+    Matrix4 m = q.createMatrix();
+    if (parentEntity) return m * parentEntity->getConcatenatedRollMatrix();
+    return m;
+}
+
+Vector3 Entity::worldPosition() const {
+    return parentEntity ? parentEntity->getConcatenatedMatrix() * position : position;
+}
+
+Matrix4 Entity::getLookAtMatrix(const Vector3& target, const Vector3& up) {
+    rebuildTransformMatrix();
+    Vector3 f = worldPosition() - target;
+    f.Normalize();
+    Vector3 r = f.crossProduct(up);
+    r.Normalize();
+    r = r * -1.0;
+    Vector3 u = f.crossProduct(r);
+
+    Matrix4 m;
+    m.m[0] = r.x;
+    m.m[1] = r.y;
+    m.m[2] = r.z;
+    m.m[4] = u.x;
+    m.m[5] = u.y;
+    m.m[6] = u.z;
+    m.m[8] = f.x;
+    m.m[9] = f.y;
+    m.m[10] = f.z;
+    return m;
+}
+
+void Entity::lookAt(const Vector3& target, const Vector3& up) {
+    rotationQuat.createFromMatrix(getLookAtMatrix(target, up));
+    matrixDirty = true;
+}
+
+void Entity::lookAtEntity(Entity* entity, const Vector3& up) {
+    if (!entity) return;
+    lookAt(entity->worldPosition(), up);
+}
+
+// --- Combined values ---
+
+Vector3 Entity::getCombinedPosition() const {
+    if (parentEntity) return position + parentEntity->getCombinedPosition();
+    return position;
+}
+
+Vector3 Entity::getCompoundScale() const {
+    if (!parentEntity) return scale;
+    Vector3 s = parentEntity->getCompoundScale();
+    return Vector3(scale.x * s.x, scale.y * s.y, scale.z * s.z);
+}
+
+Number Entity::getCombinedPitch() const {
+    return parentEntity ? pitch + parentEntity->getCombinedPitch() : pitch;
+}
+
+Number Entity::getCombinedYaw() const {
+    return parentEntity ? yaw + parentEntity->getCombinedYaw() : yaw;
+}
+
+Number Entity::getCombinedRoll() const {
+    return parentEntity ? roll + parentEntity->getCombinedRoll() : roll;
+}
+
+Color Entity::getCombinedColor() const {
+    if (!parentEntity || !parentEntity->colorAffectsChildren) return color;
+    Color p = parentEntity->getCombinedColor();
+    return Color(color.r * p.r, color.g * p.g, color.b * p.b, color.a * p.a);
+}
+
+// --- Bounds, masks, properties ---
+
+Number Entity::getBBoxRadius() const {
+    Number radius = bBoxRadius;
+    for (Entity* child : children) {
+        Number c = child->getCompoundBBoxRadius();
+        if (c > radius) radius = c;
+    }
+    return radius;
+}
+
+// Each child's value is measured from its own parent's origin: the positions along a path
+// are deliberately not added up.
+Number Entity::getCompoundBBoxRadius() const {
+    Number radius = bBoxRadius + position.length();
+    for (Entity* child : children) {
+        Number c = child->getCompoundBBoxRadius();
+        if (c > radius) radius = c;
+    }
+    return radius;
+}
+
+void Entity::prepareMask(Entity* mask) {
+    mask->depthWrite = true;
+    mask->depthOnly = true;
+    mask->setPositionZ(-1);
+    mask->isMask = true;
+    mask->enabled = false;
+}
+
+void Entity::setMask(Entity* mask) {
+    if (!mask) return;
+    prepareMask(mask);
+    maskEntity = mask;
+    hasMask = true;
+}
+
+// Children attached before setMask have no mask entity; they are passed over rather than
+// followed to a mask that is not there, but their own children are still visited.
+void Entity::clearMask() {
+    if (maskEntity) {
+        maskEntity->depthWrite = false;
+        maskEntity->depthOnly = false;
+        maskEntity->setPositionZ(0);
+        maskEntity->enabled = true;
+    }
+    maskEntity = nullptr;
+    hasMask = false;
+    for (size_t i = 0; i < children.size(); ++i) children[i]->clearMask();
+}
+
+String Entity::getEntityProp(const String& name) const {
+    for (const EntityProp& prop : entityProps) {
+        if (prop.propName == name) return prop.propValue;
+    }
+    return String("null");
+}
+
+// --- Render pass ---
+
+void Entity::applyRenderFlags(Renderer* r) {
+    if (hasMask) {
+        r->enableDepthWrite(false);
+        r->enableDepthTest(true);
+    } else {
+        r->enableDepthWrite(depthWrite);
+        r->enableDepthTest(depthTest);
+    }
+    r->enableAlphaTest(alphaTest);
+    const Color combined = getCombinedColor();
+    r->setVertexColor(combined.r, combined.g, combined.b, combined.a);
+    r->setBlendingMode(blendingMode);
+    r->enableBackfaceCulling(backfaceCulled);
+}
+
+// Depth test, alpha test, blending, culling and the vertex colour are not restored
+// afterwards: every entity sets its own before drawing. A masked entity whose depthWrite is
+// set leaves depth writes off after its pass; that is how the mask keeps working for the
+// entities drawn after it.
+void Entity::transformAndRender() {
+    if (!renderer || !enabled) return;
+    Renderer* r = renderer;
+
+    if (depthOnly) r->drawToColorBuffer(false);
+
+    if (hasMask) {
+        r->clearBuffer(false, true);
+        if (maskEntity) {
+            // Drawn before this entity's matrix is pushed: under the parent's transform.
+            maskEntity->enabled = true;
+            maskEntity->transformAndRender();
+            maskEntity->enabled = false;
+        }
+        r->setDepthFunction(Renderer::DEPTH_FUNCTION_GREATER);
+    }
+
+    r->pushMatrix();
+
+    // With ignoreParentMatrix only the inverse of the parent's world matrix is applied, not
+    // the entity's own matrix: the 3D line relies on drawing in world coordinates this way.
+    Matrix4 m = (ignoreParentMatrix && parentEntity)
+                    ? parentEntity->getConcatenatedMatrix().inverse()
+                    : transformMatrix;
+    r->multModelviewMatrix(m);
+    r->setCurrentModelMatrix(m);
+
+    r->setVertexColor(color.r, color.g, color.b, color.a);
+
+    if (billboardMode) {
+        r->billboardMatrixWithScale(getCompoundScale());
+        if (billboardRoll) r->multModelviewMatrix(getConcatenatedRollMatrix());
+    }
+
+    applyRenderFlags(r);
+
+    int previousMode = r->getRenderMode();
+    r->setRenderMode(renderWireframe ? Renderer::RENDER_MODE_WIREFRAME
+                                     : Renderer::RENDER_MODE_NORMAL);
+
+    if (visible) Render();
+
+    // `visible` is read again: Render may have changed it.
+    if (visible || !visibilityAffectsChildren) {
+        adjustMatrixForChildren();
+        renderChildren();
+    }
+
+    r->setRenderMode(previousMode);
+    r->popMatrix();
+
+    if (hasMask) r->clearBuffer(false, true);
+    if (!depthWrite) r->enableDepthWrite(true);
+    if (hasMask) r->setDepthFunction(Renderer::DEPTH_FUNCTION_LEQUAL);
+    if (depthOnly) r->drawToColorBuffer(true);
+}
+
+} // namespace Zivuvuri

@@ -1,0 +1,246 @@
+// Entity, the node of every drawable tree (2D and 3D), and EntityProp, one of its free-form
+// name/value properties. An entity holds a local transform with a cached matrix, a colour,
+// render flags, borrowed children, parent, mask and renderer; it never deletes any of them.
+// It draws only through Renderer (no graphics-library call here).
+#pragma once
+
+#include "foundation/ZvColor.h"
+#include "foundation/ZvGlobals.h"
+#include "foundation/ZvMatrix4.h"
+#include "foundation/ZvQuaternion.h"
+#include "foundation/ZvString.h"
+#include "foundation/ZvVector3.h"
+
+#include <memory>
+#include <vector>
+
+namespace Zivuvuri {
+
+class Renderer;
+
+// Loaders of derived kinds append these; Entity only reads them.
+class EntityProp {
+public:
+    String propName;
+    String propValue;
+};
+
+class Entity {
+public:
+    // Defaults as in the field list below; no parent, no renderer, matrix dirty.
+    Entity();
+    // Releases only the entity's own members: children, parent, mask and user data are left
+    // alone, and the parent's child list is not told (the owner removes the entity first).
+    // Clears the alive flag, once one was handed out.
+    virtual ~Entity();
+
+    Entity(const Entity&) = delete;
+    Entity& operator=(const Entity&) = delete;
+
+    // True until the entity is destroyed, for whoever keeps an entity it does not own and
+    // may outlive it (a scene its active camera, an emitter the bodies a scene may delete).
+    // Made on the first request: most entities are never asked.
+    std::shared_ptr<const bool> getAliveFlag() const;
+
+    // Draws the entity itself; empty here.
+    virtual void Render() {}
+    // Per-frame logic of derived kinds; empty here.
+    virtual void Update() {}
+    // The render pass: sets the renderer state from the flags, applies the local matrix,
+    // calls Render, then draws the children, and restores what it changed (matrix stack,
+    // render mode, depth writes, depth function, colour output). Draws nothing, and touches
+    // no renderer state, without a renderer or while disabled.
+    virtual void transformAndRender();
+    // The translation part of the local matrix: the identity with `position` in 12, 13, 14.
+    virtual Matrix4 buildPositionMatrix();
+    // Called by the render pass after Render and before the children; nothing here.
+    virtual void adjustMatrixForChildren() {}
+
+    // --- Tree ---
+
+    // Gives the child (and its subtree) this entity's renderer, even a null one, makes this
+    // its parent and appends it. An active mask is passed on to the child. No duplicate test:
+    // a child added twice is listed twice. `child` must not be null.
+    void addChild(Entity* child);
+    void addEntity(Entity* child) { addChild(child); }
+    // Removes every occurrence; the child's parent link is left as it was, nothing deleted.
+    void removeChild(Entity* child);
+    // Sets the parent link only; no child list is touched.
+    void setParentEntity(Entity* entity) { parentEntity = entity; }
+    Entity* getParentEntity() const { return parentEntity; }
+    unsigned int getNumChildren() const { return static_cast<unsigned int>(children.size()); }
+    // Null when i is not below the number of children.
+    Entity* getChildAtIndex(unsigned int i) const;
+    // Sets the renderer (borrowed) of this entity and every descendant, depth first.
+    void setRenderer(Renderer* renderer);
+    // transformAndRender of each child in order, the list's length read again before each.
+    void renderChildren();
+    // Update on this entity, then doUpdates on each child: pre-order over the whole subtree,
+    // enabled or not.
+    void doUpdates();
+
+    // --- Transform: every setter only marks the matrix dirty ---
+
+    void setPosition(Number x, Number y, Number z);
+    void setPosition(const Vector3& v) { setPosition(v.x, v.y, v.z); }
+    void setPositionX(Number x);
+    void setPositionY(Number y);
+    void setPositionZ(Number z);
+    Vector3 getPosition() const { return position; }
+    void Translate(Number x, Number y, Number z);
+    void Translate(const Vector3& v) { Translate(v.x, v.y, v.z); }
+
+    void setScale(Number x, Number y, Number z);
+    void setScale(const Vector3& v) { setScale(v.x, v.y, v.z); }
+    void setScaleX(Number x);
+    void setScaleY(Number y);
+    void setScaleZ(Number z);
+    // Multiplies the scale component-wise.
+    void Scale(Number x, Number y, Number z);
+    Vector3 getScale() const { return scale; }
+
+    // Angles in degrees. Each setter and adder rebuilds the quaternion from all three.
+    void setPitch(Number degrees);
+    void setYaw(Number degrees);
+    void setRoll(Number degrees);
+    void Pitch(Number degrees);
+    void Yaw(Number degrees);
+    void Roll(Number degrees);
+    Number getPitch() const { return pitch; }
+    Number getYaw() const { return yaw; }
+    Number getRoll() const { return roll; }
+    // rotationQuat from pitch, yaw and roll.
+    void rebuildRotation();
+    // Note the order: w first. The angles stay as they were, so the next angle operation
+    // replaces this quaternion.
+    void setRotationQuat(Number w, Number x, Number y, Number z);
+    Quaternion getRotationQuat() const { return rotationQuat; }
+
+    void dirtyMatrix(bool flag) { matrixDirty = flag; }
+    // transformMatrix = scale x rotation x buildPositionMatrix() (no rotation in billboard
+    // mode); clears matrixDirty.
+    void rebuildTransformMatrix();
+    // Rebuilds the matrix when dirty, then the same for every child.
+    void updateEntityMatrix();
+    // The stored local matrix; never rebuilt here.
+    const Matrix4& getTransformMatrix() const { return transformMatrix; }
+    // Copies the matrix into transformMatrix and nothing else (a later rebuild replaces it).
+    void setTransformByMatrixPure(const Matrix4& matrix) { transformMatrix = matrix; }
+    // Position from elements 12, 13, 14 and the angles from the rotation part, so that the
+    // rebuilt local matrix turns the way the given one does (scale is not taken). Pitch comes
+    // out in (-360, 0], yaw and roll in [0, 360).
+    void setTransformByMatrix(const Matrix4& matrix);
+    // The world matrix: this local matrix x the parent's, up to the root. Stored matrices are
+    // used as they are (a dirty one is not rebuilt).
+    Matrix4 getConcatenatedMatrix() const;
+    // The roll of this entity and of its ancestors, as one rotation matrix.
+    Matrix4 getConcatenatedRollMatrix() const;
+    // Rebuilds the local matrix first, then a rotation-only matrix whose rows are the right,
+    // up and forward directions that face from `target` towards the entity.
+    Matrix4 getLookAtMatrix(const Vector3& target, const Vector3& up);
+    // Sets the quaternion (not the angles) from getLookAtMatrix.
+    void lookAt(const Vector3& target, const Vector3& up);
+    // lookAt the other entity's world position. `entity` must not be null.
+    void lookAtEntity(Entity* entity, const Vector3& up);
+
+    // --- Combined values over the ancestors (positions are neither rotated nor scaled) ---
+
+    Vector3 getCombinedPosition() const;
+    Vector3 getCompoundScale() const;
+    Number getCombinedPitch() const;
+    Number getCombinedYaw() const;
+    Number getCombinedRoll() const;
+    // color times the parent's combined colour when the parent has colorAffectsChildren.
+    Color getCombinedColor() const;
+
+    // --- Colour, bounds, masks and the rest ---
+
+    void setColor(Number r, Number g, Number b, Number a) { color.setColor(r, g, b, a); }
+    void setColor(Color c) { color = c; }
+    // Each channel 0-255, divided by 255.
+    void setColorInt(int r, int g, int b, int a) { color.setColorRGBA(r, g, b, a); }
+
+    void setBBoxRadius(Number radius) { bBoxRadius = radius; }
+    // The largest of bBoxRadius and the children's compound radii.
+    Number getBBoxRadius() const;
+    // bBoxRadius + |position| (single precision), or a larger child's compound radius.
+    Number getCompoundBBoxRadius() const;
+    void recalculateBBox() {}
+    Vector3 getChildCenter() const { return childCenter; }
+
+    // Prepares `mask` (borrowed) as this entity's depth mask: it becomes a disabled,
+    // depth-only, depth-writing entity at z = -1 that normal drawing skips. Children already
+    // attached do not get the mask; children added later do. `mask` must not be null.
+    void setMask(Entity* mask);
+    // Undoes setMask for this entity and every descendant that has a mask entity; entities
+    // of the subtree without one are passed over.
+    void clearMask();
+
+    void setBlendingMode(int mode) { blendingMode = mode; }
+    void setUserData(void* data) { userData = data; }
+    void* getUserData() const { return userData; }
+
+    // The value of the first property named `name` (byte for byte), or "null".
+    String getEntityProp(const String& name) const;
+
+    // --- Fields ---
+    // Scripts read them by name, so their order is free. It is chosen for the render pass,
+    // which reads the first group of every entity every frame: kept together right after the
+    // object's start they fill five cache lines, where spread among the others they took
+    // eight, and a screen of ten thousand sprites misses the cache on every one of them.
+
+    bool enabled = true; // false: neither this entity nor its subtree is drawn
+    bool visible = true; // false: Render is skipped
+    bool depthWrite = true;
+    bool depthTest = true;
+    bool alphaTest = false;
+    bool backfaceCulled = true;
+    bool renderWireframe = false; // render mode 1 for this entity's own pass
+    bool billboardMode = false;   // no rotation in the local matrix; faces the viewer
+    bool billboardRoll = false;   // with billboardMode: the concatenated roll after it
+    bool colorAffectsChildren = true;
+    bool visibilityAffectsChildren = true;
+    bool depthOnly = false;          // colour output off while the subtree draws
+    bool ignoreParentMatrix = false; // draw under the inverse of the parent's world matrix
+    bool hasMask = false;
+    bool matrixDirty = true;
+    int blendingMode = 0;           // a Renderer::BlendingMode
+    Renderer* renderer = nullptr;   // borrowed; without one nothing is drawn
+    Entity* parentEntity = nullptr; // borrowed; null at a root
+    Color color;                    // opaque white
+    std::vector<Entity*> children;  // borrowed; drawing and routing order
+    Vector3 position;
+    Vector3 scale{1, 1, 1};
+    Quaternion rotationQuat;
+    Matrix4 transformMatrix; // the cached local matrix
+
+    String custEntityType; // free-form type name, filled by loaders
+    std::vector<EntityProp> entityProps;
+    Vector3 bBox;             // kept for derived kinds and scripts; not read here
+    bool isMask = false;      // serves as another entity's depth mask
+    void* userData = nullptr; // owned by whoever set it
+    Vector3 childCenter;      // nothing in the engine changes it
+    Number bBoxRadius = 0;
+    Number pitch = 0;             // degrees about x
+    Number yaw = 0;               // degrees about y
+    Number roll = 0;              // degrees about z
+    Entity* maskEntity = nullptr; // borrowed; the depth mask while hasMask
+
+protected:
+    // Sets on `r` (not null) the state the render pass sets from the flags just before
+    // Render: depth writes and test (a masked entity draws only where its mask is), alpha
+    // test, the combined colour, blending and culling. A derived kind that draws something of
+    // its own first calls it to set the state back before drawing itself.
+    void applyRenderFlags(Renderer* r);
+
+private:
+    // The position placed by the parent's world matrix (the position itself at a root); the
+    // entity's own matrix is not applied.
+    Vector3 worldPosition() const;
+    // What setMask does to the mask entity itself.
+    static void prepareMask(Entity* mask);
+
+    mutable std::shared_ptr<bool> alive; // null until getAliveFlag
+};
+
+} // namespace Zivuvuri

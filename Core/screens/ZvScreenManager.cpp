@@ -1,0 +1,64 @@
+// ScreenManager: registration of screens, their frame's drawing and the hand-out of input.
+#include "screens/ZvScreenManager.h"
+
+#include "render/ZvCoreServices.h"
+#include "render/ZvInputEvent.h"
+#include "render/ZvRenderer.h"
+#include "screens/ZvScreen.h"
+
+#include <algorithm>
+
+namespace Zivuvuri {
+
+ScreenManager::~ScreenManager() {
+    for (Screen* s : screens)
+        if (s->manager == this) s->manager = nullptr;
+}
+
+void ScreenManager::addScreen(Screen* screen) {
+    if (!screen) return;
+    if (screen->manager && screen->manager != this) screen->manager->removeScreen(screen);
+    screen->setRenderer(CoreServices::getInstance()->getRenderer());
+    screen->manager = this;
+    screens.push_back(screen);
+}
+
+void ScreenManager::removeScreen(Screen* screen) {
+    if (!screen) return;
+    screens.erase(std::remove(screens.begin(), screens.end(), screen), screens.end());
+    if (screen->manager == this) screen->manager = nullptr;
+}
+
+void ScreenManager::Update() {
+    // By index, the length read again each time: a screen's entities may add or remove
+    // screens while it draws.
+    for (size_t i = 0; i < screens.size(); i++) {
+        Screen* screen = screens[i];
+        Renderer* renderer = screen->renderer;
+        if (!screen->enabled || !renderer) continue;
+        const Number xRes = renderer->getXRes(), yRes = renderer->getYRes();
+        if (screen->usesNormalizedCoordinates()) {
+            const Number aspect = yRes > 0 ? xRes / yRes : 1;
+            renderer->setOrthoMode(screen->getYCoordinateSize() * aspect,
+                                   screen->getYCoordinateSize());
+        } else {
+            renderer->setOrthoMode(xRes, yRes);
+        }
+        if (!screen->hasFilterShader()) screen->Render();
+        else screen->drawFilter();
+    }
+}
+
+void ScreenManager::handleEvent(Event* event) {
+    InputEvent* input = dynamic_cast<InputEvent*>(event);
+    if (!input) return;
+    // The screens listed on arrival, each once, passing over any that a listener destroyed or
+    // unregistered meanwhile (a room that dies on a click takes its screens with it).
+    const std::vector<Screen*> listed = screens;
+    for (Screen* screen : listed) {
+        if (std::find(screens.begin(), screens.end(), screen) == screens.end()) continue;
+        screen->handleInputEvent(input);
+    }
+}
+
+} // namespace Zivuvuri

@@ -1,0 +1,47 @@
+// ScreenMesh: a 2D entity that draws one Mesh, laid around the entity's origin, with an
+// optional texture. It owns its mesh and deletes it with itself; the texture belongs to the
+// material manager. No graphics-library call here: it draws through Renderer.
+#pragma once
+
+#include "screens/ZvScreenEntity.h"
+#include "foundation/ZvString.h"
+
+namespace Zivuvuri {
+
+class Image;
+class Mesh;
+class Texture;
+
+class ScreenMesh : public ScreenEntity {
+public:
+    // A new empty mesh of that type (Mesh's type codes). Size 1 x 1, top-left mode.
+    explicit ScreenMesh(int meshType);
+    // The mesh read from a mesh file; a file that does not load leaves it empty (the mesh
+    // reader logs why).
+    explicit ScreenMesh(const String& fileName);
+    // Deletes the mesh (and with it its polygons); the texture is left to its manager.
+    ~ScreenMesh() override;
+
+    // Binds the texture (none: untextured), pushes the colour array when the mesh uses vertex
+    // colours, then the vertex and texture-coordinate arrays, and draws with the mesh's type.
+    // Nothing without a renderer.
+    void Render() override;
+
+    Mesh* getMesh() const { return mesh; }
+    Texture* getTexture() const { return texture; }
+    // Borrowed; null draws untextured.
+    void setTexture(Texture* texture) { this->texture = texture; }
+    // The material manager's shared texture of the image file, clamped and without mipmaps,
+    // which becomes this mesh's texture. A file that does not load gives the manager's
+    // fallback texture (null when there is none).
+    Texture* loadTexture(const String& fileName);
+    // A new managed texture from the image (borrowed), clamped and without mipmaps, which
+    // becomes this mesh's texture; null for a null image or without a renderer.
+    Texture* loadTexture(Image* image);
+
+protected:
+    Mesh* mesh;                 // owned; never null
+    Texture* texture = nullptr; // borrowed from the material manager
+};
+
+} // namespace Zivuvuri

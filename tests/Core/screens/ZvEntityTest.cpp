@@ -1,0 +1,522 @@
+#include "screens/ZvEntity.h"
+
+#include "render/ZvRenderer.h"
+
+#include "Support/MathSupport.h"
+#include "Support/RecordingRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+using Zivuvuri::Color;
+using Zivuvuri::Entity;
+using Zivuvuri::EntityProp;
+using Zivuvuri::Matrix4;
+using Zivuvuri::Quaternion;
+using Zivuvuri::Renderer;
+using Zivuvuri::String;
+using Zivuvuri::Vector3;
+using zvtest::RecordingRenderer;
+using zvtest::vecNear;
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+// An entity that writes its own Render, Update and child-adjustment calls into the
+// renderer's log, so their place among the renderer calls shows.
+class LoggedEntity : public Entity {
+public:
+    explicit LoggedEntity(std::string name, Log* updates = nullptr)
+        : name(std::move(name)), updates(updates) {}
+
+    void Render() override {
+        auto* r = static_cast<RecordingRenderer*>(renderer);
+        r->log.push_back("Render " + name + " mode " + std::to_string(r->getRenderMode()));
+        if (onRender) onRender();
+    }
+    void Update() override {
+        if (updates) updates->push_back(name);
+    }
+    void adjustMatrixForChildren() override {
+        static_cast<RecordingRenderer*>(renderer)->log.push_back("adjust " + name);
+    }
+
+    std::string name;
+    Log* updates;
+    std::function<void()> onRender;
+};
+
+// What a default entity's pass looks like, with its Render line in the middle.
+Log defaultPass(const std::string& name, const Log& inner = {}) {
+    Log l = {"pushMatrix",
+             "multModelviewMatrix",
+             "setVertexColor(1,1,1,1)",
+             "enableDepthWrite(1)",
+             "enableDepthTest(1)",
+             "enableAlphaTest(0)",
+             "setVertexColor(1,1,1,1)",
+             "setBlendingMode(0)",
+             "enableBackfaceCulling(1)",
+             "Render " + name + " mode 0",
+             "adjust " + name};
+    l.insert(l.end(), inner.begin(), inner.end());
+    l.push_back("popMatrix");
+    return l;
+}
+
+} // namespace
+
+// --- Render pass ---
+
+TEST(EntityRender, DefaultEntityPassInOrder) {
+    RecordingRenderer r;
+    LoggedEntity parent("p"), child("c");
+    parent.setRenderer(&r);
+    parent.addChild(&child);
+    parent.transformAndRender();
+    EXPECT_EQ(r.log, defaultPass("p", defaultPass("c")));
+    EXPECT_TRUE(r.matrixStack.empty());
+}
+
+TEST(EntityRender, NoRendererOrDisabledDrawsNothingBelow) {
+    RecordingRenderer r;
+    LoggedEntity parent("p"), child("c");
+    parent.addChild(&child); // no renderer yet: the child gets null too
+    child.setRenderer(&r);
+    parent.transformAndRender();
+    EXPECT_TRUE(r.log.empty());
+
+    parent.setRenderer(&r);
+    parent.enabled = false;
+    parent.transformAndRender();
+    EXPECT_TRUE(r.log.empty());
+}
+
+TEST(EntityRender, VisibilityAndChildren) {
+    struct Case {
+        bool visible;
+        bool visibilityAffectsChildren;
+        Log expected;
+    };
+    Log hiddenHead = {"pushMatrix",
+                      "multModelviewMatrix",
+                      "setVertexColor(1,1,1,1)",
+                      "enableDepthWrite(1)",
+                      "enableDepthTest(1)",
+                      "enableAlphaTest(0)",
+                      "setVertexColor(1,1,1,1)",
+                      "setBlendingMode(0)",
+                      "enableBackfaceCulling(1)"};
+    Log hidden = hiddenHead;
+    hidden.push_back("popMatrix");
+    Log hiddenWithChild = hiddenHead;
+    hiddenWithChild.push_back("adjust p");
+    for (const std::string& l : defaultPass("c")) hiddenWithChild.push_back(l);
+    hiddenWithChild.push_back("popMatrix");
+
+    const Case cases[] = {
+        {false, true, hidden},
+        {false, false, hiddenWithChild},
+        {true, false, defaultPass("p", defaultPass("c"))},
+    };
+    for (const Case& c : cases) {
+        RecordingRenderer r;
+        LoggedEntity parent("p"), child("c");
+        parent.setRenderer(&r);
+        parent.addChild(&child);
+        parent.visible = c.visible;
+        parent.visibilityAffectsChildren = c.visibilityAffectsChildren;
+        parent.transformAndRender();
+        EXPECT_EQ(r.log, c.expected) << c.visible << " " << c.visibilityAffectsChildren;
+    }
+}
+
+TEST(EntityRender, VisibilityIsReadAgainAfterRender) {
+    RecordingRenderer r;
+    LoggedEntity parent("p"), child("c");
+    parent.setRenderer(&r);
+    parent.addChild(&child);
+    parent.onRender = [&] { parent.visible = false; };
+    parent.transformAndRender();
+    Log expected = defaultPass("p");
+    expected.erase(expected.end() - 2); // no "adjust p", no child
+    EXPECT_EQ(r.log, expected);
+}
+
+TEST(EntityRender, WireframeModeIsPerEntityAndRestored) {
+    RecordingRenderer r;
+    r.setRenderMode(7);
+    LoggedEntity parent("p"), child("c");
+    parent.setRenderer(&r);
+    parent.addChild(&child);
+    parent.renderWireframe = true;
+    parent.transformAndRender();
+    const Log want = {"Render p mode 1", "Render c mode 0"};
+    Log renders;
+    for (const std::string& l : r.log)
+        if (l.rfind("Render", 0) == 0) renders.push_back(l);
+    EXPECT_EQ(renders, want);
+    EXPECT_EQ(r.getRenderMode(), 7);
+}
+
+TEST(EntityRender, FlagsSetAndRestoreStateInOrder) {
+    struct Case {
+        const char* what;
+        void (*setup)(Entity&);
+        Log expected;
+    };
+    const Case cases[] = {
+        {"depth only, no depth writes, alpha test, additive, no culling, red",
+         [](Entity& e) {
+             e.depthOnly = true;
+             e.depthWrite = false;
+             e.depthTest = false;
+             e.alphaTest = true;
+             e.blendingMode = Renderer::BLENDING_ADDITIVE;
+             e.backfaceCulled = false;
+             e.setColor(1, 0, 0, 0.5);
+         },
+         {"drawToColorBuffer(0)", "pushMatrix", "multModelviewMatrix", "setVertexColor(1,0,0,0.5)",
+          "enableDepthWrite(0)", "enableDepthTest(0)", "enableAlphaTest(1)",
+          "setVertexColor(1,0,0,0.5)", "setBlendingMode(1)", "enableBackfaceCulling(0)",
+          "Render e mode 0", "adjust e", "popMatrix", "enableDepthWrite(1)",
+          "drawToColorBuffer(1)"}},
+        {"billboard with roll",
+         [](Entity& e) {
+             e.billboardMode = true;
+             e.billboardRoll = true;
+         },
+         {"pushMatrix", "multModelviewMatrix", "setVertexColor(1,1,1,1)", "setModelviewMatrix",
+          "multModelviewMatrix", "enableDepthWrite(1)", "enableDepthTest(1)", "enableAlphaTest(0)",
+          "setVertexColor(1,1,1,1)", "setBlendingMode(0)", "enableBackfaceCulling(1)",
+          "Render e mode 0", "adjust e", "popMatrix"}},
+    };
+    for (const Case& c : cases) {
+        RecordingRenderer r;
+        LoggedEntity e("e");
+        e.setRenderer(&r);
+        c.setup(e);
+        e.transformAndRender();
+        EXPECT_EQ(r.log, c.expected) << c.what;
+    }
+}
+
+TEST(EntityRender, MaskDrawsFirstUnderTheParentAndRestoresDepth) {
+    RecordingRenderer r;
+    LoggedEntity e("e"), mask("m");
+    e.setRenderer(&r);
+    mask.setRenderer(&r);
+    e.setMask(&mask);
+    e.transformAndRender();
+
+    Log expected = {"clearBuffer(0,1)"};
+    // The mask: depth-only and depth-writing, drawn while briefly enabled.
+    for (const char* l :
+         {"drawToColorBuffer(0)", "pushMatrix", "multModelviewMatrix", "setVertexColor(1,1,1,1)",
+          "enableDepthWrite(1)", "enableDepthTest(1)", "enableAlphaTest(0)",
+          "setVertexColor(1,1,1,1)", "setBlendingMode(0)", "enableBackfaceCulling(1)",
+          "Render m mode 0", "adjust m", "popMatrix", "drawToColorBuffer(1)"})
+        expected.push_back(l);
+    for (const char* l :
+         {"setDepthFunction(0)", "pushMatrix", "multModelviewMatrix", "setVertexColor(1,1,1,1)",
+          "enableDepthWrite(0)", "enableDepthTest(1)", "enableAlphaTest(0)",
+          "setVertexColor(1,1,1,1)", "setBlendingMode(0)", "enableBackfaceCulling(1)",
+          "Render e mode 0", "adjust e", "popMatrix", "clearBuffer(0,1)", "setDepthFunction(1)"})
+        expected.push_back(l);
+    EXPECT_EQ(r.log, expected);
+    EXPECT_FALSE(mask.enabled); // back to skipped by normal drawing
+}
+
+TEST(EntityRender, MatrixAppliedAndIgnoreParentMatrix) {
+    RecordingRenderer r;
+    Entity parent, child;
+    parent.setRenderer(&r);
+    parent.addChild(&child);
+    parent.setPosition(5, 0, 0);
+    parent.setScale(2, 2, 2);
+    child.setPosition(10, 0, 0);
+    parent.updateEntityMatrix();
+
+    child.transformAndRender();
+    EXPECT_TRUE(vecNear(r.getCurrentModelMatrix().getPosition(), Vector3(10, 0, 0), 1e-12));
+
+    child.ignoreParentMatrix = true;
+    r.modelview.identity();
+    child.transformAndRender();
+    // Only the inverse of the parent's world matrix: the child's own matrix is not applied.
+    Matrix4 m = r.getCurrentModelMatrix() * parent.getConcatenatedMatrix();
+    for (int i = 0; i < 16; i++) EXPECT_NEAR(m.m[i], Matrix4().m[i], 1e-12) << i;
+}
+
+TEST(EntityRender, ChildrenMayLeaveDuringThePass) {
+    RecordingRenderer r;
+    LoggedEntity parent("p"), a("a"), b("b");
+    parent.setRenderer(&r);
+    parent.addChild(&a);
+    parent.addChild(&b);
+    a.onRender = [&] { parent.removeChild(&b); };
+    parent.transformAndRender();
+    for (const std::string& l : r.log) EXPECT_NE(l, "Render b mode 0");
+}
+
+// --- Tree ---
+
+TEST(EntityTree, AddChildGivesRendererParentAndOrder) {
+    RecordingRenderer r;
+    Entity parent, child, grandchild;
+    child.addChild(&grandchild);
+    parent.setRenderer(&r);
+    parent.addChild(&child);
+    EXPECT_EQ(child.renderer, &r);
+    EXPECT_EQ(grandchild.renderer, &r);
+    EXPECT_EQ(child.getParentEntity(), &parent);
+
+    parent.addEntity(&child); // listed twice: no duplicate test
+    EXPECT_EQ(parent.getNumChildren(), 2u);
+    EXPECT_EQ(parent.getChildAtIndex(1), &child);
+    EXPECT_EQ(parent.getChildAtIndex(2), nullptr);
+
+    parent.removeChild(&grandchild); // not listed: nothing changes
+    EXPECT_EQ(parent.getNumChildren(), 2u);
+    parent.removeChild(&child);
+    EXPECT_EQ(parent.getNumChildren(), 0u);
+    EXPECT_EQ(child.getParentEntity(), &parent); // the parent link stays
+
+    Entity orphanParent;
+    orphanParent.addChild(&child); // a null renderer is passed on too
+    EXPECT_EQ(child.renderer, nullptr);
+    EXPECT_EQ(grandchild.renderer, nullptr);
+}
+
+TEST(EntityTree, DoUpdatesIsPreOrderOverEverything) {
+    Log updates;
+    LoggedEntity root("root", &updates), a("a", &updates), a1("a1", &updates), b("b", &updates);
+    root.addChild(&a);
+    a.addChild(&a1);
+    root.addChild(&b);
+    a.enabled = false;
+    root.doUpdates();
+    EXPECT_EQ(updates, (Log{"root", "a", "a1", "b"}));
+}
+
+// --- Transform ---
+
+TEST(EntityTransform, SettersOnlyMarkTheMatrixDirty) {
+    Entity e;
+    e.updateEntityMatrix();
+    e.setPosition(1, 2, 3);
+    EXPECT_TRUE(e.matrixDirty);
+    EXPECT_TRUE(vecNear(e.getTransformMatrix().getPosition(), Vector3(0, 0, 0), 0));
+    e.updateEntityMatrix();
+    EXPECT_FALSE(e.matrixDirty);
+    EXPECT_TRUE(vecNear(e.getTransformMatrix().getPosition(), Vector3(1, 2, 3), 0));
+
+    e.Translate(Vector3(1, 1, 1));
+    e.Scale(2, 3, 4);
+    e.setScaleX(e.getScale().x * 5);
+    EXPECT_TRUE(vecNear(e.getPosition(), Vector3(2, 3, 4), 0));
+    EXPECT_TRUE(vecNear(e.getScale(), Vector3(10, 3, 4), 0));
+}
+
+TEST(EntityTransform, RollTurnsXOntoY) {
+    Entity e;
+    e.setRoll(90);
+    e.rebuildTransformMatrix();
+    // The engine's degree constant is 0.0174532925, so "0" is off by about 2e-9.
+    EXPECT_NEAR(e.getTransformMatrix().m[0], 0, 1e-8);
+    EXPECT_NEAR(e.getTransformMatrix().m[1], 1, 1e-8);
+}
+
+TEST(EntityTransform, WorldMatrixScalesTheChildsPosition) {
+    Entity parent, child;
+    parent.addChild(&child);
+    parent.setPosition(5, 0, 0);
+    parent.setScale(2, 2, 2);
+    child.setPosition(10, 0, 0);
+    parent.updateEntityMatrix();
+    EXPECT_TRUE(vecNear(child.getConcatenatedMatrix().getPosition(), Vector3(25, 0, 0), 1e-12));
+    // The combined getters neither rotate nor scale.
+    EXPECT_TRUE(vecNear(child.getCombinedPosition(), Vector3(15, 0, 0), 0));
+    EXPECT_TRUE(vecNear(child.getCompoundScale(), Vector3(2, 2, 2), 0));
+}
+
+TEST(EntityTransform, AnglesReplaceASetQuaternion) {
+    Entity e;
+    e.setRotationQuat(0, 1, 0, 0);
+    EXPECT_TRUE(zvtest::quatNear(e.getRotationQuat(), Quaternion(0, 1, 0, 0), 0));
+    e.setYaw(0);
+    EXPECT_TRUE(zvtest::quatNear(e.getRotationQuat(), Quaternion(), 0));
+
+    e.setPitch(10);
+    e.Pitch(20);
+    e.Yaw(15);
+    e.Roll(-5);
+    EXPECT_EQ(e.getPitch(), 30);
+    EXPECT_EQ(e.getYaw(), 15);
+    EXPECT_EQ(e.getRoll(), -5);
+}
+
+TEST(EntityTransform, SetTransformByMatrixOfTheIdentity) {
+    Entity e;
+    e.setPosition(4, 5, 6);
+    e.setRoll(30);
+    e.setTransformByMatrix(Matrix4());
+    EXPECT_TRUE(vecNear(e.getPosition(), Vector3(0, 0, 0), 0));
+    EXPECT_EQ(e.getPitch(), 0);
+    EXPECT_EQ(e.getYaw(), 0);
+    EXPECT_EQ(e.getRoll(), 0);
+    EXPECT_TRUE(e.matrixDirty);
+}
+
+// Taking the transform from a matrix must turn the entity the way the matrix does, whatever
+// the angles and scale; the angles land in the usual ranges.
+TEST(EntityTransform, SetTransformByMatrixKeepsTheRotation) {
+    const double angles[][3] = {{0, 0, 30},   {0, 30, 0},   {30, 0, 0},
+                                {20, 40, 60}, {-70, 10, 5}, {45, 170, -30},
+                                {10, 20, 90}, {0, 0, -90},  {120, -60, 200}};
+    for (const auto& a : angles) {
+        Entity src;
+        src.setPitch(a[0]);
+        src.setYaw(a[1]);
+        src.setRoll(a[2]);
+        src.setPosition(1, -2, 3);
+        src.setScale(2, 0.5, 3);
+        src.rebuildTransformMatrix();
+
+        Entity dst;
+        dst.setScale(2, 0.5, 3);
+        dst.setTransformByMatrix(src.getTransformMatrix());
+        dst.rebuildTransformMatrix();
+        for (int i = 0; i < 16; i++)
+            EXPECT_NEAR(dst.getTransformMatrix().m[i], src.getTransformMatrix().m[i], 1e-6)
+                << a[0] << " " << a[1] << " " << a[2] << " element " << i;
+        EXPECT_LE(dst.getPitch(), 0);
+        EXPECT_GT(dst.getPitch(), -360);
+        EXPECT_GE(dst.getYaw(), 0);
+        EXPECT_LE(dst.getYaw(), 360);
+        EXPECT_GE(dst.getRoll(), 0);
+        EXPECT_LE(dst.getRoll(), 360);
+    }
+}
+
+TEST(EntityTransform, PureMatrixIsReplacedByTheNextRebuild) {
+    Entity e;
+    Matrix4 m;
+    m.setPosition(7, 8, 9);
+    e.setTransformByMatrixPure(m);
+    EXPECT_TRUE(vecNear(e.getTransformMatrix().getPosition(), Vector3(7, 8, 9), 0));
+    EXPECT_TRUE(vecNear(e.getPosition(), Vector3(0, 0, 0), 0));
+    e.updateEntityMatrix(); // still dirty from construction
+    EXPECT_TRUE(vecNear(e.getTransformMatrix().getPosition(), Vector3(0, 0, 0), 0));
+}
+
+TEST(EntityTransform, LookAt) {
+    Entity e;
+    Matrix4 m = e.getLookAtMatrix(Vector3(0, 0, -1), Vector3(0, 1, 0));
+    for (int i = 0; i < 16; i++) EXPECT_NEAR(m.m[i], Matrix4().m[i], 1e-12) << i;
+    e.setRoll(40);
+    e.lookAt(Vector3(0, 0, -1), Vector3(0, 1, 0));
+    EXPECT_TRUE(zvtest::quatNear(e.getRotationQuat(), Quaternion(), 1e-9));
+    EXPECT_EQ(e.getRoll(), 40); // the angles stay
+
+    // Looking along +x from the origin of a moved parent: the forward row points back at
+    // the entity from the target.
+    Entity parent, child, target;
+    parent.addChild(&child);
+    parent.setPosition(10, 0, 0);
+    parent.updateEntityMatrix();
+    target.setPosition(20, 0, 0);
+    child.lookAtEntity(&target, Vector3(0, 1, 0));
+    Matrix4 r = child.getRotationQuat().createMatrix();
+    EXPECT_TRUE(vecNear(Vector3(r.m[8], r.m[9], r.m[10]), Vector3(-1, 0, 0), 1e-6));
+}
+
+TEST(EntityTransform, ConcatenatedRoll) {
+    Entity parent, child;
+    parent.addChild(&child);
+    parent.setRoll(30);
+    child.setRoll(60);
+    Matrix4 m = child.getConcatenatedRollMatrix();
+    EXPECT_NEAR(m.m[0], 0, 1e-7);
+    EXPECT_NEAR(m.m[1], 1, 1e-7);
+}
+
+// --- Colour, bounds, masks, properties ---
+
+TEST(EntityColor, CombinedColorStopsAtAParentThatDoesNotPassItOn) {
+    Entity grand, parent, child;
+    grand.addChild(&parent);
+    parent.addChild(&child);
+    grand.setColor(0.5, 0.5, 0.5, 0.5);
+    parent.setColor(1, 0.5, 1, 1);
+    child.setColorInt(255, 255, 0, 255);
+
+    Color c = child.getCombinedColor();
+    EXPECT_DOUBLE_EQ(c.r, 0.5);
+    EXPECT_DOUBLE_EQ(c.g, 0.25);
+    EXPECT_DOUBLE_EQ(c.b, 0);
+    EXPECT_DOUBLE_EQ(c.a, 0.5);
+
+    parent.colorAffectsChildren = false;
+    c = child.getCombinedColor();
+    EXPECT_DOUBLE_EQ(c.r, 1);
+    EXPECT_DOUBLE_EQ(c.g, 1);
+    EXPECT_DOUBLE_EQ(c.a, 1);
+}
+
+TEST(EntityBounds, Radii) {
+    Entity leaf;
+    leaf.setPosition(3, 4, 0);
+    leaf.setBBoxRadius(1);
+    EXPECT_DOUBLE_EQ(leaf.getCompoundBBoxRadius(), 6);
+
+    Entity root;
+    root.setBBoxRadius(2);
+    root.setPosition(100, 0, 0); // its own position counts only in its compound radius
+    EXPECT_DOUBLE_EQ(root.getBBoxRadius(), 2);
+    root.addChild(&leaf);
+    EXPECT_DOUBLE_EQ(root.getBBoxRadius(), 6);
+    EXPECT_DOUBLE_EQ(root.getCompoundBBoxRadius(), 102);
+}
+
+TEST(EntityMask, SetAddAndClear) {
+    Entity e, before, after, mask;
+    e.addChild(&before);
+    e.setMask(&mask);
+    EXPECT_TRUE(mask.isMask);
+    EXPECT_FALSE(mask.enabled);
+    EXPECT_TRUE(mask.depthOnly);
+    EXPECT_EQ(mask.getPosition().z, -1);
+    EXPECT_FALSE(before.hasMask); // attached earlier: not given the mask
+
+    mask.enabled = true;
+    e.addChild(&after);
+    EXPECT_FALSE(mask.enabled); // prepared again
+    EXPECT_TRUE(after.hasMask);
+    EXPECT_EQ(after.maskEntity, &mask);
+
+    // `before` has no mask entity: it is passed over.
+    e.clearMask();
+    EXPECT_FALSE(e.hasMask);
+    EXPECT_FALSE(after.hasMask);
+    EXPECT_EQ(after.maskEntity, nullptr);
+    EXPECT_TRUE(mask.enabled);
+    EXPECT_FALSE(mask.depthOnly);
+    EXPECT_FALSE(mask.depthWrite);
+    EXPECT_EQ(mask.getPosition().z, 0);
+    EXPECT_TRUE(mask.isMask);
+}
+
+TEST(EntityProps, FirstMatchOrNull) {
+    Entity e;
+    e.entityProps.push_back(EntityProp{"kind", "door"});
+    e.entityProps.push_back(EntityProp{"kind", "window"});
+    EXPECT_EQ(e.getEntityProp("kind"), String("door"));
+    EXPECT_EQ(e.getEntityProp("Kind"), String("null"));
+    EXPECT_EQ(e.getEntityProp(""), String("null"));
+}
