@@ -216,10 +216,7 @@ void Scene::Render(Camera* camera) {
     // entity two ahead, and the blocks named by the one next, whose own fields have arrived.
     for (size_t i = 0; i < entities.size(); i++) {
         if (i + 2 < entities.size()) prefetchBlock(entities[i + 2], sizeof(SceneMesh));
-        if (i + 1 < entities.size()) {
-            if (const SceneMesh* next = dynamic_cast<const SceneMesh*>(entities[i + 1]))
-                next->prefetchDrawData();
-        }
+        if (i + 1 < entities.size()) entities[i + 1]->prefetchDrawData();
         drawCulled(camera, entities[i]);
     }
 

@@ -51,7 +51,7 @@ public:
     // the mesh and its vertex buffer, each a heap block of its own. The scene asks for the
     // next mesh's while the current one draws: among thousands of meshes a frame, they are
     // out of the caches by the time they are drawn, and each miss would stall the draw.
-    void prefetchDrawData() const;
+    void prefetchDrawData() const override;
 
     Mesh* getMesh() const { return mesh; }
     Texture* getTexture() const { return texture; }
