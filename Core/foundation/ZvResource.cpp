@@ -6,13 +6,8 @@ namespace Zivuvuri {
 
 Resource::Resource(int type) : resourceType(type) {}
 
-Resource::~Resource() {
-    if (alive) *alive = false;
-}
+Resource::~Resource() { alive.clear(); }
 
-std::shared_ptr<const bool> Resource::getAliveFlag() const {
-    if (!alive) alive = std::make_shared<bool>(true);
-    return alive;
-}
+std::shared_ptr<const bool> Resource::getAliveFlag() const { return alive.share(); }
 
 } // namespace Zivuvuri

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/ZvString.h"
+#include "foundation/ZvWatched.h"
 
 #include <memory>
 
@@ -40,7 +41,7 @@ protected:
     String resourceName; // the name it is found by; empty unless set
 
 private:
-    mutable std::shared_ptr<bool> alive; // null until getAliveFlag
+    AliveFlag alive; // made at the first getAliveFlag
 };
 
 } // namespace Zivuvuri

@@ -13,6 +13,22 @@
 
 namespace Zivuvuri {
 
+// AliveFlag: the flag an object hands its watchers, made at the first request (most objects
+// are never watched) and cleared as the object goes.
+class AliveFlag {
+public:
+    std::shared_ptr<const bool> share() const {
+        if (!flag) flag = std::make_shared<bool>(true);
+        return flag;
+    }
+    void clear() {
+        if (flag) *flag = false;
+    }
+
+private:
+    mutable std::shared_ptr<bool> flag; // null until shared
+};
+
 template <class T> class Watched {
 public:
     Watched() = default;

@@ -30,14 +30,9 @@ Number positiveDegrees(Number deg) { return deg < 0 ? std::fabs(deg + 360) : std
 
 Entity::Entity() = default;
 
-Entity::~Entity() {
-    if (alive) *alive = false;
-}
+Entity::~Entity() { alive.clear(); }
 
-std::shared_ptr<const bool> Entity::getAliveFlag() const {
-    if (!alive) alive = std::make_shared<bool>(true);
-    return alive;
-}
+std::shared_ptr<const bool> Entity::getAliveFlag() const { return alive.share(); }
 
 // --- Tree ---
 

@@ -10,6 +10,7 @@
 #include "foundation/ZvQuaternion.h"
 #include "foundation/ZvString.h"
 #include "foundation/ZvVector3.h"
+#include "foundation/ZvWatched.h"
 
 #include <memory>
 #include <vector>
@@ -240,7 +241,7 @@ private:
     // What setMask does to the mask entity itself.
     static void prepareMask(Entity* mask);
 
-    mutable std::shared_ptr<bool> alive; // null until getAliveFlag
+    AliveFlag alive; // made at the first getAliveFlag
 };
 
 } // namespace Zivuvuri
