@@ -4,13 +4,18 @@
 // the main thread's CPU time). Shows what the driver costs for a frame with no box, for one draw
 // per box with the state set once (from client arrays, from one vertex buffer, from a vertex
 // buffer of each box's own, and from three, as a mesh's vertex buffer keeps its attributes
-// apart), and for one draw per box with the program and texture
+// apart, and from client arrays of each box's own), and for one draw per box with the program and texture
 // (then the light too) set before it and unset after, as a scene without a state cache would
 // draw each material.
 // Needs a display: run it from a release build under xvfb-run (--help lists the options):
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build-rel/bench/bench_raw_boxes --keep-freed-memory
-//       [--boxes 1000,5000] [--modes once-arrays,once-buffer]
+//       [--boxes 1000,5000] [--modes once-arrays,once-buffer] [--box-bytes 14000]
+//
+// --box-bytes puts that much other memory beside each box's own arrays and buffers. A scene's
+// boxes are entities with a mesh of polygons and vertices each, so the data the driver reads
+// for one box lies that far from the next box's; bench_scenes boxes prints what its boxes take.
+// The driver then reads each box's data from memory no cache or prefetch has brought near.
 #include "BenchOptions.h"
 #include "DisplayCheck.h"
 #include "FrameTiming.h"
@@ -24,6 +29,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -103,18 +110,22 @@ int main(int argc, char** argv) {
     options.frames = 100;
     options.warmUp = 10;
     const std::vector<std::string> allModes{
-        "empty",        "once-arrays", "once-buffer", "once-own-buffers", "once-split-buffers",
-        "program-each", "all-each"};
+        "empty",           "once-arrays",  "once-buffer", "once-own-buffers", "once-split-buffers",
+        "once-own-arrays", "program-each", "all-each"};
     std::vector<std::string> chosen = allModes;
     zvbench::OptionParser parser(
         "bench_raw_boxes",
         "Times N lit textured boxes drawn with bare OpenGL calls, one draw each: the floors under "
         "bench_scenes boxes. Modes: a frame with no box; the state set once, from client arrays, "
         "one vertex buffer, a buffer of each box's own, or three of each box's own (positions, "
-        "normals, coordinates apart, as a mesh's vertex buffer keeps them); the program and "
-        "texture, or those and the light, set and unset around each box.");
+        "normals, coordinates apart, as a mesh's vertex buffer keeps them), or client arrays of "
+        "each box's own; the program and texture, or those and the light, set and unset around "
+        "each box.");
     zvbench::addDrawingOptions(parser, options, "boxes", "boxes, one case each");
     parser.names("modes", &chosen, allModes, "the ways to draw them");
+    int boxBytes = 0;
+    parser.number("box-bytes", &boxBytes, 0, 1 << 20,
+                  "other memory made beside each box's own arrays and buffers, in bytes");
     bool keepFreedMemory = false;
     parser.flag("keep-freed-memory", &keepFreedMemory,
                 "keep freed memory for reuse, as the engine's renderer does");
@@ -157,12 +168,25 @@ int main(int argc, char** argv) {
     glBufferSubData(GL_ARRAY_BUFFER, 0, p, box.positions.data());
     glBufferSubData(GL_ARRAY_BUFFER, p, n, box.normals.data());
     glBufferSubData(GL_ARRAY_BUFFER, p + n, t, box.coords.data());
+    // Other memory beside each box's own data, in blocks of about a vertex object's size, kept
+    // to the end; each kind of own data below is made among blocks of its own, when a mode
+    // drawn reads it.
+    std::vector<std::unique_ptr<char[]>> besides;
+    auto drawn = [&](const char* mode) {
+        return std::find(chosen.begin(), chosen.end(), mode) != chosen.end();
+    };
+    auto makeBesides = [&](const char* mode) {
+        if (!drawn(mode)) return;
+        constexpr int Block = 256;
+        for (int made = 0; made < boxBytes; made += Block) besides.emplace_back(new char[Block]());
+    };
     // And one such buffer for every box, as a scene of separate meshes has.
     int most = 0;
     for (int count : options.counts) most = std::max(most, count);
     std::vector<GLuint> ownBuffers(static_cast<size_t>(most));
     glGenBuffers(most, ownBuffers.data());
     for (GLuint own : ownBuffers) {
+        makeBesides("once-own-buffers");
         glBindBuffer(GL_ARRAY_BUFFER, own);
         glBufferData(GL_ARRAY_BUFFER, p + n + t, nullptr, GL_STATIC_DRAW);
         glBufferSubData(GL_ARRAY_BUFFER, 0, p, box.positions.data());
@@ -173,6 +197,7 @@ int main(int argc, char** argv) {
     std::vector<GLuint> splitBuffers(static_cast<size_t>(most) * 3);
     glGenBuffers(static_cast<GLsizei>(splitBuffers.size()), splitBuffers.data());
     for (size_t i = 0; i < splitBuffers.size(); i++) {
+        if (i % 3 == 0) makeBesides("once-split-buffers");
         const std::vector<float>& data = i % 3 == 0   ? box.positions
                                          : i % 3 == 1 ? box.normals
                                                       : box.coords;
@@ -180,6 +205,24 @@ int main(int argc, char** argv) {
         glBufferData(GL_ARRAY_BUFFER, data.size() * 4, data.data(), GL_STATIC_DRAW);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // And client arrays of every box's own, each attribute in a block of its own.
+    struct OwnArrays {
+        std::unique_ptr<float[]> positions, normals, coords;
+    };
+    auto copyOf = [](const std::vector<float>& from) {
+        std::unique_ptr<float[]> block(new float[from.size()]);
+        std::memcpy(block.get(), from.data(), from.size() * sizeof(float));
+        return block;
+    };
+    std::vector<OwnArrays> ownArrays(static_cast<size_t>(most));
+    for (OwnArrays& own : ownArrays) {
+        makeBesides("once-own-arrays");
+        own = {copyOf(box.positions), copyOf(box.normals), copyOf(box.coords)};
+    }
+    // The arrays GL points at while it draws each box's own: pointing it at every box's arrays
+    // in turn makes the driver set its vertex input up again each time, which costs it more
+    // than copying the box's arrays in.
+    std::vector<float> staged[3] = {box.positions, box.normals, box.coords};
 
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
@@ -296,6 +339,28 @@ int main(int argc, char** argv) {
              glBindBuffer(GL_ARRAY_BUFFER, 0);
              stateOff();
          }},
+        {"once-own-arrays", "state once, one draw per box from client arrays of its own",
+         [&](int count) {
+             setLight();
+             programOn();
+             glEnableClientState(GL_VERTEX_ARRAY);
+             glEnableClientState(GL_NORMAL_ARRAY);
+             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+             glVertexPointer(3, GL_FLOAT, 0, staged[0].data());
+             glNormalPointer(GL_FLOAT, 0, staged[1].data());
+             glTexCoordPointer(2, GL_FLOAT, 0, staged[2].data());
+             size_t i = 0;
+             eachBox(count, [&] {
+                 const OwnArrays& own = ownArrays[i++];
+                 std::memcpy(staged[0].data(), own.positions.get(),
+                             staged[0].size() * sizeof(float));
+                 std::memcpy(staged[1].data(), own.normals.get(), staged[1].size() * sizeof(float));
+                 std::memcpy(staged[2].data(), own.coords.get(), staged[2].size() * sizeof(float));
+                 glDrawArrays(GL_QUADS, 0, vertices);
+             });
+             noArrays();
+             stateOff();
+         }},
         {"program-each", "light once, program and texture set and unset around each box",
          [&](int count) {
              setLight();
@@ -332,10 +397,12 @@ int main(int argc, char** argv) {
                     mode.draw(count);
                     gl.swap();
                 });
-            const std::string what = "bench_raw_boxes " + std::to_string(width) + "x" +
-                                     std::to_string(height) + " " + std::to_string(count) +
-                                     " boxes, " + mode.name +
-                                     (keepFreedMemory ? ", kept memory" : "");
+            const std::string what =
+                "bench_raw_boxes " + std::to_string(width) + "x" + std::to_string(height) + " " +
+                std::to_string(count) + " boxes, " + mode.name +
+                (keepFreedMemory ? ", kept memory" : "") +
+                (boxBytes > 0 ? ", " + std::to_string(boxBytes) + " bytes beside each box"
+                              : std::string());
             zvbench::printTiming(quiet.out, what.c_str(), timing);
         }
     }

@@ -55,6 +55,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <string>
 #endif
 
@@ -135,12 +136,20 @@ Material* makeBoxMaterial(GLSLShaderModule& module, const zvtest::TempDir& dir) 
     return material;
 }
 
+// Bytes of heap in use, the driver's blocks included.
+size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 // Frame times of `count` boxes in the scene, from client arrays or from vertex buffers, with
 // the main thread's CPU time a frame (the driver rasterises on threads of its own), which a
-// busy machine disturbs least.
+// busy machine disturbs least; and the heap each box takes once it has been drawn (its
+// entity, mesh, polygons, vertices and arrays or buffers, the driver's share of them too).
 zvbench::FrameTiming timeBoxes(zvtest::GLTestContext& gl, OpenGLRenderer& renderer, Scene& scene,
                                Material* material, Texture* texture, int count, bool buffers,
-                               const zvbench::DrawingOptions& options) {
+                               const zvbench::DrawingOptions& options, size_t* heapPerBox) {
+    const size_t heapBefore = heapInUse();
     std::vector<std::unique_ptr<ScenePrimitive>> boxes;
     for (int i = 0; i < count; i++) {
         boxes.push_back(std::make_unique<ScenePrimitive>(ScenePrimitive::TYPE_BOX, 1, 1, 1));
@@ -152,12 +161,16 @@ zvbench::FrameTiming timeBoxes(zvtest::GLTestContext& gl, OpenGLRenderer& render
         scene.addEntity(boxes.back().get());
     }
     SceneManager* manager = CoreServices::getInstance()->getSceneManager();
-    const zvbench::FrameTiming timing = zvbench::timeFrames(options.frames, options.warmUp, [&] {
+    auto frame = [&] {
         renderer.BeginRender();
         manager->Update();
         renderer.EndRender();
         gl.swap();
-    });
+    };
+    frame(); // client arrays are made at a mesh's first draw
+    const size_t heapAfter = heapInUse();
+    *heapPerBox = heapAfter > heapBefore ? (heapAfter - heapBefore) / std::max(count, 1) : 0;
+    const zvbench::FrameTiming timing = zvbench::timeFrames(options.frames, options.warmUp, frame);
     for (auto& box : boxes) scene.removeEntity(box.get());
     return timing;
 }
@@ -225,13 +238,17 @@ int runBoxes(int argc, char** argv) {
             for (bool buffers : {false, true}) {
                 const char* path = buffers ? "buffers" : "arrays";
                 if (std::find(paths.begin(), paths.end(), path) == paths.end()) continue;
-                const zvbench::FrameTiming t =
-                    timeBoxes(gl, renderer, scene, material, texture, count, buffers, options);
+                size_t heapPerBox = 0;
+                const zvbench::FrameTiming t = timeBoxes(gl, renderer, scene, material, texture,
+                                                         count, buffers, options, &heapPerBox);
                 const std::string what = "bench_scenes boxes " + std::to_string(width) + "x" +
                                          std::to_string(height) + " " + std::to_string(count) +
                                          " lit boxes, " +
                                          (buffers ? "vertex buffers" : "client arrays");
                 zvbench::printTiming(quiet.out, what.c_str(), t);
+                std::fprintf(quiet.out,
+                             "bench_scenes boxes %d boxes from %s take %zu bytes of heap each\n",
+                             count, path, heapPerBox);
             }
         }
         scene.removeLight(&light);

@@ -93,18 +93,29 @@ boxesRound() {
   scene="$("$build/bench/bench_scenes" boxes --boxes "$n")"
   irr="$(cd "$peerBuild/irrlicht-cubes" && ./irrlicht-cubes "$n" 2>/dev/null | grep "ms/frame=" || true)"
   floor="$("$build/bench/bench_raw_boxes" --boxes "$n" --modes once-arrays,once-split-buffers --keep-freed-memory)"
-  local ea eb ca cb i fa fo cfa cfo
+  # The floors that read each box's data where the engine's boxes keep it: among as much
+  # other memory as one of its boxes takes.
+  local bytes spread
+  bytes="$(must "bench_scenes boxes" "$(sed -n 's/.* from buffers take \([0-9]*\) bytes.*/\1/p' <<<"$scene")")"
+  spread="$("$build/bench/bench_raw_boxes" --boxes "$n" --modes once-own-arrays,once-split-buffers --box-bytes "$bytes" --keep-freed-memory)"
+  local ea eb ca cb i fa fo cfa cfo sa sb csa csb
   ea="$(must "bench_scenes boxes" "$(mean "$(grep 'client arrays' <<<"$scene")")")"
   eb="$(must "bench_scenes boxes" "$(mean "$(grep 'vertex buffers' <<<"$scene")")")"
   ca="$(cpu "$(grep 'client arrays' <<<"$scene")")"
   cb="$(cpu "$(grep 'vertex buffers' <<<"$scene")")"
   i="$(must "Irrlicht" "$(peerMean "$irr")")"
-  fa="$(must "bench_raw_boxes" "$(mean "$(grep 'client arrays' <<<"$floor")")")"
+  fa="$(must "bench_raw_boxes" "$(mean "$(grep 'from client arrays,' <<<"$floor")")")"
   fo="$(mean "$(grep 'three buffers of its own' <<<"$floor")")"
-  cfa="$(cpu "$(grep 'client arrays' <<<"$floor")")"
+  cfa="$(cpu "$(grep 'from client arrays,' <<<"$floor")")"
   cfo="$(cpu "$(grep 'three buffers of its own' <<<"$floor")")"
+  sa="$(must "bench_raw_boxes" "$(mean "$(grep 'client arrays of its own' <<<"$spread")")")"
+  sb="$(must "bench_raw_boxes" "$(mean "$(grep 'three buffers of its own' <<<"$spread")")")"
+  csa="$(cpu "$(grep 'client arrays of its own' <<<"$spread")")"
+  csb="$(cpu "$(grep 'three buffers of its own' <<<"$spread")")"
   printf '%5d boxes  ms/frame: arrays %7.2f  buffers %7.2f  Irrlicht %7.2f  floor %7.2f  three-buffer floor %7.2f  | main thread: arrays %6.2f  buffers %6.2f  floor %6.2f  three-buffer floor %6.2f\n' \
     "$n" "$ea" "$eb" "$i" "$fa" "$fo" "$ca" "$cb" "$cfa" "$cfo"
+  printf '%5d boxes  floors with each box'"'"'s data among %d bytes: own arrays %7.2f  three buffers %7.2f  | main thread: %6.2f  %6.2f\n' \
+    "$n" "$bytes" "$sa" "$sb" "$csa" "$csb"
   note "$n arrays / Irrlicht" "$(ratio "$ea" "$i")"
   note "$n buffers / Irrlicht" "$(ratio "$eb" "$i")"
   note "$n arrays / floor" "$(ratio "$ea" "$fa")"
@@ -115,6 +126,12 @@ boxesRound() {
   note "$n main thread: arrays / floor" "$(ratio "$ca" "$cfa")"
   note "$n main thread: buffers / floor" "$(ratio "$cb" "$cfa")"
   note "$n main thread: buffers / three-buffer floor" "$(ratio "$cb" "$cfo")"
+  note "$n spread own-arrays floor / floor" "$(ratio "$sa" "$fa")"
+  note "$n spread three-buffer floor / floor" "$(ratio "$sb" "$fa")"
+  note "$n arrays / spread own-arrays floor" "$(ratio "$ea" "$sa")"
+  note "$n buffers / spread three-buffer floor" "$(ratio "$eb" "$sb")"
+  note "$n main thread: arrays / spread own-arrays floor" "$(ratio "$ca" "$csa")"
+  note "$n main thread: buffers / spread three-buffer floor" "$(ratio "$cb" "$csb")"
 }
 
 spritesRound() {
