@@ -1,7 +1,7 @@
 // GLDrawBatch: small client-array draws of one primitive kind, collected for the OpenGL
 // renderer with their vertices already moved by their model-view matrix and given their
-// colour, in one block of vertices sent to GL in one draw. It knows nothing of GL state: the
-// renderer decides which draws may share a batch and when it is sent.
+// colour, in arrays sent to GL in one draw. It knows nothing of GL state: the renderer
+// decides which draws may share a batch and when it is sent.
 #pragma once
 
 #include <cstddef>
@@ -27,7 +27,7 @@ public:
     // Whether every vertex so far has the same colour, and which (valid while not empty): the
     // batch can then be drawn with that colour as GL's current one and no colour array.
     bool oneColour() const { return sameColour; }
-    const float* firstColour() const { return &block[0].r; }
+    const float* firstColour() const { return batchColour; }
     // Whether `count` vertices of `primitive` join this batch: same kind, and room for them.
     bool accepts(unsigned int primitive, int count) const;
 
@@ -40,39 +40,36 @@ public:
     void append(unsigned int primitive, const GLMatrixStack& modelview, const float* positions,
                 const float* texCoords, const float* colours, const float colour[4], int count);
 
-    // The block the caller points GL's client arrays at before draw: positions (3 floats),
-    // texture coordinates (2) and colours (4) of every vertex, Stride bytes apart. It moves
-    // only when the batch grows past its largest size so far.
-    const float* positions() const { return &block[0].x; }
-    const float* texCoords() const { return &block[0].u; }
-    const float* colours() const { return &block[0].r; }
+    // The arrays the caller points GL's client arrays at before draw, each packed tight:
+    // positions (3 floats a vertex), texture coordinates (2) and colours (4). The colours
+    // are filled only once the batch has more than one colour (oneColour is false); a batch
+    // of one colour hands the driver 20 bytes a vertex to copy, not 36. They move only when
+    // the batch grows past its largest size so far.
+    const float* positions() const { return positionBlock.get(); }
+    const float* texCoords() const { return coordBlock.get(); }
+    const float* colours() const { return colourBlock.get(); }
 
     // Draws the batch from the arrays the caller has pointed (with the identity as GL's
     // model-view matrix and no array buffer bound) and empties it.
     void draw();
 
 private:
-    struct Vertex {
-        float x, y, z; // moved by the draw's model-view matrix
-        float u, v;    // 0, 0 when the draw had none
-        float r, g, b, a;
-    };
+    // Room for `more` vertices after the ones held; the blocks grow by doubling, copied.
+    void reserve(size_t more);
+    // The colours of the vertices held so far written out as the batch's one colour, when a
+    // draw of another colour (or of colours from an array) joins it.
+    void fillColours();
 
-public:
-    static constexpr int Stride = sizeof(Vertex);
-
-private:
-    // Room for `more` vertices after the ones held; the block grows by doubling, copied.
-    Vertex* room(size_t more);
-
-    // Owned: `allocated` vertices, the first `used` of them held. Not a vector: its growth
-    // would set every new vertex to zero first, and each one appended checked its room; a
-    // frame of sprites appends tens of thousands.
-    std::unique_ptr<Vertex[]> block;
+    // Owned: `allocated` vertices each, the first `used` of them held (the colours only once
+    // sameColour is false). Not vectors: their growth would set every new float to zero
+    // first, and each one appended checked its room; a frame of sprites appends tens of
+    // thousands.
+    std::unique_ptr<float[]> positionBlock, coordBlock, colourBlock;
     size_t used = 0;
     size_t allocated = 0;
     unsigned int kind = 0;
     bool sameColour = true;
+    float batchColour[4] = {0, 0, 0, 0}; // every vertex's colour while sameColour
 };
 
 } // namespace Zivuvuri

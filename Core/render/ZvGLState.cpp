@@ -149,7 +149,8 @@ void GLState::sendBatch() {
     const unsigned int wanted =
         VertexArrayBit | (oneColour ? 0 : ColorArrayBit) | (textured ? TexCoordArrayBit : 0);
     disableClientArrays(~wanted);
-    const int stride = GLDrawBatch::Stride;
+    // Each of the batch's arrays is packed tight.
+    const int stride = 0;
     auto point = [&](int type, unsigned int bit, GLenum array, const float* at) {
         if (!(enabledClientArrays & bit)) {
             glEnableClientState(array);

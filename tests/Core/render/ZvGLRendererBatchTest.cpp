@@ -226,6 +226,26 @@ TEST_F(GLBatch, JoinedDrawsGiveThePixelsOfDrawsMadeOneByOne) {
              renderer->enableDepthTest(false);
          },
          {{5, 5, red, 0}, {20, 20, red, 0}, {35, 35, green, 0}}},
+        // 600 one-pixel quads, 2,400 vertices: the batch grows while of one colour (its
+        // colours not written yet), takes a second colour at quad 300 (the first 300 given
+        // theirs then) and grows again with colours of its own.
+        {"a batch that grows before and after it takes a second colour",
+         [&] {
+             for (int i = 0; i < 600; i++) {
+                 if (i < 300) renderer->setVertexColor(1, 0, 0, 1);
+                 else if (i % 2 == 0) renderer->setVertexColor(0, 0, 1, 1);
+                 else renderer->setVertexColor(0, 1, 0, 1);
+                 const int x = i % W, y = i / W;
+                 fill(x, y, x + 1, y + 1);
+             }
+         },
+         {{0, 0, red, 0},
+          {299 % W, 299 / W, red, 0},
+          {300 % W, 300 / W, blue, 0},
+          {301 % W, 301 / W, green, 0},
+          {598 % W, 598 / W, blue, 0},
+          {599 % W, 599 / W, green, 0},
+          {600 % W, 600 / W, black, 0}}},
         {"every kind of primitive, some under rotation and scale",
          [&] {
              renderer->setVertexColor(0, 1, 0, 1);
