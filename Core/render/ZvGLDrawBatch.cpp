@@ -6,6 +6,7 @@
 
 #include <GL/glew.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace Zivuvuri {
@@ -29,6 +30,33 @@ bool GLDrawBatch::accepts(unsigned int primitive, int count) const {
     const size_t added = primitive == GL_TRIANGLE_FAN ? 3 * static_cast<size_t>(count) : count;
     return used + added <= Capacity;
 }
+
+namespace {
+
+uint32_t floatBits(float f) {
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+// Whether the products of append come to the position plus the translation for every vertex
+// whose three coordinates are finite: an identity turn and scale (its zeros of either sign),
+// and no translation of -0. Then 1 * x is x and the other products are zeros, which leave x
+// as it is but may turn an x of -0 into +0; after the translation is added that shows only
+// when the translation is -0 too (with +0, or anything else, the sum is the same either way).
+// Compared bit by bit: it runs for every draw.
+bool movesOnly(const float* m) {
+    constexpr uint32_t One = 0x3f800000, NegativeZero = 0x80000000, Magnitude = 0x7fffffff;
+    const uint32_t ones =
+        (floatBits(m[0]) ^ One) | (floatBits(m[5]) ^ One) | (floatBits(m[10]) ^ One);
+    const uint32_t zeros = (floatBits(m[1]) | floatBits(m[2]) | floatBits(m[4]) | floatBits(m[6]) |
+                            floatBits(m[8]) | floatBits(m[9])) &
+                           Magnitude;
+    return (ones | zeros) == 0 && floatBits(m[12]) != NegativeZero &&
+           floatBits(m[13]) != NegativeZero && floatBits(m[14]) != NegativeZero;
+}
+
+} // namespace
 
 void GLDrawBatch::reserve(size_t more) {
     if (used + more <= allocated) return;
@@ -81,19 +109,20 @@ void GLDrawBatch::append(unsigned int primitive, const GLMatrixStack& modelview,
         sameColour = false;
     }
 
-    const float* m = modelview.top();
     float* outPosition = positionBlock.get() + 3 * used;
     float* outCoord = coordBlock.get() + 2 * used;
     float* outColour = sameColour ? nullptr : colourBlock.get() + 4 * used;
-    for (size_t n = 0; n < added; n++) {
-        size_t i = n;
-        if (primitive == GL_TRIANGLE_FAN) i = n % 3 == 0 ? 0 : n / 3 + n % 3;
-        const float* p = positions + 3 * i;
-        const float x = p[0], y = p[1], z = p[2];
-        float* v = outPosition + 3 * n;
-        v[0] = m[0] * x + m[4] * y + m[8] * z + m[12];
-        v[1] = m[1] * x + m[5] * y + m[9] * z + m[13];
-        v[2] = m[2] * x + m[6] * y + m[10] * z + m[14];
+    const bool fan = primitive == GL_TRIANGLE_FAN;
+    // The source vertex of the n-th one appended.
+    auto source = [fan](size_t n) { return !fan ? n : n % 3 == 0 ? 0 : n / 3 + n % 3; };
+
+    // Copied out: the stores below could otherwise be taken to change the matrix.
+    const float* top = modelview.top();
+    const float m0 = top[0], m1 = top[1], m2 = top[2], m4 = top[4], m5 = top[5], m6 = top[6],
+                m8 = top[8], m9 = top[9], m10 = top[10], m12 = top[12], m13 = top[13],
+                m14 = top[14];
+    // The texture coordinates go with the positions, in the same pass; (0, 0) without any.
+    auto copyCoords = [&](size_t n, size_t i) {
         float* uv = outCoord + 2 * n;
         if (texCoords) {
             uv[0] = texCoords[2 * i];
@@ -101,9 +130,45 @@ void GLDrawBatch::append(unsigned int primitive, const GLMatrixStack& modelview,
         } else {
             uv[0] = uv[1] = 0;
         }
-        if (outColour) {
-            const float* c = colours ? colours + 4 * i : colour;
-            std::memcpy(outColour + 4 * n, c, 4 * sizeof(float));
+    };
+    bool moved = false;
+    if (!fan && movesOnly(top)) {
+        // Every unturned sprite. The sums stand only if every coordinate was finite, which
+        // the sums show: a zero times each is NaN for an infinite or NaN one (and for a sum
+        // that overflowed, which the products then give again).
+        float finite = 0;
+        for (size_t n = 0; n < added; n++) {
+            const float* p = positions + 3 * n;
+            float* v = outPosition + 3 * n;
+            const float x = p[0] + m12, y = p[1] + m13, z = p[2] + m14;
+            v[0] = x;
+            v[1] = y;
+            v[2] = z;
+            finite += (x + y + z) * 0.0f;
+            copyCoords(n, n);
+        }
+        moved = finite == 0;
+    }
+    if (!moved) {
+        for (size_t n = 0; n < added; n++) {
+            const size_t i = source(n);
+            const float* p = positions + 3 * i;
+            const float x = p[0], y = p[1], z = p[2];
+            float* v = outPosition + 3 * n;
+            v[0] = m0 * x + m4 * y + m8 * z + m12;
+            v[1] = m1 * x + m5 * y + m9 * z + m13;
+            v[2] = m2 * x + m6 * y + m10 * z + m14;
+            copyCoords(n, i);
+        }
+    }
+
+    if (outColour) {
+        if (colours && !fan) {
+            std::memcpy(outColour, colours, 4 * added * sizeof(float));
+        } else {
+            for (size_t n = 0; n < added; n++)
+                std::memcpy(outColour + 4 * n, colours ? colours + 4 * source(n) : colour,
+                            4 * sizeof(float));
         }
     }
     used += added;
