@@ -15,17 +15,6 @@
 
 namespace Zivuvuri {
 
-int RenderDataArray::sizeForType(int arrayType) {
-    switch (arrayType) {
-    case VERTEX_DATA_ARRAY: return 3;
-    case COLOR_DATA_ARRAY: return 4;
-    case NORMAL_DATA_ARRAY: return 3;
-    case TEXCOORD_DATA_ARRAY: return 2;
-    case TANGENT_DATA_ARRAY: return 3;
-    default: return 0;
-    }
-}
-
 RenderDataArray::~RenderDataArray() { std::free(arrayPtr); }
 
 void RenderDataArray::fillFromMesh(const Mesh& mesh) {

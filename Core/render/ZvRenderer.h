@@ -38,8 +38,18 @@ public:
         TANGENT_DATA_ARRAY = 4   // 3
     };
 
-    // Floats per vertex of a type: 3, 4, 3, 2, 3 for types 0 to 4; 0 for any other.
-    static int sizeForType(int arrayType);
+    // Floats per vertex of a type: 3, 4, 3, 2, 3 for types 0 to 4; 0 for any other. Inline:
+    // every array pushed for a draw is checked against it.
+    static constexpr int sizeForType(int arrayType) {
+        switch (arrayType) {
+        case VERTEX_DATA_ARRAY: return 3;
+        case COLOR_DATA_ARRAY: return 4;
+        case NORMAL_DATA_ARRAY: return 3;
+        case TEXCOORD_DATA_ARRAY: return 2;
+        case TANGENT_DATA_ARRAY: return 3;
+        default: return 0;
+        }
+    }
 
     // Replaces the floats with the attribute of type arrayType (sizeForType floats a vertex)
     // of every vertex of the mesh, polygon by polygon, null polygons and vertices skipped;

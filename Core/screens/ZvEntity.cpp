@@ -181,16 +181,19 @@ void Entity::rebuildTransformMatrix() {
         std::isfinite(p.m[14])) {
         // Most entities are never turned (every sprite of a screen): the products below are
         // then the scale on the diagonal over the position. Written out, as the products give
-        // each element (one product plus zeros, summed from +0, so a -0 comes out +0), since
-        // every moving entity rebuilds its matrix every frame.
-        Matrix4 m;
-        m.m[0] = scale.x + 0.0;
-        m.m[5] = scale.y + 0.0;
-        m.m[10] = scale.z + 0.0;
-        m.m[12] = p.m[12] + 0.0;
-        m.m[13] = p.m[13] + 0.0;
-        m.m[14] = p.m[14] + 0.0;
-        transformMatrix = m;
+        // each element (one product plus zeros, summed from +0, so a -0 comes out +0), straight
+        // into the matrix, since every moving entity rebuilds its matrix every frame.
+        Number* m = transformMatrix.m;
+        m[0] = scale.x + 0.0;
+        m[1] = m[2] = m[3] = m[4] = 0;
+        m[5] = scale.y + 0.0;
+        m[6] = m[7] = m[8] = m[9] = 0;
+        m[10] = scale.z + 0.0;
+        m[11] = 0;
+        m[12] = p.m[12] + 0.0;
+        m[13] = p.m[13] + 0.0;
+        m[14] = p.m[14] + 0.0;
+        m[15] = 1;
         matrixDirty = false;
         return;
     }
@@ -426,11 +429,14 @@ void Entity::transformAndRender() {
 
     // With ignoreParentMatrix only the inverse of the parent's world matrix is applied, not
     // the entity's own matrix: the 3D line relies on drawing in world coordinates this way.
-    Matrix4 m = (ignoreParentMatrix && parentEntity)
-                    ? parentEntity->getConcatenatedMatrix().inverse()
-                    : transformMatrix;
-    r->multModelviewMatrix(m);
-    r->setCurrentModelMatrix(m);
+    if (ignoreParentMatrix && parentEntity) {
+        const Matrix4 m = parentEntity->getConcatenatedMatrix().inverse();
+        r->multModelviewMatrix(m);
+        r->setCurrentModelMatrix(m);
+    } else {
+        r->multModelviewMatrix(transformMatrix);
+        r->setCurrentModelMatrix(transformMatrix);
+    }
 
     r->setVertexColor(color.r, color.g, color.b, color.a);
 

@@ -2,6 +2,7 @@
 // manager.
 #include "screens/ZvScreenMesh.h"
 
+#include "foundation/ZvPrefetch.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvMaterialManager.h"
 #include "render/ZvMesh.h"
@@ -25,6 +26,12 @@ void ScreenMesh::Render() {
     renderer->pushDataArrayForMesh(mesh, RenderDataArray::VERTEX_DATA_ARRAY);
     renderer->pushDataArrayForMesh(mesh, RenderDataArray::TEXCOORD_DATA_ARRAY);
     renderer->drawArrays(mesh->getMeshType());
+}
+
+void ScreenMesh::prefetchDrawData() const {
+    prefetchBlock(mesh, sizeof(Mesh));
+    // The texture's name sits just after its base fields.
+    prefetchBlock(texture, 64);
 }
 
 Texture* ScreenMesh::loadTexture(const String& fileName) {

@@ -26,6 +26,8 @@ public:
     // colours, then the vertex and texture-coordinate arrays, and draws with the mesh's type.
     // Nothing without a renderer.
     void Render() override;
+    // The mesh and the texture.
+    void prefetchDrawData() const override;
 
     Mesh* getMesh() const { return mesh; }
     Texture* getTexture() const { return texture; }
