@@ -18,4 +18,13 @@ inline void prefetchBlock(const void* block, std::size_t bytes) {
         __builtin_prefetch(start + offset, 0, 2);
 }
 
+// For a pass drawing the blocks of `list` one after another, while it draws the one at `i`:
+// the first `bytes` of the one two ahead, and what the next one draws from (its
+// prefetchDrawData), whose own fields have arrived by now.
+template <typename List>
+inline void prefetchAhead(const List& list, std::size_t i, std::size_t bytes) {
+    if (i + 2 < list.size()) prefetchBlock(list[i + 2], bytes);
+    if (i + 1 < list.size()) list[i + 1]->prefetchDrawData();
+}
+
 } // namespace Zivuvuri

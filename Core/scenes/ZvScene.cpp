@@ -212,11 +212,9 @@ void Scene::Render(Camera* camera) {
     // Every entity is a heap block of its own, and so are the mesh and binding a scene mesh
     // draws from: in a scene of thousands, they have left the caches by the time they are
     // drawn (the driver's work in between sees to that), and every miss would stall the
-    // pass. So the memory of the entities just ahead is asked for while one draws: the
-    // entity two ahead, and the blocks named by the one next, whose own fields have arrived.
+    // pass. So the memory of the entities just ahead is asked for while one draws.
     for (size_t i = 0; i < entities.size(); i++) {
-        if (i + 2 < entities.size()) prefetchBlock(entities[i + 2], sizeof(SceneMesh));
-        if (i + 1 < entities.size()) entities[i + 1]->prefetchDrawData();
+        prefetchAhead(entities, i, sizeof(SceneMesh));
         drawCulled(camera, entities[i]);
     }
 

@@ -21,10 +21,6 @@ public:
     // Whether the window point (x, y) hits this entity; Scene::getEntityAtScreenPosition
     // asks every entity in draw order. Never in the base: kinds that can be picked say yes.
     virtual bool testMouseCollision(Number x, Number y);
-    // Starts loading, without waiting, the memory this entity's Render reads beyond itself;
-    // the scene calls it for the entity after the one it draws. Nothing in the base: the kinds
-    // that draw from blocks of their own say which.
-    virtual void prefetchDrawData() const {}
 
     // Only entities with this set are drawn into shadow maps (Scene::RenderDepthOnly).
     bool castShadows = true;

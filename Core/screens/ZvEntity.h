@@ -45,6 +45,10 @@ public:
 
     // Draws the entity itself; empty here.
     virtual void Render() {}
+    // Starts loading, without waiting, the memory Render reads beyond the entity itself; a
+    // pass calls it for the entity after the one it draws (prefetchAhead). Nothing here: the
+    // kinds that draw from blocks of their own say which.
+    virtual void prefetchDrawData() const {}
     // Per-frame logic of derived kinds; empty here.
     virtual void Update() {}
     // The render pass: sets the renderer state from the flags, applies the local matrix,

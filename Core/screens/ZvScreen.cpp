@@ -159,11 +159,9 @@ void Screen::Render() {
     renderer->multModelviewMatrix(rootEntity->getConcatenatedMatrix());
     // Each entity and the mesh it draws from are heap blocks of their own: on a screen of
     // thousands they have left the caches by the time they are drawn, and every miss would
-    // stall the pass. So the entity two ahead is asked for while one draws, and the blocks
-    // named by the one next, whose own fields have arrived.
+    // stall the pass. So the memory of the entities just ahead is asked for while one draws.
     for (size_t i = 0; i < children.size(); i++) {
-        if (i + 2 < children.size()) prefetchBlock(children[i + 2], sizeof(ScreenEntity));
-        if (i + 1 < children.size()) children[i + 1]->prefetchDrawData();
+        prefetchAhead(children, i, sizeof(ScreenEntity));
         ScreenEntity* e = children[i];
         if (e->hasFocus && e != focusEntity && e->isFocusable()) {
             if (ScreenEntity* previous = focusEntity) {

@@ -39,10 +39,6 @@ public:
     Matrix4 buildPositionMatrix() override;
     // Top-left mode: moves the children's origin back to the entity's top-left corner.
     void adjustMatrixForChildren() override;
-    // Starts loading, without waiting, the memory this entity's Render reads beyond itself;
-    // the screen calls it for the entity after the one it draws. Nothing here: the kinds that
-    // draw from blocks of their own say which.
-    virtual void prefetchDrawData() const {}
 
     // Hooks for classes built on the engine; all empty here. Points are those of the routing
     // below; charCode is the UTF-16 unit the key typed, 0 when none.
