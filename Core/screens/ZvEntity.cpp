@@ -183,17 +183,14 @@ void Entity::rebuildTransformMatrix() {
         // then the scale on the diagonal over the position. Written out, as the products give
         // each element (one product plus zeros, summed from +0, so a -0 comes out +0), straight
         // into the matrix, since every moving entity rebuilds its matrix every frame.
+        transformMatrix.identity();
         Number* m = transformMatrix.m;
         m[0] = scale.x + 0.0;
-        m[1] = m[2] = m[3] = m[4] = 0;
         m[5] = scale.y + 0.0;
-        m[6] = m[7] = m[8] = m[9] = 0;
         m[10] = scale.z + 0.0;
-        m[11] = 0;
         m[12] = p.m[12] + 0.0;
         m[13] = p.m[13] + 0.0;
         m[14] = p.m[14] + 0.0;
-        m[15] = 1;
         matrixDirty = false;
         return;
     }
