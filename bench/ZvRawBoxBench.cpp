@@ -389,7 +389,7 @@ int main(int argc, char** argv) {
     };
     for (int count : options.counts) {
         for (const Mode& mode : modes) {
-            if (std::find(chosen.begin(), chosen.end(), mode.key) == chosen.end()) continue;
+            if (!drawn(mode.key)) continue;
             const zvbench::FrameTiming timing =
                 zvbench::timeFrames(options.frames, options.warmUp, [&] {
                     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
