@@ -15,6 +15,7 @@
 #include "render/ZvImage.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
+#include "render/ZvTexture.h"
 #include "render/ZvVertex.h"
 
 #include "Support/GLTestContext.h"
@@ -30,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 namespace zvtest {
 
@@ -107,6 +109,20 @@ protected:
         return std::unique_ptr<Zivuvuri::Image>(renderer->renderScreenToImage());
     }
     RGB screenPixel(int x, int yFromTop) { return imagePixel(*capture(), x, yFromTop); }
+
+    // A 2 x 2 texture of one colour, alpha 255, made by the renderer.
+    std::unique_ptr<Zivuvuri::Texture> solidTexture(int r, int g, int b) {
+        // Filled by index: GCC reads an unrolled insert into an empty vector as an overflow.
+        std::vector<char> px(2 * 2 * 4);
+        for (size_t i = 0; i < px.size(); i += 4) {
+            px[i] = char(r);
+            px[i + 1] = char(g);
+            px[i + 2] = char(b);
+            px[i + 3] = char(255);
+        }
+        return std::unique_ptr<Zivuvuri::Texture>(
+            renderer->createTexture(2, 2, px.data(), true, false, 1));
+    }
 
     // Pushes the mesh's positions (and, when asked, texture coordinates) and draws it.
     void drawMesh(Zivuvuri::Mesh* mesh, bool textured = false) {

@@ -49,19 +49,6 @@ protected:
         renderer->setTexture(nullptr);
     }
 
-    // A 2 x 2 texture of one colour, alpha 255.
-    std::unique_ptr<Texture> solid(int r, int g, int b) {
-        // Filled by index: GCC reads an unrolled insert into an empty vector as an overflow.
-        std::vector<char> px(2 * 2 * 4);
-        for (size_t i = 0; i < px.size(); i += 4) {
-            px[i] = char(r);
-            px[i + 1] = char(g);
-            px[i + 2] = char(b);
-            px[i + 3] = char(255);
-        }
-        return std::unique_ptr<Texture>(renderer->createTexture(2, 2, px.data(), true, false, 1));
-    }
-
     // The entity pass's calls for one sprite: its own matrix, colour, texture and quad.
     void sprite(Texture* texture, double x, double y, double w, double h, double alpha = 1) {
         std::unique_ptr<Mesh> quad(zvtest::quadMesh(0, 0, w, h));
@@ -109,7 +96,7 @@ void expectSameImage(const Image& a, const Image& b, const char* what) {
 // One frame per case: the pixels named must come out right, and the whole frame the same
 // with draws joined and one by one.
 TEST_F(GLBatch, JoinedDrawsGiveThePixelsOfDrawsMadeOneByOne) {
-    auto redTex = solid(255, 0, 0), greenTex = solid(0, 255, 0);
+    auto redTex = solidTexture(255, 0, 0), greenTex = solidTexture(0, 255, 0);
     std::unique_ptr<Texture> target, targetDepth;
     {
         Texture* colour = nullptr;
@@ -195,7 +182,7 @@ TEST_F(GLBatch, JoinedDrawsGiveThePixelsOfDrawsMadeOneByOne) {
         {"a texture made between two sprites, as a label makes one",
          [&] {
              sprite(redTex.get(), 0, 0, 30, 30);
-             auto made = solid(0, 0, 255);
+             auto made = solidTexture(0, 0, 255);
              sprite(made.get(), 10, 10, 30, 30);
              sprite(redTex.get(), 20, 20, 30, 20);
          },
@@ -354,8 +341,8 @@ TEST_F(GLBatch, DrawsAreHeldUntilSomethingNeedsThem) {
 // A texture rebuilt from new pixels, or deleted, after a held draw used it: the held draw
 // still shows the texture as it was when drawn.
 TEST_F(GLBatch, HeldDrawsReachGLBeforeTheirTextureIsRebuiltOrDeleted) {
-    auto texture = solid(255, 0, 0);
-    auto doomed = solid(0, 0, 255);
+    auto texture = solidTexture(255, 0, 0);
+    auto doomed = solidTexture(0, 0, 255);
     start2D();
     sprite(texture.get(), 0, 0, 16, 16);
     Image greenPixels(2, 2, Image::IMAGE_RGBA);

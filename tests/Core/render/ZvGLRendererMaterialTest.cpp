@@ -87,24 +87,13 @@ protected:
     void SetUp() override {
         GLRendererFixture::SetUp();
         renderer->setTextureFilteringMode(Renderer::TEX_FILTERING_NEAREST);
-        redTexture.reset(makeTexture(255, 0, 0));
-        greenTexture.reset(makeTexture(0, 255, 0));
+        redTexture = solidTexture(255, 0, 0);
+        greenTexture = solidTexture(0, 255, 0);
         start3D();
     }
     void TearDown() override {
         glDisable(GL_LIGHT0);
         GLRendererFixture::TearDown();
-    }
-    Texture* makeTexture(int r, int g, int b) {
-        // Filled by index: GCC reads an unrolled insert into an empty vector as an overflow.
-        std::vector<char> px(2 * 2 * 4);
-        for (size_t i = 0; i < px.size(); i += 4) {
-            px[i] = char(r);
-            px[i + 1] = char(g);
-            px[i + 2] = char(b);
-            px[i + 3] = char(255);
-        }
-        return renderer->createTexture(2, 2, px.data(), true, false, 1);
     }
     void start3D() {
         renderer->BeginRender();
