@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -175,8 +176,10 @@ int main(int argc, char** argv) {
     auto drawn = [&](const char* mode) {
         return std::find(chosen.begin(), chosen.end(), mode) != chosen.end();
     };
+    std::set<std::string> spreadModes; // the modes whose own data is among that memory
     auto makeBesides = [&](const char* mode) {
-        if (!drawn(mode)) return;
+        if (!drawn(mode) || boxBytes == 0) return;
+        spreadModes.insert(mode);
         constexpr int Block = 256;
         for (int made = 0; made < boxBytes; made += Block) besides.emplace_back(new char[Block]());
     };
@@ -234,13 +237,20 @@ int main(int argc, char** argv) {
     glClearColor(zvbench::ClearRed / 255.0f, zvbench::ClearGreen / 255.0f,
                  zvbench::ClearBlue / 255.0f, 0);
 
-    auto clientArrays = [&] {
+    auto arraysOn = [] {
         glEnableClientState(GL_VERTEX_ARRAY);
         glEnableClientState(GL_NORMAL_ARRAY);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 0, box.positions.data());
-        glNormalPointer(GL_FLOAT, 0, box.normals.data());
-        glTexCoordPointer(2, GL_FLOAT, 0, box.coords.data());
+    };
+    // The three arrays on, pointed at client memory.
+    auto clientArraysAt = [&](const float* positions, const float* normals, const float* coords) {
+        arraysOn();
+        glVertexPointer(3, GL_FLOAT, 0, positions);
+        glNormalPointer(GL_FLOAT, 0, normals);
+        glTexCoordPointer(2, GL_FLOAT, 0, coords);
+    };
+    auto clientArrays = [&] {
+        clientArraysAt(box.positions.data(), box.normals.data(), box.coords.data());
     };
     auto noArrays = [] {
         glDisableClientState(GL_VERTEX_ARRAY);
@@ -288,9 +298,7 @@ int main(int argc, char** argv) {
              setLight();
              programOn();
              glBindBuffer(GL_ARRAY_BUFFER, buffer);
-             glEnableClientState(GL_VERTEX_ARRAY);
-             glEnableClientState(GL_NORMAL_ARRAY);
-             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+             arraysOn();
              glVertexPointer(3, GL_FLOAT, 0, nullptr);
              glNormalPointer(GL_FLOAT, 0, reinterpret_cast<const void*>(p));
              glTexCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(p + n));
@@ -303,9 +311,7 @@ int main(int argc, char** argv) {
          [&](int count) {
              setLight();
              programOn();
-             glEnableClientState(GL_VERTEX_ARRAY);
-             glEnableClientState(GL_NORMAL_ARRAY);
-             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+             arraysOn();
              int i = 0;
              eachBox(count, [&] {
                  glBindBuffer(GL_ARRAY_BUFFER, ownBuffers[static_cast<size_t>(i++)]);
@@ -322,9 +328,7 @@ int main(int argc, char** argv) {
          [&](int count) {
              setLight();
              programOn();
-             glEnableClientState(GL_VERTEX_ARRAY);
-             glEnableClientState(GL_NORMAL_ARRAY);
-             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+             arraysOn();
              size_t i = 0;
              eachBox(count, [&] {
                  glBindBuffer(GL_ARRAY_BUFFER, splitBuffers[i++]);
@@ -343,12 +347,7 @@ int main(int argc, char** argv) {
          [&](int count) {
              setLight();
              programOn();
-             glEnableClientState(GL_VERTEX_ARRAY);
-             glEnableClientState(GL_NORMAL_ARRAY);
-             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-             glVertexPointer(3, GL_FLOAT, 0, staged[0].data());
-             glNormalPointer(GL_FLOAT, 0, staged[1].data());
-             glTexCoordPointer(2, GL_FLOAT, 0, staged[2].data());
+             clientArraysAt(staged[0].data(), staged[1].data(), staged[2].data());
              size_t i = 0;
              eachBox(count, [&] {
                  const OwnArrays& own = ownArrays[i++];
@@ -401,8 +400,9 @@ int main(int argc, char** argv) {
                 "bench_raw_boxes " + std::to_string(width) + "x" + std::to_string(height) + " " +
                 std::to_string(count) + " boxes, " + mode.name +
                 (keepFreedMemory ? ", kept memory" : "") +
-                (boxBytes > 0 ? ", " + std::to_string(boxBytes) + " bytes beside each box"
-                              : std::string());
+                (spreadModes.count(mode.key)
+                     ? ", " + std::to_string(boxBytes) + " bytes beside each box"
+                     : std::string());
             zvbench::printTiming(quiet.out, what.c_str(), timing);
         }
     }
