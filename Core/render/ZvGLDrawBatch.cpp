@@ -6,6 +6,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -176,7 +177,15 @@ void GLDrawBatch::append(unsigned int primitive, const GLMatrixStack& modelview,
 
 void GLDrawBatch::draw() {
     if (used == 0) return;
-    glDrawArrays(kind, 0, static_cast<GLsizei>(used));
+    // Sent in draws of at most DrawVertices: past about a thousand vertices a draw, Mesa's
+    // software driver sets each of them up at about half as much again on this thread (10,000
+    // sprites: 8.1 against 5.3 ms a frame in one draw or in draws of 768 vertices). A multiple
+    // of 4, 3 and 2, so no quad, triangle or line is cut in two.
+    static_assert(DrawVertices % 12 == 0, "whole primitives in every draw");
+    for (size_t first = 0; first < used; first += DrawVertices) {
+        const size_t count = std::min(used - first, DrawVertices);
+        glDrawArrays(kind, static_cast<GLint>(first), static_cast<GLsizei>(count));
+    }
     used = 0; // the blocks are kept, so the arrays' pointers stay good
     kind = 0;
     sameColour = true;

@@ -19,6 +19,8 @@ public:
     static unsigned int batchPrimitive(unsigned int primitive);
     // Vertices a batch holds before it must be sent.
     static constexpr size_t Capacity = 1 << 16;
+    // Vertices sent to GL in one draw at most; a larger batch is sent in several.
+    static constexpr size_t DrawVertices = 768;
 
     bool empty() const { return used == 0; }
     size_t vertexCount() const { return used; }

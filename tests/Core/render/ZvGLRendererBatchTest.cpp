@@ -233,6 +233,39 @@ TEST_F(GLBatch, JoinedDrawsGiveThePixelsOfDrawsMadeOneByOne) {
           {598 % W, 598 / W, blue, 0},
           {599 % W, 599 / W, green, 0},
           {600 % W, 600 / W, black, 0}}},
+        // A batch is sent in draws of a few hundred vertices: 300 one-pixel squares drawn as
+        // fans (1,800 triangle vertices) and 400 one-pixel lines (800 vertices), every square
+        // and line after a draw's end in its place.
+        {"runs of triangles and of lines longer than one draw",
+         [&] {
+             auto draw = [&](int type, std::initializer_list<Vector3> corners) {
+                 std::unique_ptr<Mesh> mesh(new Mesh(type));
+                 auto* p = new Polygon();
+                 for (const Vector3& c : corners) p->addVertex(c.x, c.y, c.z);
+                 mesh->addPolygon(p);
+                 drawMesh(mesh.get());
+             };
+             for (int i = 0; i < 300; i++) {
+                 if (i % 2 == 0) renderer->setVertexColor(1, 0, 0, 1);
+                 else renderer->setVertexColor(0, 1, 0, 1);
+                 const Number x = i % W, y = i / W;
+                 draw(Mesh::MESH_TRIANGLE_FAN,
+                      {{x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}});
+             }
+             renderer->setVertexColor(0, 0, 1, 1);
+             for (int i = 0; i < 400; i++) {
+                 const Number x = i % W, y = 20 + i / W + 0.5;
+                 draw(Mesh::MESH_LINES, {{x, y, 0}, {x + 1, y, 0}});
+             }
+         },
+         {{0, 0, red, 0},
+          {128 % W, 128 / W, red, 0}, // the first square of the second draw
+          {129 % W, 129 / W, green, 0},
+          {299 % W, 299 / W, green, 0},
+          {300 % W, 300 / W, black, 0},
+          {384 % W, 20 + 384 / W, blue, 0}, // the first line of the second draw
+          {399 % W, 20 + 399 / W, blue, 0},
+          {400 % W, 20 + 400 / W, black, 0}}},
         {"every kind of primitive, some under rotation and scale",
          [&] {
              renderer->setVertexColor(0, 1, 0, 1);
