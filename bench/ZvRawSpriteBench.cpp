@@ -84,9 +84,11 @@ void drawEach(const std::vector<Mover>& movers, const std::vector<GLuint>& textu
     glBindTexture(GL_TEXTURE_2D, textures[0]);
 }
 
-// Every sprite's corners moved on the CPU into one array, and one draw.
+// Every sprite's corners moved on the CPU into one array, drawn in one draw or in draws of
+// at most `drawVertices` (0: one draw). Mesa's software driver sets the vertices of a draw of
+// more than about a thousand up at half as much again; the engine's batch sends draws of 768.
 void drawAll(const std::vector<Mover>& movers, std::vector<float>& positions,
-             std::vector<float>& coords) {
+             std::vector<float>& coords, size_t drawVertices = 0) {
     positions.resize(movers.size() * 12);
     coords.resize(movers.size() * 8);
     for (size_t i = 0; i < movers.size(); i++) {
@@ -104,7 +106,11 @@ void drawAll(const std::vector<Mover>& movers, std::vector<float>& positions,
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glVertexPointer(3, GL_FLOAT, 0, positions.data());
     glTexCoordPointer(2, GL_FLOAT, 0, coords.data());
-    glDrawArrays(GL_QUADS, 0, static_cast<GLsizei>(movers.size() * 4));
+    const size_t vertices = movers.size() * 4;
+    const size_t step = drawVertices > 0 ? drawVertices : vertices;
+    for (size_t first = 0; first < vertices; first += step)
+        glDrawArrays(GL_QUADS, static_cast<GLint>(first),
+                     static_cast<GLsizei>(std::min(step, vertices - first)));
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }
@@ -121,10 +127,11 @@ int main(int argc, char** argv) {
     zvbench::addDrawingOptions(parser, options, "sprites", "sprites, one case each");
     parser.flag("keep-freed-memory", &keepFreedMemory,
                 "keep freed memory for reuse, as the engine's renderer does");
-    const std::vector<std::string> allModes{"empty", "each", "each-16", "all"};
+    const std::vector<std::string> allModes{"empty", "each", "each-16", "all", "all-768"};
     std::vector<std::string> chosen = allModes;
     parser.names("modes", &chosen, allModes,
-                 "no sprite, one draw each (one texture, 16 in turn), all in one draw");
+                 "no sprite, one draw each (one texture, 16 in turn), all in one draw, all in "
+                 "draws of 768 vertices");
     if (const int status = parser.parse(argc, argv); status >= 0) return status;
     setenv("vblank_mode", "0", 0);
     zvbench::QuietOutput quiet;
@@ -155,6 +162,8 @@ int main(int argc, char** argv) {
          [&](const std::vector<Mover>& m) { drawEach(m, sixteen); }},
         {"all", "every sprite in one draw, one texture",
          [&](const std::vector<Mover>& m) { drawAll(m, positions, coords); }},
+        {"all-768", "every sprite in draws of 768 vertices, one texture",
+         [&](const std::vector<Mover>& m) { drawAll(m, positions, coords, 768); }},
     };
     for (int count : options.counts) {
         for (const auto& mode : modes) {

@@ -4,7 +4,7 @@
 # the rounds' ratios are printed, with the load before and after. Ratios measured together are
 # the only figures that hold on a shared machine, whose timings drift from minute to minute.
 #   bench/compare.sh boxes   [--rounds 5] [--boxes 1000,5000]    lit boxes: engine, Irrlicht, floor
-#   bench/compare.sh sprites [--rounds 7] [--sprites 1000,10000] moving sprites: engine, LÖVE, floor
+#   bench/compare.sh sprites [--rounds 7] [--sprites 1000,10000] moving sprites: engine, LÖVE, floors
 #   bench/compare.sh startup [--rounds 11]                        the game to its first frame,
 #                                                                LÖVE's one-frame program, floor
 # Needs the release tree build-rel (./run.sh or the README's benchmark build, with the game)
@@ -138,18 +138,22 @@ spritesRound() {
   local n="$1" engine love floor
   engine="$("$build/bench/bench_screens" --scenes images --sprites "$n")"
   love="$(cd "$peerBuild" && N="$n" FRAMES=200 love love-sprites 2>/dev/null | grep "ms/frame=" || true)"
-  floor="$("$build/bench/bench_raw_sprites" --sprites "$n" --modes all --keep-freed-memory)"
-  local e c l f cf
+  floor="$("$build/bench/bench_raw_sprites" --sprites "$n" --modes all,all-768 --keep-freed-memory)"
+  local e c l f cf s cs
   e="$(must "bench_screens" "$(mean "$engine")")"
   c="$(cpu "$engine")"
   l="$(must "LÖVE" "$(peerMean "$love")")"
-  f="$(must "bench_raw_sprites" "$(mean "$floor")")"
-  cf="$(cpu "$floor")"
-  printf '%6d sprites  ms/frame: engine %7.2f  LÖVE %7.2f  floor %7.2f  | main thread: engine %6.2f  floor %6.2f\n' \
-    "$n" "$e" "$l" "$f" "$c" "$cf"
+  f="$(must "bench_raw_sprites" "$(mean "$(grep 'in one draw' <<<"$floor")")")"
+  cf="$(cpu "$(grep 'in one draw' <<<"$floor")")"
+  s="$(must "bench_raw_sprites" "$(mean "$(grep 'draws of 768' <<<"$floor")")")"
+  cs="$(cpu "$(grep 'draws of 768' <<<"$floor")")"
+  printf '%6d sprites  ms/frame: engine %7.2f  LÖVE %7.2f  floor %7.2f  768-vertex floor %7.2f  | main thread: engine %6.2f  floor %6.2f  768-vertex floor %6.2f\n' \
+    "$n" "$e" "$l" "$f" "$s" "$c" "$cf" "$cs"
   note "$n engine / LÖVE" "$(ratio "$e" "$l")"
   note "$n engine / floor" "$(ratio "$e" "$f")"
   note "$n main thread: engine / floor" "$(ratio "$c" "$cf")"
+  note "$n engine / 768-vertex floor" "$(ratio "$e" "$s")"
+  note "$n main thread: engine / 768-vertex floor" "$(ratio "$c" "$cs")"
 }
 
 # The game's run folder (its archives; it writes its save file and log there) and LÖVE's
