@@ -57,6 +57,19 @@ bool movesOnly(const float* m) {
            floatBits(m[13]) != NegativeZero && floatBits(m[14]) != NegativeZero;
 }
 
+// Four floats handled as one (GCC's and Clang's vector extension: one SSE register on x86,
+// four plain floats where the target has no such register). Each lane is the same single
+// float operation the scalar code does, so the results are the same bit for bit.
+typedef float Float4 __attribute__((vector_size(16)));
+
+Float4 load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
+
 } // namespace
 
 void GLDrawBatch::reserve(size_t more) {
@@ -99,7 +112,7 @@ void GLDrawBatch::append(unsigned int primitive, const GLMatrixStack& modelview,
     }
     if (added == 0) return;
     kind = joined;
-    reserve(added);
+    if (used + added > allocated) reserve(added);
 
     // Colours from an array are taken to differ; a draw's one colour is compared. The
     // vertices before the first that differs get the one colour they had in common only then.
@@ -119,9 +132,7 @@ void GLDrawBatch::append(unsigned int primitive, const GLMatrixStack& modelview,
 
     // Copied out: the stores below could otherwise be taken to change the matrix.
     const float* top = modelview.top();
-    const float m0 = top[0], m1 = top[1], m2 = top[2], m4 = top[4], m5 = top[5], m6 = top[6],
-                m8 = top[8], m9 = top[9], m10 = top[10], m12 = top[12], m13 = top[13],
-                m14 = top[14];
+    const float m12 = top[12], m13 = top[13], m14 = top[14];
     // The texture coordinates go with the positions, in the same pass; (0, 0) without any.
     auto copyCoords = [&](size_t n, size_t i) {
         float* uv = outCoord + 2 * n;
@@ -136,9 +147,32 @@ void GLDrawBatch::append(unsigned int primitive, const GLMatrixStack& modelview,
     if (!fan && movesOnly(top)) {
         // Every unturned sprite. The sums stand only if every coordinate was finite, which
         // the sums show: a zero times each is NaN for an infinite or NaN one (and for a sum
-        // that overflowed, which the products then give again).
-        float finite = 0;
-        for (size_t n = 0; n < added; n++) {
+        // that overflowed, which the products then give again). Four vertices (a quad) are
+        // twelve coordinates, three registers of four: the translation is laid over them in
+        // the same turn of x, y and z.
+        const Float4 t0 = {m12, m13, m14, m12}, t1 = {m13, m14, m12, m13},
+                     t2 = {m14, m12, m13, m14};
+        Float4 finite4 = {0, 0, 0, 0};
+        size_t n = 0;
+        for (; n + 4 <= added; n += 4) {
+            const float* p = positions + 3 * n;
+            float* v = outPosition + 3 * n;
+            const Float4 a = load4(p) + t0, b = load4(p + 4) + t1, c = load4(p + 8) + t2;
+            store4(v, a);
+            store4(v + 4, b);
+            store4(v + 8, c);
+            finite4 += a * 0.0f + b * 0.0f + c * 0.0f;
+            float* uv = outCoord + 2 * n;
+            if (texCoords) {
+                store4(uv, load4(texCoords + 2 * n));
+                store4(uv + 4, load4(texCoords + 2 * n + 4));
+            } else {
+                store4(uv, Float4{0, 0, 0, 0});
+                store4(uv + 4, Float4{0, 0, 0, 0});
+            }
+        }
+        float finite = (finite4[0] + finite4[1]) + (finite4[2] + finite4[3]);
+        for (; n < added; n++) {
             const float* p = positions + 3 * n;
             float* v = outPosition + 3 * n;
             const float x = p[0] + m12, y = p[1] + m13, z = p[2] + m14;
@@ -151,6 +185,8 @@ void GLDrawBatch::append(unsigned int primitive, const GLMatrixStack& modelview,
         moved = finite == 0;
     }
     if (!moved) {
+        const float m0 = top[0], m1 = top[1], m2 = top[2], m4 = top[4], m5 = top[5], m6 = top[6],
+                    m8 = top[8], m9 = top[9], m10 = top[10];
         for (size_t n = 0; n < added; n++) {
             const size_t i = source(n);
             const float* p = positions + 3 * i;
