@@ -19,11 +19,6 @@ GLMatrixStack::GLMatrixStack() {
     loadIdentity();
 }
 
-bool GLMatrixStack::isAffine() const {
-    const float* m = top();
-    return m[3] == 0 && m[7] == 0 && m[11] == 0 && m[15] == 1;
-}
-
 bool GLMatrixStack::push() {
     if (stack.size() >= MaxDepth) return false;
     // Copied through a local: emplace_back may move the block the top lives in.

@@ -20,8 +20,12 @@ public:
     const float* top() const { return stack.back().m; }
     // Levels on the stack, at least 1.
     size_t depth() const { return stack.size(); }
-    // True when the last row is (0, 0, 0, 1): no point leaves the w = 1 plane.
-    bool isAffine() const;
+    // True when the last row is (0, 0, 0, 1): no point leaves the w = 1 plane. Inline: every
+    // draw that may join a batch asks.
+    bool isAffine() const {
+        const float* m = top();
+        return m[3] == 0 && m[7] == 0 && m[11] == 0 && m[15] == 1;
+    }
 
     // False when the stack is full: nothing is pushed.
     bool push();

@@ -8,6 +8,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace Zivuvuri {
@@ -111,6 +112,16 @@ void GLState::applyAskedState(bool withColour) {
 }
 
 bool GLState::askedStateDiffers() const {
+    // Every sprite of a screen asks for the switches GL already holds: when the seven from
+    // the depth test to texturing, side by side in both, are equal byte for byte none of
+    // them differs, and only the rest is looked at.
+    static_assert(offsetof(Switches, texture2D) == offsetof(Switches, depthTest) + 6 * sizeof(int),
+                  "the seven switches lie side by side");
+    constexpr size_t SevenSwitches = 7 * sizeof(int);
+    if (std::memcmp(&asked.depthTest, &held.depthTest, SevenSwitches) == 0 &&
+        asked.lineSmooth == held.lineSmooth)
+        return (asked.texture2D == 1 && asked.textureName != held.textureName) ||
+               (asked.lineWidth >= 0 && asked.lineWidth != held.lineWidth);
     auto differs = [](int want, int have) { return want >= 0 && want != have; };
     if (differs(asked.depthTest, held.depthTest) || differs(asked.depthWrite, held.depthWrite) ||
         differs(asked.cullFace, held.cullFace) || differs(asked.alphaTest, held.alphaTest) ||
@@ -191,8 +202,7 @@ void GLState::loadModelview(const float* matrix) {
     glModelviewKnown = true;
 }
 
-void GLState::selectTextureUnit(unsigned int unit) {
-    if (!multitexture || textureUnit == static_cast<int>(unit)) return;
+void GLState::activateTextureUnit(unsigned int unit) {
     glActiveTexture(GL_TEXTURE0 + unit);
     textureUnit = static_cast<int>(unit);
 }

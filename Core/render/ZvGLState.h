@@ -73,8 +73,11 @@ public:
     // GL's model-view matrix made `matrix` (16 floats, column-major), for a draw or a module
     // that reads it.
     void loadModelview(const float* matrix);
-    // Makes texture unit `unit` the active one (when the driver has multitexture).
-    void selectTextureUnit(unsigned int unit);
+    // Makes texture unit `unit` the active one (when the driver has multitexture). Inline:
+    // every texture set passes here, almost always for the unit already active.
+    void selectTextureUnit(unsigned int unit) {
+        if (multitexture && textureUnit != static_cast<int>(unit)) activateTextureUnit(unit);
+    }
     // Turns off those of `which` (array bits) that a draw may have left on.
     void disableClientArrays(unsigned int which = ~0u);
     // The address a direct draw reads the array from: its staged copy (made here), or the
@@ -108,6 +111,9 @@ public:
     int arrayStrides[ArrayTypes] = {};
 
 private:
+    // glActiveTexture for selectTextureUnit, which has checked that it changes the unit.
+    void activateTextureUnit(unsigned int unit);
+
     std::vector<float> stagedArrays[ArrayTypes]; // the staged blocks, by array type
 };
 
