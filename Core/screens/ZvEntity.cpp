@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace Zivuvuri {
 
@@ -14,13 +16,21 @@ namespace {
 constexpr Number kRadiansPerDegree = 0.0174532925;
 constexpr Number kDegreesPerRadian = 57.2957795;
 
-// Whether the matrix is the identity but for its translation (elements 12 to 14).
+uint64_t numberBits(Number n) {
+    static_assert(sizeof(Number) == sizeof(uint64_t), "a Number is a double");
+    uint64_t b;
+    std::memcpy(&b, &n, sizeof b);
+    return b;
+}
+
+// Whether the matrix is the identity but for its translation (elements 12 to 14), bit for bit:
+// a zero of the other sign goes to the full product, which gives the same matrix. Compared
+// without a branch an element: it runs for every entity that moved.
 bool isTranslation(const Matrix4& p) {
-    for (int i = 0; i < 16; i++) {
-        if (i >= 12 && i <= 14) continue;
-        if (p.m[i] != (i % 5 == 0 ? 1 : 0)) return false;
-    }
-    return true;
+    const uint64_t one = numberBits(1);
+    uint64_t differs = 0;
+    for (int i = 0; i < 12; i++) differs |= numberBits(p.m[i]) ^ (i % 5 == 0 ? one : 0);
+    return (differs | (numberBits(p.m[15]) ^ one)) == 0;
 }
 
 // Brings a negative angle into [0, 360) and strips the sign of a zero.
@@ -176,9 +186,10 @@ void Entity::rebuildTransformMatrix() {
     const Matrix4 p = buildPositionMatrix();
     const bool unturned = billboardMode || (rotationQuat.w == 1 && rotationQuat.x == 0 &&
                                             rotationQuat.y == 0 && rotationQuat.z == 0);
-    if (unturned && isTranslation(p) && std::isfinite(scale.x) && std::isfinite(scale.y) &&
-        std::isfinite(scale.z) && std::isfinite(p.m[12]) && std::isfinite(p.m[13]) &&
-        std::isfinite(p.m[14])) {
+    // All six finite, or a sum that overflowed (then the products below give what the
+    // written-out elements would): a zero times the sum is zero only then.
+    const Number sum = (scale.x + scale.y + scale.z) + (p.m[12] + p.m[13] + p.m[14]);
+    if (unturned && sum * 0 == 0 && isTranslation(p)) {
         // Most entities are never turned (every sprite of a screen): the products below are
         // then the scale on the diagonal over the position. Written out, as the products give
         // each element (one product plus zeros, summed from +0, so a -0 comes out +0), straight
