@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -402,6 +404,46 @@ TEST(EntityTransform, SetTransformByMatrixKeepsTheRotation) {
         EXPECT_GE(dst.getRoll(), 0);
         EXPECT_LE(dst.getRoll(), 360);
     }
+}
+
+// A position matrix whose zeros may carry a sign, as a derived kind could build it.
+class SignedZeroEntity : public Entity {
+public:
+    Matrix4 buildPositionMatrix() override {
+        Matrix4 p = Entity::buildPositionMatrix();
+        for (int i : {1, 4, 9, 3}) p.m[i] = -0.0;
+        return p;
+    }
+};
+
+// An unturned entity's matrix is the full product scale x rotation x position bit for bit,
+// zeros' signs, infinities, NaN and overflowing sums included, also when the position matrix
+// has zeros of the other sign.
+TEST(EntityTransform, UnturnedMatrixIsTheFullProductBitForBit) {
+    const double inf = INFINITY, nan = NAN, huge = 1e308;
+    const double values[] = {0.0, -0.0, 2.5, -3, huge, inf, -inf, nan};
+    auto bits = [](double d) {
+        uint64_t b;
+        std::memcpy(&b, &d, sizeof b);
+        return std::isnan(d) ? 0x7ff8000000000000ull : b;
+    };
+    Entity plain;
+    SignedZeroEntity signedZeros;
+    for (Entity* e : {static_cast<Entity*>(&plain), static_cast<Entity*>(&signedZeros)})
+        for (double a : values)
+            for (double b : values) {
+                e->setScale(a, 1, b);
+                e->setPosition(b, huge, a);
+                e->rebuildTransformMatrix();
+                Matrix4 s;
+                s.setScale(e->getScale());
+                const Matrix4 expected =
+                    s * e->getRotationQuat().createMatrix() * e->buildPositionMatrix();
+                for (int i = 0; i < 16; i++)
+                    ASSERT_EQ(bits(e->getTransformMatrix().m[i]), bits(expected.m[i]))
+                        << a << ", " << b << " element " << i
+                        << (e == &signedZeros ? ", signed zeros" : "");
+            }
 }
 
 TEST(EntityTransform, PureMatrixIsReplacedByTheNextRebuild) {
