@@ -3,6 +3,7 @@
 #include "render/ZvGLMatrixStack.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace Zivuvuri {
@@ -10,6 +11,19 @@ namespace Zivuvuri {
 namespace {
 
 const float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// Whether the first three columns of the 16 doubles are the identity's, bit for bit (every
+// zero +0). Without a branch an element: it runs for every entity drawn.
+bool unturnedColumns(const double* m) {
+    constexpr uint64_t One = 0x3ff0000000000000ull;
+    uint64_t differs = 0;
+    for (int i = 0; i < 12; i++) {
+        uint64_t b;
+        std::memcpy(&b, m + i, sizeof b);
+        differs |= b ^ (i % 5 == 0 ? One : 0);
+    }
+    return differs == 0;
+}
 
 } // namespace
 
@@ -39,6 +53,18 @@ void GLMatrixStack::load(const double* m) {
 }
 
 void GLMatrixStack::multiply(const double* m) {
+    // Most matrices multiplied are an unturned entity's onto an unturned stack. When both
+    // have the identity's first three columns to the bit, m ends in exactly 1 and the
+    // current last column is finite, each element of the product's first three columns sums
+    // a one or a +0 with zeros (no infinity meets a zero), which leaves the identity's, and
+    // its last column is the sum translate forms, term for term (a finite times 1 is itself).
+    // m is compared before its conversion: its ones and +0s are exactly those in float.
+    const float* a = top();
+    if (unturnedColumns(m) && m[15] == 1 && std::memcmp(a, Identity, 12 * sizeof(float)) == 0 &&
+        a[12] * 0.0f + a[13] * 0.0f + a[14] * 0.0f + a[15] * 0.0f == 0) {
+        translate(static_cast<float>(m[12]), static_cast<float>(m[13]), static_cast<float>(m[14]));
+        return;
+    }
     float n[16];
     for (int i = 0; i < 16; i++) n[i] = static_cast<float>(m[i]);
     multiplyBy(n);

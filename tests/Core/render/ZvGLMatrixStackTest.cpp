@@ -1,0 +1,73 @@
+// GLMatrixStack without GL: a product with a matrix is the full product of the floats, bit for
+// bit, whatever the matrices; the short way taken for two unturned ones must not show.
+#include "render/ZvGLMatrixStack.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+using Zivuvuri::GLMatrixStack;
+
+namespace {
+
+// The float's bits, any NaN as one: which NaN a sum of NaNs gives depends on the order the
+// compiler puts its operands in.
+uint32_t bits(float f) {
+    if (std::isnan(f)) return 0x7fc00000;
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+struct Case {
+    const char* what;
+    double m[16];
+};
+
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+// Unturned and not, translations of every kind of float, zeros of both signs where the
+// identity has +0, doubles that become the identity's floats only once converted, and a last
+// element other than 1.
+const Case matrices[] = {
+    {"identity", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+    {"moved", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 12.5, -7.25, 3, 1}},
+    {"moved by -0", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -0.0, -0.0, -0.0, 1}},
+    {"moved far", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3e38, -3e38, 1e-45, 1}},
+    {"moved to infinity", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, inf, -inf, 0, 1}},
+    {"moved to NaN", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, nan, 2, -0.0, 1}},
+    {"signed zeros", {1, -0.0, 0, 0, 0, 1, 0, -0.0, -0.0, 0, 1, 0, -3, -0.0, 5, 1}},
+    {"ones and zeros in float only",
+     {1 + 1e-12, 1e-300, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1 - 1e-12}},
+    {"last element 2", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 2}},
+    {"scaled", {2, 0, 0, 0, 0, -0.5, 0, 0, 0, 0, 1, 0, 1, 1, 1, 1}},
+    {"turned", {0.6, 0.8, 0, 0, -0.8, 0.6, 0, 0, 0, 0, 1, 0, -2, 9, 0, 1}},
+    {"projective", {1, 0, 0, 0.25, 0, 1, 0, 0, 0, 0, 1, -1, 0, 0, 7, 0}},
+};
+
+// Every matrix multiplied onto every other: the stack's floats must be the driver's product of
+// the two, each row of a column summed left to right.
+TEST(GLMatrixStackTest, ProductsAreTheFullProductBitForBit) {
+    for (const Case& current : matrices)
+        for (const Case& by : matrices) {
+            GLMatrixStack stack;
+            stack.load(current.m);
+            float a[16], b[16];
+            std::memcpy(a, stack.top(), sizeof a);
+            for (int i = 0; i < 16; i++) b[i] = static_cast<float>(by.m[i]);
+            stack.multiply(by.m);
+            for (int j = 0; j < 4; j++)
+                for (int i = 0; i < 4; i++) {
+                    const float expected = a[i] * b[4 * j] + a[4 + i] * b[4 * j + 1] +
+                                           a[8 + i] * b[4 * j + 2] + a[12 + i] * b[4 * j + 3];
+                    ASSERT_EQ(bits(stack.top()[4 * j + i]), bits(expected))
+                        << current.what << " x " << by.what << " [" << 4 * j + i << "]";
+                }
+        }
+}
+
+} // namespace
