@@ -123,7 +123,12 @@ void Renderer::setViewportSizeAndFOV(int width, int height, Number degrees) {
     resetViewport();
 }
 
-void Renderer::pushDataArrayForMesh(Mesh* mesh, int arrayType) {
+namespace {
+
+// pushDataArrayForMesh for a slot that is not ready: a bad slot is logged, a missing or dirty
+// array made again, then pushed. Kept out of line, so the push of a ready array, every draw
+// of every mesh, saves no registers and calls straight on.
+__attribute__((noinline)) void makeAndPush(Renderer& renderer, Mesh* mesh, int arrayType) {
     // Scripts pass any integer here; outside the slots it would index past the mesh's arrays.
     if (!mesh || arrayType < 0 || arrayType >= Mesh::RENDER_ARRAY_SLOTS) {
         Logger::log("Error: cannot push render array %d of mesh %p\n", arrayType,
@@ -131,12 +136,23 @@ void Renderer::pushDataArrayForMesh(Mesh* mesh, int arrayType) {
         return;
     }
     RenderDataArray*& slot = mesh->renderArrays[arrayType];
-    if (mesh->renderArrayDirty[arrayType] || !slot) {
-        delete slot; // frees its float block too
-        slot = createRenderDataArrayForMesh(mesh, arrayType);
-        mesh->renderArrayDirty[arrayType] = false;
+    delete slot; // frees its float block too
+    slot = renderer.createRenderDataArrayForMesh(mesh, arrayType);
+    mesh->renderArrayDirty[arrayType] = false;
+    if (slot) renderer.pushRenderDataArray(slot);
+}
+
+} // namespace
+
+void Renderer::pushDataArrayForMesh(Mesh* mesh, int arrayType) {
+    if (mesh && arrayType >= 0 && arrayType < Mesh::RENDER_ARRAY_SLOTS) {
+        RenderDataArray* slot = mesh->renderArrays[arrayType];
+        if (slot && !mesh->renderArrayDirty[arrayType]) {
+            pushRenderDataArray(slot);
+            return;
+        }
     }
-    if (slot) pushRenderDataArray(slot);
+    makeAndPush(*this, mesh, arrayType);
 }
 
 void Renderer::billboardMatrix() { billboardMatrixWithScale(Vector3(1, 1, 1)); }
