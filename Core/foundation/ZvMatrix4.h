@@ -6,6 +6,7 @@
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvVector3.h"
 
+#include <cstring>
 #include <type_traits>
 
 namespace Zivuvuri {
@@ -23,9 +24,11 @@ public:
         for (int i = 0; i < 16; i++) m[i] = values[i];
     }
 
+    // Copied whole from a constant: every matrix made starts here, and every moving entity
+    // makes two a frame; sixteen stores one by one cost twice as much.
     void identity() {
-        for (int i = 0; i < 16; i++) m[i] = 0;
-        m[0] = m[5] = m[10] = m[15] = 1;
+        static constexpr Number Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        std::memcpy(m, Identity, sizeof m);
     }
 
     Vector3 getPosition() const { return Vector3(m[12], m[13], m[14]); }
