@@ -318,7 +318,7 @@ void OpenGLRenderer::scale3D(Vector3* scale) {
 }
 
 // The stored order of a Matrix4 is OpenGL's column-major order: no transposing anywhere.
-void OpenGLRenderer::multModelviewMatrix(Matrix4 m) { modelview.multiply(m.m); }
+void OpenGLRenderer::multModelviewMatrix(const Matrix4& m) { modelview.multiply(m.m); }
 void OpenGLRenderer::setModelviewMatrix(Matrix4 m) { modelview.load(m.m); }
 
 Matrix4 OpenGLRenderer::getModelviewMatrix() {

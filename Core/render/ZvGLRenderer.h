@@ -126,7 +126,7 @@ public:
     void setFogProperties(int fogMode, Color color, Number density, Number startDepth,
                           Number endDepth) override;
 
-    void multModelviewMatrix(Matrix4 m) override;
+    void multModelviewMatrix(const Matrix4& m) override;
     void setModelviewMatrix(Matrix4 m) override;
 
     void setBlendingMode(int blendingMode) override;

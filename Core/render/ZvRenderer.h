@@ -292,7 +292,7 @@ public:
     virtual void setFogProperties(int fogMode, Color color, Number density, Number startDepth,
                                   Number endDepth) = 0;
 
-    virtual void multModelviewMatrix(Matrix4 m) = 0;
+    virtual void multModelviewMatrix(const Matrix4& m) = 0;
     virtual void setModelviewMatrix(Matrix4 m) = 0;
 
     virtual void setBlendingMode(int blendingMode) = 0;

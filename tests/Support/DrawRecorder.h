@@ -72,7 +72,7 @@ public:
         note("translate2D", {x, y});
         TextureRenderer::translate2D(x, y);
     }
-    void multModelviewMatrix(Matrix4 m) override {
+    void multModelviewMatrix(const Matrix4& m) override {
         log.push_back("multModelviewMatrix");
         TextureRenderer::multModelviewMatrix(m);
     }

@@ -122,7 +122,7 @@ public:
     void enableLighting(bool flag) override { lightingEnabled = flag; }
     void enableFog(bool) override {}
     void setFogProperties(int, Zivuvuri::Color, Number, Number, Number) override {}
-    void multModelviewMatrix(Matrix4 m) override { modelview = m * modelview; }
+    void multModelviewMatrix(const Matrix4& m) override { modelview = m * modelview; }
     void setModelviewMatrix(Matrix4 m) override { modelview = m; }
     void setBlendingMode(int) override {}
     void applyMaterial(Zivuvuri::Material*, Zivuvuri::ShaderBinding*, unsigned int) override {}

@@ -40,7 +40,7 @@ public:
             matrixStack.pop_back();
         }
     }
-    void multModelviewMatrix(Matrix4 m) override {
+    void multModelviewMatrix(const Matrix4& m) override {
         note("multModelviewMatrix");
         NullRenderer::multModelviewMatrix(m);
     }
