@@ -40,6 +40,14 @@ uint32_t floatBits(float f) {
     return b;
 }
 
+// Whether no coordinate of the translation is -0: the part of movesOnly left to ask of a
+// matrix the stack knows to be unturned (GLMatrixStack::topUnturned).
+bool movedByNoNegativeZero(const float* m) {
+    constexpr uint32_t NegativeZero = 0x80000000;
+    return floatBits(m[12]) != NegativeZero && floatBits(m[13]) != NegativeZero &&
+           floatBits(m[14]) != NegativeZero;
+}
+
 // Whether the products of append come to the position plus the translation for every vertex
 // whose three coordinates are finite: an identity turn and scale (its zeros of either sign),
 // and no translation of -0. Then 1 * x is x and the other products are zeros, which leave x
@@ -47,14 +55,13 @@ uint32_t floatBits(float f) {
 // when the translation is -0 too (with +0, or anything else, the sum is the same either way).
 // Compared bit by bit: it runs for every draw.
 bool movesOnly(const float* m) {
-    constexpr uint32_t One = 0x3f800000, NegativeZero = 0x80000000, Magnitude = 0x7fffffff;
+    constexpr uint32_t One = 0x3f800000, Magnitude = 0x7fffffff;
     const uint32_t ones =
         (floatBits(m[0]) ^ One) | (floatBits(m[5]) ^ One) | (floatBits(m[10]) ^ One);
     const uint32_t zeros = (floatBits(m[1]) | floatBits(m[2]) | floatBits(m[4]) | floatBits(m[6]) |
                             floatBits(m[8]) | floatBits(m[9])) &
                            Magnitude;
-    return (ones | zeros) == 0 && floatBits(m[12]) != NegativeZero &&
-           floatBits(m[13]) != NegativeZero && floatBits(m[14]) != NegativeZero;
+    return (ones | zeros) == 0 && movedByNoNegativeZero(m);
 }
 
 // Four floats handled as one (GCC's and Clang's vector extension: one SSE register on x86,
@@ -144,7 +151,7 @@ void GLDrawBatch::append(unsigned int primitive, const GLMatrixStack& modelview,
         }
     };
     bool moved = false;
-    if (!fan && movesOnly(top)) {
+    if (!fan && (modelview.topUnturned() ? movedByNoNegativeZero(top) : movesOnly(top))) {
         // Every unturned sprite. The sums stand only if every coordinate was finite, which
         // the sums show: a zero times each is NaN for an infinite or NaN one (and for a sum
         // that overflowed, which the products then give again). Four vertices (a quad) are

@@ -45,11 +45,20 @@ void GLMatrixStack::pop() {
     if (stack.size() > 1) stack.pop_back();
 }
 
-void GLMatrixStack::loadIdentity() { std::memcpy(stack.back().m, Identity, sizeof Identity); }
+void GLMatrixStack::checkUnturned() {
+    Level& level = stack.back();
+    level.unturned = std::memcmp(level.m, Identity, 12 * sizeof(float)) == 0;
+}
+
+void GLMatrixStack::loadIdentity() {
+    std::memcpy(stack.back().m, Identity, sizeof Identity);
+    stack.back().unturned = true;
+}
 
 void GLMatrixStack::load(const double* m) {
     float* t = stack.back().m;
     for (int i = 0; i < 16; i++) t[i] = static_cast<float>(m[i]);
+    checkUnturned();
 }
 
 void GLMatrixStack::multiply(const double* m) {
@@ -60,7 +69,7 @@ void GLMatrixStack::multiply(const double* m) {
     // its last column is the sum translate forms, term for term (a finite times 1 is itself).
     // m is compared before its conversion: its ones and +0s are exactly those in float.
     const float* a = top();
-    if (unturnedColumns(m) && m[15] == 1 && std::memcmp(a, Identity, 12 * sizeof(float)) == 0 &&
+    if (topUnturned() && unturnedColumns(m) && m[15] == 1 &&
         a[12] * 0.0f + a[13] * 0.0f + a[14] * 0.0f + a[15] * 0.0f == 0) {
         translate(static_cast<float>(m[12]), static_cast<float>(m[13]), static_cast<float>(m[14]));
         return;
@@ -82,6 +91,7 @@ void GLMatrixStack::multiplyBy(const float* b) {
                 ai0 * b[j * 4] + ai1 * b[j * 4 + 1] + ai2 * b[j * 4 + 2] + ai3 * b[j * 4 + 3];
     }
     std::memcpy(a, p, sizeof p);
+    checkUnturned();
 }
 
 void GLMatrixStack::translate(float x, float y, float z) {
@@ -133,6 +143,7 @@ void GLMatrixStack::scale(float x, float y, float z) {
         m[4 + i] *= y;
         m[8 + i] *= z;
     }
+    checkUnturned();
 }
 
 } // namespace Zivuvuri

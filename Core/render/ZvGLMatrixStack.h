@@ -20,6 +20,11 @@ public:
     const float* top() const { return stack.back().m; }
     // Levels on the stack, at least 1.
     size_t depth() const { return stack.size(); }
+    // True when the first three columns of the current matrix are the identity's, bit for bit
+    // (every zero +0): it only moves, or moves and projects. Kept with each level, as the
+    // operations that change those columns leave them, so the draws and products that ask
+    // (every sprite's) compare nothing.
+    bool topUnturned() const { return stack.back().unturned; }
     // True when the last row is (0, 0, 0, 1): no point leaves the w = 1 plane. Inline: every
     // draw that may join a batch asks.
     bool isAffine() const {
@@ -45,7 +50,10 @@ public:
 private:
     struct Level {
         float m[16];
+        bool unturned; // topUnturned for this level
     };
+    // Sets the top's unturned from its floats, after an operation that may turn it.
+    void checkUnturned();
     // current = current x n (column-major), the product the driver forms.
     void multiplyBy(const float* n);
 

@@ -49,25 +49,52 @@ const Case matrices[] = {
     {"projective", {1, 0, 0, 0.25, 0, 1, 0, 0, 0, 0, 1, -1, 0, 0, 7, 0}},
 };
 
-// Every matrix multiplied onto every other: the stack's floats must be the driver's product of
-// the two, each row of a column summed left to right.
+// What may stand before a product: each operation that changes the matrix, some of them
+// leaving it unturned and some turning it.
+const struct Step {
+    const char* what;
+    void (*apply)(GLMatrixStack&);
+} steps[] = {
+    {"", [](GLMatrixStack&) {}},
+    {"translated", [](GLMatrixStack& s) { s.translate(1.5f, -2, 0); }},
+    {"rotated", [](GLMatrixStack& s) { s.rotate(30, 0, 0, 1); }},
+    {"rotated by 0", [](GLMatrixStack& s) { s.rotate(0, 0, 0, 1); }},
+    {"scaled", [](GLMatrixStack& s) { s.scale(2, 1, 1); }},
+    {"scaled by 1", [](GLMatrixStack& s) { s.scale(1, 1, 1); }},
+    {"scaled by -0", [](GLMatrixStack& s) { s.scale(-0.0f, 1, 1); }},
+    {"scaled by infinity", [](GLMatrixStack& s) { s.scale(1, INFINITY, 1); }},
+    {"pushed", [](GLMatrixStack& s) { s.push(); }},
+    {"pushed, rotated and popped",
+     [](GLMatrixStack& s) {
+         s.push();
+         s.rotate(90, 0, 0, 1);
+         s.pop();
+     }},
+    {"loaded with the identity", [](GLMatrixStack& s) { s.loadIdentity(); }},
+};
+
+// Every matrix multiplied onto every other, after each step: the stack's floats must be the
+// driver's product of the two, each row of a column summed left to right.
 TEST(GLMatrixStackTest, ProductsAreTheFullProductBitForBit) {
-    for (const Case& current : matrices)
-        for (const Case& by : matrices) {
-            GLMatrixStack stack;
-            stack.load(current.m);
-            float a[16], b[16];
-            std::memcpy(a, stack.top(), sizeof a);
-            for (int i = 0; i < 16; i++) b[i] = static_cast<float>(by.m[i]);
-            stack.multiply(by.m);
-            for (int j = 0; j < 4; j++)
-                for (int i = 0; i < 4; i++) {
-                    const float expected = a[i] * b[4 * j] + a[4 + i] * b[4 * j + 1] +
-                                           a[8 + i] * b[4 * j + 2] + a[12 + i] * b[4 * j + 3];
-                    ASSERT_EQ(bits(stack.top()[4 * j + i]), bits(expected))
-                        << current.what << " x " << by.what << " [" << 4 * j + i << "]";
-                }
-        }
+    for (const Step& step : steps)
+        for (const Case& current : matrices)
+            for (const Case& by : matrices) {
+                GLMatrixStack stack;
+                stack.load(current.m);
+                step.apply(stack);
+                float a[16], b[16];
+                std::memcpy(a, stack.top(), sizeof a);
+                for (int i = 0; i < 16; i++) b[i] = static_cast<float>(by.m[i]);
+                stack.multiply(by.m);
+                for (int j = 0; j < 4; j++)
+                    for (int i = 0; i < 4; i++) {
+                        const float expected = a[i] * b[4 * j] + a[4 + i] * b[4 * j + 1] +
+                                               a[8 + i] * b[4 * j + 2] + a[12 + i] * b[4 * j + 3];
+                        ASSERT_EQ(bits(stack.top()[4 * j + i]), bits(expected))
+                            << current.what << " " << step.what << " x " << by.what << " ["
+                            << 4 * j + i << "]";
+                    }
+            }
 }
 
 } // namespace
