@@ -6,6 +6,7 @@
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvVector3.h"
 
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -22,6 +23,22 @@ public:
     // Copies 16 values in element order; `values` must point to 16 Numbers.
     explicit Matrix4(const Number* values) {
         for (int i = 0; i < 16; i++) m[i] = values[i];
+    }
+
+    // Whether elements 0 to 11 of the 16 at `m` (a Matrix4's first three rows, GL's first
+    // three columns) are the identity's, bit for bit (every zero +0): the matrix only moves,
+    // or moves and projects. Without a branch an element: the passes
+    // ask it of every entity drawn.
+    static bool unturned(const Number* m) {
+        static_assert(sizeof(Number) == sizeof(uint64_t), "a Number is a double");
+        constexpr uint64_t One = 0x3ff0000000000000ull;
+        uint64_t differs = 0;
+        for (int i = 0; i < 12; i++) {
+            uint64_t b;
+            std::memcpy(&b, m + i, sizeof b);
+            differs |= b ^ (i % 5 == 0 ? One : 0);
+        }
+        return differs == 0;
     }
 
     // Copied whole from a constant: every matrix made starts here, and every moving entity

@@ -2,8 +2,9 @@
 // operations, so the matrices match the ones GL's own stack would have held.
 #include "render/ZvGLMatrixStack.h"
 
+#include "foundation/ZvMatrix4.h"
+
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 
 namespace Zivuvuri {
@@ -11,19 +12,6 @@ namespace Zivuvuri {
 namespace {
 
 const float Identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-// Whether the first three columns of the 16 doubles are the identity's, bit for bit (every
-// zero +0). Without a branch an element: it runs for every entity drawn.
-bool unturnedColumns(const double* m) {
-    constexpr uint64_t One = 0x3ff0000000000000ull;
-    uint64_t differs = 0;
-    for (int i = 0; i < 12; i++) {
-        uint64_t b;
-        std::memcpy(&b, m + i, sizeof b);
-        differs |= b ^ (i % 5 == 0 ? One : 0);
-    }
-    return differs == 0;
-}
 
 } // namespace
 
@@ -69,7 +57,7 @@ void GLMatrixStack::multiply(const double* m) {
     // its last column is the sum translate forms, term for term (a finite times 1 is itself).
     // m is compared before its conversion: its ones and +0s are exactly those in float.
     const float* a = top();
-    if (topUnturned() && unturnedColumns(m) && m[15] == 1 &&
+    if (topUnturned() && Matrix4::unturned(m) && m[15] == 1 &&
         a[12] * 0.0f + a[13] * 0.0f + a[14] * 0.0f + a[15] * 0.0f == 0) {
         translate(static_cast<float>(m[12]), static_cast<float>(m[13]), static_cast<float>(m[14]));
         return;

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 
 namespace Zivuvuri {
 
@@ -16,22 +14,9 @@ namespace {
 constexpr Number kRadiansPerDegree = 0.0174532925;
 constexpr Number kDegreesPerRadian = 57.2957795;
 
-uint64_t numberBits(Number n) {
-    static_assert(sizeof(Number) == sizeof(uint64_t), "a Number is a double");
-    uint64_t b;
-    std::memcpy(&b, &n, sizeof b);
-    return b;
-}
-
 // Whether the matrix is the identity but for its translation (elements 12 to 14), bit for bit:
-// a zero of the other sign goes to the full product, which gives the same matrix. Compared
-// without a branch an element: it runs for every entity that moved.
-bool isTranslation(const Matrix4& p) {
-    const uint64_t one = numberBits(1);
-    uint64_t differs = 0;
-    for (int i = 0; i < 12; i++) differs |= numberBits(p.m[i]) ^ (i % 5 == 0 ? one : 0);
-    return (differs | (numberBits(p.m[15]) ^ one)) == 0;
-}
+// a zero of the other sign goes to the full product, which gives the same matrix.
+bool isTranslation(const Matrix4& p) { return Matrix4::unturned(p.m) && p.m[15] == 1; }
 
 // Brings a negative angle into [0, 360) and strips the sign of a zero.
 Number positiveDegrees(Number deg) { return deg < 0 ? std::fabs(deg + 360) : std::fabs(deg); }
