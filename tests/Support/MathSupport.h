@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace zvtest {
 
@@ -61,6 +63,22 @@ inline ::testing::AssertionResult sameRotation(const Zivuvuri::Quaternion& a,
                                                const Zivuvuri::Quaternion& b, double tol) {
     if (quatNear(a, b, tol) || quatNear(a, b * -1.0, tol)) return ::testing::AssertionSuccess();
     return quatNear(a, b, tol) << " (nor its negation)";
+}
+
+// The bits of a float or a double, any NaN as one: the tests that compare results bit for bit
+// cannot ask for a NaN's payload, which depends on the order the compiler puts a sum's
+// operands in, as it is free to choose.
+inline uint32_t bitsOf(float f) {
+    if (std::isnan(f)) return 0x7fc00000;
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+inline uint64_t bitsOf(double d) {
+    if (std::isnan(d)) return 0x7ff8000000000000ull;
+    uint64_t b;
+    std::memcpy(&b, &d, sizeof b);
+    return b;
 }
 
 } // namespace zvtest

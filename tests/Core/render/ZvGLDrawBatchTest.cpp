@@ -5,28 +5,21 @@
 
 #include "render/ZvGLMatrixStack.h"
 
+#include "Support/MathSupport.h"
+
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
 
 using Zivuvuri::GLDrawBatch;
 using Zivuvuri::GLMatrixStack;
+using zvtest::bitsOf;
 
 namespace {
-
-// The float's bits, any NaN as one: which NaN a sum of NaNs gives depends on the order the
-// compiler puts its operands in, which it is free to choose.
-uint32_t bits(float f) {
-    if (std::isnan(f)) return 0x7fc00000;
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
 
 // The matrix with `translation` in 12 to 14 and the rest of `base` (the identity when null).
 GLMatrixStack matrix(const double translation[3], const double* base = nullptr) {
@@ -81,7 +74,7 @@ TEST(GLDrawBatchTest, MovedPositionsAreTheProductsBitForBit) {
                                            m[1] * x + m[5] * y + m[9] * z + m[13],
                                            m[2] * x + m[6] * y + m[10] * z + m[14]};
                 for (int k = 0; k < 3; k++)
-                    ASSERT_EQ(bits(batch.positions()[3 * i + k]), bits(expected[k]))
+                    ASSERT_EQ(bitsOf(batch.positions()[3 * i + k]), bitsOf(expected[k]))
                         << "point (" << x << ", " << y << ", " << z << ") row " << k
                         << ", translation (" << t[0] << ", " << t[1] << ", " << t[2] << ")"
                         << (base ? ", not the identity" : "");

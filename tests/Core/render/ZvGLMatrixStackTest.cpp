@@ -2,25 +2,18 @@
 // bit, whatever the matrices; the short way taken for two unturned ones must not show.
 #include "render/ZvGLMatrixStack.h"
 
+#include "Support/MathSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <limits>
 
 using Zivuvuri::GLMatrixStack;
+using zvtest::bitsOf;
 
 namespace {
-
-// The float's bits, any NaN as one: which NaN a sum of NaNs gives depends on the order the
-// compiler puts its operands in.
-uint32_t bits(float f) {
-    if (std::isnan(f)) return 0x7fc00000;
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
 
 struct Case {
     const char* what;
@@ -90,7 +83,7 @@ TEST(GLMatrixStackTest, ProductsAreTheFullProductBitForBit) {
                     for (int i = 0; i < 4; i++) {
                         const float expected = a[i] * b[4 * j] + a[4 + i] * b[4 * j + 1] +
                                                a[8 + i] * b[4 * j + 2] + a[12 + i] * b[4 * j + 3];
-                        ASSERT_EQ(bits(stack.top()[4 * j + i]), bits(expected))
+                        ASSERT_EQ(bitsOf(stack.top()[4 * j + i]), bitsOf(expected))
                             << current.what << " " << step.what << " x " << by.what << " ["
                             << 4 * j + i << "]";
                     }

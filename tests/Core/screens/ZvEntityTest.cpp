@@ -8,8 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -422,11 +420,6 @@ public:
 TEST(EntityTransform, UnturnedMatrixIsTheFullProductBitForBit) {
     const double inf = INFINITY, nan = NAN, huge = 1e308;
     const double values[] = {0.0, -0.0, 2.5, -3, huge, inf, -inf, nan};
-    auto bits = [](double d) {
-        uint64_t b;
-        std::memcpy(&b, &d, sizeof b);
-        return std::isnan(d) ? 0x7ff8000000000000ull : b;
-    };
     Entity plain;
     SignedZeroEntity signedZeros;
     for (Entity* e : {static_cast<Entity*>(&plain), static_cast<Entity*>(&signedZeros)})
@@ -440,7 +433,8 @@ TEST(EntityTransform, UnturnedMatrixIsTheFullProductBitForBit) {
                 const Matrix4 expected =
                     s * e->getRotationQuat().createMatrix() * e->buildPositionMatrix();
                 for (int i = 0; i < 16; i++)
-                    ASSERT_EQ(bits(e->getTransformMatrix().m[i]), bits(expected.m[i]))
+                    ASSERT_EQ(zvtest::bitsOf(e->getTransformMatrix().m[i]),
+                              zvtest::bitsOf(expected.m[i]))
                         << a << ", " << b << " element " << i
                         << (e == &signedZeros ? ", signed zeros" : "");
             }
