@@ -203,7 +203,7 @@ void OpenGLRenderer::BeginRender() {
     state.flushDraws();
     settleShader();
     state.forgetKnownState();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clearBuffers(true, true);
     modelview.loadIdentity();
     currentTexture = nullptr;
 }
@@ -213,14 +213,30 @@ void OpenGLRenderer::EndRender() { flush(); }
 
 void OpenGLRenderer::clearScreen() {
     state.flushDraws();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    clearBuffers(true, true);
 }
 
 void OpenGLRenderer::clearBuffer(bool colorBuffer, bool depthBuffer) {
     state.flushDraws();
-    GLbitfield bits = 0;
-    if (colorBuffer) bits |= GL_COLOR_BUFFER_BIT;
-    if (depthBuffer) bits |= GL_DEPTH_BUFFER_BIT;
+    clearBuffers(colorBuffer, depthBuffer);
+}
+
+// The window's depth is owed (GLState::depthClearOwed), a render target's cleared at once.
+// A depth clear changes depth only while depth writes are on, as GL's own would: a frame's
+// first clear comes after the state was forgotten, so the mask is read back then.
+void OpenGLRenderer::clearBuffers(bool colour, bool depth) {
+    GLbitfield bits = colour ? GL_COLOR_BUFFER_BIT : 0;
+    if (depth && currentFrameBufferTexture) {
+        bits |= GL_DEPTH_BUFFER_BIT;
+    } else if (depth) {
+        if (state.held.depthWrite < 0) {
+            GLboolean mask = GL_TRUE;
+            glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+            state.held.depthWrite = mask ? 1 : 0;
+        }
+        if (state.held.depthWrite == 1) state.depthClearOwed = true;
+        if (bits == 0) return;
+    }
     glClear(bits);
 }
 
@@ -767,6 +783,7 @@ void OpenGLRenderer::drawPending(unsigned int primitive, int vertices) {
             break;
         }
     }
+    state.beforeDraw();
     glDrawArrays(primitive, 0, vertices);
     // Drawing from a colour array leaves the current colour undefined.
     if (pendingArrays[RenderDataArray::COLOR_DATA_ARRAY]) state.held.colorKnown = false;
@@ -828,7 +845,10 @@ void OpenGLRenderer::drawVertexBuffer(VertexBuffer* buffer, bool enableColorBuff
 
     // The count a script may have changed is held to what was uploaded.
     const int vertices = std::min(buffer->vertexCount, glBuffer->getUploadedVertexCount());
-    if (vertices > 0) glDrawArrays(primitiveFor(buffer->meshType, renderMode), 0, vertices);
+    if (vertices > 0) {
+        state.beforeDraw();
+        glDrawArrays(primitiveFor(buffer->meshType, renderMode), 0, vertices);
+    }
     // A buffer stays bound; the client-array path unbinds before its pointers.
 }
 
@@ -862,6 +882,8 @@ void OpenGLRenderer::bindFrameBufferTexture(Texture* texture) {
     }
     if (!framebufferObjects) return;
     state.flushDraws();
+    // Owed to the window's depth buffer, not to the target's.
+    if (!currentFrameBufferTexture) state.clearOwedDepth();
     if (currentFrameBufferTexture) previousFrameBufferTexture = currentFrameBufferTexture;
     GLRenderTarget::bind(texture);
     currentFrameBufferTexture = texture;
@@ -888,6 +910,7 @@ void OpenGLRenderer::drawScreenQuad(Number width, Number height) {
         state.flushDraws();
         state.loadModelview(modelview.top());
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+        state.beforeDraw();
         glBegin(GL_QUADS);
         glTexCoord2f(0.0f, 1.0f);
         glVertex2f(-1.0f, y);
@@ -971,8 +994,9 @@ bool OpenGLRenderer::test2DCoordinate(Number x, Number y, Polygon* poly, const M
 }
 
 Vector3 OpenGLRenderer::Unproject(Number x, Number y) {
-    // The depth read must see every draw made so far.
+    // The depth read must see every draw made so far, and a clear owed.
     state.flushDraws();
+    if (!currentFrameBufferTexture) state.clearOwedDepth();
     GLdouble model[16], projection[16];
     GLint viewport[4];
     for (int i = 0; i < 16; i++) model[i] = modelview.top()[i];

@@ -212,6 +212,8 @@ private:
     // applied now, clears it and turns texturing off: called before anything draws, binds a
     // texture or applies a material without it.
     void settleShader();
+    // The clears of BeginRender, clearScreen and clearBuffer, after the draws held back.
+    void clearBuffers(bool colour, bool depth);
 
     // The pushed arrays drawn on their own, at the renderer's matrix and state.
     void drawPending(unsigned int primitive, int vertices);

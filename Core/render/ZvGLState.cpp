@@ -185,13 +185,24 @@ void GLState::sendBatch() {
             std::memcpy(held.color, colour, sizeof held.color);
             held.colorKnown = true;
         }
+        beforeDraw();
         batch.draw();
         return;
     }
     point(RenderDataArray::COLOR_DATA_ARRAY, ColorArrayBit, GL_COLOR_ARRAY, batch.colours());
+    beforeDraw();
     batch.draw();
     // Its colour array leaves GL's current colour undefined.
     held.colorKnown = false;
+}
+
+void GLState::clearOwedDepth() {
+    if (!depthClearOwed) return;
+    depthClearOwed = false;
+    if (held.depthWrite != 1) glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (held.depthWrite == 0) glDepthMask(GL_FALSE);
+    else held.depthWrite = 1;
 }
 
 void GLState::loadModelview(const float* matrix) {

@@ -70,6 +70,21 @@ public:
     void sendBatch();
     // sendBatch, then GL's switches as asked: before any other GL call of the renderer.
     void flushDraws();
+    // A clear of the window's depth buffer that the renderer was asked for and has not made
+    // yet. Most frames draw only 2D, with the depth test off: then nothing reads or writes
+    // depth, and a clear of it costs the driver a pass over every tile of the window for
+    // nothing. So the clear waits for the first draw that may test depth, a read of depth or
+    // a switch of framebuffer, and is made then. The renderer never turns the scissor test
+    // on, so the clear covers the whole buffer whenever it is made.
+    bool depthClearOwed = false;
+    // Makes the owed clear, if any, with depth writes on for it, as a clear asked for with
+    // depth is made; the depth mask is left as it was.
+    void clearOwedDepth();
+    // Before every draw: the owed clear, while GL's depth test is on or not known to be off.
+    void beforeDraw() {
+        if (depthClearOwed && held.depthTest != 0) clearOwedDepth();
+    }
+
     // GL's model-view matrix made `matrix` (16 floats, column-major), for a draw or a module
     // that reads it.
     void loadModelview(const float* matrix);

@@ -10,6 +10,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -237,6 +238,92 @@ TEST_F(GLRenderer, DepthFunctionWriteAndTestDecideWhichQuadShows) {
         renderer->enableDepthTest(true);
         renderer->setDepthFunction(Renderer::DEPTH_FUNCTION_LEQUAL);
     }
+}
+
+// The window's depth is cleared only when something next reads it. A blue quad at z = -5
+// writes depth; then the case's steps run; then a red quad behind it at z = -10 is drawn
+// with the depth test on. Red shows where the blue quad's depth was cleared in between.
+TEST_F(GLRenderer, ADepthClearHoldsForTheNextDrawThatTestsDepth) {
+    std::unique_ptr<Mesh> nearQuad(zvtest::quadMesh(-2, -2, 2, 2, -5));
+    std::unique_ptr<Mesh> farQuad(zvtest::quadMesh(-4, -4, 4, 4, -10));
+    std::unique_ptr<Mesh> corner(zvtest::quadMesh(0, 0, 4, 4));
+    Texture* targetColour = nullptr;
+    renderer->createRenderTextures(&targetColour, nullptr, 16, 16, false);
+    std::unique_ptr<Texture> target(targetColour);
+    ASSERT_NE(targetColour, nullptr);
+    struct {
+        const char* what;
+        std::function<void()> steps;
+        RGB expected; // at the centre
+    } cases[] = {
+        {"a new frame", [&] { start3D(); }, red},
+        {"a new frame, then 2D draws without the depth test",
+         [&] {
+             start3D();
+             renderer->setOrthoMode(0, 0);
+             renderer->enableDepthTest(false);
+             renderer->setVertexColor(0, 1, 0, 1);
+             for (int i = 0; i < 3; i++) drawMesh(corner.get());
+             renderer->setPerspectiveMode();
+         },
+         red},
+        {"a new frame, then a render target drawn into and left",
+         [&] {
+             start3D();
+             renderer->bindFrameBufferTexture(target.get());
+             renderer->enableDepthTest(true);
+             drawMesh(nearQuad.get());
+             renderer->unbindFramebuffers();
+             renderer->setPerspectiveMode();
+         },
+         red},
+        {"clearScreen", [&] { renderer->clearScreen(); }, red},
+        {"a depth clear", [&] { renderer->clearBuffer(false, true); }, red},
+        {"a depth clear with depth writes off clears nothing, as GL's",
+         [&] {
+             renderer->enableDepthWrite(false);
+             renderer->clearBuffer(false, true);
+             renderer->enableDepthWrite(true);
+         },
+         blue},
+        {"a depth clear, then depth writes off",
+         [&] {
+             renderer->clearBuffer(false, true);
+             renderer->enableDepthWrite(false);
+         },
+         red},
+    };
+    for (const auto& c : cases) {
+        start3D();
+        renderer->setDepthFunction(Renderer::DEPTH_FUNCTION_LEQUAL);
+        renderer->enableDepthTest(true);
+        renderer->enableDepthWrite(true);
+        renderer->setVertexColor(0, 0, 1, 1);
+        drawMesh(nearQuad.get());
+        c.steps();
+        renderer->enableDepthTest(true);
+        renderer->setVertexColor(1, 0, 0, 1);
+        drawMesh(farQuad.get());
+        EXPECT_EQ(screenPixel(W / 2, H / 2), c.expected) << c.what;
+        renderer->enableDepthWrite(true);
+    }
+}
+
+// The depth read of Unproject sees a clear made before it: a point on the far plane, as
+// in a frame where nothing was drawn.
+TEST_F(GLRenderer, UnprojectAfterANewFrameReadsTheClearedDepth) {
+    start3D();
+    const Zivuvuri::Vector3 cleared = renderer->Unproject(W / 2, H / 2);
+    std::unique_ptr<Mesh> nearQuad(zvtest::quadMesh(-2, -2, 2, 2, -5));
+    renderer->enableDepthTest(true);
+    renderer->enableDepthWrite(true);
+    drawMesh(nearQuad.get());
+    const Zivuvuri::Vector3 onQuad = renderer->Unproject(W / 2, H / 2);
+    EXPECT_NEAR(onQuad.z, -5, 1e-3);
+    start3D();
+    const Zivuvuri::Vector3 again = renderer->Unproject(W / 2, H / 2);
+    EXPECT_NEAR(again.z, cleared.z, 1e-6);
+    EXPECT_LT(again.z, -50);
 }
 
 TEST_F(GLRenderer, CullingDropsBackOrFrontFaces) {
