@@ -883,7 +883,7 @@ void OpenGLRenderer::bindFrameBufferTexture(Texture* texture) {
     if (!framebufferObjects) return;
     state.flushDraws();
     // Owed to the window's depth buffer, not to the target's.
-    if (!currentFrameBufferTexture) state.clearOwedDepth();
+    state.clearOwedDepth();
     if (currentFrameBufferTexture) previousFrameBufferTexture = currentFrameBufferTexture;
     GLRenderTarget::bind(texture);
     currentFrameBufferTexture = texture;
@@ -996,7 +996,7 @@ bool OpenGLRenderer::test2DCoordinate(Number x, Number y, Polygon* poly, const M
 Vector3 OpenGLRenderer::Unproject(Number x, Number y) {
     // The depth read must see every draw made so far, and a clear owed.
     state.flushDraws();
-    if (!currentFrameBufferTexture) state.clearOwedDepth();
+    state.clearOwedDepth();
     GLdouble model[16], projection[16];
     GLint viewport[4];
     for (int i = 0; i < 16; i++) model[i] = modelview.top()[i];

@@ -139,6 +139,7 @@ void GLState::flushDraws() {
 
 void GLState::sendBatch() {
     if (batch.empty()) return;
+    beforeDraw();
     // The batch's vertices are already where the model-view matrix put them.
     if (!glModelviewKnown || std::memcmp(glModelview, IdentityMatrix, sizeof glModelview) != 0) {
         glMatrixMode(GL_MODELVIEW);
@@ -185,12 +186,10 @@ void GLState::sendBatch() {
             std::memcpy(held.color, colour, sizeof held.color);
             held.colorKnown = true;
         }
-        beforeDraw();
         batch.draw();
         return;
     }
     point(RenderDataArray::COLOR_DATA_ARRAY, ColorArrayBit, GL_COLOR_ARRAY, batch.colours());
-    beforeDraw();
     batch.draw();
     // Its colour array leaves GL's current colour undefined.
     held.colorKnown = false;

@@ -74,8 +74,10 @@ public:
     // yet. Most frames draw only 2D, with the depth test off: then nothing reads or writes
     // depth, and a clear of it costs the driver a pass over every tile of the window for
     // nothing. So the clear waits for the first draw that may test depth, a read of depth or
-    // a switch of framebuffer, and is made then. The renderer never turns the scissor test
-    // on, so the clear covers the whole buffer whenever it is made.
+    // a switch of framebuffer, and is made then. It is owed only while the window is drawn
+    // into: a render target's depth is cleared at once, and binding one pays the window's
+    // first. The renderer never turns the scissor test on, so the clear covers the whole
+    // buffer whenever it is made.
     bool depthClearOwed = false;
     // Makes the owed clear, if any, with depth writes on for it, as a clear asked for with
     // depth is made; the depth mask is left as it was.
