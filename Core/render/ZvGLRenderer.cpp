@@ -461,6 +461,7 @@ void OpenGLRenderer::setFogProperties(int fogMode, Color color, Number density, 
 
 Texture* OpenGLRenderer::createTexture(unsigned int width, unsigned int height, char* textureData,
                                        bool clamp, bool createMipmaps, int type) {
+    if (!acceptsTextureSize(width, height, maxTextureSize)) return nullptr;
     state.flushDraws();
     // Building the texture binds it on the active unit, behind setTexture's back (the
     // texture tells the renderer, which forgets the binding).
@@ -855,11 +856,17 @@ void OpenGLRenderer::drawVertexBuffer(VertexBuffer* buffer, bool enableColorBuff
 // ---- Render targets ----------------------------------------------------------------------
 
 Texture* OpenGLRenderer::createFramebufferTexture(unsigned int width, unsigned int height) {
+    if (!acceptsTextureSize(width, height, maxTextureSize)) return nullptr;
     return new OpenGLTexture(width, height);
 }
 
 void OpenGLRenderer::createRenderTextures(Texture** colorBuffer, Texture** depthBuffer, int width,
                                           int height, bool floatingPointTextures) {
+    if (!acceptsTextureSize(width, height, maxTextureSize)) {
+        if (colorBuffer) *colorBuffer = nullptr;
+        if (depthBuffer) *depthBuffer = nullptr;
+        return;
+    }
     if (!framebufferObjects) {
         // Textures all the same, so callers keep working; binding them draws nothing.
         if (colorBuffer) *colorBuffer = new OpenGLTexture(width, height);

@@ -56,6 +56,8 @@ public:
     Cubemap* createCubemap(Texture* t0, Texture* t1, Texture* t2, Texture* t3, Texture* t4,
                            Texture* t5) override;
     // A new OpenGLTexture filtered by the current textureFilteringMode and anisotropy amount.
+    // This and the two render-target makers refuse a side over maxTextureSize (or a negative
+    // one) with Renderer::acceptsTextureSize's line: null, or null out-pointers.
     Texture* createTexture(unsigned int width, unsigned int height, char* textureData, bool clamp,
                            bool createMipmaps, int type) override;
     void destroyTexture(Texture* texture) override;
