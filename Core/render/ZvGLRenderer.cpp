@@ -937,9 +937,15 @@ void OpenGLRenderer::drawScreenQuad(Number width, Number height) {
 }
 
 Image* OpenGLRenderer::renderScreenToImage() {
-    state.flushDraws();
     const size_t w = static_cast<size_t>(std::max(xRes, 0));
     const size_t h = static_cast<size_t>(std::max(yRes, 0));
+    // A size a script gave Resize may pass any image's: read nothing rather than ask for it.
+    if (w > Image::MaxDimension || h > Image::MaxDimension) {
+        Logger::log("Error: cannot read %d x %d pixels into an image, %u a side at most\n", xRes,
+                    yRes, Image::MaxDimension);
+        return new Image();
+    }
+    state.flushDraws();
     std::vector<char> pixels;
     if (w > 0 && h > 0) {
         pixels.resize(w * h * 4);

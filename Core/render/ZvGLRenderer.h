@@ -76,7 +76,9 @@ public:
     void bindFrameBufferTexture(Texture* texture) override;
     void unbindFramebuffers() override;
     // xRes x yRes RGBA pixels of the bound framebuffer (the window unless a target is
-    // bound), bottom row first; null, logged, when the image cannot be allocated.
+    // bound), bottom row first. A side over Image::MaxDimension reads nothing and gives an
+    // empty image, after "Error: cannot read <w> x <h> pixels into an image, 16384 a side at
+    // most\n".
     Image* renderScreenToImage() override;
 
     // A viewport width or height of 0 or less keeps the last projection and viewport.

@@ -118,7 +118,7 @@ bool decodePng(OSFILE* file, DecodedPng* out) {
     png_set_sig_bytes(png, 8);
     // Refuse absurd headers before png_read_info accepts them: a 68-byte file can claim
     // 60000 x 60000 pixels, which would otherwise be allocated below.
-    png_set_user_limits(png, Image::MaxPNGDimension, Image::MaxPNGDimension);
+    png_set_user_limits(png, Image::MaxDimension, Image::MaxDimension);
     png_set_chunk_malloc_max(png, Image::MaxPNGChunkBytes);
     // Chunks libpng does not know are skipped, never kept in memory.
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
@@ -277,6 +277,11 @@ void Image::setPixelType(int type) {
 }
 
 void Image::createEmpty(unsigned int w, unsigned int h) {
+    if (w > MaxDimension || h > MaxDimension) {
+        Logger::log("Error: an image of %u x %u pixels is refused, %u a side at most\n", w, h,
+                    MaxDimension);
+        return;
+    }
     size_t bytes = 0;
     char* fresh = nullptr;
     if (!bufferBytes(w, h, pixelSize, &bytes) || !allocateZeroed(bytes, &fresh)) {
