@@ -409,11 +409,31 @@ void Image::line(int x0, int y0, int x1, int y1, const Color& color) {
         std::swap(ay, by);
     }
     if (bx == ax) return;
-    Number slope = static_cast<Number>(std::llabs(by - ay)) / static_cast<Number>(bx - ax);
+    const long long dx = bx - ax, dy = std::llabs(by - ay);
+    Number slope = static_cast<Number>(dy) / static_cast<Number>(dx);
     long long step = ay < by ? 1 : -1;
     Number error = 0;
     long long yy = ay;
-    for (long long xx = ax; xx < bx; xx++) {
+
+    // Along the walk only [0, extent) holds pixels: past it nothing can be drawn, and the
+    // walk stops there instead of running on for billions of steps.
+    const long long extent = steep ? height : width;
+    const long long end = std::min(bx, extent);
+    long long xx = ax;
+    if (!pixels || xx >= end) return;
+    if (xx < -MaxLineLead) {
+        // A long lead draws nothing: skip it at once. After k steps the walk has stepped
+        // round(k dy / dx) times (halves up, as the test error >= 0.5 does), and the error
+        // is what is left of k dy / dx. 128 bits, since k dy may pass 2^64.
+        const __int128 k = -xx;
+        const __int128 rise = k * dy;
+        const __int128 steps = (2 * rise + dx) / (2 * dx);
+        yy += step * static_cast<long long>(steps);
+        error = static_cast<Number>(static_cast<long long>(rise - steps * dx)) /
+                static_cast<Number>(dx);
+        xx = 0;
+    }
+    for (; xx < end; xx++) {
         long long px = steep ? yy : xx, py = steep ? xx : yy;
         if (px >= 0 && py >= 0 && px < width && py < height)
             setPixel(static_cast<int>(px), static_cast<int>(py), color);

@@ -19,6 +19,9 @@ public:
     // so no image a texture could be made of is refused. PNG files and createEmpty beyond it
     // are refused before anything is allocated (at most 1 GiB of RGBA pixels).
     static constexpr unsigned int MaxDimension = 16384;
+    // Steps a line walks outside the image before it enters it, one error sum each as the
+    // walk has always made them; a longer lead is skipped in one exact step (see line).
+    static constexpr long long MaxLineLead = 1 << 20;
     // The most libpng may allocate at once while reading a PNG (a chunk's data, a
     // decompressed text or colour profile); a file whose chunk claims more fails to load.
     static constexpr size_t MaxPNGChunkBytes = 8 * 1024 * 1024;
@@ -93,7 +96,11 @@ public:
     void moveTo(int x, int y);
     void move(int dx, int dy);
     // A Bresenham walk along the larger delta; the end point with the larger walking
-    // coordinate is not drawn, so a line of walking length 0 draws nothing.
+    // coordinate is not drawn, so a line of walking length 0 draws nothing. Only the steps
+    // that can reach the image are walked, so a line's cost is bounded by the image's size:
+    // the pixels are those of the whole walk, except that a line entering the image after
+    // more than MaxLineLead steps takes its error term there from exact arithmetic (a pixel
+    // may then sit one row off where the whole walk's rounding would have tied).
     void line(int x0, int y0, int x1, int y1, const Color& color);
     // line from the brush to the brush + (dx, dy); the brush stays.
     void lineTo(int dx, int dy, const Color& color);
