@@ -1,6 +1,8 @@
 // Perlin: table construction and the lattice noise functions.
 #include "foundation/ZvPerlin.h"
 
+#include "foundation/ZvLogger.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -70,7 +72,13 @@ Perlin::Perlin(int octaves, Number frequency, Number amplitude, int seed)
       g3(),
       g2(),
       g1(),
-      start(true) {}
+      start(true) {
+    if (octaves > MaxOctaves) {
+        Logger::log("Perlin: %d octaves are more than %d, using %d\n", octaves, MaxOctaves,
+                    MaxOctaves);
+        this->octaves = MaxOctaves;
+    }
+}
 
 void Perlin::buildIfNeeded() {
     if (!start) return;

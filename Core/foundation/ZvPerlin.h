@@ -10,7 +10,14 @@ namespace Zivuvuri {
 
 class Perlin {
 public:
-    // Stores the settings; the tables are built on the first noise call.
+    // The most octaves summed. Past about 2,100 every octave adds a zero (its amplitude has
+    // halved to nothing and its point has doubled onto the lattice), so no sum changes
+    // beyond this (but for the sign of a zero), and each Get stays a fraction of a
+    // millisecond however many a script asks for.
+    static constexpr int MaxOctaves = 4096;
+
+    // Stores the settings; the tables are built on the first noise call. More octaves than
+    // MaxOctaves are held to it after "Perlin: <n> octaves are more than 4096, using 4096\n".
     Perlin(int octaves, Number frequency, Number amplitude, int seed);
 
     // Noise at a point, roughly -1 ... 1; 0 at lattice points. `vec` holds two or three

@@ -2,6 +2,7 @@
 #include "foundation/ZvString.h"
 
 #include "ZvUtf8.h"
+#include "foundation/ZvLogger.h"
 
 #include <cctype>
 #include <charconv>
@@ -145,6 +146,19 @@ std::vector<String> String::split(const String& delimiters) const {
 
 String String::replace(const String& what, const String& with) const {
     if (what.contents.empty()) return *this;
+    // The result's length is known before anything is built: every replaced byte becomes
+    // `with`. Counted in 128 bits, as the product may pass any size_t.
+    size_t replaced = 0;
+    for (size_t at = contents.find_first_of(what.contents); at != std::string::npos;
+         at = contents.find_first_of(what.contents, at + 1))
+        replaced++;
+    const unsigned __int128 length = static_cast<unsigned __int128>(contents.size() - replaced) +
+                                     static_cast<unsigned __int128>(replaced) * with.size();
+    if (length > MaxReplaceBytes) {
+        Logger::log("String: replacing would make %llu bytes, %zu at most\n",
+                    static_cast<unsigned long long>(length), MaxReplaceBytes);
+        return String();
+    }
     std::vector<String> pieces = split(what);
     std::string out;
     for (size_t i = 0; i < pieces.size(); ++i) {

@@ -73,7 +73,12 @@ public:
     // Every byte of `delimiters` is a delimiter on its own; always at least one piece,
     // empty pieces kept.
     std::vector<String> split(const String& delimiters) const;
+    // The longest text replace makes, in bytes: each replaced byte repeats the whole of
+    // `with`, so two modest texts could otherwise ask for terabytes.
+    static constexpr size_t MaxReplaceBytes = size_t(1) << 28;
     // Every byte of `what` is replaced by the whole of `with`; empty `what` changes nothing.
+    // A result longer than MaxReplaceBytes is not made: the result is empty, after "String:
+    // replacing would make <n> bytes, 268435456 at most\n".
     String replace(const String& what, const String& with) const;
 };
 

@@ -461,6 +461,7 @@ void OpenGLRenderer::setFogProperties(int fogMode, Color color, Number density, 
 
 Texture* OpenGLRenderer::createTexture(unsigned int width, unsigned int height, char* textureData,
                                        bool clamp, bool createMipmaps, int type) {
+    if (!acceptsTextureSize(width, height, maxTextureSize)) return nullptr;
     state.flushDraws();
     // Building the texture binds it on the active unit, behind setTexture's back (the
     // texture tells the renderer, which forgets the binding).
@@ -855,11 +856,17 @@ void OpenGLRenderer::drawVertexBuffer(VertexBuffer* buffer, bool enableColorBuff
 // ---- Render targets ----------------------------------------------------------------------
 
 Texture* OpenGLRenderer::createFramebufferTexture(unsigned int width, unsigned int height) {
+    if (!acceptsTextureSize(width, height, maxTextureSize)) return nullptr;
     return new OpenGLTexture(width, height);
 }
 
 void OpenGLRenderer::createRenderTextures(Texture** colorBuffer, Texture** depthBuffer, int width,
                                           int height, bool floatingPointTextures) {
+    if (!acceptsTextureSize(width, height, maxTextureSize)) {
+        if (colorBuffer) *colorBuffer = nullptr;
+        if (depthBuffer) *depthBuffer = nullptr;
+        return;
+    }
     if (!framebufferObjects) {
         // Textures all the same, so callers keep working; binding them draws nothing.
         if (colorBuffer) *colorBuffer = new OpenGLTexture(width, height);
@@ -930,9 +937,15 @@ void OpenGLRenderer::drawScreenQuad(Number width, Number height) {
 }
 
 Image* OpenGLRenderer::renderScreenToImage() {
-    state.flushDraws();
     const size_t w = static_cast<size_t>(std::max(xRes, 0));
     const size_t h = static_cast<size_t>(std::max(yRes, 0));
+    // A size a script gave Resize may pass any image's: read nothing rather than ask for it.
+    if (w > Image::MaxDimension || h > Image::MaxDimension) {
+        Logger::log("Error: cannot read %d x %d pixels into an image, %u a side at most\n", xRes,
+                    yRes, Image::MaxDimension);
+        return new Image();
+    }
+    state.flushDraws();
     std::vector<char> pixels;
     if (w > 0 && h > 0) {
         pixels.resize(w * h * 4);

@@ -56,6 +56,8 @@ public:
     Cubemap* createCubemap(Texture* t0, Texture* t1, Texture* t2, Texture* t3, Texture* t4,
                            Texture* t5) override;
     // A new OpenGLTexture filtered by the current textureFilteringMode and anisotropy amount.
+    // This and the two render-target makers refuse a side over maxTextureSize (or a negative
+    // one) with Renderer::acceptsTextureSize's line: null, or null out-pointers.
     Texture* createTexture(unsigned int width, unsigned int height, char* textureData, bool clamp,
                            bool createMipmaps, int type) override;
     void destroyTexture(Texture* texture) override;
@@ -74,7 +76,9 @@ public:
     void bindFrameBufferTexture(Texture* texture) override;
     void unbindFramebuffers() override;
     // xRes x yRes RGBA pixels of the bound framebuffer (the window unless a target is
-    // bound), bottom row first; null, logged, when the image cannot be allocated.
+    // bound), bottom row first. A side over Image::MaxDimension reads nothing and gives an
+    // empty image, after "Error: cannot read <w> x <h> pixels into an image, 16384 a side at
+    // most\n".
     Image* renderScreenToImage() override;
 
     // A viewport width or height of 0 or less keeps the last projection and viewport.

@@ -118,7 +118,7 @@ bool decodePng(OSFILE* file, DecodedPng* out) {
     png_set_sig_bytes(png, 8);
     // Refuse absurd headers before png_read_info accepts them: a 68-byte file can claim
     // 60000 x 60000 pixels, which would otherwise be allocated below.
-    png_set_user_limits(png, Image::MaxPNGDimension, Image::MaxPNGDimension);
+    png_set_user_limits(png, Image::MaxDimension, Image::MaxDimension);
     png_set_chunk_malloc_max(png, Image::MaxPNGChunkBytes);
     // Chunks libpng does not know are skipped, never kept in memory.
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
@@ -277,6 +277,11 @@ void Image::setPixelType(int type) {
 }
 
 void Image::createEmpty(unsigned int w, unsigned int h) {
+    if (w > MaxDimension || h > MaxDimension) {
+        Logger::log("Error: an image of %u x %u pixels is refused, %u a side at most\n", w, h,
+                    MaxDimension);
+        return;
+    }
     size_t bytes = 0;
     char* fresh = nullptr;
     if (!bufferBytes(w, h, pixelSize, &bytes) || !allocateZeroed(bytes, &fresh)) {
@@ -404,11 +409,31 @@ void Image::line(int x0, int y0, int x1, int y1, const Color& color) {
         std::swap(ay, by);
     }
     if (bx == ax) return;
-    Number slope = static_cast<Number>(std::llabs(by - ay)) / static_cast<Number>(bx - ax);
+    const long long dx = bx - ax, dy = std::llabs(by - ay);
+    Number slope = static_cast<Number>(dy) / static_cast<Number>(dx);
     long long step = ay < by ? 1 : -1;
     Number error = 0;
     long long yy = ay;
-    for (long long xx = ax; xx < bx; xx++) {
+
+    // Along the walk only [0, extent) holds pixels: past it nothing can be drawn, and the
+    // walk stops there instead of running on for billions of steps.
+    const long long extent = steep ? height : width;
+    const long long end = std::min(bx, extent);
+    long long xx = ax;
+    if (!pixels || xx >= end) return;
+    if (xx < -MaxLineLead) {
+        // A long lead draws nothing: skip it at once. After k steps the walk has stepped
+        // round(k dy / dx) times (halves up, as the test error >= 0.5 does), and the error
+        // is what is left of k dy / dx. 128 bits, since k dy may pass 2^64.
+        const __int128 k = -xx;
+        const __int128 rise = k * dy;
+        const __int128 steps = (2 * rise + dx) / (2 * dx);
+        yy += step * static_cast<long long>(steps);
+        error = static_cast<Number>(static_cast<long long>(rise - steps * dx)) /
+                static_cast<Number>(dx);
+        xx = 0;
+    }
+    for (; xx < end; xx++) {
         long long px = steep ? yy : xx, py = steep ? xx : yy;
         if (px >= 0 && py >= 0 && px < width && py < height)
             setPixel(static_cast<int>(px), static_cast<int>(py), color);

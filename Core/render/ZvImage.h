@@ -15,8 +15,13 @@ public:
     // Pixel types; no other values are used.
     enum { IMAGE_RGB = 0, IMAGE_RGBA = 1 };
 
-    // PNG files wider or taller than this are refused before anything is allocated.
-    static constexpr unsigned int MaxPNGDimension = 16384;
+    // The widest and tallest image, in pixels: the largest texture side OpenGL drivers offer,
+    // so no image a texture could be made of is refused. PNG files and createEmpty beyond it
+    // are refused before anything is allocated (at most 1 GiB of RGBA pixels).
+    static constexpr unsigned int MaxDimension = 16384;
+    // Steps a line walks outside the image before it enters it, one error sum each as the
+    // walk has always made them; a longer lead is skipped in one exact step (see line).
+    static constexpr long long MaxLineLead = 1 << 20;
     // The most libpng may allocate at once while reading a PNG (a chunk's data, a
     // decompressed text or colour profile); a file whose chunk claims more fails to load.
     static constexpr size_t MaxPNGChunkBytes = 8 * 1024 * 1024;
@@ -52,17 +57,19 @@ public:
     // alpha dropped), so the buffer always matches the size; when that allocation fails,
     // "Error allocating image memory\n" is logged and nothing changes.
     void setPixelType(int type);
-    // Replaces the pixels with width x height zero pixels of the current pixel size. When the
-    // buffer cannot be allocated, logs "Error allocating image memory\n" and keeps the old one.
+    // Replaces the pixels with width x height zero pixels of the current pixel size. A side over
+    // MaxDimension logs "Error: an image of <w> x <h> pixels is refused, 16384 a side at
+    // most\n", a buffer that cannot be allocated "Error allocating image memory\n"; either
+    // keeps the old pixels.
     void createEmpty(unsigned int width, unsigned int height);
 
     // Reads a PNG of any colour type and bit depth from the virtual file system or the disk
     // as 8-bit RGBA, bottom row first; on success the image becomes RGBA of the file's size.
     // On failure logs one of "Error opening png file\n", "Error reading png signature\n",
     // "Error creating png struct\n", "Error creating info struct\n", "Error setting jump
-    // thingie\n" (a damaged file, a short read, a size over MaxPNGDimension or a chunk over
-    // MaxPNGChunkBytes) or "Error
-    // allocating image memory\n", and the image is left exactly as it was.
+    // thingie\n" (a damaged file, a short read, a size over MaxDimension or a chunk over
+    // MaxPNGChunkBytes) or "Error allocating image memory\n", and the image is left exactly as
+    // it was.
     bool loadPNG(const String& fileName);
     bool loadImage(const String& fileName) { return loadPNG(fileName); }
     // Prints "Saving %dx%d image\n" to standard output, then writes the image to the disk
@@ -89,7 +96,11 @@ public:
     void moveTo(int x, int y);
     void move(int dx, int dy);
     // A Bresenham walk along the larger delta; the end point with the larger walking
-    // coordinate is not drawn, so a line of walking length 0 draws nothing.
+    // coordinate is not drawn, so a line of walking length 0 draws nothing. Only the steps
+    // that can reach the image are walked, so a line's cost is bounded by the image's size:
+    // the pixels are those of the whole walk, except that a line entering the image after
+    // more than MaxLineLead steps takes its error term there from exact arithmetic (a pixel
+    // may then sit one row off where the whole walk's rounding would have tied).
     void line(int x0, int y0, int x1, int y1, const Color& color);
     // line from the brush to the brush + (dx, dy); the brush stays.
     void lineTo(int dx, int dy, const Color& color);

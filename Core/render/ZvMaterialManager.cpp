@@ -25,24 +25,15 @@ namespace Zivuvuri {
 
 namespace {
 
-// Render targets larger than this are refused: no OpenGL offers more, and the size must fit
-// an int before the renderer sees it.
-constexpr int MaxRenderTargetSize = 16384;
-
 Renderer* renderer() { return CoreServices::getInstance()->getRenderer(); }
 ResourceManager* resources() { return CoreServices::getInstance()->getResourceManager(); }
 
-bool usableTextureSize(int width, int height) {
-    if (width >= 0 && height >= 0) return true;
-    Logger::log("Error: cannot create a texture of %d x %d pixels\n", width, height);
-    return false;
-}
-
-// The renderer that makes a texture of that size; null, logged, for a negative size or
-// when there is no renderer yet.
+// The renderer that makes a texture of that size; null, logged, for a size no renderer makes
+// (a negative side, or one past the renderer's largest) or when there is no renderer yet.
 Renderer* rendererForTexture(int width, int height) {
-    if (!usableTextureSize(width, height)) return nullptr;
     Renderer* r = renderer();
+    const int largest = r ? r->maxTextureSize : Renderer::DefaultMaxTextureSize;
+    if (!Renderer::acceptsTextureSize(width, height, largest)) return nullptr;
     if (!r) Logger::log("Error: no renderer to create a texture\n");
     return r;
 }
@@ -74,16 +65,18 @@ void readNumber(const TiXmlElement* element, Number* value) {
 }
 
 // A texture size the renderer can make: a value that is not a number becomes the renderer's
-// size, and the result lies within 1 .. MaxRenderTargetSize.
-Number usableSize(Number value, int full) {
+// size, and the result lies within 1 .. the renderer's largest side (which also keeps it
+// inside an int before the renderer sees it).
+Number usableSize(Number value, int full, int largest) {
     if (!std::isfinite(value)) value = full;
-    return std::min(std::max(value, Number(1)), Number(MaxRenderTargetSize));
+    return std::min(std::max(value, Number(1)), Number(largest));
 }
 
 ShaderRenderTarget* readRenderTarget(const TiXmlElement* element, bool floatingPoint) {
     Renderer* r = renderer();
     const int xRes = r ? r->getXRes() : 0;
     const int yRes = r ? r->getYRes() : 0;
+    const int largest = r ? r->maxTextureSize : Renderer::DefaultMaxTextureSize;
 
     ShaderRenderTarget* target = new ShaderRenderTarget();
     target->id = xmlAttribute(element, "id");
@@ -99,8 +92,8 @@ ShaderRenderTarget* readRenderTarget(const TiXmlElement* element, bool floatingP
             height = std::min(height, Number(1)) * yRes;
         }
     }
-    const Number usableWidth = usableSize(width, xRes);
-    const Number usableHeight = usableSize(height, yRes);
+    const Number usableWidth = usableSize(width, xRes, largest);
+    const Number usableHeight = usableSize(height, yRes, largest);
     // Compared as not-equal so that a NaN counts as changed.
     if (!(usableWidth == width && usableHeight == height)) {
         Logger::log("Error: render target %s has an unusable size (%g x %g), using %d x %d\n",
@@ -207,7 +200,8 @@ Texture* MaterialManager::createTextureFromImage(Image* image, bool clamp, bool 
 
 Texture* MaterialManager::createNewTexture(int width, int height, bool clamp, bool createMipmaps,
                                            int type) {
-    if (!usableTextureSize(width, height)) return nullptr;
+    // Asked before the white image is made: it is as large as the texture.
+    if (!rendererForTexture(width, height)) return nullptr;
     Image image(static_cast<unsigned int>(width), static_cast<unsigned int>(height), type);
     image.fill(1, 1, 1, 1);
     return createTextureFromImage(&image, clamp, createMipmaps);

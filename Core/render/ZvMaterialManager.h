@@ -30,12 +30,14 @@ public:
     MaterialManager& operator=(const MaterialManager&) = delete;
 
     // A new managed texture from the renderer (type 0 RGB, 1 RGBA pixels, borrowed). Null,
-    // logged, without a renderer or for a negative size.
+    // logged, without a renderer or for a size it refuses (Renderer::acceptsTextureSize: a
+    // negative side or one past its maxTextureSize); this and every maker below ask before
+    // anything is allocated.
     Texture* createTexture(int width, int height, char* imageData, bool clamp, bool createMipmaps,
                            int type);
     // As createTexture with the image's size, pixels and type; null for a null image.
     Texture* createTextureFromImage(Image* image, bool clamp, bool createMipmaps);
-    // A managed texture of opaque white pixels.
+    // A managed texture of opaque white pixels (the size checked before the pixels are made).
     Texture* createNewTexture(int width, int height, bool clamp, bool createMipmaps, int type);
     // The shared texture of an image file: the managed texture whose resource path is the
     // name exactly as given, else a new RGBA texture from the file whose resource path is the

@@ -436,6 +436,24 @@ void Mesh::translateVertices(Number dx, Number dy, Number dz) {
     }
 }
 
+long long Mesh::coneFaces(long long segments) { return segments > 0 ? 2 * segments : 0; }
+
+long long Mesh::cylinderFaces(long long segments) { return segments > 0 ? 4 * segments : 0; }
+
+long long Mesh::sphereFaces(long long rings, long long segments) {
+    return rings > 1 && segments > 0 ? 2 * (rings - 1) * segments : 0;
+}
+
+long long Mesh::torusFaces(long long rings, long long tubeSegments) {
+    return rings > 0 && tubeSegments > 0 ? 2 * rings * tubeSegments : 0;
+}
+
+bool Mesh::primitiveFits(const char* kind, long long faces) {
+    if (faces <= MaxPrimitiveFaces) return true;
+    Logger::log("Error: %s of %lld faces refused, %lld at most\n", kind, faces, MaxPrimitiveFaces);
+    return false;
+}
+
 void Mesh::finishPrimitive() {
     calculateNormals(true, 90);
     calculateTangents();
@@ -471,6 +489,7 @@ void Mesh::createBox(Number w, Number h, Number d) {
 }
 
 void Mesh::createCone(Number height, Number radius, int segments) {
+    if (!primitiveFits("cone", coneFaces(segments))) return;
     meshType = MESH_TRIANGLES;
 
     // The rim is computed in single precision; with the inexact full turn the last rim
@@ -492,6 +511,7 @@ void Mesh::createCone(Number height, Number radius, int segments) {
 }
 
 void Mesh::createCylinder(Number height, Number radius, int segments) {
+    if (!primitiveFits("cylinder", cylinderFaces(segments))) return;
     meshType = MESH_TRIANGLES;
 
     // Cap texture coordinates map the rim onto the circle of radius 0.5 around (0.5, 0.5);
@@ -524,6 +544,7 @@ void Mesh::createCylinder(Number height, Number radius, int segments) {
 }
 
 void Mesh::createSphere(Number radius, int rings, int segments) {
+    if (!primitiveFits("sphere", sphereFaces(rings, segments))) return;
     meshType = MESH_TRIANGLES;
     const Number pi = 3.14159265;
     if (rings <= 1 || segments <= 0) {
@@ -572,6 +593,7 @@ void Mesh::createSphere(Number radius, int rings, int segments) {
 }
 
 void Mesh::createTorus(Number radius, Number tubeRadius, int rings, int tubeSegments) {
+    if (!primitiveFits("torus", torusFaces(rings, tubeSegments))) return;
     meshType = MESH_TRIANGLES;
     const Number pi = 3.14159265;
     if (rings <= 0 || tubeSegments <= 0) {

@@ -116,12 +116,26 @@ public:
     // before the file is opened, so an existing file stays as it was.
     bool saveToFile(const String& fileName) const;
 
+    // The most faces one call of a primitive builder adds: a face costs about 800 bytes of
+    // mesh, so a script's stray count would otherwise allocate until the machine gives out.
+    // The limit holds one call to some 200 MB (a sphere of 257 rings by 512 segments).
+    static constexpr long long MaxPrimitiveFaces = 262144;
+    // The faces the counted builders add for these counts, in 64 bits so that no product
+    // overflows: cone 2 s, cylinder 4 s, sphere 2 s (r - 1), torus 2 r t; 0 when a count adds
+    // no face.
+    static long long coneFaces(long long segments);
+    static long long cylinderFaces(long long segments);
+    static long long sphereFaces(long long rings, long long segments);
+    static long long torusFaces(long long rings, long long tubeSegments);
+
     // Primitive builders. Each appends its faces with a separate vertex for every corner of
     // every face, then smooths the normals of the whole mesh (calculateNormals(true, 90)),
     // recomputes every tangent and sets flags 0 to 4. The plane, upright plane, box, cone and
     // cylinder then move every vertex of the mesh (older polygons too, restPosition never)
     // so that the new primitive is centred. The three quad builders keep the mesh type; the
-    // others set it to MESH_TRIANGLES. Counts of 0 or less add no face.
+    // others set it to MESH_TRIANGLES. Counts of 0 or less add no face. Counts that would add
+    // more than MaxPrimitiveFaces faces change nothing and log "Error: <kind> of <n> faces
+    // refused, 262144 at most\n" (kind "cone", "cylinder", "sphere" or "torus").
     void createPlane(Number width, Number depth);   // one quad in the x-z plane, facing +y
     void createVPlane(Number width, Number height); // one quad in the x-y plane, facing -z
     void createBox(Number width, Number height, Number depth);       // 6 quads, rounded shading
@@ -164,6 +178,8 @@ private:
     bool readRecord(OSFILE* file, const String& source);
     // The builders' common ending: smooth normals, tangents, flags 0 to 4.
     void finishPrimitive();
+    // False, after the builders' log line, when `faces` passes MaxPrimitiveFaces.
+    static bool primitiveFits(const char* kind, long long faces);
     // Adds the offset to x, y and z of every vertex (restPosition stays).
     void translateVertices(Number dx, Number dy, Number dz);
 };

@@ -215,6 +215,19 @@ void Renderer::clearLights() {
     spotLights.clear();
 }
 
+bool Renderer::acceptsTextureSize(long long width, long long height, int largest) {
+    if (width < 0 || height < 0) {
+        Logger::log("Error: cannot create a texture of %lld x %lld pixels\n", width, height);
+        return false;
+    }
+    if (width > largest || height > largest) {
+        Logger::log("Error: cannot create a texture of %lld x %lld pixels, %d a side at most\n",
+                    width, height, largest);
+        return false;
+    }
+    return true;
+}
+
 void Renderer::forgetShadowMap(const Texture* texture) {
     if (!texture) return;
     for (std::vector<LightInfo>* list : {&lights, &areaLights, &spotLights}) {

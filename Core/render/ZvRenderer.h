@@ -204,6 +204,17 @@ public:
     bool rayTriangleIntersect(Vector3 origin, Vector3 direction, Vector3 a, Vector3 b, Vector3 c,
                               Vector3* hitPoint);
 
+    // The largest texture side, in pixels, of a renderer that has no driver to ask (the
+    // CPU-only ones), and the start value of maxTextureSize: what OpenGL drivers commonly
+    // offer, and the largest image (Image::MaxDimension).
+    static constexpr int DefaultMaxTextureSize = 16384;
+    // Whether a texture (or render target) of width x height pixels may be made, each side
+    // 0 .. largest. Otherwise false after one line: "Error: cannot create a texture of <w> x
+    // <h> pixels\n" for a negative side, "Error: cannot create a texture of <w> x <h> pixels,
+    // <largest> a side at most\n" for a larger one. Every texture maker asks before it
+    // allocates anything.
+    static bool acceptsTextureSize(long long width, long long height, int largest);
+
     // --- The drawing interface ---
     // What an operation creates (cubemaps, textures, images, render arrays) belongs to the
     // caller. The mesh type and render mode choose the primitive of drawArrays and
@@ -372,7 +383,7 @@ public:
     int yRes = 0;
     // The largest texture side the driver takes, in pixels; the OpenGL renderer asks the
     // driver in initOSSpecific.
-    int maxTextureSize = 16384;
+    int maxTextureSize = DefaultMaxTextureSize;
 
 private:
     // The camera matrix sortLights last inverted, and its inverse.

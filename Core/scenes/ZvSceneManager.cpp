@@ -31,10 +31,13 @@ SceneRenderTexture::SceneRenderTexture(Scene* targetScene, Camera* targetCamera,
         Logger::log("SceneRenderTexture: no textures for a size of %d x %d\n", renderWidth,
                     renderHeight);
     } else if (Renderer* renderer = services->getRenderer()) {
-        renderer->createRenderTextures(&targetTexture, &depthTexture, renderWidth, renderHeight,
-                                       false);
-        renderer->createRenderTextures(&filterColorBufferTexture, &filterZBufferTexture,
-                                       renderWidth, renderHeight, true);
+        // Asked once for the four textures, so a size past the renderer's is one log line.
+        if (Renderer::acceptsTextureSize(renderWidth, renderHeight, renderer->maxTextureSize)) {
+            renderer->createRenderTextures(&targetTexture, &depthTexture, renderWidth, renderHeight,
+                                           false);
+            renderer->createRenderTextures(&filterColorBufferTexture, &filterZBufferTexture,
+                                           renderWidth, renderHeight, true);
+        }
     } else {
         Logger::log("SceneRenderTexture: no renderer to make its textures\n");
     }

@@ -18,8 +18,9 @@ class SceneRenderTexture {
 public:
     // Has the hub's renderer make the target colour and depth textures (renderWidth by
     // renderHeight, 8-bit) and the filter's colour and depth buffers (the same size, floating
-    // point), then registers with the scene manager. A side of 0 or less makes no textures
-    // (logged), so the render texture draws nothing. The scene and camera are borrowed;
+    // point), then registers with the scene manager. A side of 0 or less, or one past the
+    // renderer's maxTextureSize, makes no textures (one line logged), so the render texture
+    // draws nothing. The scene and camera are borrowed;
     // deleting either takes it out of the render texture, which then draws nothing.
     SceneRenderTexture(Scene* targetScene, Camera* targetCamera, int renderWidth, int renderHeight);
     // Unregisters, then has the renderer destroy the target, depth, filter colour and filter

@@ -8,15 +8,6 @@
 
 namespace Zivuvuri {
 
-namespace {
-
-// Faces per step times the steps, as the builders count them (0 for 0 or fewer steps).
-long long facesOf(long long perStep, long long steps) {
-    return perStep > 0 && steps > 0 ? perStep * steps : 0;
-}
-
-} // namespace
-
 // The plain conversion of a value outside int (or of NaN) is undefined, and GCC makes INT_MIN
 // of it without a word.
 int ScenePrimitive::countOf(Number value) {
@@ -31,18 +22,18 @@ ScenePrimitive::ScenePrimitive(int type, Number value1, Number value2, Number va
     : SceneMesh(Mesh::MESH_QUADS) {
     const int count3 = countOf(value3);
     long long faces = 0;
+    // Asked here as well as in the builder, so that a refused kind keeps its empty box and
+    // logs the primitive's own line, once.
     switch (type) {
-    case TYPE_SPHERE:
-        faces = facesOf(2 * (static_cast<long long>(countOf(value2)) - 1), count3);
-        break;
-    case TYPE_CYLINDER: faces = facesOf(4, count3); break;
-    case TYPE_CONE: faces = facesOf(2, count3); break;
-    case TYPE_TORUS: faces = facesOf(2 * static_cast<long long>(count3), countOf(value4)); break;
+    case TYPE_SPHERE: faces = Mesh::sphereFaces(countOf(value2), count3); break;
+    case TYPE_CYLINDER: faces = Mesh::cylinderFaces(count3); break;
+    case TYPE_CONE: faces = Mesh::coneFaces(count3); break;
+    case TYPE_TORUS: faces = Mesh::torusFaces(count3, countOf(value4)); break;
     default: break;
     }
-    if (faces > MaxFaces) {
+    if (faces > Mesh::MaxPrimitiveFaces) {
         Logger::log("Error: primitive of type %d refused: %lld faces, %lld at most\n", type, faces,
-                    MaxFaces);
+                    Mesh::MaxPrimitiveFaces);
         return;
     }
 

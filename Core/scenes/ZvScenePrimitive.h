@@ -20,11 +20,6 @@ public:
         TYPE_VPLANE = 5,
         TYPE_TORUS = 6
     };
-    // Primitives of more faces than this are refused: a face costs about 800 bytes of mesh,
-    // so a script's stray count would otherwise allocate until the machine gives out. The
-    // limit holds one primitive to some 200 MB (a sphere of 257 rings by 512 segments).
-    static constexpr long long MaxFaces = 262144;
-
     // A new empty quad mesh, then the kind's builder with these values:
     //   box: sizes along x, y, z (value1, value2, value3);      bBox (v1, v2, v3)
     //   plane in x-z: sizes along x, z (value1, value2);         bBox (v1, 0, v2)
@@ -34,8 +29,8 @@ public:
     //   torus: radius, tube radius, rings, tube segments (value1, 2, 3, 4); bBox (2 v1, v2, 2 v1)
     // Counts are the values truncated toward zero, held to int's range (not a number: 0).
     // value5 is used by no kind. Any other type, and a kind that would have more than
-    // MaxFaces faces (logged), leaves the mesh empty with bBox (0, 0, 0). bBoxRadius stays
-    // 0 whatever is built, so primitives are never culled.
+    // Mesh::MaxPrimitiveFaces faces (logged), leaves the mesh empty with bBox (0, 0, 0).
+    // bBoxRadius stays 0 whatever is built, so primitives are never culled.
     ScenePrimitive(int type, Number value1 = 1, Number value2 = 1, Number value3 = 1,
                    Number value4 = 0, Number value5 = 0);
     ~ScenePrimitive() override;

@@ -18,10 +18,10 @@ public:
     // value sizes the image but draws nothing.
     enum { LABEL_AA_GREY = 0, LABEL_AA_MONO = 1 };
 
-    // Pixel sizes outside 1..MaxSize, and images wider or taller than MaxDimension, are
-    // refused: the label is left empty (0 x 0, no pixels) and one line is logged.
+    // Pixel sizes outside 1..MaxSize, and images wider or taller than an image may be
+    // (Image::MaxDimension), are refused: the label is left empty (0 x 0, no pixels) and one
+    // line is logged.
     static constexpr int MaxSize = 1024;
-    static constexpr unsigned int MaxDimension = 16384;
 
     // `font` is borrowed and may be null. An empty RGBA image with these settings, then
     // setText(text).

@@ -2,6 +2,7 @@
 #include "screens/ZvScreenCurve.h"
 
 #include "foundation/ZvBezierCurve.h"
+#include "foundation/ZvLogger.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
 
@@ -11,7 +12,10 @@ ScreenCurve::ScreenCurve(BezierCurve* curve, int numVertices)
     : ScreenShape(SHAPE_TYPE_POLYGON, 0, 0, 0, 0), curve(curve), numVertices(numVertices) {
     mesh->setMeshType(Mesh::MESH_TRIANGLE_FAN);
     Polygon* poly = new Polygon();
-    if (curve && numVertices > 0) {
+    if (numVertices > MaxVertices) {
+        Logger::log("Error: a curve of %d vertices refused, %d at most\n", numVertices,
+                    MaxVertices);
+    } else if (curve && numVertices > 0) {
         // The step is subtracted each time, as the samples have always been placed.
         const Number step = 1.0 / numVertices;
         Number t = 1;

@@ -216,7 +216,7 @@ std::vector<DamagedCase> damagedCases() {
         {"badImageDataCrc", zvtest::flipByte(png, idat + 8 + idatLength + 3), jump},
         {"badDeflateStream", badDeflate, jump},
         {"hugeDimensions", withHeader(png, 60000, 60000), jump},
-        {"oneColumnTooWide", withHeader(png, Image::MaxPNGDimension + 1, 1), jump},
+        {"oneColumnTooWide", withHeader(png, Image::MaxDimension + 1, 1), jump},
         {"impossibleBitDepth", withHeader(png, 16, 16, 3), jump},
         // Known chunks that libpng reads whole: their claimed length must not be allocated.
         {"textChunkClaimingTwoGigabytes",
