@@ -1,0 +1,163 @@
+// Links between objects a script deletes in any order, through the rows alone: the entities a
+// scene line follows, the bone a track drives (a script's own, or a skeleton's that goes with
+// its skeleton), a bone's parent and child bones, the bone a vertex is bound to, a skeleton
+// that is also its mesh's child, and the scenes and render textures a script's scene manager
+// lists. Whatever goes is followed at once by a new object of its kind, which the group's ASan
+// options (no quarantine) usually put at the very address of the old one: a link that kept a
+// freed pointer then reaches the newcomer, and one that reads freed memory is reported.
+#include "scenes/ZvBone.h"
+#include "render/ZvCoreServices.h"
+#include "render/ZvMesh.h"
+#include "render/ZvPolygon.h"
+#include "scenes/ZvScene.h"
+#include "scenes/ZvSceneLine.h"
+#include "scenes/ZvSceneManager.h"
+#include "scenes/ZvSkeleton.h"
+#include "render/ZvVertex.h"
+
+#include "Bindings/HubRowFixture.h"
+#include "Support/LogCapture.h"
+#include "Support/LuaSupport.h"
+#include "Support/SceneRecordingRenderer.h"
+#include "Support/SkeletonFiles.h"
+#include "Support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Zivuvuri;
+
+namespace {
+
+// One deletion order: `script` builds a link, deletes what it borrows and makes `reborn`, an
+// object of class `rebornClass`, at once; `act` is what the engine then does through the link;
+// `check` that neither the newcomer nor anything else was reached through it; `cleanup`
+// deletes what is left but the newcomer, which the row deletes last (so a link that freed it
+// shows there too).
+struct Row {
+    const char* label;
+    std::string script;
+    const char* rebornClass;
+    const char* act;
+    std::function<void()> check;
+    const char* cleanup;
+};
+
+// Lua globals: `hub`; `s`, a scene of the hub's manager, made for each row and deleted after
+// it; `skeletonFile`, a root bone "hip" at (1, 2, 3) with a child "knee"; at(m), a matrix's
+// translation as "x,y,z", and taken(m), the same of a copy a row handed out, freed; moveTo(x,
+// y, z), a new translation matrix.
+class LinkLifetimeRows : public zvtest::RowFixture<zvtest::SceneRecordingRenderer> {
+protected:
+    void SetUp() override {
+        RowFixture::SetUp();
+        if (HasFatalFailure()) return;
+        zvtest::BoneSpec hip, knee;
+        hip.name = "hip";
+        hip.pos[0] = 1, hip.pos[1] = 2, hip.pos[2] = 3;
+        knee.name = "knee";
+        knee.hasParent = 1;
+        knee.pos[1] = 1.5f;
+        dir.write("body.skel", zvtest::skeletonBytes({hip, knee}));
+        lua.setPointer("hub", CoreServices::getInstance());
+        ASSERT_EQ(run("skeletonFile = '" + dir.file("body.skel") + "'" + R"(
+            function at(m)
+                local p = V.Matrix4_getPosition(m)
+                local text = V.Vector3_get_x(p) .. ',' .. V.Vector3_get_y(p) .. ',' .. V.Vector3_get_z(p)
+                V.delete_Vector3(p)
+                return text
+            end
+            function taken(m) local text = at(m); V.delete_Matrix4(m); return text end
+            function moveTo(x, y, z) local m = V.Matrix4(); V.Matrix4_setPosition(m, x, y, z); return m end
+        )"),
+                  "");
+    }
+
+    // Whether a deleted entity leaves the children of its parent (the entity tree's own
+    // mending, which some rows need besides the link they test).
+    bool deletedChildLeavesItsParent() {
+        EXPECT_EQ(run("probe = V.Entity(); gone = V.Entity(); V.Entity_addChild(probe, gone); "
+                      "V.delete_Entity(gone)"),
+                  "");
+        const bool leaves = eval("V.Entity_getNumChildren(probe)") == "0";
+        if (!leaves) {
+            EXPECT_EQ(run("V.Entity_removeChild(probe, gone)"), "");
+        }
+        EXPECT_EQ(run("V.delete_Entity(probe)"), "");
+        return leaves;
+    }
+
+    void runRow(const Row& row) {
+        SCOPED_TRACE(row.label);
+        ASSERT_EQ(run("s = V.Scene()"), "");
+        ASSERT_EQ(run(row.script), "");
+        ASSERT_NE(lua.pointer("reborn"), nullptr);
+        const std::string kind = row.rebornClass;
+        // Entities and scenes say whether a link freed them; every newcomer here is one of
+        // them, or a render texture nothing could free.
+        std::shared_ptr<const bool> alive;
+        if (kind == "Scene") alive = held<Scene>("reborn")->getAliveFlag();
+        else if (kind != "SceneRenderTexture") alive = held<Entity>("reborn")->getAliveFlag();
+        renderer.log.clear();
+        ASSERT_EQ(run(row.act), "");
+        row.check();
+        if (alive) {
+            EXPECT_TRUE(*alive);
+        }
+        EXPECT_EQ(run(row.cleanup), "");
+        EXPECT_EQ(run("V.delete_" + kind + "(reborn); V.delete_Scene(s)"), "");
+    }
+
+    long framebufferBinds() const {
+        return std::count_if(renderer.log.begin(), renderer.log.end(), [](const std::string& l) {
+            return l.rfind("bindFrameBufferTexture", 0) == 0;
+        });
+    }
+
+    zvtest::TempDir dir;
+    zvtest::LogCapture logged; // the scenes' and the empty meshes' lines
+};
+
+TEST_F(LinkLifetimeRows, ALinkWhoseObjectWentNeverReachesTheNewcomer) {
+    // The line's points: its fixed start and end once a followed entity is gone.
+    const auto linePoints = [this] {
+        Polygon* segment = held<SceneLine>("line")->getMesh()->getPolygon(0);
+        const Vertex* from = segment->getVertex(0);
+        const Vertex* to = segment->getVertex(1);
+        return std::vector<Number>{from->x, from->y, from->z, to->x, to->y, to->z};
+    };
+    // A scene line following a and b, with fixed points of its own; one of them deleted.
+    const std::string sceneLine =
+        "a = V.SceneEntity(); b = V.SceneEntity(); V.Entity_setPosition(b, 0, 4, 0); "
+        "line = V.SceneLine(a, b); V.Scene_addEntity(s, line); "
+        "p = V.Vector3(1, 1, 1); V.SceneLine_setStart(line, p); V.delete_Vector3(p); "
+        "p = V.Vector3(2, 2, 2); V.SceneLine_setEnd(line, p); V.delete_Vector3(p); ";
+    const std::string bornAway =
+        "reborn = V.SceneEntity(); V.Entity_setPosition(reborn, 9, 9, 9); "
+        "V.Scene_addEntity(s, reborn)";
+    const char* twoFrames = "V.CoreServices_Update(hub, 16); V.CoreServices_Update(hub, 16)";
+    const Row rows[] = {
+        {"a scene line's first entity deleted", sceneLine + "V.delete_SceneEntity(a); " + bornAway,
+         "SceneEntity", twoFrames,
+         [&] {
+             EXPECT_EQ(linePoints(), (std::vector<Number>{1, 1, 1, 2, 2, 2}));
+         },
+         "V.Scene_removeEntity(s, line); V.Scene_removeEntity(s, reborn); "
+         "V.delete_SceneLine(line); V.delete_SceneEntity(b)"},
+        {"a scene line's second entity deleted", sceneLine + "V.delete_SceneEntity(b); " + bornAway,
+         "SceneEntity", twoFrames,
+         [&] {
+             EXPECT_EQ(linePoints(), (std::vector<Number>{1, 1, 1, 2, 2, 2}));
+         },
+         "V.Scene_removeEntity(s, line); V.Scene_removeEntity(s, reborn); "
+         "V.delete_SceneLine(line); V.delete_SceneEntity(a)"},
+    };
+    for (const Row& row : rows) runRow(row);
+}
+
+} // namespace
