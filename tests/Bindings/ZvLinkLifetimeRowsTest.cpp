@@ -131,6 +131,12 @@ TEST_F(LinkLifetimeRows, ALinkWhoseObjectWentNeverReachesTheNewcomer) {
         const Vertex* to = segment->getVertex(1);
         return std::vector<Number>{from->x, from->y, from->z, to->x, to->y, to->z};
     };
+    // A bone's matrix as it was made, element for element.
+    const auto asMade = [](const Bone* bone, const Matrix4& made) {
+        EXPECT_EQ(std::vector<Number>(bone->boneMatrix.m, bone->boneMatrix.m + 16),
+                  std::vector<Number>(made.m, made.m + 16))
+            << bone->getName().c_str();
+    };
     // A scene line following a and b, with fixed points of its own; one of them deleted.
     const std::string sceneLine =
         "a = V.SceneEntity(); b = V.SceneEntity(); V.Entity_setPosition(b, 0, 4, 0); "
@@ -141,6 +147,10 @@ TEST_F(LinkLifetimeRows, ALinkWhoseObjectWentNeverReachesTheNewcomer) {
         "reborn = V.SceneEntity(); V.Entity_setPosition(reborn, 9, 9, 9); "
         "V.Scene_addEntity(s, reborn)";
     const char* twoFrames = "V.CoreServices_Update(hub, 16); V.CoreServices_Update(hub, 16)";
+    // The track's rotation, half a turn about z.
+    const std::string turning =
+        "q = V.BoneTrack_get_boneQuat(track); V.Quaternion_set_w(q, 0); "
+        "V.Quaternion_set_z(q, 1); ";
     const Row rows[] = {
         {"a scene line's first entity deleted", sceneLine + "V.delete_SceneEntity(a); " + bornAway,
          "SceneEntity", twoFrames,
@@ -156,6 +166,46 @@ TEST_F(LinkLifetimeRows, ALinkWhoseObjectWentNeverReachesTheNewcomer) {
          },
          "V.Scene_removeEntity(s, line); V.Scene_removeEntity(s, reborn); "
          "V.delete_SceneLine(line); V.delete_SceneEntity(a)"},
+        {"a bone track's own bone deleted",
+         "bone = V.Bone('b'); track = V.BoneTrack(bone, 1); " + turning +
+             "V.delete_Bone(bone); reborn = V.Bone('r'); m = moveTo(4, 5, 6); "
+             "V.Bone_setBaseMatrix(reborn, m); V.delete_Matrix4(m)",
+         "Bone", "V.BoneTrack_Update(track)", [&] { asMade(held<Bone>("reborn"), Matrix4()); },
+         "V.delete_BoneTrack(track)"},
+        {"a playing animation's bone, deleted with its skeleton",
+         "sk = V.Skeleton(skeletonFile); anim = V.SkeletonAnimation('a', 1); "
+         "track = V.BoneTrack(V.Skeleton_getBone(sk, 0), 1); "
+         "V.SkeletonAnimation_addBoneTrack(anim, track); " +
+             turning +
+             "V.SkeletonAnimation_Play(anim, false); "
+             "V.delete_Skeleton(sk); reborn = V.Skeleton(skeletonFile)",
+         "Skeleton", "V.CoreServices_Update(hub, 16); V.SkeletonAnimation_Update(anim)",
+         [&] {
+             const auto* reborn = held<Skeleton>("reborn");
+             for (int i = 0; i < reborn->getNumBones(); i++)
+                 asMade(reborn->getBone(i), reborn->getBone(i)->getBaseMatrix());
+         },
+         "V.delete_SkeletonAnimation(anim)"},
+        {"a bone's parent bone deleted",
+         "parent = V.Bone('p'); child = V.Bone('c'); V.Bone_setParentBone(child, parent); "
+         "V.delete_Bone(parent); reborn = V.Bone('r'); m = moveTo(7, 0, 0); "
+         "V.Bone_setBoneMatrix(reborn, m); V.Bone_setBaseMatrix(reborn, m); V.delete_Matrix4(m)",
+         "Bone", "",
+         [&] {
+             EXPECT_EQ(eval("V.Bone_getParentBone(child) == nil"), "true");
+             EXPECT_EQ(eval("taken(V.Bone_getFinalMatrix(child))"), "0,0,0");
+             EXPECT_EQ(eval("taken(V.Bone_getFullBaseMatrix(child))"), "0,0,0");
+         },
+         "V.delete_Bone(child)"},
+        {"a bone's child bone deleted",
+         "parent = V.Bone('p'); child = V.Bone('c'); V.Bone_addChildBone(parent, child); "
+         "V.delete_Bone(child); reborn = V.Bone('r')",
+         "Bone", "",
+         [&] {
+             EXPECT_EQ(eval("V.Bone_getNumChildBones(parent)"), "0");
+             EXPECT_EQ(eval("V.Bone_getChildBone(parent, 0) == nil"), "true");
+         },
+         "V.delete_Bone(parent)"},
     };
     for (const Row& row : rows) runRow(row);
 }
