@@ -206,6 +206,25 @@ TEST_F(LinkLifetimeRows, ALinkWhoseObjectWentNeverReachesTheNewcomer) {
              EXPECT_EQ(eval("V.Bone_getChildBone(parent, 0) == nil"), "true");
          },
          "V.delete_Bone(parent)"},
+        // The vertex was bound to the first skeleton's bone; its mesh then left the scene mesh,
+        // and came back once the scene mesh had a skeleton that never bound it. Its bone went
+        // with the first skeleton: the vertex goes to the origin, as one without a usable
+        // assignment does.
+        {"a vertex's bone, deleted with a skeleton its mesh was no longer under",
+         "m = V.Mesh(1); poly = V.Polygon(); v = V.Polygon_addVertex(poly, 0, 0, 0); "
+         "V.Vertex_addBoneAssignment(v, 0, 1); V.Mesh_addPolygon(m, poly); "
+         "sm = V.SceneMesh('none'); old = V.SceneMesh_getMesh(sm); V.SceneMesh_setMesh(sm, m); "
+         "V.delete_Mesh(old); sk = V.Skeleton(skeletonFile); V.SceneMesh_setSkeleton(sm, sk); "
+         "other = V.Mesh(1); V.SceneMesh_setMesh(sm, other); "
+         "V.delete_Skeleton(sk); reborn = V.Skeleton(skeletonFile); "
+         "V.SceneMesh_setSkeleton(sm, reborn); V.SceneMesh_setMesh(sm, m)",
+         "Skeleton", "V.SceneMesh_renderMeshLocally(sm)",
+         [&] {
+             const auto* v = static_cast<Vertex*>(lua.pointer("v"));
+             EXPECT_EQ(std::vector<Number>({v->x, v->y, v->z}), std::vector<Number>({0, 0, 0}));
+             EXPECT_EQ(v->boneAssignments[0]->bone.get(), nullptr);
+         },
+         "V.delete_SceneMesh(sm); V.delete_Mesh(other)"},
     };
     for (const Row& row : rows) runRow(row);
 }
