@@ -225,6 +225,26 @@ TEST_F(LinkLifetimeRows, ALinkWhoseObjectWentNeverReachesTheNewcomer) {
              EXPECT_EQ(v->boneAssignments[0]->bone.get(), nullptr);
          },
          "V.delete_SceneMesh(sm); V.delete_Mesh(other)"},
+        {"a script's scene manager's scene deleted, then the manager's pass",
+         "sm = V.SceneManager(); o = V.Scene(); V.SceneManager_addScene(sm, o); "
+         "V.delete_Scene(o); reborn = V.Scene()",
+         "Scene", "V.SceneManager_Update(sm)",
+         [&] { EXPECT_TRUE(held<SceneManager>("sm")->getScenes().empty()); },
+         "V.delete_SceneManager(sm)"},
+        {"a script's scene manager's scene deleted, then the manager",
+         "sm = V.SceneManager(); o = V.Scene(); V.SceneManager_addScene(sm, o); "
+         "V.delete_Scene(o); reborn = V.Scene()",
+         "Scene", "V.delete_SceneManager(sm)", [] {}, ""},
+        {"a script's scene manager's render texture deleted",
+         "sm = V.SceneManager(); cam = V.Scene_getDefaultCamera(s); "
+         "rt = V.SceneRenderTexture(s, cam, 8, 8); V.SceneManager_registerRenderTexture(sm, rt); "
+         "V.delete_SceneRenderTexture(rt); reborn = V.SceneRenderTexture(s, cam, 8, 8)",
+         "SceneRenderTexture", "V.SceneManager_UpdateVirtual(sm)",
+         [&] {
+             EXPECT_TRUE(held<SceneManager>("sm")->getRenderTextures().empty());
+             EXPECT_EQ(framebufferBinds(), 0);
+         },
+         "V.delete_SceneManager(sm)"},
     };
     for (const Row& row : rows) runRow(row);
 }
