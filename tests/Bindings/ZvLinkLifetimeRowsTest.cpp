@@ -249,4 +249,21 @@ TEST_F(LinkLifetimeRows, ALinkWhoseObjectWentNeverReachesTheNewcomer) {
     for (const Row& row : rows) runRow(row);
 }
 
+// A skeleton bound to a mesh and made its child: deleted, it unbinds the mesh and leaves its
+// children, so the next frame updates nothing freed. The second half is the entity tree's.
+TEST_F(LinkLifetimeRows, ASkinnedMeshsSkeletonDeletedWhileItsChildLeavesBoth) {
+    if (!deletedChildLeavesItsParent())
+        GTEST_SKIP() << "needs a deleted entity to leave its parent's children";
+    runRow({"the skeleton deleted",
+            "sm = V.SceneMesh('none'); sk = V.Skeleton(skeletonFile); "
+            "V.SceneMesh_setSkeleton(sm, sk); V.Entity_addChild(sm, sk); "
+            "V.Scene_addEntity(s, sm); V.delete_Skeleton(sk); reborn = V.Skeleton(skeletonFile)",
+            "Skeleton", "V.CoreServices_Update(hub, 16)",
+            [&] {
+                EXPECT_EQ(eval("V.Entity_getNumChildren(sm)"), "0");
+                EXPECT_EQ(eval("V.SceneMesh_getSkeleton(sm) == nil"), "true");
+            },
+            "V.Scene_removeEntity(s, sm); V.delete_SceneMesh(sm)"});
+}
+
 } // namespace
