@@ -249,6 +249,18 @@ TEST_F(LinkLifetimeRows, ALinkWhoseObjectWentNeverReachesTheNewcomer) {
     for (const Row& row : rows) runRow(row);
 }
 
+// A script's manager handed nothing lists nothing, and both its passes run over the rest.
+TEST_F(LinkLifetimeRows, ASceneManagerGivenNothingListsNothing) {
+    ASSERT_EQ(run("s = V.Scene(); sm = V.SceneManager(); V.SceneManager_addScene(sm, none); "
+                  "V.SceneManager_addScene(sm, s); V.SceneManager_registerRenderTexture(sm, none); "
+                  "V.SceneManager_Update(sm); V.SceneManager_UpdateVirtual(sm)"),
+              "");
+    EXPECT_EQ(held<SceneManager>("sm")->getScenes(), std::vector<Scene*>{held<Scene>("s")});
+    EXPECT_TRUE(held<SceneManager>("sm")->getRenderTextures().empty());
+    EXPECT_EQ(
+        run("V.SceneManager_removeScene(sm, s); V.delete_SceneManager(sm); V.delete_Scene(s)"), "");
+}
+
 // A skeleton bound to a mesh and made its child: deleted, it unbinds the mesh and leaves its
 // children, so the next frame updates nothing freed. The second half is the entity tree's.
 TEST_F(LinkLifetimeRows, ASkinnedMeshsSkeletonDeletedWhileItsChildLeavesBoth) {
