@@ -6,15 +6,20 @@ using Zivuvuri::Entity;
 SceneEcho::SceneEcho(Entity* entity) : entity(entity) { bBox = Zivuvuri::Vector3(1, 1, 1); }
 
 void SceneEcho::transformAndRender() {
-    Entity* parent = entity->getParentEntity();
-    if (parent) parent->removeChild(entity);
-    addChild(entity);
+    Entity* echoed = entity.get();
+    if (!echoed) {
+        Entity::transformAndRender();
+        return;
+    }
+    Entity* parent = echoed->getParentEntity();
+    if (parent) parent->removeChild(echoed);
+    addChild(echoed);
     Entity::transformAndRender();
-    removeChild(entity);
+    removeChild(echoed);
     if (parent) {
-        parent->addChild(entity);
+        parent->addChild(echoed);
     } else {
         // Removing a child keeps its parent link: without this the echo would stay its parent.
-        entity->setParentEntity(nullptr);
+        echoed->setParentEntity(nullptr);
     }
 }

@@ -1,22 +1,25 @@
 // SceneEcho: a scene entity that draws another entity a second time under its own transform,
 // for mirrors and copies in 3D rooms. The echoed entity stays where it is (its parent draws it
-// as before) and is borrowed: the echo must not outlive it.
+// as before) and is borrowed, and watched: once it is deleted the echo has none.
 #pragma once
 
 #include "scenes/ZvSceneEntity.h"
+#include "foundation/ZvWatched.h"
 
 class SceneEcho : public Zivuvuri::SceneEntity {
 public:
-    // The bounding box is (1, 1, 1).
+    // The bounding box is (1, 1, 1). The entity may be null.
     explicit SceneEcho(Zivuvuri::Entity* entity);
 
-    Zivuvuri::Entity* getEntity() const { return entity; }
+    // Null when none was given and once it is deleted.
+    Zivuvuri::Entity* getEntity() const { return entity.get(); }
 
     // The echoed entity leaves its parent for the time of the echo's own render pass, is drawn
     // as the echo's child under the echo's transform, and goes back to its parent as its last
-    // child. An entity without a parent has none again afterwards.
+    // child. An entity without a parent has none again afterwards. Without an entity only the
+    // echo's own pass runs.
     void transformAndRender() override;
 
 private:
-    Zivuvuri::Entity* entity; // borrowed
+    Zivuvuri::Watched<Zivuvuri::Entity> entity; // borrowed
 };

@@ -1,13 +1,14 @@
 // Vertex, one corner of a mesh face (a position with its rest pose, normal, tangent, colour,
 // texture coordinate and bone weights), and BoneAssignment, one bone weight of a vertex.
 // A vertex owns its bone assignments; it never points at its polygon or mesh, and it never
-// reads or fills the `bone` pointer of an assignment (the skeleton code does).
+// reads or fills the `bone` link of an assignment (the skeleton code does).
 #pragma once
 
 #include "foundation/ZvColor.h"
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvVector2.h"
 #include "foundation/ZvVector3.h"
+#include "foundation/ZvWatched.h"
 
 #include <vector>
 
@@ -20,7 +21,9 @@ class BoneAssignment {
 public:
     unsigned int boneID = 0; // the bone's index in the skeleton
     Number weight = 0;       // 0 to 1
-    Bone* bone = nullptr;    // borrowed; null until a skeleton binds it
+    // Borrowed: null until a skeleton binds it, and once that bone is deleted (a mesh may
+    // outlive the skeleton that bound it, under a scene mesh that never bound it again).
+    Watched<Bone> bone;
 };
 
 // The base Vector3 is the current position.

@@ -24,41 +24,47 @@ Bone::~Bone() {
 }
 
 void Bone::setParentBone(Bone* bone) {
-    for (const Bone* link = bone; link; link = link->parentBone) {
+    for (const Bone* link = bone; link; link = link->parentBone.get()) {
         if (link == this) {
             Logger::log("Bone %s cannot take %s as its parent: its parents would lead back to it\n",
                         name.c_str(), bone->name.c_str());
             return;
         }
     }
-    parentBone = bone;
+    parentBone = Watched<Bone>(bone);
 }
 
 Bone* Bone::getChildBone(unsigned int index) const {
-    if (childBones.empty()) return nullptr;
-    return index < childBones.size() ? childBones[index] : childBones.back();
+    const size_t count = childBones.size();
+    if (count == 0) return nullptr;
+    return childBones[index < count ? index : count - 1];
 }
 
 Matrix4 Bone::getBoneMatrix() const {
-    return parentBone ? boneMatrix * parentBone->getBoneMatrix() : boneMatrix;
+    const Bone* parent = parentBone.get();
+    return parent ? boneMatrix * parent->getBoneMatrix() : boneMatrix;
 }
 
 Matrix4 Bone::getFinalMatrix() const {
     // The bone's own transform first, then its parent's final matrix, so a point goes up the
     // chain to the root.
-    return parentBone ? boneMatrix * parentBone->getFinalMatrix() : boneMatrix;
+    const Bone* parent = parentBone.get();
+    return parent ? boneMatrix * parent->getFinalMatrix() : boneMatrix;
 }
 
 Matrix4 Bone::getFullBaseMatrix() const {
-    return parentBone ? baseMatrix * parentBone->getFullBaseMatrix() : baseMatrix;
+    const Bone* parent = parentBone.get();
+    return parent ? baseMatrix * parent->getFullBaseMatrix() : baseMatrix;
 }
 
 Matrix4 Bone::getFullRestMatrix() const {
-    return parentBone ? restMatrix * parentBone->getFullRestMatrix() : restMatrix;
+    const Bone* parent = parentBone.get();
+    return parent ? restMatrix * parent->getFullRestMatrix() : restMatrix;
 }
 
 Matrix4 Bone::getParentRestMatrix() const {
-    return parentBone ? parentBone->getFullRestMatrix() : Matrix4();
+    const Bone* parent = parentBone.get();
+    return parent ? parent->getFullRestMatrix() : Matrix4();
 }
 
 void Bone::Render() {

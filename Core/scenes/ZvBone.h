@@ -2,7 +2,7 @@
 // bone matrix (the current local pose), its rest matrix, its base matrix (the pose of the
 // skeleton file) and its parent bone, whose matrices it is concatenated with. It draws itself
 // as a small box. Owns its debug box and the name labels it makes (child entities); borrows its
-// parent and child bones.
+// parent and child bones, watching them: a bone deleted first is no parent or child any more.
 #pragma once
 
 #include "foundation/ZvColor.h"
@@ -10,6 +10,7 @@
 #include "foundation/ZvMatrix4.h"
 #include "scenes/ZvSceneEntity.h"
 #include "foundation/ZvString.h"
+#include "foundation/ZvWatched.h"
 
 #include <vector>
 
@@ -29,10 +30,12 @@ public:
 
     // The parent link only: no child list and no entity tree is touched. Null makes a root.
     // A parent whose chain of parents holds this bone (itself included) would make the
-    // combined matrices recurse without end: it is refused, logged, and the link kept.
+    // combined matrices recurse without end: it is refused, logged, and the link kept. A
+    // parent deleted first leaves the bone a root.
     void setParentBone(Bone* bone);
-    Bone* getParentBone() const { return parentBone; }
-    // Appends to the child list only.
+    Bone* getParentBone() const { return parentBone.get(); }
+    // Appends to the child list only (null is not listed). A child deleted first leaves the
+    // list, so the indices below count the children still alive.
     void addChildBone(Bone* bone) { childBones.push_back(bone); }
     unsigned int getNumChildBones() const { return static_cast<unsigned int>(childBones.size()); }
     // The child at `index`, the last child when `index` is past the end, null without children.
@@ -72,8 +75,8 @@ public:
 
 protected:
     String name;
-    Bone* parentBone = nullptr;      // borrowed; null for a root
-    std::vector<Bone*> childBones;   // borrowed, in the order they were added
+    Watched<Bone> parentBone;        // borrowed; null for a root
+    WatchedList<Bone> childBones;    // borrowed, in the order they were added
     Mesh* debugMesh;                 // owned: the box Render draws
     std::vector<SceneLabel*> labels; // owned; also child entities
 };

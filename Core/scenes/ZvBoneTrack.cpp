@@ -73,17 +73,18 @@ void BoneTrack::setSpeed(Number speed) {
 }
 
 void BoneTrack::Update() {
-    if (!targetBone) return;
+    Bone* bone = targetBone.get();
+    if (!bone) return;
     const Matrix4 rotation = boneQuat.createMatrix();
-    const Matrix4& base = targetBone->baseMatrix;
+    const Matrix4& base = bone->baseMatrix;
     Matrix4 translation;
     translation.m[12] = curves[LocX] ? LocXVec.y : base.m[12];
     translation.m[13] = curves[LocY] ? LocYVec.y : base.m[13];
     translation.m[14] = curves[LocZ] ? LocZVec.y : base.m[14];
     // Rotation first, then translation; the scale curves do not enter the pose.
     const Matrix4 pose = rotation * translation;
-    targetBone->setBoneMatrix(pose);
-    targetBone->setTransformByMatrixPure(pose);
+    bone->setBoneMatrix(pose);
+    bone->setTransformByMatrixPure(pose);
 }
 
 SkeletonAnimation::SkeletonAnimation(const String& name, Number duration)

@@ -2,13 +2,15 @@
 // Bezier curves (location, scale and rotation keys of an animation file) through tweens and
 // writes the bone's matrix from the tweened values every frame; an animation is a named list
 // of tracks played, stopped and updated together. A track owns its curves and the tweens it
-// makes and borrows its bone; an animation owns its tracks.
+// makes and borrows its bone, watching it (a bone deleted first, with its skeleton or on its
+// own, leaves the track writing nothing); an animation owns its tracks.
 #pragma once
 
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvQuaternion.h"
 #include "foundation/ZvString.h"
 #include "foundation/ZvVector3.h"
+#include "foundation/ZvWatched.h"
 
 #include <vector>
 
@@ -36,7 +38,8 @@ public:
         CurveSlots = 10
     };
 
-    // No curves, not played, no tweens. The bone may be null: the track then writes nothing.
+    // No curves, not played, no tweens. The bone may be null, and may be deleted before the
+    // track: the track then writes nothing.
     BoneTrack(Bone* bone, Number duration);
     // Deletes its tweens first (they leave the tween manager and stop writing into the
     // track), then its curves.
@@ -62,13 +65,14 @@ public:
     // The tweens' speed (their time is the track's duration divided by it); nothing before
     // the first Play.
     void setSpeed(Number speed);
-    // With a bone: its matrix becomes the rotation of boneQuat, then a translation by the
-    // location curves' values (the base matrix's translation on axes without a curve); the
-    // scale values are not used. The matrix is the bone's matrix and its entity transform.
+    // With a bone still alive: its matrix becomes the rotation of boneQuat, then a translation
+    // by the location curves' values (the base matrix's translation on axes without a curve);
+    // the scale values are not used. The matrix is the bone's matrix and its entity transform.
     void Update();
 
     bool isPlayed() const { return played; }
-    Bone* getBone() const { return targetBone; }
+    // Null without a bone and once it is deleted.
+    Bone* getBone() const { return targetBone.get(); }
 
     // Tween targets: each path tween writes its curve's point, whose y is the value.
     Vector3 LocXVec, LocYVec, LocZVec;
@@ -78,7 +82,7 @@ public:
     Vector3 QuatWVec, QuatXVec, QuatYVec, QuatZVec;
 
 protected:
-    Bone* targetBone;                     // borrowed; may be null
+    Watched<Bone> targetBone;             // borrowed; may be null
     Number duration;                      // s
     BezierCurve* curves[CurveSlots] = {}; // owned; null when absent
     bool played = false;

@@ -32,9 +32,11 @@ void SceneLine::makeMesh() {
 void SceneLine::Render() {
     if (!renderer) return;
     Vector3 from = start, to = end;
-    if (firstEntity && secondEntity) {
-        from = firstEntity->getConcatenatedMatrix().getPosition();
-        to = secondEntity->getConcatenatedMatrix().getPosition();
+    SceneEntity* first = firstEntity.get();
+    SceneEntity* second = secondEntity.get();
+    if (first && second) {
+        from = first->getConcatenatedMatrix().getPosition();
+        to = second->getConcatenatedMatrix().getPosition();
     }
     Polygon* segment = mesh->getPolygon(0);
     segment->getVertex(0)->set(from.x, from.y, from.z);

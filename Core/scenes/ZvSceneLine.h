@@ -1,12 +1,14 @@
 // SceneLine: one line segment in a scene, between two fixed points or between the world
 // positions of two entities it follows at every draw. Drawn in world coordinates whatever
 // the entities above it do (ignoreParentMatrix). Owns its two-vertex mesh; borrows the
-// entities, which must outlive it. Draws through Renderer.
+// entities, watching them: once either is deleted the line is drawn between its fixed points.
+// Draws through Renderer.
 #pragma once
 
 #include "foundation/ZvGlobals.h"
 #include "scenes/ZvSceneEntity.h"
 #include "foundation/ZvVector3.h"
+#include "foundation/ZvWatched.h"
 
 namespace Zivuvuri {
 
@@ -28,17 +30,17 @@ public:
     Vector3 getEnd() const { return end; }
     Mesh* getMesh() const { return mesh; }
 
-    // The two points (the entities' world translations when both are set, else start and
-    // end) into the mesh, then untextured: the position, texture-coordinate and normal
-    // arrays pushed and drawn as lines. Nothing without a renderer.
+    // The two points (the entities' world translations while both are set and alive, else
+    // start and end) into the mesh, then untextured: the position, texture-coordinate and
+    // normal arrays pushed and drawn as lines. Nothing without a renderer.
     void Render() override;
 
 protected:
     Mesh* mesh; // owned: type lines, one polygon of two vertices
     Vector3 start;
     Vector3 end;
-    SceneEntity* firstEntity = nullptr;  // borrowed; may be null
-    SceneEntity* secondEntity = nullptr; // borrowed; may be null
+    Watched<SceneEntity> firstEntity;  // borrowed; may be null, and a script may delete it
+    Watched<SceneEntity> secondEntity; // borrowed, likewise
 
 private:
     void makeMesh();

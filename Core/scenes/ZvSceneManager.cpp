@@ -14,8 +14,21 @@ namespace Zivuvuri {
 
 namespace {
 
-template <typename T> void removeAll(std::vector<T*>& list, T* item) {
-    list.erase(std::remove(list.begin(), list.end(), item), list.end());
+// Takes `item` out of the list, and every entry whose object is gone: the Scene destructor
+// asks once its own watchers read it as gone.
+template <typename T> void removeAll(std::vector<Watched<T>>& list, const T* item) {
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [item](const Watched<T>& entry) {
+                                  return entry.lost() || (item && entry.get() == item);
+                              }),
+               list.end());
+}
+
+template <typename T> std::vector<T*> liveOf(const std::vector<Watched<T>>& list) {
+    std::vector<T*> out;
+    for (const Watched<T>& entry : list)
+        if (T* item = entry.get()) out.push_back(item);
+    return out;
 }
 
 } // namespace
@@ -45,6 +58,8 @@ SceneRenderTexture::SceneRenderTexture(Scene* targetScene, Camera* targetCamera,
 }
 
 SceneRenderTexture::~SceneRenderTexture() {
+    // First, so the hub's manager forgets this one with any other already gone.
+    alive.clear();
     CoreServices* services = CoreServices::getInstance();
     services->getSceneManager()->unregisterRenderTexture(this);
     Renderer* renderer = services->getRenderer();
@@ -60,17 +75,20 @@ SceneRenderTexture::~SceneRenderTexture() {
 SceneManager::SceneManager() = default;
 
 SceneManager::~SceneManager() {
-    // Each scene's destructor takes it out of the list, so always delete the first one; a
-    // scene that somehow stays listed is taken out here, so the loop ends either way.
+    // Always the first one still alive: its destructor may take it (or, through the entities
+    // it deletes, others) out of this list, and once gone it reads as gone to every manager
+    // listing it, so none deletes it again.
+    removeAll<Scene>(scenes, nullptr);
     while (!scenes.empty()) {
-        Scene* scene = scenes.front();
-        delete scene;
-        removeAll(scenes, scene);
+        delete scenes.front().get();
+        removeAll<Scene>(scenes, nullptr);
     }
     renderTextures.clear();
 }
 
-void SceneManager::addScene(Scene* scene) { scenes.push_back(scene); }
+void SceneManager::addScene(Scene* scene) {
+    if (scene) scenes.emplace_back(scene);
+}
 
 void SceneManager::removeScene(Scene* scene) {
     Logger::log("Removing scene\n");
@@ -78,20 +96,28 @@ void SceneManager::removeScene(Scene* scene) {
 }
 
 void SceneManager::registerRenderTexture(SceneRenderTexture* renderTexture) {
-    renderTextures.push_back(renderTexture);
+    if (renderTexture) renderTextures.emplace_back(renderTexture);
 }
 
 void SceneManager::unregisterRenderTexture(SceneRenderTexture* renderTexture) {
     removeAll(renderTextures, renderTexture);
 }
 
+std::vector<Scene*> SceneManager::getScenes() const { return liveOf(scenes); }
+
+std::vector<SceneRenderTexture*> SceneManager::getRenderTextures() const {
+    return liveOf(renderTextures);
+}
+
 void SceneManager::Update() {
     Renderer* renderer = CoreServices::getInstance()->getRenderer();
     if (!renderer) return;
-    // By index, reading the size again each time: a scene may register another meanwhile.
+    removeAll<Scene>(scenes, nullptr);
+    // By index, reading the size again each time: a scene may register another meanwhile, or
+    // go.
     for (size_t i = 0; i < scenes.size(); i++) {
-        Scene* scene = scenes[i];
-        if (!scene->isEnabled() || scene->isVirtual()) continue;
+        Scene* scene = scenes[i].get();
+        if (!scene || !scene->isEnabled() || scene->isVirtual()) continue;
         renderer->loadIdentity();
         scene->Update();
         Camera* camera = scene->getActiveCamera();
@@ -106,8 +132,10 @@ void SceneManager::Update() {
 void SceneManager::UpdateVirtual() {
     Renderer* renderer = CoreServices::getInstance()->getRenderer();
     if (!renderer) return;
+    removeAll<SceneRenderTexture>(renderTextures, nullptr);
     for (size_t i = 0; i < renderTextures.size(); i++) {
-        SceneRenderTexture* target = renderTextures[i];
+        SceneRenderTexture* target = renderTextures[i].get();
+        if (!target) continue;
         Texture* texture = target->getTargetTexture();
         Scene* scene = target->getTargetScene();
         Camera* camera = target->getTargetCamera();

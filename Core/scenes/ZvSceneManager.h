@@ -1,7 +1,9 @@
 // SceneManager, the owner of the per-frame 3D pass (the render-to-texture pass and the window
 // pass), and SceneRenderTexture, one scene drawn through one camera into textures of its own
 // every frame. The manager deletes the scenes still registered when it goes; it never owns
-// the render textures. Draws through the services hub's renderer only.
+// the render textures. It watches both: a scene or render texture deleted first (they leave
+// only the hub's manager themselves) is no longer listed by any manager, a script's included.
+// Draws through the services hub's renderer only.
 #pragma once
 
 #include "foundation/ZvWatched.h"
@@ -23,8 +25,8 @@ public:
     // draws nothing. The scene and camera are borrowed;
     // deleting either takes it out of the render texture, which then draws nothing.
     SceneRenderTexture(Scene* targetScene, Camera* targetCamera, int renderWidth, int renderHeight);
-    // Unregisters, then has the renderer destroy the target, depth, filter colour and filter
-    // depth textures, in that order.
+    // Clears its alive flag and unregisters, then has the renderer destroy the target, depth,
+    // filter colour and filter depth textures, in that order.
     virtual ~SceneRenderTexture();
 
     SceneRenderTexture(const SceneRenderTexture&) = delete;
@@ -38,6 +40,8 @@ public:
     Camera* getTargetCamera() const { return targetCamera.get(); }
     // Does nothing.
     void drawScreen() {}
+    // For the managers that list it, a script's among them.
+    std::shared_ptr<const bool> getAliveFlag() const { return alive.share(); }
 
 protected:
     Texture* filterColorBufferTexture = nullptr; // owned; null when the renderer made none
@@ -46,25 +50,29 @@ protected:
     Texture* targetTexture = nullptr;            // owned: holds the result
     Watched<Scene> targetScene;                  // borrowed
     Watched<Camera> targetCamera;                // borrowed
+
+private:
+    AliveFlag alive; // made at the first getAliveFlag
 };
 
 class SceneManager {
 public:
     // Both lists empty.
     SceneManager();
-    // Deletes every scene still registered (each takes itself out of the list as it goes),
-    // then frees the lists; the render textures are left to their owners.
+    // Deletes every scene still registered and alive (each takes itself out of the hub's
+    // list as it goes), then frees the lists; the render textures are left to their owners.
     virtual ~SceneManager();
 
     SceneManager(const SceneManager&) = delete;
     SceneManager& operator=(const SceneManager&) = delete;
 
-    // Appends, without a duplicate check (the Scene constructors call it).
+    // Appends, without a duplicate check (the Scene constructors call it). Null is ignored.
     void addScene(Scene* scene);
     // Logs "Removing scene\n", then takes every occurrence of the scene out of the list; one
-    // that is not there changes nothing (the Scene destructor calls it).
+    // that is not there changes nothing (the Scene destructor calls it on the hub's manager,
+    // once the scene reads as gone to its watchers).
     void removeScene(Scene* scene);
-    // Appends / takes every occurrence out, silently.
+    // Appends (null ignored) / takes every occurrence out, silently.
     void registerRenderTexture(SceneRenderTexture* renderTexture);
     void unregisterRenderTexture(SceneRenderTexture* renderTexture);
 
@@ -84,12 +92,15 @@ public:
     // Does nothing.
     void updateRenderTextures(Scene* scene) {}
 
-    const std::vector<Scene*>& getScenes() const { return scenes; }
-    const std::vector<SceneRenderTexture*>& getRenderTextures() const { return renderTextures; }
+    // Those listed and alive, in order: copies.
+    std::vector<Scene*> getScenes() const;
+    std::vector<SceneRenderTexture*> getRenderTextures() const;
 
 protected:
-    std::vector<Scene*> scenes;                      // the draw order; deleted with the manager
-    std::vector<SceneRenderTexture*> renderTextures; // borrowed
+    // The draw order, each forgotten as it goes; deleted with the manager. Entries of scenes
+    // deleted elsewhere read as null until the list is next changed or walked.
+    std::vector<Watched<Scene>> scenes;
+    std::vector<Watched<SceneRenderTexture>> renderTextures; // borrowed, likewise
 };
 
 } // namespace Zivuvuri

@@ -109,9 +109,10 @@ void SceneMesh::bindAssignments() {
         for (Vertex* vertex : polygon->vertices) {
             if (!vertex) continue;
             for (BoneAssignment* assignment : vertex->boneAssignments) {
-                assignment->bone = assignment->boneID < boneCount
-                                       ? skeleton->getBone(static_cast<int>(assignment->boneID))
-                                       : nullptr;
+                assignment->bone =
+                    Watched<Bone>(assignment->boneID < boneCount
+                                      ? skeleton->getBone(static_cast<int>(assignment->boneID))
+                                      : nullptr);
             }
         }
     }
@@ -167,10 +168,11 @@ void SceneMesh::skinMesh() {
             if (!vertex) continue;
             Vector3 position, normal;
             for (const BoneAssignment* assignment : vertex->boneAssignments) {
-                if (!assignment->bone) continue;
+                const Bone* bone = assignment->bone.get();
+                if (!bone) continue;
                 // The bone's own rest matrix, not its parents', then the posed chain.
-                const Matrix4 rest = assignment->bone->getRestMatrix();
-                const Matrix4 final = assignment->bone->getFinalMatrix();
+                const Matrix4 rest = bone->getRestMatrix();
+                const Matrix4 final = bone->getFinalMatrix();
                 const Number w = assignment->weight;
                 position = position + (final * (rest * vertex->restPosition)) * w;
                 normal = normal + final.rotateVector(rest.rotateVector(vertex->restNormal)) * w;

@@ -33,8 +33,10 @@ void ScreenLine::buildLine() {
 }
 
 void ScreenLine::Update() {
-    if (!target1 || !target2) return;
-    const Vector3 a = target1->getPosition(), b = target2->getPosition();
+    const ScreenEntity* first = target1.get();
+    const ScreenEntity* second = target2.get();
+    if (!first || !second) return;
+    const Vector3 a = first->getPosition(), b = second->getPosition();
     setPosition(a.x, a.y);
     endVertex->x = b.x - a.x;
     endVertex->y = b.y - a.y;

@@ -1,10 +1,12 @@
 // ScreenLine: a ScreenMesh of one line, either between two fixed points or from one entity
-// to another, followed every frame. The followed entities are borrowed and never deleted;
-// no graphics-library call here.
+// to another, followed every frame. The followed entities are borrowed and never deleted,
+// and watched: once either goes the line stays as it was last placed. No graphics-library
+// call here.
 #pragma once
 
 #include "foundation/ZvGlobals.h"
 #include "screens/ZvScreenMesh.h"
+#include "foundation/ZvWatched.h"
 
 namespace Zivuvuri {
 
@@ -14,9 +16,8 @@ class Vertex;
 
 class ScreenLine : public ScreenMesh {
 public:
-    // A line that follows the two entities (borrowed; both must outlive the line, or the
-    // line must be told nothing more of them). The entities and the line are expected to
-    // share a parent: their own positions are used.
+    // A line that follows the two entities (borrowed; either may be deleted first). The
+    // entities and the line are expected to share a parent: their own positions are used.
     ScreenLine(ScreenEntity* target1, ScreenEntity* target2);
     // A fixed line from start to end in the line's own coordinates (both copied; a null
     // point counts as the origin).
@@ -24,7 +25,8 @@ public:
     ~ScreenLine() override;
 
     // Following lines: the line moves to the first entity's position and its end to the
-    // second's relative to it. Nothing for fixed lines or when a target is missing.
+    // second's relative to it. Nothing for fixed lines or when a target is missing or
+    // deleted.
     void Update() override;
     // The line size, then the mesh as ScreenMesh draws it.
     void Render() override;
@@ -34,10 +36,10 @@ public:
     Number lineWidth = 1; // pixels
 
 protected:
-    Vertex* startVertex;             // the mesh's (its only polygon's first vertex)
-    Vertex* endVertex;               // the mesh's (the second)
-    ScreenEntity* target1 = nullptr; // borrowed; null for a fixed line
-    ScreenEntity* target2 = nullptr; // borrowed
+    Vertex* startVertex;           // the mesh's (its only polygon's first vertex)
+    Vertex* endVertex;             // the mesh's (the second)
+    Watched<ScreenEntity> target1; // borrowed; null for a fixed line
+    Watched<ScreenEntity> target2; // borrowed
 
 private:
     // The one polygon of two vertices at the origin.

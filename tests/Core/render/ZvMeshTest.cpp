@@ -108,7 +108,7 @@ TEST(Vertex, BoneWeightsAreClampedAndNormalised) {
         for (size_t i = 0; i < c.in.size(); i++) {
             BoneAssignment* b = v.getBoneAssignment(static_cast<unsigned>(i));
             EXPECT_EQ(b->boneID, i + 10);
-            EXPECT_EQ(b->bone, nullptr);
+            EXPECT_EQ(b->bone.get(), nullptr);
             EXPECT_EQ(b->weight, c.clamped[i]) << i;
         }
         v.normalizeWeights();

@@ -212,7 +212,7 @@ TEST_F(SceneMeshTest, WithoutASkeletonTheVerticesStayWhereTheyAre) {
     vertexOf(sceneMesh)->addBoneAssignment(0, 1);
     sceneMesh.setSkeleton(&skeleton);
     sceneMesh.setSkeleton(nullptr); // the assignment keeps its bone, but nothing skins
-    EXPECT_EQ(vertexOf(sceneMesh)->getBoneAssignment(0)->bone, skeleton.getBone(0));
+    EXPECT_EQ(vertexOf(sceneMesh)->getBoneAssignment(0)->bone.get(), skeleton.getBone(0));
     EXPECT_FALSE(sceneMesh.ownsSkeleton);
     sceneMesh.getMesh()->renderArrayDirty[RenderDataArray::VERTEX_DATA_ARRAY] = false;
     sceneMesh.renderMeshLocally(); // no renderer: skinning only, which is off
@@ -225,7 +225,7 @@ TEST_F(SceneMeshTest, WithoutASkeletonTheVerticesStayWhereTheyAre) {
     late.setSkeleton(&skeleton);
     skeleton.add(Matrix4(), Matrix4());
     late.renderMeshLocally();
-    EXPECT_EQ(vertexOf(late)->getBoneAssignment(0)->bone, nullptr);
+    EXPECT_EQ(vertexOf(late)->getBoneAssignment(0)->bone.get(), nullptr);
     expectNear(*vertexOf(late), Vector3(0, 0, 0), "position");
 }
 
@@ -431,7 +431,7 @@ TEST_F(SceneMeshTest, ItDeletesItsMeshAndOnlyTheSkeletonItOwns) {
     EXPECT_EQ(sceneMesh.getNumChildren(), 1u);
     EXPECT_EQ(sceneMesh.getChildAtIndex(0), loaded);
     EXPECT_EQ(loaded->getNumBones(), 0);
-    EXPECT_EQ(sceneMesh.getMesh()->getPolygon(0)->getVertex(0)->getBoneAssignment(0)->bone,
+    EXPECT_EQ(sceneMesh.getMesh()->getPolygon(0)->getVertex(0)->getBoneAssignment(0)->bone.get(),
               nullptr);
 
     std::unique_ptr<Mesh> old(sceneMesh.getMesh());

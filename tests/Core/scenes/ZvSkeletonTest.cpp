@@ -597,10 +597,10 @@ TEST_F(AnimationTest, ASkeletonGoingUnbindsItsMeshesAndDeletesWhatItMade) {
 
     sceneMesh.setSkeleton(&skeleton);
     sceneMesh.setSkeleton(doomed); // leaves the first skeleton
-    EXPECT_EQ(polygon->getVertex(0)->getBoneAssignment(0)->bone, doomed->getBone(1));
+    EXPECT_EQ(polygon->getVertex(0)->getBoneAssignment(0)->bone.get(), doomed->getBone(1));
     delete doomed;
     EXPECT_EQ(sceneMesh.getSkeleton(), nullptr);
-    EXPECT_EQ(polygon->getVertex(0)->getBoneAssignment(0)->bone, nullptr);
+    EXPECT_EQ(polygon->getVertex(0)->getBoneAssignment(0)->bone.get(), nullptr);
     sceneMesh.renderMeshLocally(); // no skinning with freed bones
     clock.frameAfter(100);
 
