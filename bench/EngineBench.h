@@ -1,8 +1,9 @@
 // What the engine's drawing benchmarks share: the process set up for timing (OpenAL Soft's
 // null device, no vertical sync, the engine's and the driver's lines kept out of the
 // output), a shown window with a GL context, the services hub over a test core, and the
-// OpenGL renderer the hub hands out, resized and started; plus the sprite textures, managed
-// by the material manager under "sprite-<tint>.png". Header-only; needs a display (Xvfb).
+// OpenGL renderer the hub hands out, resized and started, with freed memory kept for reuse as
+// the game keeps it; plus the sprite textures, managed by the material manager under
+// "sprite-<tint>.png". Header-only; needs a display (Xvfb).
 #pragma once
 
 #include "render/ZvCoreServices.h"
@@ -13,6 +14,7 @@
 
 #include "DisplayCheck.h"
 #include "FrameTiming.h"
+#include "FreedMemory.h"
 #include "QuietOutput.h"
 #include "SpritePixels.h"
 #include "Support/GLTestContext.h"
@@ -35,6 +37,9 @@ public:
         Zivuvuri::CoreServices::getInstance()->setRenderer(&renderer);
         renderer.Resize(width, height);
         renderer.initOSSpecific();
+        // Once the driver has started: the figures are the frames', and what they free is kept
+        // for reuse as the game keeps it.
+        keepFreedMemory();
         renderer.setTextureFilteringMode(Zivuvuri::Renderer::TEX_FILTERING_NEAREST);
         renderer.setClearColor(0, 0, 0);
     }

@@ -1,8 +1,9 @@
-// The C library setting the engine's renderer makes (OpenGLRenderer::initOSSpecific), for the
-// bare-GL floors: freed memory kept for reuse instead of handed back to the kernel at once.
-// Without it the software driver's per-frame state can cost page faults the engine does not
-// pay, and whether it does depends on what the program happened to free before (glibc raises
-// its thresholds as it goes), so the floor would not be the same work. Header-only.
+// The C library setting the game's program makes at its start (Game/winmain.cpp): freed
+// memory kept for reuse instead of handed back to the kernel at once. The engine's drawing
+// benchmarks make it once their renderer has started, and the bare-GL floors on request:
+// without it the software driver's per-frame state can cost page faults the game does not pay,
+// and whether it does depends on what the program happened to free before (glibc raises its
+// thresholds as it goes), so the figure would not be the game's. Header-only.
 #pragma once
 
 #ifdef __GLIBC__

@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
                   "other memory made beside each box's own arrays and buffers, in bytes");
     bool keepFreedMemory = false;
     parser.flag("keep-freed-memory", &keepFreedMemory,
-                "keep freed memory for reuse, as the engine's renderer does");
+                "keep freed memory for reuse, as the game's program does");
     if (const int status = parser.parse(argc, argv); status >= 0) return status;
     setenv("vblank_mode", "0", 0);
     zvbench::QuietOutput quiet;

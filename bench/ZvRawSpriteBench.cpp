@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
                                  "floors under the engine's sprite benchmarks.");
     zvbench::addDrawingOptions(parser, options, "sprites", "sprites, one case each");
     parser.flag("keep-freed-memory", &keepFreedMemory,
-                "keep freed memory for reuse, as the engine's renderer does");
+                "keep freed memory for reuse, as the game's program does");
     const std::vector<std::string> allModes{"empty", "each", "each-16", "all", "all-768"};
     std::vector<std::string> chosen = allModes;
     parser.names("modes", &chosen, allModes,

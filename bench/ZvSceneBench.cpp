@@ -45,6 +45,7 @@
 #include "BenchOptions.h"
 #include "DisplayCheck.h"
 #include "FrameTiming.h"
+#include "FreedMemory.h"
 #include "LitBoxes.h"
 #include "QuietOutput.h"
 #include "Support/GLTestContext.h"
@@ -204,6 +205,7 @@ int runBoxes(int argc, char** argv) {
     CoreServices::getInstance()->setRenderer(&renderer);
     renderer.Resize(width, height);
     renderer.initOSSpecific();
+    zvbench::keepFreedMemory(); // as EngineBench does, once the driver has started
     renderer.setClearColor(zvbench::ClearRed / 255.0, zvbench::ClearGreen / 255.0,
                            zvbench::ClearBlue / 255.0);
     int status = 0;

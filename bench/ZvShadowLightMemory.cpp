@@ -68,9 +68,10 @@ int main(int argc, char** argv) {
             return std::strcmp(argv[i], "--help") == 0 ? 0 : 1;
         }
     }
-    // Freed memory is kept for reuse, as the engine's renderer sets it (initOSSpecific); the
-    // other way the C library's first thresholds come back, and large blocks go back to the
-    // kernel at once, so the resident set shows only what is still allocated.
+    // Freed memory is kept for reuse, as the game's program keeps it (EngineBench sets it once
+    // the renderer has started); the other way the C library's first thresholds come back, and
+    // large blocks go back to the kernel at once, so the resident set shows only what is still
+    // allocated.
     zvbench::EngineBench bench(320, 240);
     if (!bench.ok("bench_shadow_light_memory")) return 1;
 #ifdef __GLIBC__

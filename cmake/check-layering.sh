@@ -33,6 +33,11 @@ xml=$(sources Core Bindings Game Platform | grep -v '^Core/foundation/ZvXmlFile\
       xargs -r grep -l -E '(\.|->)(LoadFile|SaveFile) *\(' || true)
 if [[ -n "$xml" ]]; then echo "TinyXML file functions used outside Core/foundation/ZvXmlFile.cpp:"; echo "$xml"; fail=1; fi
 
+# The libraries leave the process's C library settings to the program that hosts them: how
+# freed memory is kept is the game's choice for its own process (Game/winmain.cpp).
+mallopt=$(sources Core Bindings Platform | xargs -r grep -l -E '\bmallopt *\(' || true)
+if [[ -n "$mallopt" ]]; then echo "mallopt called in a library (the program sets it):"; echo "$mallopt"; fail=1; fi
+
 # Lua belongs to the script library and the game: only they (and their tests, and the bench
 # that times the library's rows) include its headers or raise its errors, which jump over C++
 # frames.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing.
-# Quiet and quick when everything is present: one dpkg query, no network.
+# Installs the Debian packages the build and the tests need, when any is missing, and makes a
+# comma-decimal locale when there is none. Quiet and quick when everything is present: one
+# dpkg query and one locale query, no network.
 set -euo pipefail
 
 packages=(
@@ -16,6 +17,8 @@ packages=(
   clang libclang-rt-14-dev
   # The style check (cmake/check-format.sh): Debian 12's clang-format 14.
   clang-format
+  # The locale sources and localedef, for the comma-decimal locale made below.
+  locales
 )
 
 missing=()
@@ -24,11 +27,21 @@ for p in "${packages[@]}"; do
   [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
 
-[[ ${#missing[@]} -eq 0 ]] && exit 0
-
-echo "Installing: ${missing[*]}"
 sudo_cmd=()
 [[ $(id -u) -eq 0 ]] || sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# A locale whose decimal mark is a comma, for the tests that read and write numbers under one
+# (tests/Support/CommaLocale.h looks for it); where none can be made they skip, and say so.
+comma_locale() { [[ "$(LC_ALL=de_DE.UTF-8 locale decimal_point 2>/dev/null)" == "," ]]; }
+if ! comma_locale; then
+  echo "Making the locale de_DE.UTF-8"
+  "${sudo_cmd[@]}" localedef -i de_DE -f UTF-8 de_DE.UTF-8 >/dev/null 2>&1 || true
+  comma_locale ||
+    echo "No comma-decimal locale could be made: the tests that read numbers under one will skip"
+fi

@@ -27,10 +27,6 @@
 #include <typeinfo>
 #include <vector>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace Zivuvuri {
 
 namespace {
@@ -115,21 +111,6 @@ void OpenGLRenderer::initOSSpecific() {
         Logger::log("OpenGL: no framebuffer objects, render targets draw nothing\n");
     if (!floatTextures)
         Logger::log("OpenGL: no floating-point textures, render targets are 8-bit\n");
-
-#ifdef __GLIBC__
-    // A software driver (Mesa's llvmpipe) records its whole fragment state, some 30 KB, for
-    // every texture or state change in a frame, in memory it frees when the frame is drawn.
-    // At the C library's default the freed top of the heap goes back to the kernel at once,
-    // and the next frame takes it back page fault by page fault: that, not the switch, is
-    // most of what a texture change costs (about 40 of 50 microseconds measured). Keeping up
-    // to 64 MB of freed memory for reuse removes it. Setting one threshold stops the C library
-    // from raising the other, the size from which a block gets pages of its own, as it goes:
-    // left at 128 KB, the driver's larger per-frame blocks would come and go page fault by
-    // page fault all the same (some 200 a frame at 5,000 lit boxes), so it is set as high as
-    // the library would raise it itself.
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-#endif
 }
 
 // ---- Frame, projection and viewport ------------------------------------------------------

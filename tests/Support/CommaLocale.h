@@ -1,7 +1,7 @@
 // zvtest::CommaLocale: the first installed locale whose decimal mark is a comma, set for the
 // object's lifetime (the C locale again afterwards), as a program embedding the engine may set
-// one. ok() is false on a machine that has none (Debian: `localedef -i de_DE -f UTF-8
-// de_DE.UTF-8` makes one); tests then skip. Header-only.
+// one. The installer (cmake/install-deps.sh) makes de_DE.UTF-8 where it is missing; ok() is
+// false on a machine where none could be made, and tests then skip. Header-only.
 #pragma once
 
 #include <clocale>

@@ -1,6 +1,7 @@
 // GLDrawBatch without GL: the vertices a draw leaves in the batch, moved by the model-view
-// matrix bit for bit as the full products move them, whatever the floats; and the colours,
-// written out only once the batch holds more than one.
+// matrix bit for bit as the full products move them whatever the floats, the short way for a
+// matrix that only moves included, with their texture coordinates; and the colours, written
+// out only once the batch holds more than one.
 #include "render/ZvGLDrawBatch.h"
 
 #include "render/ZvGLMatrixStack.h"
@@ -13,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <sstream>
+#include <string>
 #include <vector>
 
 using Zivuvuri::GLDrawBatch;
@@ -21,70 +24,166 @@ using zvtest::bitsOf;
 
 namespace {
 
-// The matrix with `translation` in 12 to 14 and the rest of `base` (the identity when null).
-GLMatrixStack matrix(const double translation[3], const double* base = nullptr) {
-    double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    if (base) std::memcpy(m, base, sizeof m);
+// The matrix `base` with `translation` in 12 to 14.
+GLMatrixStack matrix(const double translation[3], const double base[16]) {
+    double m[16];
+    std::memcpy(m, base, sizeof m);
     for (int i = 0; i < 3; i++) m[12 + i] = translation[i];
     GLMatrixStack stack;
     stack.load(m);
     return stack;
 }
 
-// Every coordinate of every point against every matrix: the batch's positions must be the
-// products m[0] x + m[4] y + m[8] z + m[12] (and the two other rows), bit for bit, zeros'
-// signs and infinities included, and NaN where they are NaN.
-TEST(GLDrawBatchTest, MovedPositionsAreTheProductsBitForBit) {
-    const double inf = std::numeric_limits<double>::infinity();
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double tiny = std::numeric_limits<float>::denorm_min();
-    const double huge = std::numeric_limits<float>::max();
-    const double values[] = {0.0, -0.0, 1.5, -3.25, tiny, -tiny, huge, -huge, inf, -inf, nan};
-    const double translations[][3] = {
-        {0, 0, 0},     {-0.0, -0.0, -0.0}, {-0.0, 2, 0},   {0, -0.0, 0},   {-1.5, 0, -0.0},
-        {12.5, -7, 0}, {huge, -huge, 3},   {inf, -inf, 0}, {nan, 1, -0.0},
-    };
-    // Some matrices that only move, some that do more (and a -0 in the turn's zeros).
-    const double scaled[16] = {2, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const double signedZeros[16] = {1, -0.0, 0, 0, 0, 1, -0.0, 0, -0.0, 0, 1, 0, 0, 0, 0, 1};
-    const double turned[16] = {0.6, 0.8, 0, 0, -0.8, 0.6, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const double* bases[] = {nullptr, signedZeros, scaled, turned};
+// One draw of a test batch: its primitive, its positions (3 floats a vertex) and its texture
+// coordinates (2 floats a vertex, or none).
+struct Draw {
+    unsigned int primitive;
+    std::vector<float> xyz;
+    std::vector<float> uv;
+};
 
-    // Every (x, y, z) of the values, one point each.
-    std::vector<float> points;
-    for (double x : values)
-        for (double y : values)
-            for (double z : values) {
-                points.push_back(static_cast<float>(x));
-                points.push_back(static_cast<float>(y));
-                points.push_back(static_cast<float>(z));
-            }
-    const int count = static_cast<int>(points.size() / 3);
+// The vertices GL draws from a draw, as indices of its own: a fan's triangles (0, k + 1,
+// k + 2), the whole primitives of the other kinds.
+std::vector<int> drawnVertices(const Draw& d) {
+    const int count = static_cast<int>(d.xyz.size() / 3);
+    std::vector<int> drawn;
+    if (d.primitive == GL_TRIANGLE_FAN) {
+        for (int k = 0; k + 2 < count; k++)
+            for (int i : {0, k + 1, k + 2}) drawn.push_back(i);
+        return drawn;
+    }
+    const int per = d.primitive == GL_QUADS ? 4 : d.primitive == GL_TRIANGLES ? 3 : 1;
+    for (int i = 0; i < count - count % per; i++) drawn.push_back(i);
+    return drawn;
+}
+
+// Appends every draw to one batch under `stack`, then asks each vertex to be the products
+// m[0] x + m[4] y + m[8] z + m[12] (and the two other rows) bit for bit, zeros' signs and
+// infinities included and NaN where they are NaN, with its own texture coordinates ((0, 0)
+// for a draw without).
+void expectTheProducts(const GLMatrixStack& stack, const std::vector<Draw>& draws,
+                       const std::string& what) {
     const float white[4] = {1, 1, 1, 1};
-    for (const double* base : bases)
-        for (const auto& t : translations) {
-            const GLMatrixStack stack = matrix(t, base);
-            GLDrawBatch batch;
-            batch.append(GL_POINTS, stack, points.data(), nullptr, nullptr, white, count);
-            ASSERT_EQ(batch.vertexCount(), static_cast<size_t>(count));
-            const float* m = stack.top();
-            for (int i = 0; i < count; i++) {
-                const float x = points[3 * i], y = points[3 * i + 1], z = points[3 * i + 2];
-                const float expected[3] = {m[0] * x + m[4] * y + m[8] * z + m[12],
-                                           m[1] * x + m[5] * y + m[9] * z + m[13],
-                                           m[2] * x + m[6] * y + m[10] * z + m[14]};
-                for (int k = 0; k < 3; k++)
-                    ASSERT_EQ(bitsOf(batch.positions()[3 * i + k]), bitsOf(expected[k]))
-                        << "point (" << x << ", " << y << ", " << z << ") row " << k
-                        << ", translation (" << t[0] << ", " << t[1] << ", " << t[2] << ")"
-                        << (base ? ", not the identity" : "");
-            }
+    GLDrawBatch batch;
+    for (const Draw& d : draws)
+        batch.append(d.primitive, stack, d.xyz.data(), d.uv.empty() ? nullptr : d.uv.data(),
+                     nullptr, white, static_cast<int>(d.xyz.size() / 3));
+    const float* m = stack.top();
+    size_t v = 0;
+    for (size_t n = 0; n < draws.size(); n++) {
+        const Draw& d = draws[n];
+        for (int i : drawnVertices(d)) {
+            ASSERT_LT(v, batch.vertexCount()) << what;
+            const float x = d.xyz[3 * i], y = d.xyz[3 * i + 1], z = d.xyz[3 * i + 2];
+            const float expected[3] = {m[0] * x + m[4] * y + m[8] * z + m[12],
+                                       m[1] * x + m[5] * y + m[9] * z + m[13],
+                                       m[2] * x + m[6] * y + m[10] * z + m[14]};
+            for (int k = 0; k < 3; k++)
+                ASSERT_EQ(bitsOf(batch.positions()[3 * v + k]), bitsOf(expected[k]))
+                    << what << ": draw " << n << " of " << d.xyz.size() / 3 << ", its vertex " << i
+                    << " (" << x << ", " << y << ", " << z << ") row " << k;
+            for (int k = 0; k < 2; k++)
+                ASSERT_EQ(batch.texCoords()[2 * v + k], d.uv.empty() ? 0 : d.uv[2 * i + k])
+                    << what << ": draw " << n << ", its vertex " << i << " coordinate " << k;
+            v++;
         }
+    }
+    EXPECT_EQ(batch.vertexCount(), v) << what;
+}
+
+// Draws in runs of 1 to 9 vertices (the quad-at-a-time loop run 0, 1 and 2 times, each
+// length of the tail after it), every other one with texture coordinates, as points,
+// triangles, fans and quads, under matrices that only move (the short way: the position plus
+// the translation) and ones that do more. The short way's sums stand only where they are the
+// products, so each run is finite (among them signed zeros, denormals and the largest floats,
+// whose sums overflow under a large translation), or holds one infinity or NaN at each place
+// in turn, in the four-at-a-time part or the tail. Together more vertices than a batch first
+// makes room for, so it grows with vertices in it.
+TEST(GLDrawBatchTest, MovedPositionsAreTheProductsBitForBit) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const float huge = std::numeric_limits<float>::max();
+    const float finite[] = {0.0f, -0.0f, 1.5f, -3.25f, tiny, -tiny, huge, -huge, 1e-30f};
+    const float nonFinite[] = {inf, -inf, nan};
+    const double dinf = inf, dnan = nan, dhuge = huge;
+    const double translations[][3] = {
+        {0, 0, 0},        {-0.0, -0.0, -0.0}, {-0.0, 2, 0},     {0, -0.0, 0},    {-1.5, 0, -0.0},
+        {12.5, -7, 0.25}, {dhuge, -dhuge, 3}, {dinf, -dinf, 0}, {dnan, 1, -0.0},
+    };
+    // Matrices that only move, and ones that do more: the identity with one element of its
+    // first three columns changed (a scale or a shear, each asked of its own), a -0 in the
+    // zeros (not unturned to the bit, but only moving), a turn.
+    struct Base {
+        std::string what;
+        double m[16];
+    };
+    std::vector<Base> bases = {
+        {"unturned", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+        {"signed zeros", {1, -0.0, 0, 0, 0, 1, -0.0, 0, -0.0, 0, 1, 0, 0, 0, 0, 1}},
+        {"turned", {0.6, 0.8, 0, 0, -0.8, 0.6, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
+    };
+    for (int k : {0, 1, 2, 4, 5, 6, 8, 9, 10}) {
+        Base b = bases[0];
+        b.m[k] = k % 5 == 0 ? 2 : 0.5;
+        b.what = "element " + std::to_string(k) + " changed";
+        bases.push_back(b);
+    }
+
+    // The runs: every (x, y, z) of the finite values, cut in runs of 1, 2, ..., 9, 1, ...;
+    // then, for each length, a run of finite points with one non-finite coordinate at each
+    // place.
+    std::vector<std::vector<float>> runs;
+    std::vector<float> run;
+    size_t length = 1;
+    for (float x : finite)
+        for (float y : finite)
+            for (float z : finite) {
+                run.insert(run.end(), {x, y, z});
+                if (run.size() == 3 * length) {
+                    runs.push_back(run);
+                    run.clear();
+                    length = length % 9 + 1;
+                }
+            }
+    if (!run.empty()) runs.push_back(run);
+    for (float bad : nonFinite)
+        for (int count = 1; count <= 9; count++)
+            for (int at = 0; at < count; at++) {
+                run.clear();
+                for (int i = 0; i < count; i++)
+                    run.insert(run.end(), {finite[(i + 2) % 9], finite[(i + 3) % 9], 0.75f});
+                run[3 * at + at % 3] = bad;
+                runs.push_back(run);
+            }
+
+    const unsigned int kinds[] = {GL_POINTS, GL_TRIANGLES, GL_QUADS};
+    for (unsigned int kind : kinds) {
+        std::vector<Draw> draws;
+        float coord = 0;
+        for (size_t r = 0; r < runs.size(); r++) {
+            Draw d{kind, runs[r], {}};
+            // Half the triangle runs are fans, which are never moved the short way: their
+            // vertices are taken out of order.
+            if (kind == GL_TRIANGLES && r % 4 >= 2) d.primitive = GL_TRIANGLE_FAN;
+            if (r % 2 == 1)
+                for (size_t i = 0; i < 2 * runs[r].size() / 3; i++) d.uv.push_back(coord += 0.5f);
+            draws.push_back(d);
+        }
+        for (const Base& base : bases)
+            for (const auto& t : translations) {
+                std::ostringstream what;
+                what << "kind " << kind << ", " << base.what << ", moved by (" << t[0] << ", "
+                     << t[1] << ", " << t[2] << ")";
+                expectTheProducts(matrix(t, base.m), draws, what.str());
+                if (::testing::Test::HasFatalFailure()) return;
+            }
+    }
 }
 
 // One colour stays the batch's own (no array); the first draw of another writes the colours
 // of every vertex before it, and from then on each vertex carries its own, from the draw's
-// colour or its array.
+// colour or its array (a fan's reordered as its vertices are).
 TEST(GLDrawBatchTest, ColoursAreWrittenOnceASecondColourJoins) {
     const GLMatrixStack identity;
     const float quad[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
@@ -105,6 +204,16 @@ TEST(GLDrawBatchTest, ColoursAreWrittenOnceASecondColourJoins) {
         EXPECT_EQ(std::memcmp(batch.colours() + 4 * v, expected, 4 * sizeof(float)), 0)
             << "vertex " << v;
     }
+
+    // A fan's colours go with its vertices into its triangles, (0, 1, 2) and (0, 2, 3): not
+    // the array copied whole, as the other kinds' are.
+    GLDrawBatch fan;
+    fan.append(GL_TRIANGLE_FAN, identity, quad, nullptr, painted, red, 4);
+    ASSERT_EQ(fan.vertexCount(), 6u);
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    for (int v = 0; v < 6; v++)
+        EXPECT_EQ(std::memcmp(fan.colours() + 4 * v, painted + 4 * order[v], 4 * sizeof(float)), 0)
+            << "fan vertex " << v;
 }
 
 } // namespace

@@ -24,8 +24,9 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 // Unturned and not, translations of every kind of float, zeros of both signs where the
-// identity has +0, doubles that become the identity's floats only once converted, and a last
-// element other than 1.
+// identity has +0 (element 11 among them, the last the unturned tests ask), doubles that
+// become the identity's floats only once converted, a projection in element 11 alone, and a
+// last element other than 1.
 const Case matrices[] = {
     {"identity", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
     {"moved", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 12.5, -7.25, 3, 1}},
@@ -37,13 +38,16 @@ const Case matrices[] = {
     {"ones and zeros in float only",
      {1 + 1e-12, 1e-300, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1 - 1e-12}},
     {"last element 2", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 2}},
+    {"projective in z alone", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0.5, 0, 0, 0, 1}},
+    {"-0 in element 11", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -0.0, 0, 0, 0, 1}},
     {"scaled", {2, 0, 0, 0, 0, -0.5, 0, 0, 0, 0, 1, 0, 1, 1, 1, 1}},
     {"turned", {0.6, 0.8, 0, 0, -0.8, 0.6, 0, 0, 0, 0, 1, 0, -2, 9, 0, 1}},
     {"projective", {1, 0, 0, 0.25, 0, 1, 0, 0, 0, 0, 1, -1, 0, 0, 7, 0}},
 };
 
 // What may stand before a product: each operation that changes the matrix, some of them
-// leaving it unturned and some turning it.
+// leaving it unturned and some turning it (a full product that leaves an infinity and NaNs in
+// the first columns, which the short way must not then be taken over).
 const struct Step {
     const char* what;
     void (*apply)(GLMatrixStack&);
@@ -64,6 +68,11 @@ const struct Step {
          s.pop();
      }},
     {"loaded with the identity", [](GLMatrixStack& s) { s.loadIdentity(); }},
+    {"multiplied by an infinite scale",
+     [](GLMatrixStack& s) {
+         const double m[16] = {1, 0, 0, 0, 0, INFINITY, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+         s.multiply(m);
+     }},
 };
 
 // Every matrix multiplied onto every other, after each step: the stack's floats must be the

@@ -404,40 +404,75 @@ TEST(EntityTransform, SetTransformByMatrixKeepsTheRotation) {
     }
 }
 
-// A position matrix whose zeros may carry a sign, as a derived kind could build it.
-class SignedZeroEntity : public Entity {
+// A position matrix other than a plain translation, as a derived kind could build it.
+class AdjustedEntity : public Entity {
 public:
+    explicit AdjustedEntity(void (*adjust)(Matrix4&)) : adjust(adjust) {}
     Matrix4 buildPositionMatrix() override {
         Matrix4 p = Entity::buildPositionMatrix();
-        for (int i : {1, 4, 9, 3}) p.m[i] = -0.0;
+        adjust(p);
         return p;
     }
+
+private:
+    void (*adjust)(Matrix4&);
 };
 
-// An unturned entity's matrix is the full product scale x rotation x position bit for bit,
-// zeros' signs, infinities, NaN and overflowing sums included, also when the position matrix
-// has zeros of the other sign.
-TEST(EntityTransform, UnturnedMatrixIsTheFullProductBitForBit) {
+// An entity's matrix is the full product scale x rotation x position bit for bit, zeros'
+// signs, infinities, NaN and sums that overflow included. The scale and the position are
+// written straight into the matrix for an unturned entity (the short way: finite values, or
+// a sum that overflows) and for one in billboard mode; a turn, a position matrix that does
+// more than move, or a non-finite value takes the full product.
+TEST(EntityTransform, MatrixIsTheFullProductBitForBit) {
     const double inf = INFINITY, nan = NAN, huge = 1e308;
     const double values[] = {0.0, -0.0, 2.5, -3, huge, inf, -inf, nan};
-    Entity plain;
-    SignedZeroEntity signedZeros;
-    for (Entity* e : {static_cast<Entity*>(&plain), static_cast<Entity*>(&signedZeros)})
-        for (double a : values)
-            for (double b : values) {
-                e->setScale(a, 1, b);
-                e->setPosition(b, huge, a);
-                e->rebuildTransformMatrix();
-                Matrix4 s;
-                s.setScale(e->getScale());
-                const Matrix4 expected =
-                    s * e->getRotationQuat().createMatrix() * e->buildPositionMatrix();
-                for (int i = 0; i < 16; i++)
-                    ASSERT_EQ(zvtest::bitsOf(e->getTransformMatrix().m[i]),
-                              zvtest::bitsOf(expected.m[i]))
-                        << a << ", " << b << " element " << i
-                        << (e == &signedZeros ? ", signed zeros" : "");
-            }
+    const struct {
+        const char* what;
+        void (*adjust)(Matrix4&);
+    } positions[] = {
+        {"a translation", [](Matrix4&) {}},
+        {"zeros of the other sign",
+         [](Matrix4& p) {
+             for (int i : {1, 4, 9, 3}) p.m[i] = -0.0;
+         }},
+        {"projective (element 11)", [](Matrix4& p) { p.m[11] = 0.5; }},
+        {"last element 2", [](Matrix4& p) { p.m[15] = 2; }},
+    };
+    const struct {
+        const char* what;
+        void (*turn)(Entity&);
+    } turns[] = {
+        {"unturned", [](Entity&) {}},
+        {"unturned by zeros of the other sign",
+         [](Entity& e) { e.setRotationQuat(1, -0.0, -0.0, -0.0); }},
+        {"rolled", [](Entity& e) { e.setRoll(30); }},
+        {"w of 1 and a z (not of unit length)", [](Entity& e) { e.setRotationQuat(1, 0, 0, 0.5); }},
+        {"rolled in billboard mode",
+         [](Entity& e) {
+             e.setRoll(30);
+             e.billboardMode = true;
+         }},
+    };
+    for (const auto& position : positions)
+        for (const auto& turn : turns) {
+            AdjustedEntity e(position.adjust);
+            turn.turn(e);
+            for (double a : values)
+                for (double b : values) {
+                    e.setScale(a, 1, b);
+                    e.setPosition(b, huge, a);
+                    e.rebuildTransformMatrix();
+                    Matrix4 s, r;
+                    s.setScale(e.getScale());
+                    if (!e.billboardMode) r = e.getRotationQuat().createMatrix();
+                    const Matrix4 expected = s * r * e.buildPositionMatrix();
+                    for (int i = 0; i < 16; i++)
+                        ASSERT_EQ(zvtest::bitsOf(e.getTransformMatrix().m[i]),
+                                  zvtest::bitsOf(expected.m[i]))
+                            << a << ", " << b << " element " << i << ", " << turn.what << ", "
+                            << position.what;
+                }
+        }
 }
 
 TEST(EntityTransform, PureMatrixIsReplacedByTheNextRebuild) {
