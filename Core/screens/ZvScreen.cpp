@@ -77,10 +77,17 @@ Screen::~Screen() {
     if (manager) manager->removeScreen(this);
 }
 
+void Screen::forgetEntity(const ScreenEntity* gone) {
+    children.erase(std::remove(children.begin(), children.end(), gone), children.end());
+    childrenVersion++;
+    if (focusEntity == gone) focusEntity = nullptr;
+}
+
 ScreenEntity* Screen::addChild(ScreenEntity* entity) {
     if (!entity) return nullptr;
     children.push_back(entity);
     childrenVersion++;
+    entity->listedOn(this);
     entity->setRenderer(renderer);
     for (int code : ListenedCodes) entity->addEventListener(this, code);
     entity->zindex = getHighestZIndex() + 1;
@@ -187,7 +194,11 @@ void Screen::handleInputEvent(InputEvent* event) {
     // The entities listed on arrival, each offered the event once: listeners may add, remove
     // or re-order entities meanwhile (a press that brings its entity to the top), and a
     // position-by-position walk would then offer one entity the event twice or skip another.
-    const std::vector<ScreenEntity*> listed = children;
+    // Watched, since a listener may delete one and make another at its address, which was
+    // not listed on arrival.
+    std::vector<Watched<ScreenEntity>> listed;
+    listed.reserve(children.size());
+    for (ScreenEntity* e : children) listed.emplace_back(e);
     const unsigned long version = childrenVersion;
     auto stillListed = [&](ScreenEntity* e) {
         return childrenVersion == version ||
@@ -197,8 +208,8 @@ void Screen::handleInputEvent(InputEvent* event) {
     const Number y = event->mousePosition.y - screenOffset.y;
     const int code = event->getEventCode();
     for (size_t n = listed.size(); n-- > 0;) {
-        ScreenEntity* e = listed[n];
-        if (!stillListed(e)) continue;
+        ScreenEntity* e = listed[n].get();
+        if (!e || !stillListed(e)) continue;
         bool took = false;
         bool blocks = e->blockMouseInput;
         switch (code) {
@@ -220,9 +231,9 @@ void Screen::handleInputEvent(InputEvent* event) {
         if (!*live) return;
         if (!took) continue;
         // The flag is read after the delivery while the entity is still listed (a listener may
-        // have set it); an entity that left the screen meanwhile may be freed already, so its
-        // flag from before the delivery stands.
-        if (stillListed(e)) blocks = e->blockMouseInput;
+        // have set it); for an entity that left the screen or was deleted meanwhile, its flag
+        // from before the delivery stands.
+        if (!listed[n].lost() && stillListed(e)) blocks = e->blockMouseInput;
         if (blocks) return;
     }
 }

@@ -2,7 +2,8 @@
 // with an orthographic projection in window pixels (or normalised units), input offered to
 // them top-most first, and an optional full-screen filter material; and ScreenEvent, which a
 // top-level entity sends to change its place in the order. A screen always owns its root
-// entity and owns the others only with ownsChildren. No graphics-library call here.
+// entity and owns the others only with ownsChildren; an entity it lists that goes first
+// leaves the list as it goes. No graphics-library call here.
 #pragma once
 
 #include "foundation/ZvEvent.h"
@@ -10,6 +11,7 @@
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvString.h"
 #include "foundation/ZvVector2.h"
+#include "foundation/ZvWatched.h"
 
 #include <memory>
 #include <vector>
@@ -45,8 +47,6 @@ public:
     // screen as it goes), otherwise only the root entity, and stops listening to the
     // entities it leaves alive; then clears its alive flag and leaves its manager. The filter
     // material and texture are left to their owners; the filter bindings it made go with it.
-    // An entity it does not own must outlive it or leave it (removeChild) before it is
-    // deleted, as it must before any later frame.
     ~Screen() override;
 
     Screen(const Screen&) = delete;
@@ -74,7 +74,8 @@ public:
 
     // Appends the entity, gives it the screen's renderer, listens to its ScreenEvents and puts
     // it on top (zindex = highest + 1, counted with it already in the list). Returns the
-    // entity; null is ignored (and returned). No duplicate test.
+    // entity; null is ignored (and returned). No duplicate test. An entity deleted while
+    // listed leaves the list (every occurrence) and the focus as it goes.
     ScreenEntity* addChild(ScreenEntity* entity);
     // Stable sort by ascending zindex, then zindex renumbered 1 ... n in list order.
     void sortChildren();
@@ -136,6 +137,10 @@ public:
     ScreenManager* manager = nullptr; // borrowed: the manager listing the screen, or null
 
 private:
+    friend class ScreenEntity;
+    // Every occurrence of `gone`, which is being destroyed, out of the list and the focus.
+    void forgetEntity(const ScreenEntity* gone);
+
     // Changes with every change of `children` (adding, removing, sorting), so a delivery can
     // tell cheaply that its snapshot of the list still holds.
     unsigned long childrenVersion = 0;
