@@ -74,6 +74,10 @@ Screen::~Screen() {
     // Only now: the entities deleted above may still take others off the screen.
     *alive = false;
     for (ShaderBinding* b : filterBindings) delete b;
+    // A screen-sized texture: a room with a filter, visited again and again, would otherwise
+    // leave one behind on every visit.
+    if (filterColorBuffer && filterTargetRenderer)
+        filterTargetRenderer->destroyTexture(filterColorBuffer);
     if (manager) manager->removeScreen(this);
 }
 
@@ -247,13 +251,14 @@ void Screen::setScreenShader(const String& materialName) {
         Logger::log("Screen filter material not found: %s\n", materialName.c_str());
         return;
     }
-    filterShaderMaterial = material;
+    filterShaderMaterial = Watched<Material>(material);
     if (!filterColorBuffer && renderer) {
         Core* core = CoreServices::getInstance()->getCore();
         const int w = static_cast<int>(core ? core->getXRes() : renderer->getXRes());
         const int h = static_cast<int>(core ? core->getYRes() : renderer->getYRes());
         renderer->createRenderTextures(&filterColorBuffer, nullptr, w, h,
                                        material->fp16RenderTargets);
+        filterTargetRenderer = renderer;
     }
     // drawFilter reads the bindings by pass number from the start, so the old material's
     // must go rather than stand in front of the new ones.
@@ -272,11 +277,12 @@ void Screen::setScreenShader(const String& materialName) {
 void Screen::clearScreenShader() {
     if (!filterShaderActive) return;
     filterShaderActive = false;
-    filterShaderMaterial = nullptr;
+    filterShaderMaterial = Watched<Material>();
 }
 
 void Screen::drawFilter() {
-    if (!filterShaderMaterial || !renderer) return;
+    Material* material = filterShaderMaterial.get();
+    if (!material || !renderer) return;
     const std::shared_ptr<bool> live = alive;
     if (!filterColorBuffer) {
         // The renderer made no render target: the screen is drawn unfiltered rather than
@@ -289,7 +295,6 @@ void Screen::drawFilter() {
     if (!*live) return;
     renderer->unbindFramebuffers();
 
-    Material* material = filterShaderMaterial;
     const unsigned int passes = material->getNumShaders();
     for (unsigned int i = 0; i < passes; i++) {
         ShaderBinding* binding = i < filterBindings.size() ? filterBindings[i] : nullptr;

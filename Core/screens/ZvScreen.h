@@ -46,7 +46,8 @@ public:
     // Deletes every top-level entity with ownsChildren (an entity may take others off the
     // screen as it goes), otherwise only the root entity, and stops listening to the
     // entities it leaves alive; then clears its alive flag and leaves its manager. The filter
-    // material and texture are left to their owners; the filter bindings it made go with it.
+    // material is left to its owner; the filter bindings and render target it made go with
+    // it (the target through the renderer that made it).
     ~Screen() override;
 
     Screen(const Screen&) = delete;
@@ -103,12 +104,14 @@ public:
     // first reading the screen's picture as "screenColorBuffer". A name that is not
     // registered is logged ("Screen filter material not found: <name>\n") and changes
     // nothing, so a filtered screen keeps its filter. A new material replaces the bindings
-    // of the old one.
+    // of the old one. The material is borrowed: once it is deleted the filter is off and the
+    // screen is drawn as it is.
     void setScreenShader(const String& materialName);
     // The filter goes off (nothing when it is off).
     void clearScreenShader();
-    bool hasFilterShader() const { return filterShaderActive; }
-    Material* getScreenShaderMaterial() const { return filterShaderMaterial; }
+    bool hasFilterShader() const { return filterShaderActive && filterShaderMaterial.get(); }
+    // Null while no filter is set, and once its material is gone.
+    Material* getScreenShaderMaterial() const { return filterShaderMaterial.get(); }
     // Draws the screen into its render target, then every pass of the material: the last to
     // the frame, the others into their out targets. Nothing without a material.
     void drawFilter();
@@ -124,14 +127,14 @@ public:
     bool enabled = true;       // drawn by the manager only when set
     bool ownsChildren = false; // the top-level entities go with the screen
     bool useNormalizedCoordinates = false;
-    Number yCoordinateSize = 1;          // projection height in units when normalised
-    ScreenEntity* rootEntity = nullptr;  // owned; never null after construction
-    Vector2 screenOffset;                // pixels
-    Renderer* renderer = nullptr;        // borrowed; the manager's on registration
-    ScreenEntity* focusEntity = nullptr; // borrowed; the top-level entity holding the focus
-    std::vector<ScreenEntity*> children; // the root and the others (see ownsChildren), by zindex
-    Material* filterShaderMaterial = nullptr;   // borrowed from the resource manager
-    Texture* filterColorBuffer = nullptr;       // the render target; never deleted here
+    Number yCoordinateSize = 1;             // projection height in units when normalised
+    ScreenEntity* rootEntity = nullptr;     // owned; never null after construction
+    Vector2 screenOffset;                   // pixels
+    Renderer* renderer = nullptr;           // borrowed; the manager's on registration
+    ScreenEntity* focusEntity = nullptr;    // borrowed; the top-level entity holding the focus
+    std::vector<ScreenEntity*> children;    // the root and the others (see ownsChildren), by zindex
+    Watched<Material> filterShaderMaterial; // borrowed from the resource manager
+    Texture* filterColorBuffer = nullptr;   // owned: the render target, made once
     std::vector<ShaderBinding*> filterBindings; // owned, one per pass of the material
     bool filterShaderActive = false;
     ScreenManager* manager = nullptr; // borrowed: the manager listing the screen, or null
@@ -148,6 +151,9 @@ private:
     // False once the screen is destroyed: a delivery or render pass whose entity deleted the
     // screen stops without touching it.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    // Borrowed: the renderer that made filterColorBuffer, which frees it again (the screen's
+    // renderer may have been replaced since).
+    Renderer* filterTargetRenderer = nullptr;
 };
 
 } // namespace Zivuvuri

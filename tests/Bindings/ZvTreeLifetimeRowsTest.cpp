@@ -1,12 +1,14 @@
 // Entities, screens and scenes a script deletes while others list or name them, through the
 // rows alone: a parent, a child and a mask of the entity tree, a shape on a screen, an entity,
 // light, static mesh or custom entity of a scene, an entity or a screen deleted while input is
-// delivered. Whatever goes is followed at once by a new
+// delivered, and a filtered screen's render target. Whatever goes is followed at once by a new
 // object of its kind, which the group's ASan options (no quarantine: freed memory is reused at
 // once) usually put at the very address of the old one: a list or link that kept the freed
 // address would take the newcomer for what it held, and one that read it is reported.
 #include "render/ZvCoreServices.h"
 #include "render/ZvInputEvent.h"
+#include "render/ZvMaterial.h"
+#include "foundation/ZvResourceManager.h"
 #include "scenes/ZvScene.h"
 #include "screens/ZvScreen.h"
 #include "screens/ZvScreenEntity.h"
@@ -273,6 +275,24 @@ TEST_F(TreeLifetimeRows, AnEntityDeletedWhileASceneListsItLeavesEveryList) {
             EXPECT_EQ(run("V.delete_Entity(reborn)"), "");
         }
     }
+}
+
+// The filter's render target goes with its screen: the garden's screen, made and deleted on
+// every visit, left a texture of the window's size behind each time.
+TEST_F(TreeLifetimeRows, AFilteredScreenFreesItsRenderTargetAsItGoes) {
+    zvtest::PlainShader shader;
+    auto* dusk = new Material("dusk"); // the resource manager's, which outlives the shader's use
+    dusk->setResourceName("dusk");
+    dusk->addShader(&shader, shader.createBinding());
+    CoreServices::getInstance()->getResourceManager()->addResource(dusk);
+    renderer.log.clear();
+    ASSERT_EQ(run("s = V.Screen(); V.Screen_setScreenShader(s, 'dusk')"), "");
+    EXPECT_EQ(logged("createRenderTextures(640,480,0)"), 1);
+    frame();
+    EXPECT_EQ(logged("applyMaterial(0)"), 1);
+    renderer.log.clear();
+    ASSERT_EQ(run("V.delete_Screen(s)"), "");
+    EXPECT_EQ(renderer.log, std::vector<std::string>{"destroyTexture t1"});
 }
 
 } // namespace

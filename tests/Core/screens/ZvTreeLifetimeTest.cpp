@@ -1,9 +1,13 @@
 // The borrows of a screen that no row reaches, each object gone and a new one built where it
 // was: the entity holding the screen's focus (no row makes an entity focusable), built in
-// memory the test owns so it is reborn at the very same address.
+// memory the test owns so it is reborn at the very same address, and the filter material
+// (materials found by name belong to the hub's resource manager, so it goes with the hub).
 #include "render/ZvCoreServices.h"
+#include "render/ZvMaterial.h"
+#include "foundation/ZvResourceManager.h"
 #include "screens/ZvScreen.h"
 #include "screens/ZvScreenEntity.h"
+#include "render/ZvShader.h"
 
 #include "Support/LogCapture.h"
 #include "Support/SceneRecordingRenderer.h"
@@ -35,6 +39,12 @@ public:
     }
     void onGainFocus() override { ++gains; }
     int gains = 0;
+};
+
+class PlainShader : public Shader {
+public:
+    PlainShader() : Shader(MODULE_SHADER) {}
+    ShaderBinding* createBinding() override { return new ShaderBinding(this); }
 };
 
 // A hub of the test's own over a recording renderer that outlives it.
@@ -77,6 +87,32 @@ TEST_F(TreeLifetimes, AnEntityDeletedWhileHoldingTheScreensFocusLeavesItToTheNex
     EXPECT_EQ(screen.children.size(), 2u);
     screen.removeChild(next);
     memory.destroy();
+}
+
+// The filter's material goes (with the hub that owned it) and a material is made at once: the
+// screen has no filter from then on and draws itself as it is, reading neither.
+TEST_F(TreeLifetimes, AScreenWhoseFilterMaterialWentDrawsUnfiltered) {
+    PlainShader shader;
+    auto* dusk = new Material("dusk");
+    dusk->setResourceName("dusk");
+    dusk->addShader(&shader, shader.createBinding());
+    CoreServices::getInstance()->getResourceManager()->addResource(dusk);
+    auto* screen = new Screen();
+    screen->setScreenShader("dusk");
+    ASSERT_TRUE(screen->hasFilterShader());
+
+    newHub();
+    auto* reborn = new Material("other");
+    reborn->addShader(&shader, shader.createBinding());
+    EXPECT_FALSE(screen->hasFilterShader());
+    EXPECT_EQ(screen->getScreenShaderMaterial(), nullptr);
+    renderer.log.clear();
+    screen->drawFilter();
+    EXPECT_TRUE(renderer.log.empty());
+    screen->Render();
+    EXPECT_EQ(std::count(renderer.log.begin(), renderer.log.end(), "applyMaterial(0)"), 0);
+    delete screen;
+    delete reborn;
 }
 
 } // namespace
