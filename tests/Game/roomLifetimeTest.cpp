@@ -1,6 +1,7 @@
 // Rooms whose scripts delete what lies on the room's screen: the most natural room script
 // there is, shapes put on the screen in onLoad and deleted in onClose, with the screen owning
-// its entities (as the tests' rooms do) or not (as the game's do).
+// its entities (as the tests' rooms do) or not (as the game's do); and an entity of a drawing
+// deleted by a script, whose id then finds nothing, whatever is made at its address next.
 #include "program.h"
 
 #include "render/ZvCoreServices.h"
@@ -60,4 +61,27 @@ TEST(RoomLifetimes, ShapesPutOnTheScreenInOnLoadAndDeletedInOnCloseGoWithTheRoom
         w.draw();
         EXPECT_EQ(w.debugLog(), "closed\nnext\n");
     }
+}
+
+TEST(RoomLifetimes, AnEntityOfTheDrawingDeletedByAScriptIsFoundByNoIdOrName) {
+    BridgeWorld w(Files({{"r.svg",
+                          "<svg xmlns:zivuvuri=\"https://quillmere.invalid/zivuvuri\" "
+                          "width=\"800\" height=\"600\"><rect id=\"door\" x=\"0\" y=\"0\" "
+                          "width=\"10\" height=\"10\"/></svg>"}}));
+    w.insert("r.svg");
+    ASSERT_TRUE(w.run(R"(
+        local door = Project.project_bridge_room_id(bridge, 'door')
+        assert(door and Project.project_bridge_room_name(bridge, door) == 'door')
+        Vuzaruve.delete_ScreenShape(door)
+        local reborn = Vuzaruve.ScreenShape(0, 10, 10)
+        assert(Project.project_bridge_room_id(bridge, 'door') == nil, 'found by its id')
+        assert(Project.project_bridge_room_name(bridge, reborn) == '', 'the newcomer is named')
+        local ids = Project.project_bridge_room_objs(bridge)
+        local listed = Project.StringArray_size(ids)
+        Project.delete_StringArray(ids)
+        assert(listed == 0, 'still listed')
+        Project.project_bridge_room_remove(bridge, reborn)
+        Vuzaruve.delete_ScreenShape(reborn)
+    )")) << w.debugLog();
+    w.draw();
 }
