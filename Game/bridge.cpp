@@ -44,41 +44,35 @@ Zivuvuri::Scene* project_bridge::room_scene() {
 StringArray* project_bridge::room_objs() {
     auto* ids = new StringArray();
     if (room_auto* room = room_auto::singleton())
-        for (const auto& entry : room->id_entities) ids->elements.push_back(entry.first);
+        for (const auto& entry : room->id_entities)
+            if (entry.second.get()) ids->elements.push_back(entry.first);
     return ids;
 }
 
 Entity* project_bridge::room_id(String id) {
     room_auto* room = room_auto::singleton();
-    if (!room) return nullptr;
-    auto found = room->id_entities.find(id.contents);
-    return found == room->id_entities.end() ? nullptr : found->second;
+    return room ? room->entity_with_id(id.contents) : nullptr;
 }
 
 String project_bridge::room_name(Zivuvuri::SceneEntity* entity) {
     room_auto* room = room_auto::singleton();
-    if (!room) return String();
-    auto found = room->entity_ids.find(entity);
-    return found == room->entity_ids.end() ? String() : String(found->second);
+    const std::string* id = room ? room->id_of(entity) : nullptr;
+    return id ? String(*id) : String();
 }
 
 Entity* project_bridge::room_a() {
     room_auto* room = room_auto::singleton();
-    return room ? room->collide_a : nullptr;
+    return room ? room->collide_a.get() : nullptr;
 }
 
 Entity* project_bridge::room_b() {
     room_auto* room = room_auto::singleton();
-    return room ? room->collide_b : nullptr;
+    return room ? room->collide_b.get() : nullptr;
 }
 
 void project_bridge::room_remove(Zivuvuri::SceneEntity* entity) {
     room_auto* room = room_auto::singleton();
-    if (!room) return;
-    auto found = room->entity_ids.find(entity);
-    if (found == room->entity_ids.end()) return;
-    room->id_entities.erase(found->second);
-    room->entity_ids.erase(found);
+    if (!room || !room->forget_entity(entity)) return;
     if (room->scene) room->scene->removeEntity(entity);
 }
 

@@ -11,6 +11,7 @@
 #include "render/ZvInputEvent.h"
 #include "render/ZvMaterialManager.h"
 #include "scenes/ZvScene.h"
+#include "screens/ZvEntity.h"
 #include "screens/ZvScreen.h"
 
 using Zivuvuri::InputEvent;
@@ -147,16 +148,43 @@ void room_auto::rebirth(bool noLoad) {
 }
 
 void room_auto::doCollide(Zivuvuri::Entity* a, Zivuvuri::Entity* b, bool) {
-    collide_a = a;
-    collide_b = b;
+    collide_a = Zivuvuri::Watched<Zivuvuri::Entity>(a);
+    collide_b = Zivuvuri::Watched<Zivuvuri::Entity>(b);
     auto found = collide_functions.find(a);
-    if (found != collide_functions.end()) found->second->execute();
-    collide_a = nullptr;
-    collide_b = nullptr;
+    if (found != collide_functions.end() && found->second.chunk && found->second.entity.get() == a)
+        found->second.chunk->execute();
+    collide_a = Zivuvuri::Watched<Zivuvuri::Entity>();
+    collide_b = Zivuvuri::Watched<Zivuvuri::Entity>();
+}
+
+Zivuvuri::Entity* room_auto::entity_with_id(const std::string& id) const {
+    auto found = id_entities.find(id);
+    return found == id_entities.end() ? nullptr : found->second.get();
+}
+
+const std::string* room_auto::id_of(const Zivuvuri::Entity* entity) const {
+    auto found = entity_ids.find(entity);
+    if (found == entity_ids.end() || !entity || found->second.entity.get() != entity)
+        return nullptr;
+    return &found->second.id;
+}
+
+bool room_auto::forget_entity(const Zivuvuri::Entity* entity) {
+    const std::string* id = id_of(entity);
+    if (!id) return false;
+    id_entities.erase(*id);
+    entity_ids.erase(entity);
+    return true;
+}
+
+void room_auto::set_collide_function(Zivuvuri::Entity* entity, storedfunc* chunk) {
+    entity_chunk& entry = collide_functions[entity];
+    if (entry.chunk != chunk) delete entry.chunk;
+    entry = {Zivuvuri::Watched<Zivuvuri::Entity>(entity), chunk};
 }
 
 void room_auto::clear_stored_functions() {
-    for (auto& entry : collide_functions) delete entry.second;
+    for (auto& entry : collide_functions) delete entry.second.chunk;
     collide_functions.clear();
     for (storedfunc* chunk : update_functions) delete chunk;
     update_functions.clear();

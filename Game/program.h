@@ -12,6 +12,7 @@
 #include "filehelpers.h"
 
 #include "foundation/ZvObject.h"
+#include "foundation/ZvWatched.h"
 
 #include <functional>
 #include <string>
@@ -78,16 +79,37 @@ public:
     // Deletes every stored chunk of the room.
     void clear_stored_functions();
 
+    // The room's entities are its scripts' to delete: every lookup below answers as if an
+    // entity deleted was never registered, whatever is made at its address afterwards.
+    // The entity registered under the id, or null.
+    Zivuvuri::Entity* entity_with_id(const std::string& id) const;
+    // The id the entity is registered under, or null.
+    const std::string* id_of(const Zivuvuri::Entity* entity) const;
+    // The entity no longer registered under its id, either way; false when it was not.
+    bool forget_entity(const Zivuvuri::Entity* entity);
+    // The entity's collision chunk (owned; may be null), in place of any kept before for it.
+    void set_collide_function(Zivuvuri::Entity* entity, storedfunc* chunk);
+
+    // One registration of an entity by its address.
+    struct entity_id {
+        Zivuvuri::Watched<Zivuvuri::Entity> entity; // borrowed
+        std::string id;
+    };
+    struct entity_chunk {
+        Zivuvuri::Watched<Zivuvuri::Entity> entity; // borrowed
+        storedfunc* chunk = nullptr;                // owned
+    };
+
     Zivuvuri::Screen* screen = nullptr; // also in `owned`
     Zivuvuri::Scene* scene = nullptr;   // also in `owned`
     std::string filelist;
     bool no_load;
-    Zivuvuri::Entity* collide_a = nullptr; // borrowed; set while a collision chunk runs
-    Zivuvuri::Entity* collide_b = nullptr;
-    std::unordered_map<std::string, Zivuvuri::Entity*, text_hash> id_entities;
-    std::unordered_map<const Zivuvuri::Entity*, std::string, pointer_hash> entity_ids;
-    std::unordered_map<const Zivuvuri::Entity*, storedfunc*, pointer_hash>
-        collide_functions; // owned
+    Zivuvuri::Watched<Zivuvuri::Entity> collide_a; // borrowed; set while a collision chunk runs
+    Zivuvuri::Watched<Zivuvuri::Entity> collide_b;
+    std::unordered_map<std::string, Zivuvuri::Watched<Zivuvuri::Entity>, text_hash>
+        id_entities; // borrowed
+    std::unordered_map<const Zivuvuri::Entity*, entity_id, pointer_hash> entity_ids;
+    std::unordered_map<const Zivuvuri::Entity*, entity_chunk, pointer_hash> collide_functions;
     std::vector<std::string> load_scripts;
     std::vector<std::string> close_scripts;
     std::vector<storedfunc*> update_functions; // owned; null for a chunk that did not compile

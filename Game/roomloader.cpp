@@ -31,14 +31,15 @@ bool roomloader::localAddChild(Zivuvuri::ScreenEntity* entity, TiXmlElement* ele
                                svgtransform) {
     if (const char* script = Attribute(element, "onCollide")) {
         if (storedfunc* chunk = terminal_auto::singleton()->compile(script))
-            room->collide_functions[entity] = chunk;
+            room->set_collide_function(entity, chunk);
     }
 
     int isStatic = 0;
     if (element->QueryIntAttribute("zivuvuri:isStatic", &isStatic) != TIXML_SUCCESS) isStatic = 0;
     if (const char* id = element->Attribute("id")) {
-        if (isStatic == 0 || S(element->Value()) == "text") room->id_entities[id] = entity;
-        room->entity_ids[entity] = id;
+        const Zivuvuri::Watched<Zivuvuri::Entity> watched(entity);
+        if (isStatic == 0 || S(element->Value()) == "text") room->id_entities[id] = watched;
+        room->entity_ids[entity] = {watched, id};
     }
 
     int isVisible = 0;

@@ -67,6 +67,7 @@ void Scene::addEntity(SceneEntity* entity) {
     if (!entity) return;
     entity->setRenderer(hubRenderer());
     entities.push_back(entity);
+    entity->listedIn(this);
 }
 
 void Scene::removeEntity(SceneEntity* entity) {
@@ -79,12 +80,23 @@ void Scene::addLight(SceneLight* light) {
     lights.push_back(light);
     light->setRenderer(hubRenderer());
     entities.push_back(light);
+    light->listedIn(this);
 }
 
 void Scene::removeLight(SceneLight* light) {
     removeEntity(light);
     auto it = std::find(lights.begin(), lights.end(), light);
     if (it != lights.end()) lights.erase(it);
+}
+
+void Scene::forgetEntity(const SceneEntity* gone) {
+    const auto is = [gone](const SceneEntity* entity) { return entity == gone; };
+    entities.erase(std::remove_if(entities.begin(), entities.end(), is), entities.end());
+    lights.erase(std::remove_if(lights.begin(), lights.end(), is), lights.end());
+    staticGeometry.erase(std::remove_if(staticGeometry.begin(), staticGeometry.end(), is),
+                         staticGeometry.end());
+    customEntities.erase(std::remove_if(customEntities.begin(), customEntities.end(), is),
+                         customEntities.end());
 }
 
 SceneEntity* Scene::getEntity(int index) const { return elementAt(entities, index); }

@@ -4,7 +4,8 @@
 // that is not virtual is registered with the scene manager for its whole life; a virtual one
 // is drawn only into render textures. Owns its default camera while ownsCamera is set and the
 // entities of its entity list while ownsChildren is set; never lights, static geometry or
-// custom entities on their own account. Draws only through the services hub's renderer.
+// custom entities on their own account. An entity of any list that is deleted first leaves
+// every list as it goes. Draws only through the services hub's renderer.
 #pragma once
 
 #include "foundation/ZvColor.h"
@@ -78,7 +79,8 @@ public:
     // so one added twice is updated and drawn twice. Null is ignored.
     void addEntity(SceneEntity* entity);
     // Takes the first occurrence out of the entity list, deleting nothing and leaving the
-    // other lists alone; an absent entity changes nothing.
+    // other lists alone; an absent entity changes nothing. (An entity deleted while listed
+    // takes every occurrence out of every list itself.)
     virtual void removeEntity(SceneEntity* entity);
     // Appends the light to the light list, gives it the hub's renderer and appends it to the
     // entity list (so it is updated and placed with the others). Null is ignored.
@@ -186,6 +188,10 @@ protected:
     Number fogEndDepth = 0;
 
 private:
+    friend class SceneEntity;
+    // Every occurrence of `gone`, which is being destroyed, out of every list.
+    void forgetEntity(const SceneEntity* gone);
+
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 

@@ -2,20 +2,24 @@
 // labels, lines, bones, skeletons, particle emitters, sound entities). An Entity first, so a
 // pointer to a scene entity is a pointer to its Entity part (scripts rely on it), and an
 // EventDispatcher second. Adds the shadow-casting flag and the mouse hit test. Like Entity, it
-// deletes none of its children.
+// deletes none of its children; as it goes, every scene that lists it forgets it.
 #pragma once
 
 #include "screens/ZvEntity.h"
 #include "foundation/ZvEventDispatcher.h"
 #include "foundation/ZvGlobals.h"
+#include "foundation/ZvWatched.h"
 
 namespace Zivuvuri {
+
+class Scene;
 
 class SceneEntity : public Entity, public EventDispatcher {
 public:
     // The Entity part, then the EventDispatcher part, then castShadows.
     SceneEntity();
-    // The EventDispatcher part goes first, then the Entity part.
+    // Every scene listing the entity takes it out of each of its lists; then the
+    // EventDispatcher part goes, then the Entity part.
     ~SceneEntity() override;
 
     // Whether the window point (x, y) hits this entity; Scene::getEntityAtScreenPosition
@@ -24,6 +28,12 @@ public:
 
     // Only entities with this set are drawn into shadow maps (Scene::RenderDepthOnly).
     bool castShadows = true;
+
+private:
+    friend class Scene;
+    // Notes that `scene` lists this entity (once).
+    void listedIn(Scene* scene);
+    WatchedList<Scene> scenes; // borrowed: the scenes that list this entity, or did once
 };
 
 } // namespace Zivuvuri

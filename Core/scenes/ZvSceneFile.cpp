@@ -191,6 +191,7 @@ void Scene::loadScene(const String& fileName) {
             entity = new SceneEntity();
             entity->custEntityType = r.customType;
             customEntities.push_back(entity);
+            entity->listedIn(this);
         } else if (r.type == MeshRecord) {
             Logger::log("adding mesh (texture: %s)\n", r.materialName.c_str());
             Material* material =
@@ -202,6 +203,7 @@ void Scene::loadScene(const String& fileName) {
             sceneMesh->setRenderer(services->getRenderer());
             entities.push_back(sceneMesh);
             staticGeometry.push_back(sceneMesh);
+            sceneMesh->listedIn(this);
             if (material) sceneMesh->setMaterial(material);
             entity = sceneMesh;
         }

@@ -25,7 +25,15 @@ Number positiveDegrees(Number deg) { return deg < 0 ? std::fabs(deg + 360) : std
 
 Entity::Entity() = default;
 
-Entity::~Entity() { alive.clear(); }
+// Nothing that lists or names this entity may reach it afterwards: a script deletes entities
+// in whatever order it likes, and the next frame walks every list.
+Entity::~Entity() {
+    for (Entity* holder : holders.live()) holder->forgetEntity(this);
+    // Every child listed is alive: a child that goes leaves the list first.
+    for (Entity* child : children)
+        if (child->parentEntity == this) child->parentEntity = nullptr;
+    alive.clear();
+}
 
 std::shared_ptr<const bool> Entity::getAliveFlag() const { return alive.share(); }
 
@@ -36,17 +44,39 @@ void Entity::addChild(Entity* child) {
     child->setRenderer(renderer);
     child->parentEntity = this;
     children.push_back(child);
+    child->addHolder(this);
     if (hasMask && maskEntity) {
         // The mask is prepared again each time, so a mask someone re-enabled by hand is
         // disabled again: drawing it stays the masked entity's business.
         prepareMask(maskEntity);
         child->maskEntity = maskEntity;
         child->hasMask = true;
+        maskEntity->addHolder(child);
     }
 }
 
 void Entity::removeChild(Entity* child) {
     children.erase(std::remove(children.begin(), children.end(), child), children.end());
+    // Out of the list, the child still names this entity: it must hear when this one goes.
+    if (child && child->parentEntity == this) addHolder(child);
+}
+
+void Entity::setParentEntity(Entity* entity) {
+    parentEntity = entity;
+    if (entity) entity->addHolder(this);
+}
+
+void Entity::addHolder(Entity* holder) {
+    if (!holders.contains(holder)) holders.push_back(holder);
+}
+
+void Entity::forgetEntity(const Entity* gone) {
+    children.erase(std::remove(children.begin(), children.end(), gone), children.end());
+    if (parentEntity == gone) parentEntity = nullptr;
+    if (maskEntity == gone) {
+        maskEntity = nullptr;
+        hasMask = false;
+    }
 }
 
 Entity* Entity::getChildAtIndex(unsigned int i) const {
@@ -357,6 +387,7 @@ void Entity::setMask(Entity* mask) {
     prepareMask(mask);
     maskEntity = mask;
     hasMask = true;
+    mask->addHolder(this);
 }
 
 // Children attached before setMask have no mask entity; they are passed over rather than

@@ -1,7 +1,8 @@
 // Entity, the node of every drawable tree (2D and 3D), and EntityProp, one of its free-form
 // name/value properties. An entity holds a local transform with a cached matrix, a colour,
-// render flags, borrowed children, parent, mask and renderer; it never deletes any of them.
-// It draws only through Renderer (no graphics-library call here).
+// render flags, borrowed children, parent, mask and renderer; it never deletes any of them,
+// and as it goes every entity that lists or names it forgets it. It draws only through
+// Renderer (no graphics-library call here).
 #pragma once
 
 #include "foundation/ZvColor.h"
@@ -30,9 +31,10 @@ class Entity {
 public:
     // Defaults as in the field list below; no parent, no renderer, matrix dirty.
     Entity();
-    // Releases only the entity's own members: children, parent, mask and user data are left
-    // alone, and the parent's child list is not told (the owner removes the entity first).
-    // Clears the alive flag, once one was handed out.
+    // Deletes none of its children, parent, mask or user data, but leaves no link to itself
+    // behind: it goes from the child list of every entity that lists it (each occurrence),
+    // and the entities that name it as their parent or mask have none from then on. Clears
+    // the alive flag, once one was handed out.
     virtual ~Entity();
 
     Entity(const Entity&) = delete;
@@ -68,10 +70,11 @@ public:
     // a child added twice is listed twice. `child` must not be null.
     void addChild(Entity* child);
     void addEntity(Entity* child) { addChild(child); }
-    // Removes every occurrence; the child's parent link is left as it was, nothing deleted.
+    // Removes every occurrence; the child's parent link is left as it was (it reads as null
+    // once this entity goes), nothing deleted.
     void removeChild(Entity* child);
-    // Sets the parent link only; no child list is touched.
-    void setParentEntity(Entity* entity) { parentEntity = entity; }
+    // Sets the parent link only; no child list is touched. It reads as null once `entity` goes.
+    void setParentEntity(Entity* entity);
     Entity* getParentEntity() const { return parentEntity; }
     unsigned int getNumChildren() const { return static_cast<unsigned int>(children.size()); }
     // Null when i is not below the number of children.
@@ -175,7 +178,8 @@ public:
 
     // Prepares `mask` (borrowed) as this entity's depth mask: it becomes a disabled,
     // depth-only, depth-writing entity at z = -1 that normal drawing skips. Children already
-    // attached do not get the mask; children added later do. `mask` must not be null.
+    // attached do not get the mask; children added later do. Once `mask` goes, the entities
+    // that had it have no mask. `mask` must not be null.
     void setMask(Entity* mask);
     // Undoes setMask for this entity and every descendant that has a mask entity; entities
     // of the subtree without one are passed over.
@@ -244,8 +248,17 @@ private:
     Vector3 worldPosition() const;
     // What setMask does to the mask entity itself.
     static void prepareMask(Entity* mask);
+    // Notes that `holder` lists this entity or names it as parent or mask (once).
+    void addHolder(Entity* holder);
+    // Every link of this entity to `gone`, which is being destroyed, dropped: its occurrences
+    // in the child list, and the parent or mask it was.
+    void forgetEntity(const Entity* gone);
 
     AliveFlag alive; // made at the first getAliveFlag
+    // Borrowed: the entities that list this one among their children or name it as their
+    // parent or mask (or did so once), each told as this one goes. Children of its own that
+    // name it as their parent are not kept here: the child list reaches them.
+    WatchedList<Entity> holders;
 };
 
 } // namespace Zivuvuri

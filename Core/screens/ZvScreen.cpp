@@ -74,13 +74,24 @@ Screen::~Screen() {
     // Only now: the entities deleted above may still take others off the screen.
     *alive = false;
     for (ShaderBinding* b : filterBindings) delete b;
+    // A screen-sized texture: a room with a filter, visited again and again, would otherwise
+    // leave one behind on every visit.
+    if (filterColorBuffer && filterTargetRenderer)
+        filterTargetRenderer->destroyTexture(filterColorBuffer);
     if (manager) manager->removeScreen(this);
+}
+
+void Screen::forgetEntity(const ScreenEntity* gone) {
+    children.erase(std::remove(children.begin(), children.end(), gone), children.end());
+    childrenVersion++;
+    if (focusEntity == gone) focusEntity = nullptr;
 }
 
 ScreenEntity* Screen::addChild(ScreenEntity* entity) {
     if (!entity) return nullptr;
     children.push_back(entity);
     childrenVersion++;
+    entity->listedOn(this);
     entity->setRenderer(renderer);
     for (int code : ListenedCodes) entity->addEventListener(this, code);
     entity->zindex = getHighestZIndex() + 1;
@@ -187,7 +198,11 @@ void Screen::handleInputEvent(InputEvent* event) {
     // The entities listed on arrival, each offered the event once: listeners may add, remove
     // or re-order entities meanwhile (a press that brings its entity to the top), and a
     // position-by-position walk would then offer one entity the event twice or skip another.
-    const std::vector<ScreenEntity*> listed = children;
+    // Watched, since a listener may delete one and make another at its address, which was
+    // not listed on arrival.
+    std::vector<Watched<ScreenEntity>> listed;
+    listed.reserve(children.size());
+    for (ScreenEntity* e : children) listed.emplace_back(e);
     const unsigned long version = childrenVersion;
     auto stillListed = [&](ScreenEntity* e) {
         return childrenVersion == version ||
@@ -197,8 +212,8 @@ void Screen::handleInputEvent(InputEvent* event) {
     const Number y = event->mousePosition.y - screenOffset.y;
     const int code = event->getEventCode();
     for (size_t n = listed.size(); n-- > 0;) {
-        ScreenEntity* e = listed[n];
-        if (!stillListed(e)) continue;
+        ScreenEntity* e = listed[n].get();
+        if (!e || !stillListed(e)) continue;
         bool took = false;
         bool blocks = e->blockMouseInput;
         switch (code) {
@@ -220,9 +235,9 @@ void Screen::handleInputEvent(InputEvent* event) {
         if (!*live) return;
         if (!took) continue;
         // The flag is read after the delivery while the entity is still listed (a listener may
-        // have set it); an entity that left the screen meanwhile may be freed already, so its
-        // flag from before the delivery stands.
-        if (stillListed(e)) blocks = e->blockMouseInput;
+        // have set it); for an entity that left the screen or was deleted meanwhile, its flag
+        // from before the delivery stands.
+        if (!listed[n].lost() && stillListed(e)) blocks = e->blockMouseInput;
         if (blocks) return;
     }
 }
@@ -236,13 +251,14 @@ void Screen::setScreenShader(const String& materialName) {
         Logger::log("Screen filter material not found: %s\n", materialName.c_str());
         return;
     }
-    filterShaderMaterial = material;
+    filterShaderMaterial = Watched<Material>(material);
     if (!filterColorBuffer && renderer) {
         Core* core = CoreServices::getInstance()->getCore();
         const int w = static_cast<int>(core ? core->getXRes() : renderer->getXRes());
         const int h = static_cast<int>(core ? core->getYRes() : renderer->getYRes());
         renderer->createRenderTextures(&filterColorBuffer, nullptr, w, h,
                                        material->fp16RenderTargets);
+        filterTargetRenderer = renderer;
     }
     // drawFilter reads the bindings by pass number from the start, so the old material's
     // must go rather than stand in front of the new ones.
@@ -261,11 +277,12 @@ void Screen::setScreenShader(const String& materialName) {
 void Screen::clearScreenShader() {
     if (!filterShaderActive) return;
     filterShaderActive = false;
-    filterShaderMaterial = nullptr;
+    filterShaderMaterial = Watched<Material>();
 }
 
 void Screen::drawFilter() {
-    if (!filterShaderMaterial || !renderer) return;
+    Material* material = filterShaderMaterial.get();
+    if (!material || !renderer) return;
     const std::shared_ptr<bool> live = alive;
     if (!filterColorBuffer) {
         // The renderer made no render target: the screen is drawn unfiltered rather than
@@ -278,7 +295,6 @@ void Screen::drawFilter() {
     if (!*live) return;
     renderer->unbindFramebuffers();
 
-    Material* material = filterShaderMaterial;
     const unsigned int passes = material->getNumShaders();
     for (unsigned int i = 0; i < passes; i++) {
         ShaderBinding* binding = i < filterBindings.size() ? filterBindings[i] : nullptr;

@@ -2,7 +2,8 @@
 // with an orthographic projection in window pixels (or normalised units), input offered to
 // them top-most first, and an optional full-screen filter material; and ScreenEvent, which a
 // top-level entity sends to change its place in the order. A screen always owns its root
-// entity and owns the others only with ownsChildren. No graphics-library call here.
+// entity and owns the others only with ownsChildren; an entity it lists that goes first
+// leaves the list as it goes. No graphics-library call here.
 #pragma once
 
 #include "foundation/ZvEvent.h"
@@ -10,6 +11,7 @@
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvString.h"
 #include "foundation/ZvVector2.h"
+#include "foundation/ZvWatched.h"
 
 #include <memory>
 #include <vector>
@@ -44,9 +46,8 @@ public:
     // Deletes every top-level entity with ownsChildren (an entity may take others off the
     // screen as it goes), otherwise only the root entity, and stops listening to the
     // entities it leaves alive; then clears its alive flag and leaves its manager. The filter
-    // material and texture are left to their owners; the filter bindings it made go with it.
-    // An entity it does not own must outlive it or leave it (removeChild) before it is
-    // deleted, as it must before any later frame.
+    // material is left to its owner; the filter bindings and render target it made go with
+    // it (the target through the renderer that made it).
     ~Screen() override;
 
     Screen(const Screen&) = delete;
@@ -74,7 +75,8 @@ public:
 
     // Appends the entity, gives it the screen's renderer, listens to its ScreenEvents and puts
     // it on top (zindex = highest + 1, counted with it already in the list). Returns the
-    // entity; null is ignored (and returned). No duplicate test.
+    // entity; null is ignored (and returned). No duplicate test. An entity deleted while
+    // listed leaves the list (every occurrence) and the focus as it goes.
     ScreenEntity* addChild(ScreenEntity* entity);
     // Stable sort by ascending zindex, then zindex renumbered 1 ... n in list order.
     void sortChildren();
@@ -102,12 +104,14 @@ public:
     // first reading the screen's picture as "screenColorBuffer". A name that is not
     // registered is logged ("Screen filter material not found: <name>\n") and changes
     // nothing, so a filtered screen keeps its filter. A new material replaces the bindings
-    // of the old one.
+    // of the old one. The material is borrowed: once it is deleted the filter is off and the
+    // screen is drawn as it is.
     void setScreenShader(const String& materialName);
     // The filter goes off (nothing when it is off).
     void clearScreenShader();
-    bool hasFilterShader() const { return filterShaderActive; }
-    Material* getScreenShaderMaterial() const { return filterShaderMaterial; }
+    bool hasFilterShader() const { return filterShaderActive && filterShaderMaterial.get(); }
+    // Null while no filter is set, and once its material is gone.
+    Material* getScreenShaderMaterial() const { return filterShaderMaterial.get(); }
     // Draws the screen into its render target, then every pass of the material: the last to
     // the frame, the others into their out targets. Nothing without a material.
     void drawFilter();
@@ -123,19 +127,23 @@ public:
     bool enabled = true;       // drawn by the manager only when set
     bool ownsChildren = false; // the top-level entities go with the screen
     bool useNormalizedCoordinates = false;
-    Number yCoordinateSize = 1;          // projection height in units when normalised
-    ScreenEntity* rootEntity = nullptr;  // owned; never null after construction
-    Vector2 screenOffset;                // pixels
-    Renderer* renderer = nullptr;        // borrowed; the manager's on registration
-    ScreenEntity* focusEntity = nullptr; // borrowed; the top-level entity holding the focus
-    std::vector<ScreenEntity*> children; // the root and the others (see ownsChildren), by zindex
-    Material* filterShaderMaterial = nullptr;   // borrowed from the resource manager
-    Texture* filterColorBuffer = nullptr;       // the render target; never deleted here
+    Number yCoordinateSize = 1;             // projection height in units when normalised
+    ScreenEntity* rootEntity = nullptr;     // owned; never null after construction
+    Vector2 screenOffset;                   // pixels
+    Renderer* renderer = nullptr;           // borrowed; the manager's on registration
+    ScreenEntity* focusEntity = nullptr;    // borrowed; the top-level entity holding the focus
+    std::vector<ScreenEntity*> children;    // the root and the others (see ownsChildren), by zindex
+    Watched<Material> filterShaderMaterial; // borrowed from the resource manager
+    Texture* filterColorBuffer = nullptr;   // owned: the render target, made once
     std::vector<ShaderBinding*> filterBindings; // owned, one per pass of the material
     bool filterShaderActive = false;
     ScreenManager* manager = nullptr; // borrowed: the manager listing the screen, or null
 
 private:
+    friend class ScreenEntity;
+    // Every occurrence of `gone`, which is being destroyed, out of the list and the focus.
+    void forgetEntity(const ScreenEntity* gone);
+
     // Changes with every change of `children` (adding, removing, sorting), so a delivery can
     // tell cheaply that its snapshot of the list still holds.
     unsigned long childrenVersion = 0;
@@ -143,6 +151,9 @@ private:
     // False once the screen is destroyed: a delivery or render pass whose entity deleted the
     // screen stops without touching it.
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    // Borrowed: the renderer that made filterColorBuffer, which frees it again (the screen's
+    // renderer may have been replaced since).
+    Renderer* filterTargetRenderer = nullptr;
 };
 
 } // namespace Zivuvuri

@@ -8,6 +8,7 @@
 #include "render/ZvRenderer.h"
 #include "render/ZvVertex.h"
 #include "foundation/ZvWatched.h"
+#include "screens/ZvScreen.h"
 
 #include <cmath>
 
@@ -23,6 +24,11 @@ ScreenEntity::~ScreenEntity() {
     // The focus link is kept both ways, so neither side is ever left pointing at freed memory.
     if (focusOwner && focusOwner->focusedChild == this) focusOwner->focusedChild = nullptr;
     if (focusedChild && focusedChild->focusOwner == this) focusedChild->focusOwner = nullptr;
+    for (Screen* screen : screens.live()) screen->forgetEntity(this);
+}
+
+void ScreenEntity::listedOn(Screen* screen) {
+    if (!screens.contains(screen)) screens.push_back(screen);
 }
 
 // --- Placement ---

@@ -2,7 +2,8 @@
 // Entity part) and an EventDispatcher, placed in window pixels by its top-left corner or its
 // centre, with a hit rectangle, dragging, child focus and the routing of mouse, wheel and key
 // input through its subtree; and isPointInsidePolygon2D, the hit test's polygon check.
-// It owns no child, mask or listener; every event it dispatches is a new InputEvent.
+// It owns no child, mask or listener; every event it dispatches is a new InputEvent. As it
+// goes, the screens that list it forget it.
 #pragma once
 
 #include "screens/ZvEntity.h"
@@ -12,12 +13,14 @@
 #include "foundation/ZvMatrix4.h"
 #include "foundation/ZvRectangle.h"
 #include "foundation/ZvVector2.h"
+#include "foundation/ZvWatched.h"
 
 #include <optional>
 
 namespace Zivuvuri {
 
 class Polygon;
+class Screen;
 
 class ScreenEntity : public Entity, public EventDispatcher {
 public:
@@ -29,7 +32,8 @@ public:
     ScreenEntity();
     // Tears down the listener list, then the Entity part; deletes no child. A routing in
     // progress on this entity (a listener deleting it from its own event) stops touching it,
-    // and whoever holds it as focused child forgets it.
+    // whoever holds it as focused child forgets it, and every screen listing it takes it out
+    // of its list (and its focus).
     ~ScreenEntity() override;
 
     // Translation of the local matrix. Top-left mode: position + floor(size / 2) x scale, so
@@ -147,6 +151,11 @@ private:
     void dispatchInput(int code, Vector2 point, int timestamp, int mouseButton = 0);
 
     ScreenEntity* focusOwner = nullptr; // borrowed: the entity whose focusedChild this is
+
+    friend class Screen;
+    // Notes that `screen` lists this entity (once).
+    void listedOn(Screen* screen);
+    WatchedList<Screen> screens; // borrowed: the screens that list this entity, or did once
 
 public:
     // Read by the screen's drawing for every entity every frame: last, so that they share

@@ -5,6 +5,7 @@
 #include "render/ZvInputEvent.h"
 #include "render/ZvRenderer.h"
 #include "screens/ZvScreen.h"
+#include "foundation/ZvWatched.h"
 
 #include <algorithm>
 
@@ -13,6 +14,7 @@ namespace Zivuvuri {
 ScreenManager::~ScreenManager() {
     for (Screen* s : screens)
         if (s->manager == this) s->manager = nullptr;
+    alive.clear();
 }
 
 void ScreenManager::addScreen(Screen* screen) {
@@ -53,11 +55,17 @@ void ScreenManager::handleEvent(Event* event) {
     InputEvent* input = dynamic_cast<InputEvent*>(event);
     if (!input) return;
     // The screens listed on arrival, each once, passing over any that a listener destroyed or
-    // unregistered meanwhile (a room that dies on a click takes its screens with it).
-    const std::vector<Screen*> listed = screens;
-    for (Screen* screen : listed) {
-        if (std::find(screens.begin(), screens.end(), screen) == screens.end()) continue;
+    // unregistered meanwhile (a room that dies on a click takes its screens with it), and
+    // never taking a screen made since at a destroyed one's address for it.
+    std::vector<Watched<Screen>> listed;
+    listed.reserve(screens.size());
+    for (Screen* screen : screens) listed.emplace_back(screen);
+    const std::shared_ptr<const bool> live = alive.share();
+    for (const Watched<Screen>& watched : listed) {
+        Screen* screen = watched.get();
+        if (!screen || std::find(screens.begin(), screens.end(), screen) == screens.end()) continue;
         screen->handleInputEvent(input);
+        if (!*live) return;
     }
 }
 

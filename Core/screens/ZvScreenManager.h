@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/ZvEventDispatcher.h"
+#include "foundation/ZvWatched.h"
 
 #include <vector>
 
@@ -34,10 +35,13 @@ public:
     void Update();
     // An InputEvent goes to the handleInputEvent of every screen listed on its arrival, in
     // list order, enabled or not, passing over screens destroyed or unregistered meanwhile;
-    // nothing else stops it. Other events are ignored.
+    // only the manager's own destruction meanwhile stops it. Other events are ignored.
     void handleEvent(Event* event) override;
 
     std::vector<Screen*> screens; // borrowed, creation order
+
+private:
+    AliveFlag alive; // cleared as the manager goes: a listener may delete a script's manager
 };
 
 } // namespace Zivuvuri

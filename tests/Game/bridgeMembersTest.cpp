@@ -147,14 +147,18 @@ TEST(BridgeRoomMembers, FakeRebirthsTheRoomWithoutLoading) {
 // screen entity (what the drawings register) and one only mapped back, as a static entity is.
 class BridgeRoom : public ::testing::Test {
 protected:
+    using Watched = Zivuvuri::Watched<Zivuvuri::Entity>;
+
     void SetUp() override {
         room = new room_auto("r", false);
         room->insert();
         ASSERT_EQ(room_auto::singleton(), room);
         ASSERT_NE(room->scene, nullptr);
         room->scene->addEntity(&door);
-        room->id_entities = {{"door", &door}, {"lamp", &lamp}};
-        room->entity_ids = {{&door, "door"}, {&lamp, "lamp"}, {&wall, "wall"}};
+        room->id_entities = {{"door", Watched(&door)}, {"lamp", Watched(&lamp)}};
+        room->entity_ids = {{&door, {Watched(&door), "door"}},
+                            {&lamp, {Watched(&lamp), "lamp"}},
+                            {&wall, {Watched(&wall), "wall"}}};
         p.setPointer("door", &door);
         p.setPointer("lamp", &lamp);
         p.setPointer("wall", &wall);
@@ -196,12 +200,12 @@ TEST_F(BridgeRoom, TheMapsReadBothWays) {
     EXPECT_EQ(p.pointer<Zivuvuri::Scene>("s"), room->scene);
 
     // The colliding pair only while it is set.
-    room->collide_a = &door;
-    room->collide_b = &lamp;
+    room->collide_a = Watched(&door);
+    room->collide_b = Watched(&lamp);
     EXPECT_EQ(p.eval("Project.project_bridge_room_a(b) == door and "
                      "Project.project_bridge_room_b(b) == lamp"),
               "true");
-    room->collide_a = room->collide_b = nullptr;
+    room->collide_a = room->collide_b = Watched();
     EXPECT_EQ(p.eval("Project.project_bridge_room_a(b)"), "nil");
 }
 

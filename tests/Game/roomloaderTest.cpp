@@ -79,9 +79,9 @@ std::string wiring(RoomWorld& w, room_auto* room) {
         out += "#" + std::to_string(i);
         auto id = room->entity_ids.find(e);
         if (id != room->entity_ids.end()) {
-            out += " id " + id->second;
-            auto found = room->id_entities.find(id->second);
-            if (found != room->id_entities.end() && found->second == e) out += " found";
+            out += " id " + id->second.id;
+            auto found = room->id_entities.find(id->second.id);
+            if (found != room->id_entities.end() && found->second.get() == e) out += " found";
         }
         if (room->collide_functions.count(e)) {
             const size_t before = w.debugLog().size();
@@ -103,8 +103,8 @@ void expectMapsAgree(room_auto* room, const std::string& what) {
         for (Zivuvuri::ScreenEntity* e : room->screen->children) onScreen.insert(e);
     for (const auto& entry : room->entity_ids) ASSERT_TRUE(onScreen.count(entry.first)) << what;
     for (const auto& entry : room->id_entities) {
-        auto back = room->entity_ids.find(entry.second);
-        ASSERT_TRUE(back != room->entity_ids.end() && back->second == entry.first) << what;
+        auto back = room->entity_ids.find(entry.second.get());
+        ASSERT_TRUE(back != room->entity_ids.end() && back->second.id == entry.first) << what;
     }
     for (const auto& entry : room->collide_functions)
         ASSERT_TRUE(onScreen.count(entry.first)) << what;
@@ -247,18 +247,19 @@ TEST(RoomCollisions, TheCollidingPairIsSetOnlyWhileTheScriptRuns) {
     static room_auto* room = nullptr;
     static Zivuvuri::Entity *a = nullptr, *b = nullptr;
     lua_register(w.world->terminal()->lua(), "pair", [](lua_State* L) {
-        lua_pushstring(L,
-                       room->collide_a == a && room->collide_b == b ? "a with b" : "another pair");
+        lua_pushstring(L, room->collide_a.get() == a && room->collide_b.get() == b
+                              ? "a with b"
+                              : "another pair");
         return 1;
     });
     room = w.insert("room.svg");
-    a = room->id_entities.at("a");
-    b = room->id_entities.at("b");
+    a = room->id_entities.at("a").get();
+    b = room->id_entities.at("b").get();
     room->doCollide(a, b, true);
     room->doCollide(b, a, true); // b has no collision script
     EXPECT_EQ(w.debugLog(), "a with b\n");
-    EXPECT_EQ(room->collide_a, nullptr);
-    EXPECT_EQ(room->collide_b, nullptr);
+    EXPECT_EQ(room->collide_a.get(), nullptr);
+    EXPECT_EQ(room->collide_b.get(), nullptr);
 }
 
 TEST(RoomRebirth, ARebornRoomLoadsTheSameListOrNothingAndThenIsNotCurrent) {

@@ -43,7 +43,12 @@ class FileScene : public Scene {
 public:
     FileScene() : Scene(true) {}
     ~FileScene() override {
-        for (SceneEntity* entity : customEntities) delete entity;
+        // Taken out before it goes: one the scene file made leaves the list by itself as well.
+        while (!customEntities.empty()) {
+            SceneEntity* entity = customEntities.back();
+            customEntities.pop_back();
+            delete entity;
+        }
     }
     void loadCollisionChild(SceneEntity* entity, bool autoCollide, int type) override {
         collisions.push_back({entity, autoCollide, type});
