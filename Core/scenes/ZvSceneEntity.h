@@ -17,6 +17,8 @@ public:
     SceneEntity();
     // The EventDispatcher part goes first, then the Entity part.
     ~SceneEntity() override;
+    // Watched as an entity; its listener part keeps a flag of its own for its dispatchers.
+    using Entity::getAliveFlag;
 
     // Whether the window point (x, y) hits this entity; Scene::getEntityAtScreenPosition
     // asks every entity in draw order. Never in the base: kinds that can be picked say yes.

@@ -31,6 +31,8 @@ public:
     // progress on this entity (a listener deleting it from its own event) stops touching it,
     // and whoever holds it as focused child forgets it.
     ~ScreenEntity() override;
+    // Watched as an entity; its listener part keeps a flag of its own for its dispatchers.
+    using Entity::getAliveFlag;
 
     // Translation of the local matrix. Top-left mode: position + floor(size / 2) x scale, so
     // geometry built around the origin has its top-left corner at `position`; centre mode:
