@@ -1,8 +1,9 @@
-// Listeners and events whose object a script deletes first, through the rows alone: a Lua
-// listener deleted without being removed, an event kept past its dispatcher. Whatever goes is
-// followed at once by a new object of its kind, which the group's ASan options (no quarantine)
-// usually put at the very address of the old one: a borrower that kept the freed pointer
-// calls the newcomer or names it, or is reported by ASan.
+// Listeners, events and timers whose object a script deletes first, through the rows alone: a
+// Lua listener deleted without being removed, an event kept past its dispatcher, a timer
+// manager deleted during its own pass. Whatever goes is followed at once by a new object of
+// its kind, which the group's ASan options (no quarantine) usually put at the very address of
+// the old one: a borrower that kept the freed pointer calls the newcomer, names it or walks
+// its list, or is reported by ASan.
 #include "foundation/ZvEventDispatcher.h"
 
 #include "Bindings/RowFixture.h"
@@ -143,6 +144,21 @@ TEST_F(TimeLifetimeRows, WhatTimersTweensAndEventsBorrowMayGoFirst) {
          "d = V.EventDispatcher(); e = V.Event(); V.EventDispatcher_dispatchEventNoDelete(d, e, 3)",
          "V.delete_EventDispatcher(d); d = V.EventDispatcher()", "V.Event_getDispatcher(e)", "nil",
          "V.delete_EventDispatcher(d); V.delete_Event(e)"},
+        // A timer's listener deletes the script's manager in the middle of its pass and makes
+        // another, which lists two new timers: the pass ends, so neither is started by it (a
+        // timer's first update only starts it), and the next pass fires neither.
+        {"a timer manager deleted during its own pass",
+         "function own(t) V.TimerManager_removeTimer(timers, t); V.TimerManager_addTimer(m, t) "
+         "return t end; "
+         "m = V.TimerManager(); t1 = own(V.Timer(true, 0)); t2 = own(V.Timer(true, 0)); "
+         "V.TimerManager_Update(m); "
+         "V.EventDispatcher_addEventListener(t1, listener('t1', false, function() "
+         "V.delete_TimerManager(m); m = V.TimerManager(); "
+         "n1 = own(V.Timer(true, 0)); n2 = own(V.Timer(true, 0)); "
+         "V.EventDispatcher_addEventListener(n2, listener('n2'), 0) end), 0)",
+         "V.TimerManager_Update(m); heardText()",
+         "(function() V.TimerManager_Update(m); return heardText() end)()", "",
+         "for _, t in ipairs({t1, t2, n1, n2}) do V.delete_Timer(t) end; V.delete_TimerManager(m)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
