@@ -176,7 +176,8 @@ BezierPathTween::BezierPathTween(Vector3* target, BezierCurve* curve, int easeTy
 BezierPathTween::~BezierPathTween() = default;
 
 void BezierPathTween::updateCustomTween() {
-    if (vectorTarget && curve) *vectorTarget = curve->getPointAt(pathValue);
+    BezierCurve* path = curve.get();
+    if (vectorTarget && path) *vectorTarget = path->getPointAt(pathValue);
 }
 
 } // namespace Zivuvuri

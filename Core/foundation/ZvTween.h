@@ -9,6 +9,7 @@
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvQuaternion.h"
 #include "foundation/ZvVector3.h"
+#include "foundation/ZvWatched.h"
 
 namespace Zivuvuri {
 
@@ -120,9 +121,9 @@ protected:
     Quaternion* quatTarget; // borrowed; a null target is left alone
 };
 
-// A point along a Bezier path at the tween's progress from 0 to 1. The curve is borrowed and
-// must outlive the tween (a null curve moves nothing). When the tween ends the target keeps
-// the last step's point.
+// A point along a Bezier path at the tween's progress from 0 to 1. The curve is borrowed: a
+// null curve, or one deleted first, moves nothing. When the tween ends the target keeps the
+// last step's point.
 class BezierPathTween : public Tween {
 public:
     BezierPathTween(Vector3* target, BezierCurve* curve, int easeType, Number time,
@@ -132,9 +133,9 @@ public:
     void updateCustomTween() override;
 
 protected:
-    Number pathValue = 0;  // 0 ... 1
-    BezierCurve* curve;    // borrowed
-    Vector3* vectorTarget; // borrowed; a null target is left alone
+    Number pathValue = 0;       // 0 ... 1
+    Watched<BezierCurve> curve; // borrowed
+    Vector3* vectorTarget;      // borrowed; a null target is left alone
 };
 
 } // namespace Zivuvuri

@@ -1,9 +1,9 @@
-// Listeners, events and timers whose object a script deletes first, through the rows alone: a
-// Lua listener deleted without being removed, an event kept past its dispatcher, a timer
-// manager deleted during its own pass. Whatever goes is followed at once by a new object of
-// its kind, which the group's ASan options (no quarantine) usually put at the very address of
-// the old one: a borrower that kept the freed pointer calls the newcomer, names it or walks
-// its list, or is reported by ASan.
+// Listeners, events, timers and tweens whose object a script deletes first, through the rows
+// alone: a Lua listener deleted without being removed, an event kept past its dispatcher, a
+// path tween's curve, a timer manager deleted during its own pass. Whatever goes is followed at
+// once by a new object of its kind, which the group's ASan options (no quarantine) usually put
+// at the very address of the old one: a borrower that kept the freed pointer calls the
+// newcomer, names it, reads it or walks its list, or is reported by ASan.
 #include "foundation/ZvEventDispatcher.h"
 
 #include "Bindings/RowFixture.h"
@@ -144,6 +144,16 @@ TEST_F(TimeLifetimeRows, WhatTimersTweensAndEventsBorrowMayGoFirst) {
          "d = V.EventDispatcher(); e = V.Event(); V.EventDispatcher_dispatchEventNoDelete(d, e, 3)",
          "V.delete_EventDispatcher(d); d = V.EventDispatcher()", "V.Event_getDispatcher(e)", "nil",
          "V.delete_EventDispatcher(d); V.delete_Event(e)"},
+        // A path tween whose curve goes moves its target no more, also not along the newcomer.
+        {"a path tween's curve",
+         "c = V.BezierCurve(); V.BezierCurve_addControlPoint3d(c, 0, 0, 0); "
+         "V.BezierCurve_addControlPoint3d(c, 1, 1, 1); v = V.Vector3(0, 0, 0); "
+         "tw = V.BezierPathTween(v, c, 0, 0.05)",
+         "V.delete_BezierCurve(c); c = V.BezierCurve(); "
+         "V.BezierCurve_addControlPoint3d(c, 100, 100, 100); "
+         "V.BezierCurve_addControlPoint3d(c, 200, 200, 200)",
+         "V.Vector3_get_x(v) <= 1", "true",
+         "V.delete_BezierPathTween(tw); V.delete_BezierCurve(c); V.delete_Vector3(v)"},
         // A timer's listener deletes the script's manager in the middle of its pass and makes
         // another, which lists two new timers: the pass ends, so neither is started by it (a
         // timer's first update only starts it), and the next pass fires neither.
