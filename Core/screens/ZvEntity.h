@@ -34,6 +34,9 @@ public:
     // alone, and the parent's child list is not told (the owner removes the entity first).
     // Clears the alive flag, once one was handed out.
     virtual ~Entity();
+    // A tween writing into a member of a deleted entity, of whatever kind, stops first
+    // (ZvTweenTargets.h); the size is the most derived object's.
+    static void operator delete(void* p, std::size_t bytes) { freeTweenTargets(p, bytes); }
 
     Entity(const Entity&) = delete;
     Entity& operator=(const Entity&) = delete;

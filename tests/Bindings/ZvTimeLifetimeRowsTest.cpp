@@ -1,10 +1,13 @@
-// Listeners, events, timers and tweens whose object a script deletes first, through the rows
-// alone: a Lua listener deleted without being removed, an event kept past its dispatcher, a
-// path tween's curve, a timer manager deleted during its own pass. Whatever goes is followed at
-// once by a new object of its kind, which the group's ASan options (no quarantine) usually put
-// at the very address of the old one: a borrower that kept the freed pointer calls the
-// newcomer, names it, reads it or walks its list, or is reported by ASan.
+// Tweens, timers and listeners whose object a script deletes first, through the rows alone: a
+// tween's target inside an entity, a scene, a material, a particle, a vertex, a track, an input
+// event or a value the script made; a Lua listener deleted without being removed; an event
+// kept past its dispatcher; a path tween's curve; a timer manager deleted during its own pass.
+// Whatever goes is followed at once by a new object of its kind, which the group's ASan options
+// (no quarantine) usually put at the very address of the old one: a borrower that kept the
+// freed pointer writes into the newcomer, calls it or reads it, or is reported by ASan.
+#include "screens/ZvEntity.h"
 #include "foundation/ZvEventDispatcher.h"
+#include "scenes/ZvParticle.h"
 
 #include "Bindings/RowFixture.h"
 #include "Support/FrameDriver.h"
@@ -12,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace Zivuvuri;
 
@@ -63,7 +68,90 @@ protected:
     zvtest::FrameDriver driver;
 };
 
+// The bytes of `count` Numbers at `at`.
+std::vector<unsigned char> bytesAt(const void* at, size_t count) {
+    std::vector<unsigned char> bytes(count * sizeof(Number));
+    std::memcpy(bytes.data(), at, bytes.size());
+    return bytes;
+}
+
 } // namespace
+
+// A tween (of a Number, a rotation or a path) whose target lay inside an object deleted while
+// it runs, with an object of the same kind made at once: the tween never writes into the
+// newcomer, and still sends its completion event once, when it would have.
+TEST_F(TimeLifetimeRows, ATweenWhoseTargetWasDeletedWritesThereNoMoreAndStillCompletes) {
+    const struct TweenKind {
+        const char* script; // Lua: tw, a tween of `at`
+        size_t numbers;     // how many Numbers it writes
+        const char* remove; // Lua: deletes tw
+    } number{"tw = V.Tween(at, 0, 2, 5, 0.05)", 1, "V.delete_Tween(tw)"},
+        rotation{"tw = V.QuaternionTween(at, wc, xc, yc, zc, 0, 0.05)", 4,
+                 "V.delete_QuaternionTween(tw)"},
+        along{"tw = V.BezierPathTween(at, path, 0, 0.05)", 3, "V.delete_BezierPathTween(tw)"};
+    const struct {
+        const char* label;
+        const char* make; // Lua: o, the object, and at, the address of the target inside it
+        const char* free; // Lua: deletes o
+        TweenKind tween;
+        void (*beforeFree)(void* o) = nullptr; // deletes what the object leaves its maker
+    } cases[] = {
+        {"an entity's colour", "o = V.Entity(); at = V.Entity_get_color(o)", "V.delete_Entity(o)",
+         number},
+        {"an entity's bounding box", "o = V.Entity(); at = V.Entity_get_bBox(o)",
+         "V.delete_Entity(o)", along},
+        // The stroke colour lies past the bytes of an Entity: the most derived size counts.
+        {"a shape's stroke colour",
+         "o = V.ScreenShape(1, 10, 10); at = V.ScreenShape_get_strokeColor(o)",
+         "V.delete_ScreenShape(o)", number},
+        {"a light's colour",
+         "o = V.SceneLight(1, s, 1, 1, 0, 0); at = V.SceneLight_get_lightColor(o)",
+         "V.delete_SceneLight(o)", number},
+        {"a bone's matrix", "o = V.Bone('b'); at = V.Bone_get_boneMatrix(o)", "V.delete_Bone(o)",
+         rotation},
+        {"a scene's fog colour", "o = V.Scene(); at = V.Scene_get_fogColor(o)", "V.delete_Scene(o)",
+         number},
+        {"a material's diffuse colour", "o = V.Material('m'); at = V.Material_get_diffuseColor(o)",
+         "V.delete_Material(o)", number},
+        {"a particle's velocity",
+         "o = V.Particle(0, true, null, null, null); at = V.Particle_get_velVector(o)",
+         "V.delete_Particle(o)", along, [](void* o) { delete static_cast<Particle*>(o)->body; }},
+        {"a vertex its polygon deletes",
+         "o = V.Polygon(); at = V.Vertex_get_normal(V.Polygon_addVertex(o, 1, 2, 3))",
+         "V.delete_Polygon(o)", along},
+        {"a track's rotation", "o = V.BoneTrack(null, 1); at = V.BoneTrack_get_boneQuat(o)",
+         "V.delete_BoneTrack(o)", rotation},
+        {"an input event's mouse position",
+         "o = V.InputEvent(); at = V.InputEvent_get_mousePosition(o)", "V.delete_InputEvent(o)",
+         number},
+        {"a Color", "o = V.Color(); at = o", "V.delete_Color(o)", number},
+        {"a Vector2", "o = V.Vector2(1, 2); at = o", "V.delete_Vector2(o)", number},
+        {"a Vector3", "o = V.Vector3(1, 2, 3); at = o", "V.delete_Vector3(o)", along},
+        {"a Quaternion", "o = V.Quaternion(0, 0, 0, 1); at = o", "V.delete_Quaternion(o)",
+         rotation},
+        {"a Matrix4", "o = V.Matrix4(); at = o", "V.delete_Matrix4(o)", number},
+        {"a Rectangle", "o = V.Rectangle(); at = o", "V.delete_Rectangle(o)", number},
+        {"a Vertex", "o = V.Vertex(); at = V.Vertex_get_texCoord(o)", "V.delete_Vertex(o)", number},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(run(c.make), "");
+        ASSERT_EQ(run(c.tween.script + std::string("; V.EventDispatcher_addEventListener(tw, "
+                                                   "listener('done'), 0)")),
+                  "");
+        startAndStep();
+        if (c.beforeFree) c.beforeFree(lua.pointer("o"));
+        ASSERT_EQ(run(std::string(c.free) + "; " + c.make), ""); // o and at: the newcomer's
+        const void* at = lua.pointer("at");
+        const std::vector<unsigned char> born = bytesAt(at, c.tween.numbers);
+        runOut();
+        EXPECT_EQ(bytesAt(at, c.tween.numbers), born);
+        EXPECT_EQ(eval("heardText()"), "done");
+        EXPECT_EQ(eval("V.Tween_isComplete(tw)"), "true");
+        if (c.beforeFree) c.beforeFree(lua.pointer("o"));
+        EXPECT_EQ(run(std::string(c.free) + "; " + c.tween.remove), "");
+    }
+}
 
 // Lua listeners x, a and y of one dispatcher; a deleted without being removed and a new one,
 // c, made at once and registered: a delivery calls x, y and c, once each, in that order, and
