@@ -26,6 +26,7 @@ BezierCurve::~BezierCurve() {
     // Owned here so curves made and dropped by animations and tweens leak nothing; pointers
     // handed out by getControlPoint die with the curve.
     for (BezierPoint* p : controlPoints) delete p;
+    alive.clear();
 }
 
 void BezierCurve::addControlPoint(Number p1x, Number p1y, Number p1z, Number p2x, Number p2y,

@@ -2,12 +2,15 @@
 // evaluated by a position 0 to 1 spread over the segments by arc length, with a 100-sample
 // table of heights (y) for fast lookups.
 // The curve owns its control points and frees them with itself; it allocates only when
-// points are added.
+// points are added. Whoever borrows a curve (a path tween) watches it by its alive flag.
 #pragma once
 
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvVector2.h"
 #include "foundation/ZvVector3.h"
+#include "foundation/ZvWatched.h"
+
+#include <memory>
 
 #include <vector>
 
@@ -27,6 +30,7 @@ public:
 class BezierCurve {
 public:
     BezierCurve();
+    // Frees the control points and clears the alive flag.
     virtual ~BezierCurve();
 
     BezierCurve(const BezierCurve&) = delete;
@@ -67,6 +71,10 @@ public:
     // Refills the height table from getPointAt(i / 100), i = 0 ... 99.
     void rebuildBuffers();
 
+    // True until the curve is destroyed, for whoever follows a curve it does not own (a path
+    // tween, a screen curve). Made on the first request.
+    std::shared_ptr<const bool> getAliveFlag() const { return alive.share(); }
+
     Number heightBuffer[100];                // y at position i / 100
     std::vector<BezierPoint*> controlPoints; // owned, freed by the destructor
     std::vector<Number> distances;           // arc-length position of each point, 0 ... 1
@@ -78,6 +86,7 @@ private:
     void measureFrom(size_t firstNew);
 
     std::vector<Number> lengths; // running arc length up to each measured point
+    AliveFlag alive;             // made at the first getAliveFlag
 };
 
 } // namespace Zivuvuri

@@ -5,13 +5,18 @@
 #pragma once
 
 #include "foundation/ZvGlobals.h"
+#include "foundation/ZvTweenTargets.h"
 
+#include <cstddef>
 #include <type_traits>
 
 namespace Zivuvuri {
 
 class Color {
 public:
+    // A tween writing into one that is deleted stops first (ZvTweenTargets.h).
+    static void operator delete(void* p, std::size_t bytes) { freeTweenTargets(p, bytes); }
+
     Number r;
     Number g;
     Number b;

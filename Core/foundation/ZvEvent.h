@@ -1,9 +1,13 @@
 // Event and EventHandler: the record every engine notification travels as, and the base of
 // every listener. An event names its class in `eventType` and carries the sending dispatcher
-// (borrowed) and an integer code whose meaning belongs to that dispatcher.
+// (watched: null once that dispatcher is gone) and an integer code whose meaning belongs to
+// that dispatcher. A handler carries the alive flag its dispatchers hold it by.
 #pragma once
 
 #include "foundation/ZvString.h"
+#include "foundation/ZvWatched.h"
+
+#include <memory>
 
 namespace Zivuvuri {
 
@@ -18,22 +22,35 @@ public:
     const String& getEventType() const { return eventType; }
     int getEventCode() const { return eventCode; }
     void setEventCode(int code) { eventCode = code; }
-    EventDispatcher* getDispatcher() const { return dispatcher; }
-    void setDispatcher(EventDispatcher* d) { dispatcher = d; }
+    // The last dispatcher that delivered it: null before the first delivery, and once that
+    // dispatcher is gone (an event its caller keeps can outlive it).
+    EventDispatcher* getDispatcher() const { return dispatcher.get(); }
+    void setDispatcher(EventDispatcher* d);
 
-    String eventType = "Event";            // subclasses put their own class name here
-    EventDispatcher* dispatcher = nullptr; // borrowed: the last dispatcher that delivered it
+    String eventType = "Event";          // subclasses put their own class name here
+    Watched<EventDispatcher> dispatcher; // borrowed
     int eventCode = 0;
 };
 
 class EventHandler {
 public:
     EventHandler() = default;
-    virtual ~EventHandler() = default;
+    // A copy is another listener, with a flag of its own.
+    EventHandler(const EventHandler&) {}
+    EventHandler& operator=(const EventHandler&) { return *this; }
+    // Clears the alive flag: a dispatcher it is still registered with passes it by.
+    virtual ~EventHandler() { listenerAlive.clear(); }
     // Called for every event of a code this handler registered for; the event lives only
     // for the length of the call.
     virtual void handleEvent(Event* event) {}
     void secondaryHandler(Event* event) {}
+
+    // True until the handler is destroyed. Dispatchers hold their listeners by it: one deleted
+    // without being removed is never called again, nor taken for a newcomer at its address.
+    std::shared_ptr<const bool> getAliveFlag() const { return listenerAlive.share(); }
+
+private:
+    AliveFlag listenerAlive; // made at the first registration
 };
 
 } // namespace Zivuvuri

@@ -7,6 +7,8 @@
 
 namespace Zivuvuri {
 
+void Event::setDispatcher(EventDispatcher* d) { dispatcher = Watched<EventDispatcher>(d); }
+
 EventDispatcher::EventDispatcher(const EventDispatcher& other)
     : EventHandler(other),
       handlerEntries(other.handlerEntries),
@@ -30,14 +32,27 @@ void EventDispatcher::addEventListener(EventHandler* handler, int eventCode) {
         Logger::log("EventDispatcher: refused a null listener\n");
         return;
     }
-    handlerEntries.push_back(EventEntry{handler, eventCode, registrations++});
+    if (!activeDeliveries && handlerEntries.size() >= dropAt) {
+        dropGone();
+        dropAt = std::max<size_t>(8, 2 * handlerEntries.size());
+    }
+    handlerEntries.push_back(
+        EventEntry{Watched<EventHandler>(handler), eventCode, registrations++});
+}
+
+void EventDispatcher::dropGone() {
+    handlerEntries.erase(std::remove_if(handlerEntries.begin(), handlerEntries.end(),
+                                        [](const EventEntry& e) { return e.handler.lost(); }),
+                         handlerEntries.end());
 }
 
 void EventDispatcher::removeWhere(const void* handler, bool anyCode, int eventCode) {
     size_t i = 0;
     while (i < handlerEntries.size()) {
         const EventEntry& e = handlerEntries[i];
-        if (static_cast<const void*>(e.handler) == handler && (anyCode || e.eventCode == eventCode))
+        // A gone handler's entry is nobody's: a listener born at its address does not match it.
+        if (static_cast<const void*>(e.handler.get()) == handler &&
+            (anyCode || e.eventCode == eventCode))
             handlerEntries.erase(handlerEntries.begin() + static_cast<long>(i));
         else ++i;
     }
@@ -66,19 +81,28 @@ void EventDispatcher::removeHandlersRegisteredBefore(unsigned long long count) {
 
 // Walks by position and re-reads the length after every handler: listeners added during the
 // delivery are reached, and removing at or before the current position skips the entry that
-// moves into it. That skipping is part of the contract, not an accident.
+// moves into it. That skipping is part of the contract, not an accident. The entry of a
+// handler that is gone stays in its place, uncalled, until no delivery runs, so it shifts
+// nobody's position.
 bool EventDispatcher::deliver(Event* event, int eventCode) {
     event->setDispatcher(this);
     event->setEventCode(eventCode);
 
     Delivery delivery{false, activeDeliveries};
     activeDeliveries = &delivery;
+    bool passedGone = false;
     for (size_t i = 0; i < handlerEntries.size(); ++i) {
         if (handlerEntries[i].eventCode != eventCode) continue;
-        handlerEntries[i].handler->handleEvent(event);
+        EventHandler* handler = handlerEntries[i].handler.get();
+        if (!handler) {
+            passedGone = true;
+            continue;
+        }
+        handler->handleEvent(event);
         if (delivery.dispatcherGone) return false; // `this` is gone: touch nothing of it
     }
     activeDeliveries = delivery.outer;
+    if (passedGone && !activeDeliveries) dropGone();
     return true;
 }
 

@@ -1,6 +1,7 @@
 // EventDispatcher: keeps (handler, code) registrations in order and delivers events to them.
-// It never owns its listeners; it owns an event handed to dispatchEvent and deletes it once
-// the delivery ends. Listeners may come and go, and even delete the dispatcher, mid-delivery.
+// It never owns its listeners and holds each by its alive flag: one deleted without being
+// removed is passed by. It owns an event handed to dispatchEvent and deletes it once the
+// delivery ends. Listeners may come and go, and even delete the dispatcher, mid-delivery.
 #pragma once
 
 #include "foundation/ZvEvent.h"
@@ -10,7 +11,7 @@
 namespace Zivuvuri {
 
 struct EventEntry {
-    EventHandler* handler; // borrowed
+    Watched<EventHandler> handler; // borrowed; null once the handler is gone
     int eventCode;
     // How many registrations the dispatcher had taken before this one: entries compare by
     // when they came, never by address (a listener born where a freed one was is another).
@@ -27,6 +28,8 @@ public:
 
     // Appends; registering twice means being called twice. A null handler is refused with the
     // log line "EventDispatcher: refused a null listener\n" (a delivery would call through it).
+    // A handler deleted while registered is never called; its entries are dropped once no
+    // delivery is running, the others keeping their order.
     void addEventListener(EventHandler* handler, int eventCode);
     // Removes every entry with this handler and code, keeping the others' order.
     void removeEventListener(EventHandler* handler, int eventCode);
@@ -61,9 +64,16 @@ private:
     // Returns false when a handler destroyed this dispatcher during the delivery.
     bool deliver(Event* event, int eventCode);
     void removeWhere(const void* handler, bool anyCode, int eventCode);
+    // Drops the entries of handlers that are gone; only while no delivery runs, whose
+    // positions it would shift.
+    void dropGone();
 
     Delivery* activeDeliveries = nullptr;
     unsigned long long registrations = 0;
+    // The list's length at which an addition next drops the entries of handlers gone: twice
+    // the length the last drop left, so a script that deletes its listeners without removing
+    // them cannot grow the list without bound, and additions stay constant time on average.
+    size_t dropAt = 8;
 };
 
 } // namespace Zivuvuri

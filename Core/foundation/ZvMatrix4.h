@@ -4,16 +4,21 @@
 #pragma once
 
 #include "foundation/ZvGlobals.h"
+#include "foundation/ZvTweenTargets.h"
 #include "foundation/ZvVector3.h"
 
 #include <cstdint>
 #include <cstring>
+#include <cstddef>
 #include <type_traits>
 
 namespace Zivuvuri {
 
 class Matrix4 {
 public:
+    // A tween writing into one that is deleted stops first (ZvTweenTargets.h).
+    static void operator delete(void* p, std::size_t bytes) { freeTweenTargets(p, bytes); }
+
     // Element 4r + c is row r, column c. Translation lies in 12, 13, 14; the upper 3x3 block
     // holds rotation and scale. Read as column-major, this is OpenGL's matrix as it stands.
     // M x N applies M first, so a local transform is scale x rotation x translation.

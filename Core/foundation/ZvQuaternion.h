@@ -5,15 +5,20 @@
 #pragma once
 
 #include "foundation/ZvGlobals.h"
+#include "foundation/ZvTweenTargets.h"
 #include "foundation/ZvMatrix4.h"
 #include "foundation/ZvVector3.h"
 
+#include <cstddef>
 #include <type_traits>
 
 namespace Zivuvuri {
 
 class Quaternion {
 public:
+    // A tween writing into one that is deleted stops first (ZvTweenTargets.h).
+    static void operator delete(void* p, std::size_t bytes) { freeTweenTargets(p, bytes); }
+
     Number x;
     Number y;
     Number z;

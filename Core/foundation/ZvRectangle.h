@@ -3,13 +3,18 @@
 #pragma once
 
 #include "foundation/ZvGlobals.h"
+#include "foundation/ZvTweenTargets.h"
 
+#include <cstddef>
 #include <type_traits>
 
 namespace Zivuvuri {
 
 class Rectangle {
 public:
+    // A tween writing into one that is deleted stops first (ZvTweenTargets.h).
+    static void operator delete(void* p, std::size_t bytes) { freeTweenTargets(p, bytes); }
+
     Number x;
     Number y;
     Number w;

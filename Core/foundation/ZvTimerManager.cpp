@@ -13,6 +13,7 @@ namespace Zivuvuri {
 
 TimerManager::~TimerManager() {
     for (Timer* timer : timers) timer->manager = nullptr;
+    alive.clear();
 }
 
 // Scripts reach this directly: a second listing (here or in another manager) would outlive
@@ -39,12 +40,17 @@ void TimerManager::removeTimer(Timer* timer) {
 
 // By position, re-reading the length at every step: timers created by a handler during the
 // pass are updated in the same pass. A timer removed at or before the current position makes
-// the next one wait for the following frame; nothing is read from a removed timer.
+// the next one wait for the following frame; nothing is read from a removed timer, nor from
+// this manager once a listener has deleted it.
 void TimerManager::Update() {
     Core* core = CoreServices::getInstance()->getCore();
     if (!core) return;
     const unsigned int ticks = core->getTicks();
-    for (size_t i = 0; i < timers.size(); ++i) timers[i]->Update(ticks);
+    const std::shared_ptr<const bool> live = alive.share();
+    for (size_t i = 0; i < timers.size(); ++i) {
+        timers[i]->Update(ticks);
+        if (!*live) return;
+    }
 }
 
 } // namespace Zivuvuri

@@ -4,6 +4,8 @@
 // it goes, so no list ever keeps a deleted timer and no timer a deleted manager.
 #pragma once
 
+#include "foundation/ZvWatched.h"
+
 #include <vector>
 
 namespace Zivuvuri {
@@ -26,11 +28,13 @@ public:
     // Takes it out, keeping the order of the rest; nothing for a timer not listed here.
     void removeTimer(Timer* timer);
     // Reads the tick count once from the hub's core and updates every timer in list order,
-    // timers added during the pass included. Nothing while the hub has no core.
+    // timers added during the pass included. Nothing while the hub has no core. A timer's
+    // listener may delete this manager: the pass then ends.
     void Update();
 
 private:
     std::vector<Timer*> timers; // borrowed
+    AliveFlag alive;            // made at the first Update, which watches it
 };
 
 } // namespace Zivuvuri

@@ -7,8 +7,13 @@
 #include "foundation/ZvQuaternionCurve.h"
 #include "foundation/ZvTimer.h"
 #include "foundation/ZvTweenManager.h"
+#include "foundation/ZvTweenTargets.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <new>
+#include <vector>
 
 namespace Zivuvuri {
 
@@ -22,10 +27,57 @@ Number expoPower(Number exponent) {
     return static_cast<float>(std::pow(2.0, static_cast<double>(e)));
 }
 
+// The bytes each live tween writes into, one record per target, in the order of their first
+// byte. Every object freed through freeTweenTargets looks its own bytes up here (a mesh's
+// vertices go one by one), so the lookup is a binary search, not a walk over the tweens.
+struct WrittenBytes {
+    std::uintptr_t begin;
+    std::uintptr_t end;
+    Tween* tween;
+};
+
+struct Written {
+    std::vector<WrittenBytes> records; // by `begin`
+    std::size_t widest = 0;            // the largest end - begin among all records so far
+};
+
+// Never destroyed: a tween may outlive the static objects of the program.
+Written& written() {
+    static auto* all = new Written();
+    return *all;
+}
+
 } // namespace
+
+void freeTweenTargets(void* object, std::size_t bytes) {
+    Written& w = written();
+    if (!w.records.empty()) {
+        const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(object);
+        const std::uintptr_t end = begin + bytes;
+        // A record overlapping the object starts less than `widest` bytes before it.
+        const std::uintptr_t from = begin > w.widest ? begin - w.widest : 0;
+        auto it = std::lower_bound(
+            w.records.begin(), w.records.end(), from,
+            [](const WrittenBytes& r, std::uintptr_t at) { return r.begin <= at; });
+        while (it != w.records.end() && it->begin < end) {
+            if (it->end <= begin) {
+                ++it;
+                continue;
+            }
+            const WrittenBytes r = *it;
+            it = w.records.erase(it);
+            r.tween->targetFreed(reinterpret_cast<const void*>(r.begin));
+        }
+    }
+    ::operator delete(object, bytes);
+}
 
 Tween::Tween(Number* target, int easeType, Number startValue, Number endValue, Number time,
              bool repeat)
+    : Tween(target, easeType, startValue, endValue, time, repeat, true) {}
+
+Tween::Tween(Number* target, int easeType, Number startValue, Number endValue, Number time,
+             bool repeat, bool watchTheTarget)
     : repeat(repeat),
       easeType(easeType),
       endValue(endValue),
@@ -38,6 +90,8 @@ Tween::Tween(Number* target, int easeType, Number startValue, Number endValue, N
     if (!this->target) {
         Logger::log("Tween: no target given, the tween animates nothing\n");
         this->target = &ownTarget;
+    } else if (watchTheTarget) {
+        watchTarget(target, sizeof(Number));
     }
     *this->target = startValue;
     timer = new Timer(true, 1);
@@ -46,10 +100,32 @@ Tween::Tween(Number* target, int easeType, Number startValue, Number endValue, N
 }
 
 Tween::~Tween() {
+    std::vector<WrittenBytes>& records = written().records;
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [this](const WrittenBytes& r) { return r.tween == this; }),
+                  records.end());
     timer->removeEventListener(this, Timer::EVENT_TRIGGER);
     delete timer;
     // Through its own link, as a timer does (see ~Timer).
     if (manager) manager->removeTween(this);
+}
+
+void Tween::watchTarget(const void* at, std::size_t bytes) {
+    Written& w = written();
+    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(at);
+    auto it = std::upper_bound(
+        w.records.begin(), w.records.end(), begin,
+        [](std::uintptr_t value, const WrittenBytes& r) { return value < r.begin; });
+    w.records.insert(it, WrittenBytes{begin, begin + bytes, this});
+    w.widest = std::max(w.widest, bytes);
+}
+
+// The animation goes on over the tween's own value from where it was, so its steps, its end
+// and its completion event keep their times.
+void Tween::targetFreed(const void* at) {
+    if (at != target) return;
+    ownTarget = currentValue;
+    target = &ownTarget;
 }
 
 // Each step writes the value for the time reached before it, so the first step writes the
@@ -159,9 +235,11 @@ void Tween::setSpeed(Number speed) { duration = speed > 0 ? baseDuration / speed
 QuaternionTween::QuaternionTween(Quaternion* target, BezierCurve* wCurve, BezierCurve* xCurve,
                                  BezierCurve* yCurve, BezierCurve* zCurve, int easeType,
                                  Number time, bool repeat)
-    : Tween(&pathValue, easeType, 0, 1, time, repeat),
+    : Tween(&pathValue, easeType, 0, 1, time, repeat, false),
       curve(new QuaternionCurve(wCurve, xCurve, yCurve, zCurve)),
-      quatTarget(target) {}
+      quatTarget(target) {
+    if (target) watchTarget(target, sizeof(Quaternion));
+}
 
 QuaternionTween::~QuaternionTween() { delete curve; }
 
@@ -169,14 +247,27 @@ void QuaternionTween::updateCustomTween() {
     if (quatTarget) *quatTarget = curve->interpolate(pathValue, true);
 }
 
+void QuaternionTween::targetFreed(const void* at) {
+    if (at == quatTarget) quatTarget = nullptr;
+    else Tween::targetFreed(at);
+}
+
 BezierPathTween::BezierPathTween(Vector3* target, BezierCurve* curve, int easeType, Number time,
                                  bool repeat)
-    : Tween(&pathValue, easeType, 0, 1, time, repeat), curve(curve), vectorTarget(target) {}
+    : Tween(&pathValue, easeType, 0, 1, time, repeat, false), curve(curve), vectorTarget(target) {
+    if (target) watchTarget(target, sizeof(Vector3));
+}
 
 BezierPathTween::~BezierPathTween() = default;
 
 void BezierPathTween::updateCustomTween() {
-    if (vectorTarget && curve) *vectorTarget = curve->getPointAt(pathValue);
+    BezierCurve* path = curve.get();
+    if (vectorTarget && path) *vectorTarget = path->getPointAt(pathValue);
+}
+
+void BezierPathTween::targetFreed(const void* at) {
+    if (at == vectorTarget) vectorTarget = nullptr;
+    else Tween::targetFreed(at);
 }
 
 } // namespace Zivuvuri

@@ -2,13 +2,18 @@
 // over a time in seconds by one of 25 ease codes, and tweens that drive a Quaternion along a
 // quaternion curve or a Vector3 along a Bezier path. Each tween owns a private 1 ms timer that
 // steps it inside TimerManager::Update, and registers with the hub's TweenManager, which sends
-// its completion event. Targets are borrowed and must outlive the tween.
+// its completion event. Targets are borrowed: one that lies inside an object freed through
+// freeTweenTargets (ZvTweenTargets.h) first is let go, and the tween writes there no more.
 #pragma once
 
 #include "foundation/ZvEventDispatcher.h"
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvQuaternion.h"
+#include "foundation/ZvTweenTargets.h"
 #include "foundation/ZvVector3.h"
+#include "foundation/ZvWatched.h"
+
+#include <cstddef>
 
 namespace Zivuvuri {
 
@@ -52,7 +57,10 @@ public:
 
     // Writes startValue into *target, starts its timer and joins the tween manager. The first
     // step comes with the second timer-manager update. A null target is logged and the tween
-    // animates a value of its own.
+    // animates a value of its own. So does a tween whose target lay inside an object freed
+    // through freeTweenTargets (an entity, a scene, a material, a script's Color or Vector3
+    // and so on): from then on it writes nothing there, and otherwise runs as before, to its
+    // completion event at the time it would have come.
     Tween(Number* target, int easeType, Number startValue, Number endValue, Number time,
           bool repeat = false);
     // Deletes its timer and leaves the tween manager that lists it, if any. Safe inside its own
@@ -82,6 +90,17 @@ public:
     bool repeat; // a repeating tween restarts forever and never completes
 
 protected:
+    // For the tweens of a progress of their own (the path tweens): that value needs no watch.
+    Tween(Number* ownValue, int easeType, Number startValue, Number endValue, Number time,
+          bool repeat, bool watchTheTarget);
+    // Lists the `bytes` at `at` as written by this tween until it is destroyed, or until they
+    // are freed through freeTweenTargets, which then calls targetFreed(at).
+    void watchTarget(const void* at, std::size_t bytes);
+    // The target watched at `at` is being freed: the tween lets it go. Here, `target` turns to
+    // the tween's own value; a subclass lets go of what it watched itself and passes the rest
+    // on here.
+    virtual void targetFreed(const void* at);
+
     int easeType;
     bool completed = false;
     Number endValue;
@@ -89,22 +108,23 @@ protected:
     Number startValue;
     Number baseDuration;    // s, as constructed
     Number duration;        // s, after setSpeed
-    Number* target;         // borrowed; never null
+    Number* target;         // borrowed, watched; never null
     Number currentValue;    // the value last written
     Number elapsedTime = 0; // s of animation so far
     Timer* timer = nullptr; // owned
 
 private:
     friend class TweenManager;
+    friend void freeTweenTargets(void*, std::size_t);
 
-    Number ownTarget = 0;            // animated in place of a null target
+    Number ownTarget = 0;            // animated in place of a null or freed target
     TweenManager* manager = nullptr; // borrowed: the one manager listing this tween, or null
 };
 
 // A rotation along a QuaternionCurve built from four Bezier curves (their points' y values
 // hold w, x, y, z), at the tween's progress from 0 to 1. The curve is made and owned here; the
 // Bezier curves are read once and not kept. When the tween ends the target keeps the last
-// step's rotation.
+// step's rotation. A target freed first is let go, as a null one is.
 class QuaternionTween : public Tween {
 public:
     QuaternionTween(Quaternion* target, BezierCurve* wCurve, BezierCurve* xCurve,
@@ -115,14 +135,16 @@ public:
     void updateCustomTween() override;
 
 protected:
+    void targetFreed(const void* at) override;
+
     Number pathValue = 0;   // the tween's own target, 0 ... 1
     QuaternionCurve* curve; // owned
-    Quaternion* quatTarget; // borrowed; a null target is left alone
+    Quaternion* quatTarget; // borrowed, watched; null when none was given or it was freed
 };
 
-// A point along a Bezier path at the tween's progress from 0 to 1. The curve is borrowed and
-// must outlive the tween (a null curve moves nothing). When the tween ends the target keeps
-// the last step's point.
+// A point along a Bezier path at the tween's progress from 0 to 1. The curve is borrowed: a
+// null curve, or one deleted first, moves nothing, and a target freed first is let go, as a
+// null one is. When the tween ends the target keeps the last step's point.
 class BezierPathTween : public Tween {
 public:
     BezierPathTween(Vector3* target, BezierCurve* curve, int easeType, Number time,
@@ -132,9 +154,11 @@ public:
     void updateCustomTween() override;
 
 protected:
-    Number pathValue = 0;  // 0 ... 1
-    BezierCurve* curve;    // borrowed
-    Vector3* vectorTarget; // borrowed; a null target is left alone
+    void targetFreed(const void* at) override;
+
+    Number pathValue = 0;       // 0 ... 1
+    Watched<BezierCurve> curve; // borrowed
+    Vector3* vectorTarget;      // borrowed, watched; null when none was given or it was freed
 };
 
 } // namespace Zivuvuri

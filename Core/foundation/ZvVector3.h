@@ -4,14 +4,19 @@
 #pragma once
 
 #include "foundation/ZvGlobals.h"
+#include "foundation/ZvTweenTargets.h"
 
 #include <cmath>
+#include <cstddef>
 #include <type_traits>
 
 namespace Zivuvuri {
 
 class Vector3 {
 public:
+    // A tween writing into one that is deleted stops first (ZvTweenTargets.h).
+    static void operator delete(void* p, std::size_t bytes) { freeTweenTargets(p, bytes); }
+
     Number x;
     Number y;
     Number z;

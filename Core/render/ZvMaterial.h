@@ -35,6 +35,8 @@ public:
     // Logs "deleting material (%s)\n" with its name; deletes every binding, every target
     // record and the shaders it adopted; no texture and no other shader.
     ~Material() override;
+    // A tween writing into a deleted material's colours stops first (ZvTweenTargets.h).
+    static void operator delete(void* p, std::size_t bytes) { freeTweenTargets(p, bytes); }
 
     Material(const Material&) = delete;
     Material& operator=(const Material&) = delete;

@@ -27,6 +27,8 @@ public:
     Particle(int particleKind, bool onScreen, Material* material, Texture* texture, Mesh* mesh);
     // Releases nothing but the record: the body stays.
     ~Particle();
+    // A tween writing into a deleted particle's vectors stops first (ZvTweenTargets.h).
+    static void operator delete(void* p, std::size_t bytes) { freeTweenTargets(p, bytes); }
 
     Particle(const Particle&) = delete;
     Particle& operator=(const Particle&) = delete;

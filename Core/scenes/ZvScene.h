@@ -42,6 +42,8 @@ public:
     // not); deletes the default camera with ownsCamera (unless the entity list or a script
     // already took it).
     ~Scene() override;
+    // A tween writing into a deleted scene's colours stops first (ZvTweenTargets.h).
+    static void operator delete(void* p, std::size_t bytes) { freeTweenTargets(p, bytes); }
 
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;

@@ -21,6 +21,8 @@ public:
     // Every scene listing the entity takes it out of each of its lists; then the
     // EventDispatcher part goes, then the Entity part.
     ~SceneEntity() override;
+    // Watched as an entity; its listener part keeps a flag of its own for its dispatchers.
+    using Entity::getAliveFlag;
 
     // Whether the window point (x, y) hits this entity; Scene::getEntityAtScreenPosition
     // asks every entity in draw order. Never in the base: kinds that can be picked say yes.

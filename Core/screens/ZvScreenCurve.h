@@ -1,8 +1,10 @@
 // ScreenCurve: a polygon ScreenShape filled as a triangle fan over points sampled from a
-// Bezier curve. The curve is borrowed and never deleted; no graphics-library call here.
+// Bezier curve. The curve is borrowed, watched and never deleted; no graphics-library call
+// here.
 #pragma once
 
 #include "foundation/ZvGlobals.h"
+#include "foundation/ZvWatched.h"
 #include "screens/ZvScreenShape.h"
 
 namespace Zivuvuri {
@@ -23,7 +25,7 @@ public:
     ~ScreenCurve() override;
 
 protected:
-    BezierCurve* curve; // borrowed
+    Watched<BezierCurve> curve; // borrowed; null once the script deletes it
     Number numVertices;
 };
 

@@ -35,6 +35,8 @@ public:
     // whoever holds it as focused child forgets it, and every screen listing it takes it out
     // of its list (and its focus).
     ~ScreenEntity() override;
+    // Watched as an entity; its listener part keeps a flag of its own for its dispatchers.
+    using Entity::getAliveFlag;
 
     // Translation of the local matrix. Top-left mode: position + floor(size / 2) x scale, so
     // geometry built around the origin has its top-left corner at `position`; centre mode:
