@@ -60,7 +60,7 @@ ScreenLabel::~ScreenLabel() {
 // may share one file's texture among many entities) stays alive for its other users.
 void ScreenLabel::releaseLabelTexture() {
     if (!labelTexture) return;
-    if (texture == labelTexture) texture = nullptr;
+    if (getTexture() == labelTexture) setTexture(nullptr);
     materials()->deleteTexture(labelTexture);
     labelTexture = nullptr;
 }
@@ -79,7 +79,7 @@ void ScreenLabel::removeDropShadow() {
 void ScreenLabel::setText(const String& text) {
     label->setText(text);
     releaseLabelTexture();
-    texture = nullptr;
+    setTexture(nullptr);
 
     Font* font = label->getFont();
     if (!font || !font->isValid()) return;
@@ -87,7 +87,7 @@ void ScreenLabel::setText(const String& text) {
     // A size the label refused leaves it without pixels: nothing to show.
     if (label->getPixels() && label->getWidth() > 0 && label->getHeight() > 0) {
         labelTexture = materials()->createTextureFromImage(label, true, false);
-        texture = labelTexture;
+        setTexture(labelTexture);
     }
     setShapeSize(label->getWidth(), label->getHeight());
 }
