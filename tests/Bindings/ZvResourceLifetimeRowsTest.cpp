@@ -254,6 +254,20 @@ TEST_F(ResourceLifetimeRows, ABorrowerOfWhatAScriptDeletesBehavesAsWithNone) {
                                     "V.MaterialManager_deleteTexture(mm, other); "
                                     "V.MaterialManager_deleteTexture(mm, reborn)",
          nullptr},
+        // The text is all that is left to draw, and the label deletes no shadow again.
+        {"a label: its drop shadow, reached as its child, taken out and deleted",
+         "V.FontManager_registerFont(V.CoreServices_getFontManager(hub), 'sans', sans); "
+         "screen = V.Screen(); shown = V.ScreenLabel('Hi', 16, 'sans', 0); "
+         "tint = V.Color(); V.ScreenLabel_addDropShadow(shown, tint, 2, 1, 1); "
+         "V.Screen_addChild(screen, shown); shadow = V.Entity_getChildAtIndex(shown, 0)",
+         Seen::Textured,
+         "V.Entity_removeChild(shown, shadow); V.delete_ScreenImage(shadow); "
+         "reborn = V.ScreenImage('none.png')",
+         Seen::Textured, "V.Entity_getNumChildren(shown) == 0",
+         "V.Screen_removeChild(screen, shown); V.delete_ScreenLabel(shown); "
+         "V.delete_Screen(screen); "
+         "V.delete_ScreenImage(reborn); V.delete_Color(tint)",
+         nullptr},
         // Bodies whose mesh is gone draw nothing.
         {"a scene emitter's bodies: the body mesh the script gave it",
          "scene = V.Scene(); body = V.Mesh(0); V.Mesh_createBox(body, 1, 1, 1); "
