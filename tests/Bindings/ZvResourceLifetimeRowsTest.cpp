@@ -7,7 +7,11 @@
 #include "render/ZvShader.h"
 #include "render/ZvTexture.h"
 #include "scenes/ZvCamera.h"
+#include "scenes/ZvParticle.h"
+#include "scenes/ZvParticleEmitter.h"
 #include "scenes/ZvSceneLight.h"
+#include "scenes/ZvSceneMesh.h"
+#include "screens/ZvScreenMesh.h"
 
 #include "Bindings/HubRowFixture.h"
 #include "Support/DrawRecorder.h"
@@ -137,7 +141,8 @@ TEST_F(ResourceLifetimeRows, ABorrowerOfWhatAScriptDeletesBehavesAsWithNone) {
         Seen after;          // the next frame
         const char* holds;   // Lua: true afterwards
         std::string cleanup; // Lua: deletes what is left
-        // Checks of what the frames handed over (the camera's filter bindings).
+        // C++ checks where no row reaches: what the frames handed over (the camera's filter
+        // bindings), what the emitters make once their body texture or mesh is gone.
         std::function<void(bool afterwards)> handed;
     } cases[] = {
         {"the material manager's list: a managed texture",
@@ -178,7 +183,14 @@ TEST_F(ResourceLifetimeRows, ABorrowerOfWhatAScriptDeletesBehavesAsWithNone) {
          Seen::Untextured, "true",
          "V.delete_ScreenParticleEmitter(e); V.delete_Screen(screen); "
          "V.MaterialManager_deleteTexture(mm, reborn)",
-         nullptr},
+         [this](bool afterwards) {
+             if (!afterwards) return;
+             ParticleEmitter* emitter = held<ScreenParticleEmitter>("e")->getEmitter();
+             emitter->setParticleCount(3); // a body made as without a texture
+             ASSERT_EQ(emitter->getNumParticles(), 3u);
+             EXPECT_EQ(static_cast<ScreenMesh*>(emitter->getParticle(2)->body)->getTexture(),
+                       nullptr);
+         }},
         {"a scene mesh: its texture, from a script's resource manager",
          std::string(kLoaded) +
              "scene = V.Scene(); shown = V.ScenePrimitive(0, 1, 1, 1); "
@@ -274,7 +286,15 @@ TEST_F(ResourceLifetimeRows, ABorrowerOfWhatAScriptDeletesBehavesAsWithNone) {
          "e = V.SceneParticleEmitter('none', scene, 1, 0, 2, 2, up, zero, zero, zero, body)",
          Seen::Drawn, "V.delete_Mesh(body); reborn = V.Mesh(0); V.Mesh_createBox(reborn, 2, 2, 2)",
          Seen::NothingDrawn, "true",
-         "V.delete_SceneParticleEmitter(e); V.delete_Scene(scene); V.delete_Mesh(reborn)", nullptr},
+         "V.delete_SceneParticleEmitter(e); V.delete_Scene(scene); V.delete_Mesh(reborn)",
+         [this](bool afterwards) {
+             if (!afterwards) return;
+             ParticleEmitter* emitter = held<SceneParticleEmitter>("e")->getEmitter();
+             emitter->setParticleCount(3); // a mesh particle without a mesh: a quad
+             ASSERT_EQ(emitter->getNumParticles(), 3u);
+             EXPECT_EQ(static_cast<SceneMesh*>(emitter->getParticle(2)->body)->getMesh(),
+                       Particle::billboardMesh);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.borrow);
