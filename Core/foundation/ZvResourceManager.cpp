@@ -85,16 +85,8 @@ ResourceManager::~ResourceManager() {
         PHYSFS_deinit();
         startedFileSystem = false;
     }
-    // The textures were made by the material manager, which keeps listing them for every
-    // frame's scrolling and every later lookup.
-    MaterialManager* materials = nullptr;
-    for (Resource* r : resources) {
-        if (auto* texture = dynamic_cast<Texture*>(r)) {
-            if (!materials) materials = CoreServices::getInstance()->getMaterialManager();
-            materials->forgetTexture(texture);
-        }
-        delete r;
-    }
+    // A texture takes itself off the material manager's list as it goes.
+    for (Resource* r : resources) delete r;
     resources.clear();
 }
 

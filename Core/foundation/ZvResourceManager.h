@@ -19,8 +19,8 @@ public:
     ResourceManager();
     // Prints "Shutting down resource manager..." to standard output, stops the virtual file
     // system when this is the last manager alive and this process started it, then deletes
-    // every resource in list order, a texture after taking it off the material manager's
-    // list of managed textures.
+    // every resource in list order (a texture leaves the material manager's list of managed
+    // textures as it goes).
     virtual ~ResourceManager();
 
     // Appends an archive (any kind PhysicsFS recognises) or a folder, relative to the working

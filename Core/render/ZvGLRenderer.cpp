@@ -141,6 +141,15 @@ void OpenGLRenderer::textureWillChange() {
     state.held.textureName = -1;
 }
 
+void OpenGLRenderer::textureGone(const Texture* texture) {
+    // However it went (destroyTexture, a script's delete, its owner's destructor): a later
+    // texture may be made at the same address, and none of these may then be mistaken for it.
+    if (texture == currentTexture) currentTexture = nullptr;
+    if (texture == currentFrameBufferTexture) currentFrameBufferTexture = nullptr;
+    if (texture == previousFrameBufferTexture) previousFrameBufferTexture = nullptr;
+    forgetShadowMap(texture);
+}
+
 void OpenGLRenderer::Resize(int width, int height) {
     // A minimised window reports 0 x 0: the projection would divide by zero (NaN
     // everywhere), so the last size stands until the window has an area again.
@@ -460,12 +469,7 @@ Cubemap* OpenGLRenderer::createCubemap(Texture* t0, Texture* t1, Texture* t2, Te
 void OpenGLRenderer::destroyTexture(Texture* texture) {
     if (!texture) return;
     state.flushDraws();
-    // A later texture may be made at the same address; none of these may then be mistaken
-    // for it.
-    if (texture == currentTexture) currentTexture = nullptr;
-    if (texture == currentFrameBufferTexture) currentFrameBufferTexture = nullptr;
-    if (texture == previousFrameBufferTexture) previousFrameBufferTexture = nullptr;
-    forgetShadowMap(texture);
+    // The texture tells this renderer as it goes (textureGone).
     delete texture;
 }
 

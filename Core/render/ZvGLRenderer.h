@@ -225,6 +225,7 @@ private:
     bool batchable(unsigned int primitive, int vertices) const;
     void forgetPending();
     void textureWillChange() override;
+    void textureGone(const Texture* texture) override;
 
     bool framebufferObjects = false; // EXT framebuffer objects
     bool floatTextures = false;      // RGBA16F render targets

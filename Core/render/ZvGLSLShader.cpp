@@ -1,7 +1,9 @@
 // GLSLShader (building, linking and relinking the GL program) and GLSLShaderBinding.
 #include "render/ZvGLSLShader.h"
 
+#include "render/ZvCubemap.h"
 #include "render/ZvGLSLProgram.h"
+#include "render/ZvTexture.h"
 
 #include <GL/glew.h>
 
@@ -27,11 +29,11 @@ void GLSLShaderBinding::clearTexture(const String& name) {
 }
 
 void GLSLShaderBinding::addTexture(const String& name, Texture* texture) {
-    textures.push_back({texture, name});
+    textures.push_back({Watched<Texture>(texture), name});
 }
 
 void GLSLShaderBinding::addCubemap(const String& name, Cubemap* cubemap) {
-    cubemaps.push_back({cubemap, name});
+    cubemaps.push_back({Watched<Cubemap>(cubemap), name});
 }
 
 void GLSLShaderBinding::addParam(const String& type, const String& name, const String& value) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "render/ZvShader.h"
+#include "foundation/ZvWatched.h"
 
 #include <string>
 #include <unordered_map>
@@ -19,12 +20,14 @@ class Texture;
 
 class GLSLShaderBinding : public ShaderBinding {
 public:
+    // Each borrowed texture or cubemap may be null, and reads as null once deleted: bound as
+    // no texture then, never as a freed one or as another born where it was.
     struct TextureBinding {
-        Texture* texture; // borrowed; may be null (bound as no texture)
-        String name;      // the sampler uniform's name
+        Watched<Texture> texture; // borrowed
+        String name;              // the sampler uniform's name
     };
     struct CubemapBinding {
-        Cubemap* cubemap; // borrowed; may be null
+        Watched<Cubemap> cubemap; // borrowed
         String name;
     };
 

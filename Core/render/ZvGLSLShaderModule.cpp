@@ -544,14 +544,14 @@ bool GLSLShaderModule::applyShaderMaterial(Renderer* renderer, Material* materia
 
     if (materialBinding) {
         for (const auto& t : materialBinding->textures)
-            units.bind(t.name, GL_TEXTURE_2D, textureName(t.texture));
+            units.bind(t.name, GL_TEXTURE_2D, textureName(t.texture.get()));
         for (const auto& c : materialBinding->cubemaps)
-            units.bind(c.name, GL_TEXTURE_CUBE_MAP, cubemapName(c.cubemap));
+            units.bind(c.name, GL_TEXTURE_CUBE_MAP, cubemapName(c.cubemap.get()));
     }
     // The draw's own cubemaps are not bound; only its textures.
     if (drawBinding) {
         for (const auto& t : drawBinding->textures)
-            units.bind(t.name, GL_TEXTURE_2D, textureName(t.texture));
+            units.bind(t.name, GL_TEXTURE_2D, textureName(t.texture.get()));
     }
     return true;
 }

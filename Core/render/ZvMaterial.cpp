@@ -17,7 +17,7 @@ Material::~Material() {
 }
 
 Shader* Material::getShader(unsigned int index) const {
-    return index < shaders.size() ? shaders[index] : nullptr;
+    return index < shaders.size() ? shaders[index].get() : nullptr;
 }
 
 ShaderBinding* Material::getShaderBinding(unsigned int index) const {
@@ -25,7 +25,7 @@ ShaderBinding* Material::getShaderBinding(unsigned int index) const {
 }
 
 void Material::addShader(Shader* shader, ShaderBinding* binding) {
-    shaders.push_back(shader);
+    shaders.emplace_back(shader);
     shaderBindings.push_back(binding);
 }
 

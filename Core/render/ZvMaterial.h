@@ -8,6 +8,7 @@
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvResource.h"
 #include "foundation/ZvString.h"
+#include "foundation/ZvWatched.h"
 
 #include <vector>
 
@@ -44,7 +45,9 @@ public:
     const String& getName() const { return name; }
 
     unsigned int getNumShaders() const { return static_cast<unsigned int>(shaders.size()); }
-    // The pass's shader or binding; null at or past the count.
+    // The pass's shader or binding; null at or past the count. A pass whose shader has been
+    // deleted since (a script's own, or one of a resource manager that went) keeps its place
+    // and its binding, with a null shader: it draws as a pass without a shader does.
     Shader* getShader(unsigned int index) const;
     ShaderBinding* getShaderBinding(unsigned int index) const;
     // Appends a pass; the binding becomes the material's, the shader stays its owner's.
@@ -70,7 +73,7 @@ public:
     bool fp16RenderTargets = false; // targets are made with 16-bit floating-point channels
 
 protected:
-    std::vector<Shader*> shaders;                   // borrowed (but see adoptShader), one a pass
+    std::vector<Watched<Shader>> shaders;           // borrowed (but see adoptShader), one a pass
     std::vector<ShaderBinding*> shaderBindings;     // owned, parallel to shaders
     std::vector<ShaderRenderTarget*> renderTargets; // owned records
     std::vector<Shader*> ownShaders;                // owned: the adopted shaders

@@ -177,7 +177,9 @@ void readPassChildren(const TiXmlElement* shaderElement, ShaderBinding* binding,
 
 MaterialManager::MaterialManager() {}
 
-MaterialManager::~MaterialManager() {}
+MaterialManager::~MaterialManager() {
+    for (Texture* t : textures) t->manager = nullptr;
+}
 
 // ---- Managed textures ------------------------------------------------------------------
 
@@ -188,7 +190,10 @@ Texture* MaterialManager::createTexture(int width, int height, char* imageData, 
     Texture* texture =
         r->createTexture(static_cast<unsigned int>(width), static_cast<unsigned int>(height),
                          imageData, clamp, createMipmaps, type);
-    if (texture) textures.push_back(texture);
+    if (texture) {
+        textures.push_back(texture);
+        texture->manager = this;
+    }
     return texture;
 }
 
@@ -245,11 +250,16 @@ void MaterialManager::deleteTexture(Texture* texture) {
     auto it = std::find(textures.begin(), textures.end(), texture);
     if (it == textures.end()) return;
     textures.erase(it);
+    texture->manager = nullptr;
     if (Renderer* r = renderer()) r->destroyTexture(texture);
 }
 
 void MaterialManager::forgetTexture(Texture* texture) {
-    textures.erase(std::remove(textures.begin(), textures.end(), texture), textures.end());
+    if (!texture) return;
+    const auto listed = std::remove(textures.begin(), textures.end(), texture);
+    if (listed == textures.end()) return;
+    textures.erase(listed, textures.end());
+    texture->manager = nullptr;
 }
 
 Texture* MaterialManager::createFramebufferTexture(int width, int height, int) {

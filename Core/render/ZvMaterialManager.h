@@ -2,7 +2,8 @@
 // "managed" textures, scrolled every frame and rebuilt on request), keeps the installed shader
 // modules and reloads their programs, and builds shaders, cubemaps and materials from the
 // elements of material files. Reaches the renderer and the resource manager through
-// CoreServices; owns neither the textures nor the modules. No graphics-library call here.
+// CoreServices; owns neither the textures nor the modules (a texture deleted by whoever owns
+// it leaves the list itself). No graphics-library call here.
 #pragma once
 
 #include "foundation/ZvString.h"
@@ -23,7 +24,8 @@ class ZivuvuriShaderModule;
 class MaterialManager {
 public:
     MaterialManager();
-    // Frees the lists only: no texture and no module is deleted.
+    // Frees the lists only: no texture and no module is deleted; the textures listed are
+    // told they are managed no longer.
     ~MaterialManager();
 
     MaterialManager(const MaterialManager&) = delete;
@@ -54,8 +56,8 @@ public:
     // Removes a managed texture from the list and has the renderer destroy it; a texture
     // that is not managed is left alone.
     void deleteTexture(Texture* texture);
-    // Takes the texture off the list without destroying it: its owner (a resource manager)
-    // is deleting it.
+    // Takes the texture off the list without destroying it: its owner (a resource manager, a
+    // script) is deleting it. Every texture does so itself as it goes.
     void forgetTexture(Texture* texture);
     // A render-target texture from the renderer, not managed; the third argument is unused.
     Texture* createFramebufferTexture(int width, int height, int type);
@@ -90,7 +92,9 @@ public:
     // Does nothing.
     void loadMaterialsFromFile(String fileName);
 
-    std::vector<Texture*> textures;                   // borrowed: the managed textures
+    // Borrowed: the managed textures, each of which leaves the list as it is deleted, so
+    // that every frame's scrolling and every lookup meets only live ones.
+    std::vector<Texture*> textures;
     std::vector<ZivuvuriShaderModule*> shaderModules; // borrowed, in order added
 };
 

@@ -27,7 +27,10 @@ Mesh::Mesh(int meshType) : meshType(meshType) {
 
 Mesh::Mesh(const String& fileName) : Mesh(MESH_TRIANGLES) { loadMesh(fileName); }
 
-Mesh::~Mesh() { clearMesh(); }
+Mesh::~Mesh() {
+    alive.clear();
+    clearMesh();
+}
 
 void Mesh::clearMesh() {
     for (Polygon* p : polygons) delete p;

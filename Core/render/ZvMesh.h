@@ -8,7 +8,9 @@
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvString.h"
 #include "foundation/ZvVector3.h"
+#include "foundation/ZvWatched.h"
 
+#include <memory>
 #include <vector>
 
 class OSFILE;
@@ -161,6 +163,10 @@ public:
     // that gives every vertex array a new length.
     void setAttributesDirty();
 
+    // True until the mesh is destroyed, for whoever draws a mesh it does not own (the bodies
+    // of a particle emitter share the script's mesh, which the script may delete first).
+    std::shared_ptr<const bool> getAliveFlag() const { return alive.share(); }
+
     // The type and the colour flag first: a draw reads them with the array slots, all in
     // one cache line.
     int meshType;
@@ -182,6 +188,8 @@ private:
     static bool primitiveFits(const char* kind, long long faces);
     // Adds the offset to x, y and z of every vertex (restPosition stays).
     void translateVertices(Number dx, Number dy, Number dz);
+
+    AliveFlag alive; // made at the first getAliveFlag
 };
 
 } // namespace Zivuvuri

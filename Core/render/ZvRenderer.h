@@ -186,7 +186,8 @@ public:
     // Empties the three lists (their storage is kept) and zeroes the counts.
     void clearLights();
     // The recorded lights stop naming `texture` as their shadow map (it is being deleted): a
-    // draw before the next clearLights binds no map for them instead of a freed one.
+    // draw before the next clearLights binds no map for them instead of a freed one. The
+    // OpenGL renderer calls it for every texture that goes.
     void forgetShadowMap(const Texture* texture);
     // Orders areaLights and spotLights by `sorter` against the current modelview and
     // camera matrices. `lights` keeps call order. Equal lights end up in no fixed order.
@@ -360,10 +361,14 @@ public:
     Number viewportWidth = 0;   // pixels; set by the first Resize
     Number viewportHeight = 0;
     bool cullingFrontFaces = false;
-    Texture* currentTexture = nullptr;             // borrowed: last bound by setTexture
-    Material* currentMaterial = nullptr;           // borrowed: last applied by a module
-    Texture* currentFrameBufferTexture = nullptr;  // borrowed: render target now bound
-    Texture* previousFrameBufferTexture = nullptr; // borrowed: the one bound before it
+    // Borrowed. The OpenGL renderer drops a texture from the three texture pointers, and
+    // from the lights' shadow maps, as the texture is deleted (OpenGLTexture::Watcher),
+    // however it goes. currentMaterial is only noted, from a module's applyMaterial to the
+    // clearShader that ends the draw: nothing reads it.
+    Texture* currentTexture = nullptr;             // last bound by setTexture
+    Material* currentMaterial = nullptr;           // last applied by a module
+    Texture* currentFrameBufferTexture = nullptr;  // render target now bound
+    Texture* previousFrameBufferTexture = nullptr; // the one bound before it
     int textureFilteringMode = TEX_FILTERING_LINEAR;
     int renderMode = RENDER_MODE_NORMAL;
     Matrix4 cameraMatrix;                                // the camera's world matrix

@@ -1,7 +1,9 @@
 // Shader, ShaderBinding, LocalShaderParam and the fixed-function shader and binding.
 #include "render/ZvShader.h"
 
+#include "render/ZvCubemap.h"
 #include "foundation/ZvLogger.h"
+#include "render/ZvTexture.h"
 
 #include <cstdio>
 
@@ -144,17 +146,17 @@ FixedShaderBinding::FixedShaderBinding(FixedShader* shader)
 FixedShaderBinding::~FixedShaderBinding() {}
 
 void FixedShaderBinding::addTexture(const String&, Texture* texture) {
-    textures.push_back(texture);
+    textures.emplace_back(texture);
 }
 
 void FixedShaderBinding::addCubemap(const String&, Cubemap* cubemap) {
-    cubemaps.push_back(cubemap);
+    cubemaps.emplace_back(cubemap);
 }
 
 void FixedShaderBinding::addParam(const String&, const String&, const String&) {}
 
 Texture* FixedShaderBinding::getDiffuseTexture() const {
-    return textures.empty() ? nullptr : textures[0];
+    return textures.empty() ? nullptr : textures[0].get();
 }
 
 } // namespace Zivuvuri

@@ -8,6 +8,7 @@
 #include "foundation/ZvResource.h"
 #include "foundation/ZvString.h"
 #include "foundation/ZvVector3.h"
+#include "foundation/ZvWatched.h"
 
 #include <vector>
 
@@ -174,12 +175,14 @@ public:
     void addCubemap(const String& name, Cubemap* cubemap) override;
     void addParam(const String& type, const String& name, const String& value) override;
 
-    // The first texture added, or null when none was.
+    // The first texture added, or null when none was or it has been deleted since (the
+    // binding then draws untextured, as with none).
     Texture* getDiffuseTexture() const;
 
-    std::vector<Texture*> textures; // borrowed, in order added
-    std::vector<Cubemap*> cubemaps; // borrowed, in order added
-    FixedShader* fixedShader;       // borrowed
+    // Borrowed, in order added; each reads as null once deleted, keeping its place.
+    std::vector<Watched<Texture>> textures;
+    std::vector<Watched<Cubemap>> cubemaps;
+    FixedShader* fixedShader; // borrowed
 };
 
 } // namespace Zivuvuri

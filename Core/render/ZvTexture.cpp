@@ -4,6 +4,7 @@
 
 #include "render/ZvImage.h"
 #include "foundation/ZvLogger.h"
+#include "render/ZvMaterialManager.h"
 #include "render/ZvRenderer.h"
 
 #include <GL/glew.h>
@@ -93,7 +94,10 @@ Texture::Texture(unsigned int width, unsigned int height, char* data, bool clamp
     else if (data) std::memcpy(textureData, data, bytes);
 }
 
-Texture::~Texture() { std::free(textureData); }
+Texture::~Texture() {
+    if (manager) manager->forgetTexture(this);
+    std::free(textureData);
+}
 
 void Texture::updateScroll(int elapsedMilliseconds) {
     scrollOffsetX += elapsedMilliseconds / 1000.0 * scrollSpeedX;
@@ -142,6 +146,7 @@ OpenGLTexture::OpenGLTexture(unsigned int width, unsigned int height)
 OpenGLTexture::~OpenGLTexture() {
     // A render target's texture came through setGLInfo and is this object's to delete too.
     textureWillChange();
+    if (OpenGLTexture::Watcher* watcher = watcherSlot()) watcher->textureGone(this);
     if (textureID != 0) {
         GLuint name = textureID;
         glDeleteTextures(1, &name);

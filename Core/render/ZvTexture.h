@@ -1,8 +1,9 @@
 // Texture, the GPU copy of an image plus the CPU copy it is rebuilt from (a Resource of type
 // 0), and OpenGLTexture, its OpenGL form: one texture object and, for render targets, the
 // framebuffer that draws into it; TightUnpack, the scope of a tightly packed pixel upload.
-// Owns the CPU copy and the GL objects; made only through the renderer. GL headers stay in
-// the source; every call runs on the main thread, context current.
+// Owns the CPU copy and the GL objects; made only through the renderer, and takes itself off
+// the lists that keep it as it goes. GL headers stay in the source; every call runs on the
+// main thread, context current.
 #pragma once
 
 #include "foundation/ZvGlobals.h"
@@ -12,6 +13,7 @@
 namespace Zivuvuri {
 
 class Image;
+class MaterialManager;
 
 class Texture : public Resource {
 public:
@@ -21,7 +23,8 @@ public:
     // allocating texture memory\n" is logged and the texture keeps no CPU copy.
     Texture(unsigned int width, unsigned int height, char* textureData, bool clamp,
             bool createMipmaps, int type);
-    // Frees the CPU copy.
+    // Frees the CPU copy, after taking itself off the list of the material manager that
+    // manages it (a script may delete a managed texture itself).
     ~Texture() override;
 
     Texture(const Texture&) = delete;
@@ -69,6 +72,12 @@ protected:
     char* textureData = nullptr; // owned (C allocator); the CPU copy
     Number scrollOffsetX = 0;
     Number scrollOffsetY = 0;
+
+private:
+    friend class MaterialManager;
+    // Borrowed: the material manager whose list holds this texture, null when none does. The
+    // manager sets and clears it; the texture leaves that list as it goes.
+    MaterialManager* manager = nullptr;
 };
 
 // While one lives, pixel uploads read tightly packed rows (unpack alignment 1): 3-byte rows
@@ -92,10 +101,13 @@ public:
 
     // Told before any OpenGLTexture binds, rebuilds or deletes a GL texture: a renderer that
     // holds draws back sends them first, while the textures they use still stand, and
-    // forgets which texture it left bound.
+    // forgets which texture it left bound. Told again as a texture goes, however it is
+    // deleted: the renderer lets go of every pointer it keeps to it, so a texture born later
+    // at the same address is never taken for it.
     class Watcher {
     public:
         virtual void textureWillChange() = 0;
+        virtual void textureGone(const Texture* texture) = 0;
 
     protected:
         ~Watcher() = default;

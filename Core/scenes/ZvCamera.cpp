@@ -99,7 +99,7 @@ void Camera::deleteFilterBindings() {
 
 void Camera::createPostFilter(Material* material) {
     if (!material || material->getNumShaders() == 0) return;
-    filterMaterial = material;
+    filterMaterial = Watched<Material>(material);
 
     Renderer* renderer = hubRenderer();
     if (!sceneColorTexture && renderer) {
@@ -136,7 +136,7 @@ void Camera::setPostFilter(const String& materialName) {
 
 void Camera::removePostFilter() {
     if (!postFilterActive) return;
-    filterMaterial = nullptr;
+    filterMaterial = Watched<Material>();
     postFilterActive = false;
 }
 
@@ -152,8 +152,8 @@ void Camera::drawFilter(Texture* target, Number width, Number height, Texture* c
                         Texture* depthBuffer) {
     Renderer* renderer = hubRenderer();
     Scene* scene = parentScene.get();
-    if (!filterMaterial || !scene || !renderer) return;
-    Material* material = filterMaterial;
+    Material* material = filterMaterial.get();
+    if (!material || !scene || !renderer) return;
 
     ShaderBinding* first = localShaderOptions.empty() ? nullptr : localShaderOptions.front();
     if (first) {

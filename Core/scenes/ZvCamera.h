@@ -2,8 +2,9 @@
 // its field of view and exposure level to the renderer, keeps the six frustum planes of the
 // last view for sphere culling, and can run a post-filter: a material of one or more shader
 // passes applied to the whole drawn scene. Owns the filter's bindings and the two scene
-// textures it has the renderer make; borrows its parent scene and the filter material. Draws
-// nothing itself, and only through the services hub's renderer.
+// textures it has the renderer make; borrows its parent scene and the filter material, either
+// of which may go first (a filter whose material is gone is no filter). Draws nothing itself,
+// and only through the services hub's renderer.
 #pragma once
 
 #include "foundation/ZvGlobals.h"
@@ -76,10 +77,13 @@ public:
     void setPostFilter(const String& materialName);
     // The filter goes off; its bindings and textures stay for the next one.
     void removePostFilter();
-    bool hasFilterShader() const { return postFilterActive; }
-    // The filter material, null without a filter.
-    Material* getScreenShaderMaterial() const { return filterMaterial; }
-    // Every filter binding's "ZvLight0ZBuffer" input becomes `texture` (borrowed).
+    // False without a filter, and once its material is deleted: the scene is then drawn
+    // without one.
+    bool hasFilterShader() const { return postFilterActive && filterMaterial.get(); }
+    // The filter material, null without a filter and once it is deleted.
+    Material* getScreenShaderMaterial() const { return filterMaterial.get(); }
+    // Every filter binding's "ZvLight0ZBuffer" input becomes `texture` (borrowed; bound as
+    // none once deleted, as the light's shadow map is with its light).
     void setLightDepthTexture(Texture* texture);
     // Draws the parent scene through this camera into a scene texture, then runs the filter
     // passes: with a target texture, the scene into `colorBuffer` (and `depthBuffer`) and the
@@ -106,7 +110,7 @@ protected:
     Number frustumPlanes[6][4] = {}; // {a, b, c, d} in PLANE_* order
     Watched<Scene> parentScene;      // borrowed
     bool fovGiven = false;
-    Material* filterMaterial = nullptr;             // borrowed from the resource manager
+    Watched<Material> filterMaterial;               // borrowed from the resource manager
     Texture* sceneColorTexture = nullptr;           // owned: made by the first createPostFilter
     Texture* sceneDepthTexture = nullptr;           // owned
     std::vector<ShaderBinding*> localShaderOptions; // owned, one per pass, index for index

@@ -7,6 +7,7 @@
 #include "foundation/ZvLogger.h"
 #include "render/ZvMaterial.h"
 #include "render/ZvMaterialManager.h"
+#include "render/ZvMesh.h"
 #include "scenes/ZvParticle.h"
 #include "foundation/ZvPerlin.h"
 #include "foundation/ZvRandom.h"
@@ -15,6 +16,7 @@
 #include "scenes/ZvScene.h"
 #include "scenes/ZvSceneMesh.h"
 #include "screens/ZvScreen.h"
+#include "render/ZvTexture.h"
 #include "foundation/ZvTimer.h"
 
 #include <cmath>
@@ -74,7 +76,8 @@ Particle* ParticleEmitter::getParticle(unsigned int index) const {
 }
 
 Particle* ParticleEmitter::newParticle() {
-    Particle* p = new Particle(particleKind, forScreen, bodyMaterial, bodyTexture, bodyMesh);
+    Particle* p = new Particle(particleKind, forScreen, bodyMaterial.get(), bodyTexture.get(),
+                               bodyMesh.get());
     p->velVector = dirVector;
     p->dirVector = dirVector;
     p->deviation = deviation;
@@ -108,11 +111,11 @@ bool ParticleEmitter::addParticles(long long count, bool start) {
 void ParticleEmitter::createParticles() {
     CoreServices* services = CoreServices::getInstance();
     if (forScreen) {
-        bodyTexture =
-            services->getMaterialManager()->createTextureFromFile(surfaceName, false, true);
+        bodyTexture = Watched<Texture>(
+            services->getMaterialManager()->createTextureFromFile(surfaceName, false, true));
     } else {
-        bodyMaterial = dynamic_cast<Material*>(
-            services->getResourceManager()->getResource(Resource::RESOURCE_MATERIAL, surfaceName));
+        bodyMaterial = Watched<Material>(dynamic_cast<Material*>(
+            services->getResourceManager()->getResource(Resource::RESOURCE_MATERIAL, surfaceName)));
     }
     if (!addParticles(static_cast<long long>(particleCount), true)) particleCount = 0;
     updateEmitter();

@@ -7,7 +7,9 @@
 // The emitter owns its particle records, its timer and its noise; a front-end deletes the
 // bodies, taking them out of their scene or screen first while that lives. A scene or screen
 // may go first: the emitter never touches it again, nor the bodies it deleted (owning its
-// children). The body mesh, material and texture are borrowed.
+// children). The body mesh, material and texture are borrowed and may go first too: the
+// emitter then makes its new bodies as it does without one, and the bodies it has draw as
+// without one.
 #pragma once
 
 #include "foundation/ZvBezierCurve.h"
@@ -109,12 +111,12 @@ public:
     bool colorCurvesOn = false;
     bool sizeCurveOn = false;
     bool forScreen = false;
-    Mesh* bodyMesh; // borrowed; the bodies of mesh particles draw it
+    Watched<Mesh> bodyMesh; // borrowed; the bodies of mesh particles draw it
     bool allAtOnce = false;
     int emitterType;
     int particleKind;
-    Material* bodyMaterial = nullptr; // borrowed from the resource manager
-    Texture* bodyTexture = nullptr;   // borrowed from the material manager
+    Watched<Material> bodyMaterial; // borrowed from the resource manager
+    Watched<Texture> bodyTexture;   // borrowed from the material manager
     String surfaceName;
     bool emitting = true;
     Vector3 emitterRadius;

@@ -30,7 +30,7 @@ SceneLabel::SceneLabel(const String& fontName, const String& text, int size, Num
 
 SceneLabel::~SceneLabel() {
     if (labelTexture) {
-        if (texture == labelTexture) texture = nullptr;
+        if (getTexture() == labelTexture) setTexture(nullptr);
         materials()->deleteTexture(labelTexture);
     }
     delete label;
@@ -39,7 +39,7 @@ SceneLabel::~SceneLabel() {
 void SceneLabel::setText(const String& text) {
     // Only the texture this label made goes: one a script set may be shared with others.
     if (labelTexture) {
-        if (texture == labelTexture) texture = nullptr;
+        if (getTexture() == labelTexture) setTexture(nullptr);
         materials()->deleteTexture(labelTexture);
         labelTexture = nullptr;
     }
@@ -50,17 +50,18 @@ void SceneLabel::setText(const String& text) {
     const Number width = inked ? label->getWidth() : 0;
     const Number height = inked ? label->getHeight() : 0;
     if (inked) labelTexture = materials()->createTextureFromImage(label, false, true);
-    texture = labelTexture;
+    setTexture(labelTexture);
     if (localShaderOptions) {
         localShaderOptions->clearTexture(kDiffuse);
-        if (texture) localShaderOptions->addTexture(kDiffuse, texture);
+        if (labelTexture) localShaderOptions->addTexture(kDiffuse, labelTexture);
     }
 
-    delete mesh;
-    mesh = new Mesh(Mesh::MESH_QUADS);
-    mesh->createPlane(width * labelScale, height * labelScale);
-    for (Polygon* polygon : mesh->polygons) polygon->flipUVY();
-    mesh->renderArrayDirty[RenderDataArray::TEXCOORD_DATA_ARRAY] = true;
+    delete mesh.get();
+    Mesh* plane = new Mesh(Mesh::MESH_QUADS);
+    mesh = Watched<Mesh>(plane);
+    plane->createPlane(width * labelScale, height * labelScale);
+    for (Polygon* polygon : plane->polygons) polygon->flipUVY();
+    plane->renderArrayDirty[RenderDataArray::TEXCOORD_DATA_ARRAY] = true;
     bBoxRadius = width * labelScale;
 }
 

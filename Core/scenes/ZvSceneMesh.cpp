@@ -15,6 +15,7 @@
 #include "foundation/ZvResourceManager.h"
 #include "render/ZvShader.h"
 #include "scenes/ZvSkeleton.h"
+#include "render/ZvTexture.h"
 #include "render/ZvVertex.h"
 
 namespace Zivuvuri {
@@ -39,26 +40,29 @@ SceneMesh::~SceneMesh() {
             delete skeleton;
         }
     }
-    if (ownsMesh) delete mesh;
+    if (ownsMesh) delete mesh.get();
     delete localShaderOptions;
 }
 
 void SceneMesh::takeBoundsFromMesh() {
-    bBoxRadius = mesh ? mesh->getRadius() : 0;
-    bBox = mesh ? mesh->calculateBBox() : Vector3();
+    const Mesh* m = mesh.get();
+    bBoxRadius = m ? m->getRadius() : 0;
+    bBox = m ? m->calculateBBox() : Vector3();
 }
 
 void SceneMesh::setMesh(Mesh* newMesh) {
-    mesh = newMesh;
+    mesh = Watched<Mesh>(newMesh);
     takeBoundsFromMesh();
     showVertexNormals = false;
     ownsSkeleton = false;
     useVertexBuffer = false;
 }
 
+void SceneMesh::setTexture(Texture* newTexture) { texture = Watched<Texture>(newTexture); }
+
 void SceneMesh::loadTexture(const String& fileName, bool clamp) {
-    texture = CoreServices::getInstance()->getMaterialManager()->createTextureFromFile(fileName,
-                                                                                       clamp, true);
+    setTexture(CoreServices::getInstance()->getMaterialManager()->createTextureFromFile(
+        fileName, clamp, true));
 }
 
 void SceneMesh::setMaterial(Material* newMaterial) {
@@ -67,13 +71,13 @@ void SceneMesh::setMaterial(Material* newMaterial) {
     localShaderOptions = nullptr;
     // A material without a shader 0 (a material file whose shaders could not be made) is
     // kept, so its name is still there to be saved, but has nothing to make a binding from.
-    material = newMaterial;
+    material = Watched<Material>(newMaterial);
     Shader* shader = newMaterial ? newMaterial->getShader(0) : nullptr;
     if (!shader) return;
     localShaderOptions = shader->createBinding();
-    if (texture && localShaderOptions) {
+    if (Texture* diffuse = texture.get(); diffuse && localShaderOptions) {
         localShaderOptions->clearTexture(kDiffuse);
-        localShaderOptions->addTexture(kDiffuse, texture);
+        localShaderOptions->addTexture(kDiffuse, diffuse);
     }
 }
 
@@ -101,6 +105,7 @@ void SceneMesh::skeletonGone(Skeleton* gone) {
 }
 
 void SceneMesh::bindAssignments() {
+    Mesh* mesh = this->mesh.get();
     if (!mesh) return;
     const unsigned int boneCount =
         skeleton ? static_cast<unsigned int>(skeleton->getNumBones()) : 0;
@@ -126,6 +131,7 @@ void SceneMesh::loadSkeleton(const String& fileName) {
 }
 
 void SceneMesh::cacheToVertexBuffer(bool cache) {
+    Mesh* mesh = this->mesh.get();
     if (cache && mesh && !mesh->hasVertexBuffer()) {
         if (Renderer* hub = CoreServices::getInstance()->getRenderer())
             hub->createVertexBufferForMesh(mesh);
@@ -136,12 +142,14 @@ void SceneMesh::cacheToVertexBuffer(bool cache) {
 void SceneMesh::Render() {
     if (!renderer) return;
     // A material without a pass to apply draws as no material: with the texture.
-    const bool withMaterial = material && material->getShader(0);
-    if (withMaterial) renderer->applyMaterial(material, localShaderOptions, 0);
-    else renderer->setTexture(texture);
+    Material* drawn = material.get();
+    const bool withMaterial = drawn && drawn->getShader(0);
+    if (withMaterial) renderer->applyMaterial(drawn, localShaderOptions, 0);
+    else renderer->setTexture(texture.get());
 
     // The flag outlives the buffer (a cleared or replaced mesh, a driver without buffer
     // objects): without one the CPU path draws instead of nothing.
+    Mesh* mesh = this->mesh.get();
     if (useVertexBuffer && mesh && mesh->hasVertexBuffer())
         renderer->drawVertexBuffer(mesh->getVertexBuffer(), mesh->useVertexColors);
     else renderMeshLocally();
@@ -155,6 +163,7 @@ void SceneMesh::prefetchDrawData() const {
     // material reads.
     constexpr std::size_t BindingBytes = 192;
     prefetchBlock(localShaderOptions, BindingBytes);
+    const Mesh* mesh = this->mesh.get();
     if (!mesh) return;
     prefetchBlock(mesh, sizeof(Mesh));
     // A renderer's buffer keeps its buffer names just after the base fields.
@@ -162,6 +171,7 @@ void SceneMesh::prefetchDrawData() const {
 }
 
 void SceneMesh::skinMesh() {
+    Mesh* mesh = this->mesh.get();
     for (Polygon* polygon : mesh->polygons) {
         if (!polygon) continue;
         for (Vertex* vertex : polygon->vertices) {
@@ -188,6 +198,7 @@ void SceneMesh::skinMesh() {
 }
 
 void SceneMesh::renderMeshLocally() {
+    Mesh* mesh = this->mesh.get();
     if (!mesh) return;
     if (skeleton) skinMesh();
     if (!renderer) return;

@@ -1,13 +1,15 @@
 // SceneMesh: the scene entity that draws one Mesh, with a material and its own shader binding
 // or with a plain texture, either on the CPU (skinned by a Skeleton's bones when one is bound)
 // or from the mesh's vertex buffer. Owns its mesh while ownsMesh is set (particle bodies share
-// one), its binding and, while ownsSkeleton is set, its skeleton; textures and materials belong to their managers. Draws through the renderer
-// the entity was given; no graphics-library call here.
+// one), its binding and, while ownsSkeleton is set, its skeleton; textures and materials belong
+// to their managers or makers. Whatever it borrows may go first: it then draws as without it.
+// Draws through the renderer the entity was given; no graphics-library call here.
 #pragma once
 
 #include "foundation/ZvGlobals.h"
 #include "scenes/ZvSceneEntity.h"
 #include "foundation/ZvString.h"
+#include "foundation/ZvWatched.h"
 
 namespace Zivuvuri {
 
@@ -53,9 +55,10 @@ public:
     // out of the caches by the time they are drawn, and each miss would stall the draw.
     void prefetchDrawData() const override;
 
-    Mesh* getMesh() const { return mesh; }
-    Texture* getTexture() const { return texture; }
-    Material* getMaterial() const { return material; }
+    // Each null when there is none, and once a borrowed one is deleted.
+    Mesh* getMesh() const { return mesh.get(); }
+    Texture* getTexture() const { return texture.get(); }
+    Material* getMaterial() const { return material.get(); }
     Skeleton* getSkeleton() const { return skeleton; }
     ShaderBinding* getLocalShaderOptions() const { return localShaderOptions; }
 
@@ -64,7 +67,7 @@ public:
     // deleted; skeleton, material, texture and binding stay.
     void setMesh(Mesh* mesh);
     // Stores the texture (borrowed) only: a binding made earlier keeps its "diffuse" one.
-    void setTexture(Texture* texture) { this->texture = texture; }
+    void setTexture(Texture* texture);
     // The material manager's shared texture of the image file (mipmaps on; a file that does
     // not load gives the manager's fallback texture), stored as setTexture does.
     void loadTexture(const String& fileName, bool clamp = true);
@@ -98,9 +101,9 @@ public:
     bool ownsMesh = true;           // the destructor deletes the mesh
 
 protected:
-    Mesh* mesh = nullptr;                        // owned; may be null
-    Texture* texture = nullptr;                  // borrowed from the material manager
-    Material* material = nullptr;                // borrowed from the resource manager
+    Watched<Mesh> mesh;                          // owned while ownsMesh, else borrowed; may be null
+    Watched<Texture> texture;                    // borrowed from the material manager
+    Watched<Material> material;                  // borrowed from the resource manager
     Skeleton* skeleton = nullptr;                // owned only while ownsSkeleton
     ShaderBinding* localShaderOptions = nullptr; // owned: made by setMaterial
     bool useVertexBuffer = false;

@@ -37,6 +37,7 @@ ScenePrimitive::ScenePrimitive(int type, Number value1, Number value2, Number va
         return;
     }
 
+    Mesh* mesh = this->mesh.get();
     switch (type) {
     case TYPE_BOX:
         mesh->createBox(value1, value2, value3);

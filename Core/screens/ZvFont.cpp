@@ -36,6 +36,7 @@ Font::Font(const String& fileName) {
 }
 
 Font::~Font() {
+    alive.clear();
     if (face) FT_Done_Face(face);
     if (library) FT_Done_FreeType(library);
 }

@@ -5,6 +5,9 @@
 
 #include "foundation/ZvData.h"
 #include "foundation/ZvString.h"
+#include "foundation/ZvWatched.h"
+
+#include <memory>
 
 // FreeType's own handle types, declared exactly as its headers declare them.
 struct FT_LibraryRec_;
@@ -32,6 +35,10 @@ public:
     // size again before every measure and drawing.
     FT_Face getFace() { return face; }
 
+    // True until the font is destroyed, for the labels that borrow it (a script may delete
+    // its own font, or the font manager that holds it, first).
+    std::shared_ptr<const bool> getAliveFlag() const { return alive.share(); }
+
     // The file was read (set even when FreeType refused the bytes).
     bool loaded = false;
 
@@ -40,6 +47,7 @@ private:
     bool valid = false;
     FT_Face face = nullptr;       // owned; null when not valid
     FT_Library library = nullptr; // owned; this font's own instance
+    AliveFlag alive;              // made at the first getAliveFlag
 };
 
 } // namespace Zivuvuri

@@ -148,8 +148,9 @@ void Label::clearLabel() {
 
 void Label::setText(const String& newText) {
     text = newText;
-    if (!font || !font->isValid()) return;
-    FT_Face face = font->getFace();
+    Font* current = font.get();
+    if (!current || !current->isValid()) return;
+    FT_Face face = current->getFace();
     std::wstring chars = charactersOf(text);
     Extent extent;
     if (!measureText(face, chars, size, antiAliasMode, MaxDimension - SpareColumns, &extent)) {

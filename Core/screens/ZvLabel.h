@@ -1,5 +1,6 @@
 // Label: an RGBA Image holding one line of text rasterised with FreeType, white with the
-// glyph coverage as alpha. Borrows its font; owns only its pixels (through Image).
+// glyph coverage as alpha. Borrows its font, which may go first (it then has none); owns only
+// its pixels (through Image).
 // Unlike other images its first row in memory is the top of the text, so whoever draws it
 // flips v. No drawing or texture here.
 #pragma once
@@ -7,6 +8,7 @@
 #include "foundation/ZvGlobals.h"
 #include "render/ZvImage.h"
 #include "foundation/ZvString.h"
+#include "foundation/ZvWatched.h"
 
 namespace Zivuvuri {
 
@@ -23,8 +25,8 @@ public:
     // line is logged.
     static constexpr int MaxSize = 1024;
 
-    // `font` is borrowed and may be null. An empty RGBA image with these settings, then
-    // setText(text).
+    // `font` is borrowed and may be null; once it is deleted the label has no font. An empty
+    // RGBA image with these settings, then setText(text).
     Label(Font* font, const String& text, int size, int antiAliasMode);
 
     // Stores the text. With a null or invalid font nothing else changes. Otherwise the image
@@ -38,7 +40,8 @@ public:
     void setText(const String& text);
 
     const String& getText() const { return text; }
-    Font* getFont() { return font; }
+    // Null without a font and once it is deleted.
+    Font* getFont() { return font.get(); }
     // Pen position in pixels after the last character drawn by the last setText (advances
     // plus kerning).
     Number getTextWidth() const { return textWidth; }
@@ -72,7 +75,7 @@ protected:
     int antiAliasMode = LABEL_AA_GREY;
     int size = 0; // pixels: the em height asked of FreeType
     String text;
-    Font* font = nullptr; // borrowed; may be null
+    Watched<Font> font; // borrowed; may be null
 
 private:
     // Empties the image and both measures.

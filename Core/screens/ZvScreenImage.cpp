@@ -22,9 +22,9 @@ ScreenImage::ScreenImage(Image* image) : ScreenShape(SHAPE_TYPE_RECTANGLE, 1, 1,
 ScreenImage::~ScreenImage() = default;
 
 void ScreenImage::takeTextureSize() {
-    if (texture) {
-        imageWidth = texture->getWidth();
-        imageHeight = texture->getHeight();
+    if (Texture* t = texture.get()) {
+        imageWidth = t->getWidth();
+        imageHeight = t->getHeight();
     }
     setShapeSize(imageWidth, imageHeight);
     positionMode = POSITION_MODE_TOP_LEFT;

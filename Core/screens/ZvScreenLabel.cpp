@@ -60,18 +60,20 @@ ScreenLabel::~ScreenLabel() {
 // may share one file's texture among many entities) stays alive for its other users.
 void ScreenLabel::releaseLabelTexture() {
     if (!labelTexture) return;
-    if (texture == labelTexture) texture = nullptr;
+    if (getTexture() == labelTexture) setTexture(nullptr);
     materials()->deleteTexture(labelTexture);
     labelTexture = nullptr;
 }
 
-// The shadow's texture is not the ScreenImage's to release, so it goes here with it; the
-// one the shadow made is remembered in case its texture was replaced meanwhile.
+// The shadow's texture is not the ScreenImage's to release, so it goes here with it (also
+// when a script deleted the image); the one the shadow made is remembered in case its
+// texture was replaced meanwhile.
 void ScreenLabel::removeDropShadow() {
-    if (!dropShadowImage) return;
-    removeChild(dropShadowImage);
-    delete dropShadowImage;
-    dropShadowImage = nullptr;
+    if (ScreenImage* shadow = dropShadowImage.get()) {
+        removeChild(shadow);
+        delete shadow;
+    }
+    dropShadowImage = Watched<ScreenImage>();
     if (shadowTexture) materials()->deleteTexture(shadowTexture);
     shadowTexture = nullptr;
 }
@@ -79,7 +81,7 @@ void ScreenLabel::removeDropShadow() {
 void ScreenLabel::setText(const String& text) {
     label->setText(text);
     releaseLabelTexture();
-    texture = nullptr;
+    setTexture(nullptr);
 
     Font* font = label->getFont();
     if (!font || !font->isValid()) return;
@@ -87,7 +89,7 @@ void ScreenLabel::setText(const String& text) {
     // A size the label refused leaves it without pixels: nothing to show.
     if (label->getPixels() && label->getWidth() > 0 && label->getHeight() > 0) {
         labelTexture = materials()->createTextureFromImage(label, true, false);
-        texture = labelTexture;
+        setTexture(labelTexture);
     }
     setShapeSize(label->getWidth(), label->getHeight());
 }
@@ -100,29 +102,31 @@ void ScreenLabel::addDropShadow(Color color, Number blur, Number offsetX, Number
 
     Image blurred(label);
     blurred.fastBlur(blurRadius(blur));
-    dropShadowImage = new ScreenImage(&blurred);
-    shadowTexture = dropShadowImage->getTexture();
+    ScreenImage* shadow = new ScreenImage(&blurred);
+    dropShadowImage = Watched<ScreenImage>(shadow);
+    shadowTexture = shadow->getTexture();
 
     // Kept disabled so the children pass skips it: Render draws it, before the text.
-    dropShadowImage->enabled = false;
-    addChild(dropShadowImage);
-    dropShadowImage->setColor(color);
-    dropShadowImage->setPositionMode(POSITION_MODE_TOP_LEFT);
-    dropShadowImage->setPosition(offsetX, offsetY);
-    flipRectangle(dropShadowImage->getMesh());
+    shadow->enabled = false;
+    addChild(shadow);
+    shadow->setColor(color);
+    shadow->setPositionMode(POSITION_MODE_TOP_LEFT);
+    shadow->setPosition(offsetX, offsetY);
+    flipRectangle(shadow->getMesh());
 }
 
 // A child draws after its parent's Render, which would lay the shadow over the text it
 // belongs under. So the shadow is drawn here first, placed as the children pass would place
 // it, and the state its pass changed is set back to this entity's before the text draws.
 void ScreenLabel::Render() {
-    if (dropShadowImage && renderer) {
+    ScreenImage* shadow = dropShadowImage.get();
+    if (shadow && renderer) {
         const Matrix4 model = renderer->getCurrentModelMatrix();
         renderer->pushMatrix();
         adjustMatrixForChildren();
-        dropShadowImage->enabled = true;
-        dropShadowImage->transformAndRender();
-        dropShadowImage->enabled = false;
+        shadow->enabled = true;
+        shadow->transformAndRender();
+        shadow->enabled = false;
         renderer->popMatrix();
 
         renderer->setCurrentModelMatrix(model);

@@ -1,13 +1,16 @@
 // ScreenLabel: the 2D text entity, a rectangle ScreenShape textured with a Label (one line of
 // text rasterised by the font manager's font), with an optional blurred drop shadow beneath
 // it. Owns its label, its shadow entity and the two textures it made (released through the
-// material manager); never a texture someone else set. No graphics-library call here.
+// material manager); never a texture someone else set. A script reaches the shadow as the
+// label's child and may delete it itself: the label, which watches it, then has no shadow.
+// No graphics-library call here.
 #pragma once
 
 #include "foundation/ZvColor.h"
 #include "foundation/ZvGlobals.h"
 #include "screens/ZvScreenShape.h"
 #include "foundation/ZvString.h"
+#include "foundation/ZvWatched.h"
 
 namespace Zivuvuri {
 
@@ -49,8 +52,8 @@ public:
     void addDropShadow(Color color, Number blur, Number offsetX, Number offsetY);
 
 protected:
-    Label* label;                           // owned; never null
-    ScreenImage* dropShadowImage = nullptr; // owned; null when there is no shadow; a child
+    Label* label;                         // owned; never null
+    Watched<ScreenImage> dropShadowImage; // owned; null when there is no shadow; a child
 
 private:
     void releaseLabelTexture();

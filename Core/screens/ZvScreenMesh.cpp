@@ -7,6 +7,7 @@
 #include "render/ZvMaterialManager.h"
 #include "render/ZvMesh.h"
 #include "render/ZvRenderer.h"
+#include "render/ZvTexture.h"
 
 namespace Zivuvuri {
 
@@ -20,7 +21,7 @@ ScreenMesh::~ScreenMesh() { delete mesh; }
 
 void ScreenMesh::Render() {
     if (!renderer) return;
-    renderer->setTexture(texture);
+    renderer->setTexture(texture.get());
     if (mesh->useVertexColors)
         renderer->pushDataArrayForMesh(mesh, RenderDataArray::COLOR_DATA_ARRAY);
     renderer->pushDataArrayForMesh(mesh, RenderDataArray::VERTEX_DATA_ARRAY);
@@ -31,19 +32,21 @@ void ScreenMesh::Render() {
 void ScreenMesh::prefetchDrawData() const {
     prefetchBlock(mesh, sizeof(Mesh));
     // The texture's name sits just after its base fields.
-    prefetchBlock(texture, 64);
+    prefetchBlock(texture.get(), 64);
 }
 
+void ScreenMesh::setTexture(Texture* newTexture) { texture = Watched<Texture>(newTexture); }
+
 Texture* ScreenMesh::loadTexture(const String& fileName) {
-    texture = CoreServices::getInstance()->getMaterialManager()->createTextureFromFile(fileName,
-                                                                                       true, false);
-    return texture;
+    setTexture(CoreServices::getInstance()->getMaterialManager()->createTextureFromFile(
+        fileName, true, false));
+    return texture.get();
 }
 
 Texture* ScreenMesh::loadTexture(Image* image) {
-    texture = CoreServices::getInstance()->getMaterialManager()->createTextureFromImage(image, true,
-                                                                                        false);
-    return texture;
+    setTexture(CoreServices::getInstance()->getMaterialManager()->createTextureFromImage(
+        image, true, false));
+    return texture.get();
 }
 
 } // namespace Zivuvuri

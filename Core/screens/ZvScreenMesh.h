@@ -1,10 +1,12 @@
 // ScreenMesh: a 2D entity that draws one Mesh, laid around the entity's origin, with an
 // optional texture. It owns its mesh and deletes it with itself; the texture belongs to the
-// material manager. No graphics-library call here: it draws through Renderer.
+// material manager or to whoever made it, and may go first (the mesh then has none). No
+// graphics-library call here: it draws through Renderer.
 #pragma once
 
 #include "screens/ZvScreenEntity.h"
 #include "foundation/ZvString.h"
+#include "foundation/ZvWatched.h"
 
 namespace Zivuvuri {
 
@@ -30,9 +32,10 @@ public:
     void prefetchDrawData() const override;
 
     Mesh* getMesh() const { return mesh; }
-    Texture* getTexture() const { return texture; }
-    // Borrowed; null draws untextured.
-    void setTexture(Texture* texture) { this->texture = texture; }
+    // Null without a texture and once it is deleted.
+    Texture* getTexture() const { return texture.get(); }
+    // Borrowed; null draws untextured, and so does a texture deleted while it is set.
+    void setTexture(Texture* texture);
     // The material manager's shared texture of the image file, clamped and without mipmaps,
     // which becomes this mesh's texture. A file that does not load gives the manager's
     // fallback texture (null when there is none).
@@ -42,8 +45,8 @@ public:
     Texture* loadTexture(Image* image);
 
 protected:
-    Mesh* mesh;                 // owned; never null
-    Texture* texture = nullptr; // borrowed from the material manager
+    Mesh* mesh;               // owned; never null
+    Watched<Texture> texture; // borrowed from the material manager or the texture's maker
 };
 
 } // namespace Zivuvuri

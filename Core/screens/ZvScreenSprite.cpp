@@ -20,11 +20,10 @@ ScreenSprite::ScreenSprite(const String& fileName, Number spriteWidth, Number sp
     : ScreenShape(SHAPE_TYPE_RECTANGLE, spriteWidth, spriteHeight, 0, 0),
       spriteWidth(spriteWidth),
       spriteHeight(spriteHeight) {
-    loadTexture(fileName);
     Number texW = spriteWidth, texH = spriteHeight;
-    if (texture) {
-        texW = texture->getWidth();
-        texH = texture->getHeight();
+    if (Texture* sheet = loadTexture(fileName)) {
+        texW = sheet->getWidth();
+        texH = sheet->getHeight();
     }
     sheetWidth = static_cast<int>(std::max<Number>(0, std::min<Number>(INT_MAX, texW)));
     sheetHeight = static_cast<int>(std::max<Number>(0, std::min<Number>(INT_MAX, texH)));

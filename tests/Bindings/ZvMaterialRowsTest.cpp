@@ -192,12 +192,14 @@ TEST_F(MaterialRows, ParameterRecordsWriteTheBindingsValues) {
 }
 
 TEST_F(MaterialRows, BindingRowsRunTheShadersOwnBindingClass) {
-    int texel = 0;
-    lua.setPointer("tex", &texel); // only kept, never read
+    Texture* texture = renderer.createTexture(1, 1, nullptr, false, false, 1);
+    Cubemap cubemap(texture, texture, texture, texture, texture, texture);
+    lua.setPointer("tex", texture);
+    lua.setPointer("env", &cubemap);
     ASSERT_EQ(run("sh = V.FixedShader(); b = V.Shader_createBinding(sh); b2 = "
                   "V.FixedShader_createBinding(sh); "
                   "V.ShaderBinding_addTexture(b, 'diffuse', tex); V.ShaderBinding_addCubemap(b, "
-                  "'env', tex); "
+                  "'env', env); "
                   "V.ShaderBinding_addParam(b, 'Number', 'x', '1'); "
                   "V.ShaderBinding_clearTexture(b, 'diffuse')"),
               "");

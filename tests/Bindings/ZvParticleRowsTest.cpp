@@ -222,7 +222,7 @@ TEST_F(ParticleRows, ConstructorsCopyTheirVectorsAndDeleteRowsTakeTheBodiesAlong
             EXPECT_EQ(part->dirVector.y, 1);
             EXPECT_EQ(part->lifespan, 2);
             EXPECT_EQ(part->getNumParticles(), 4u);
-            EXPECT_EQ(part->bodyMesh, m.meshTaken ? &quads : nullptr);
+            EXPECT_EQ(part->bodyMesh.get(), m.meshTaken ? &quads : nullptr);
             EXPECT_EQ(f.bodiesOn(surface), before + 4);
             ASSERT_EQ(run("V.delete_Entity(e); V.Vector3_set_y(up, 1)"), "");
             EXPECT_EQ(f.bodiesOn(surface), before);

@@ -19,6 +19,7 @@
 #include "Support/TestCore.h"
 #include "Support/TestSupport.h"
 #include "Support/TextureRenderer.h"
+#include "Support/WatchedSupport.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -565,7 +566,7 @@ TEST_F(MaterialManagerTest, TargetTexturesBindTheMaterialsTargets) {
 
     // Only in bindings add textures: the matched one and the unmatched one (null).
     FixedShaderBinding* fixed = static_cast<FixedShaderBinding*>(binding);
-    EXPECT_EQ(fixed->textures, (std::vector<Texture*>{in->texture, nullptr}));
+    EXPECT_EQ(zvtest::pointersOf(fixed->textures), (std::vector<Texture*>{in->texture, nullptr}));
 }
 
 TEST_F(MaterialManagerTest, PassTexturesCubemapsAndParams) {
@@ -587,8 +588,8 @@ TEST_F(MaterialManagerTest, PassTexturesCubemapsAndParams) {
         "<cubemap name='env'>sky</cubemap><cubemap name='env2'>nosky</cubemap></textures>"
         "</shader></m>");
     FixedShaderBinding* fixed = static_cast<FixedShaderBinding*>(m->getShaderBinding(0));
-    EXPECT_EQ(fixed->textures, (std::vector<Texture*>{stone, fallback}));
-    EXPECT_EQ(fixed->cubemaps, (std::vector<Cubemap*>{sky, nullptr}));
+    EXPECT_EQ(zvtest::pointersOf(fixed->textures), (std::vector<Texture*>{stone, fallback}));
+    EXPECT_EQ(zvtest::pointersOf(fixed->cubemaps), (std::vector<Cubemap*>{sky, nullptr}));
     EXPECT_EQ(fixed->getDiffuseTexture(), stone);
     EXPECT_EQ(fixed->getNumLocalParams(), 0u); // the fixed function has no parameters
 }

@@ -11,6 +11,7 @@
 #include "Support/StubShaderModule.h"
 #include "Support/TestCore.h"
 #include "Support/TestSupport.h"
+#include "Support/TextureRenderer.h"
 
 #include <gtest/gtest.h>
 
@@ -136,8 +137,11 @@ TEST(ShaderBinding, BaseAndFixedBindingOperations) {
     EXPECT_EQ(fixed->fixedShader, &shader);
     EXPECT_EQ(fixed->getDiffuseTexture(), nullptr);
 
-    Texture* a = reinterpret_cast<Texture*>(0x10);
-    Texture* b = reinterpret_cast<Texture*>(0x20);
+    auto live = std::make_shared<std::vector<zvtest::FakeTexture*>>();
+    zvtest::FakeTexture first(live, 1, 1, nullptr, false, false, 1);
+    zvtest::FakeTexture second(live, 1, 1, nullptr, false, false, 1);
+    Texture* a = &first;
+    Texture* b = &second;
     fixed->addTexture("ignored", a);
     fixed->addTexture("diffuse", b);
     fixed->clearTexture("ignored"); // the fixed binding keeps no names

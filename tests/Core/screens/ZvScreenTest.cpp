@@ -475,7 +475,7 @@ TEST_F(ScreenTest, FilterDrawsThroughEveryPassAndKeepsItselfOnUnknownNames) {
     ASSERT_EQ(s.filterBindings.size(), 2u);
     auto* first = static_cast<FixedShaderBinding*>(s.filterBindings[0]);
     ASSERT_EQ(first->textures.size(), 1u);
-    EXPECT_EQ(first->textures[0], s.filterColorBuffer);
+    EXPECT_EQ(first->textures[0].get(), s.filterColorBuffer);
     EXPECT_TRUE(static_cast<FixedShaderBinding*>(s.filterBindings[1])->textures.empty());
 
     // An unknown name now keeps the filter that is on.
@@ -512,7 +512,7 @@ TEST_F(ScreenTest, FilterDrawsThroughEveryPassAndKeepsItselfOnUnknownNames) {
         s.setScreenShader("one");
     }
     ASSERT_EQ(s.filterBindings.size(), 1u);
-    EXPECT_EQ(static_cast<FixedShaderBinding*>(s.filterBindings[0])->textures[0], buffer);
+    EXPECT_EQ(static_cast<FixedShaderBinding*>(s.filterBindings[0])->textures[0].get(), buffer);
     EXPECT_EQ(renderer.targets.size(), 1u);
 
     s.clearScreenShader();
