@@ -4,7 +4,7 @@
 #pragma once
 
 #include "foundation/ZvGlobals.h"
-#include "foundation/ZvTweenTargets.h"
+#include "foundation/ZvBorrowedBytes.h"
 #include "foundation/ZvVector3.h"
 
 #include <cstdint>
@@ -16,8 +16,8 @@ namespace Zivuvuri {
 
 class Matrix4 {
 public:
-    // A tween writing into one that is deleted stops first (ZvTweenTargets.h).
-    static void operator delete(void* p, std::size_t bytes) { freeTweenTargets(p, bytes); }
+    // Whoever borrows bytes of one that is deleted lets go of them first (ZvBorrowedBytes.h).
+    static void operator delete(void* p, std::size_t bytes) { freeBorrowedBytes(p, bytes); }
 
     // Element 4r + c is row r, column c. Translation lies in 12, 13, 14; the upper 3x3 block
     // holds rotation and scale. Read as column-major, this is OpenGL's matrix as it stands.

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "foundation/ZvGlobals.h"
-#include "foundation/ZvTweenTargets.h"
+#include "foundation/ZvBorrowedBytes.h"
 
 #include <cstddef>
 #include <type_traits>
@@ -12,8 +12,8 @@ namespace Zivuvuri {
 
 class Rectangle {
 public:
-    // A tween writing into one that is deleted stops first (ZvTweenTargets.h).
-    static void operator delete(void* p, std::size_t bytes) { freeTweenTargets(p, bytes); }
+    // Whoever borrows bytes of one that is deleted lets go of them first (ZvBorrowedBytes.h).
+    static void operator delete(void* p, std::size_t bytes) { freeBorrowedBytes(p, bytes); }
 
     Number x;
     Number y;

@@ -7,13 +7,8 @@
 #include "foundation/ZvQuaternionCurve.h"
 #include "foundation/ZvTimer.h"
 #include "foundation/ZvTweenManager.h"
-#include "foundation/ZvTweenTargets.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <new>
-#include <vector>
 
 namespace Zivuvuri {
 
@@ -27,50 +22,7 @@ Number expoPower(Number exponent) {
     return static_cast<float>(std::pow(2.0, static_cast<double>(e)));
 }
 
-// The bytes each live tween writes into, one record per target, in the order of their first
-// byte. Every object freed through freeTweenTargets looks its own bytes up here (a mesh's
-// vertices go one by one), so the lookup is a binary search, not a walk over the tweens.
-struct WrittenBytes {
-    std::uintptr_t begin;
-    std::uintptr_t end;
-    Tween* tween;
-};
-
-struct Written {
-    std::vector<WrittenBytes> records; // by `begin`
-    std::size_t widest = 0;            // the largest end - begin among all records so far
-};
-
-// Never destroyed: a tween may outlive the static objects of the program.
-Written& written() {
-    static auto* all = new Written();
-    return *all;
-}
-
 } // namespace
-
-void freeTweenTargets(void* object, std::size_t bytes) {
-    Written& w = written();
-    if (!w.records.empty()) {
-        const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(object);
-        const std::uintptr_t end = begin + bytes;
-        // A record overlapping the object starts less than `widest` bytes before it.
-        const std::uintptr_t from = begin > w.widest ? begin - w.widest : 0;
-        auto it = std::lower_bound(
-            w.records.begin(), w.records.end(), from,
-            [](const WrittenBytes& r, std::uintptr_t at) { return r.begin <= at; });
-        while (it != w.records.end() && it->begin < end) {
-            if (it->end <= begin) {
-                ++it;
-                continue;
-            }
-            const WrittenBytes r = *it;
-            it = w.records.erase(it);
-            r.tween->targetFreed(reinterpret_cast<const void*>(r.begin));
-        }
-    }
-    ::operator delete(object, bytes);
-}
 
 Tween::Tween(Number* target, int easeType, Number startValue, Number endValue, Number time,
              bool repeat)
@@ -91,7 +43,7 @@ Tween::Tween(Number* target, int easeType, Number startValue, Number endValue, N
         Logger::log("Tween: no target given, the tween animates nothing\n");
         this->target = &ownTarget;
     } else if (watchTheTarget) {
-        watchTarget(target, sizeof(Number));
+        borrowBytes(target, sizeof(Number));
     }
     *this->target = startValue;
     timer = new Timer(true, 1);
@@ -100,29 +52,15 @@ Tween::Tween(Number* target, int easeType, Number startValue, Number endValue, N
 }
 
 Tween::~Tween() {
-    std::vector<WrittenBytes>& records = written().records;
-    records.erase(std::remove_if(records.begin(), records.end(),
-                                 [this](const WrittenBytes& r) { return r.tween == this; }),
-                  records.end());
     timer->removeEventListener(this, Timer::EVENT_TRIGGER);
     delete timer;
     // Through its own link, as a timer does (see ~Timer).
     if (manager) manager->removeTween(this);
 }
 
-void Tween::watchTarget(const void* at, std::size_t bytes) {
-    Written& w = written();
-    const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(at);
-    auto it = std::upper_bound(
-        w.records.begin(), w.records.end(), begin,
-        [](std::uintptr_t value, const WrittenBytes& r) { return value < r.begin; });
-    w.records.insert(it, WrittenBytes{begin, begin + bytes, this});
-    w.widest = std::max(w.widest, bytes);
-}
-
 // The animation goes on over the tween's own value from where it was, so its steps, its end
 // and its completion event keep their times.
-void Tween::targetFreed(const void* at) {
+void Tween::bytesFreed(const void* at) {
     if (at != target) return;
     ownTarget = currentValue;
     target = &ownTarget;
@@ -238,7 +176,7 @@ QuaternionTween::QuaternionTween(Quaternion* target, BezierCurve* wCurve, Bezier
     : Tween(&pathValue, easeType, 0, 1, time, repeat, false),
       curve(new QuaternionCurve(wCurve, xCurve, yCurve, zCurve)),
       quatTarget(target) {
-    if (target) watchTarget(target, sizeof(Quaternion));
+    if (target) borrowBytes(target, sizeof(Quaternion));
 }
 
 QuaternionTween::~QuaternionTween() { delete curve; }
@@ -247,15 +185,15 @@ void QuaternionTween::updateCustomTween() {
     if (quatTarget) *quatTarget = curve->interpolate(pathValue, true);
 }
 
-void QuaternionTween::targetFreed(const void* at) {
+void QuaternionTween::bytesFreed(const void* at) {
     if (at == quatTarget) quatTarget = nullptr;
-    else Tween::targetFreed(at);
+    else Tween::bytesFreed(at);
 }
 
 BezierPathTween::BezierPathTween(Vector3* target, BezierCurve* curve, int easeType, Number time,
                                  bool repeat)
     : Tween(&pathValue, easeType, 0, 1, time, repeat, false), curve(curve), vectorTarget(target) {
-    if (target) watchTarget(target, sizeof(Vector3));
+    if (target) borrowBytes(target, sizeof(Vector3));
 }
 
 BezierPathTween::~BezierPathTween() = default;
@@ -265,9 +203,9 @@ void BezierPathTween::updateCustomTween() {
     if (vectorTarget && path) *vectorTarget = path->getPointAt(pathValue);
 }
 
-void BezierPathTween::targetFreed(const void* at) {
+void BezierPathTween::bytesFreed(const void* at) {
     if (at == vectorTarget) vectorTarget = nullptr;
-    else Tween::targetFreed(at);
+    else Tween::bytesFreed(at);
 }
 
 } // namespace Zivuvuri

@@ -2,14 +2,14 @@
 // over a time in seconds by one of 25 ease codes, and tweens that drive a Quaternion along a
 // quaternion curve or a Vector3 along a Bezier path. Each tween owns a private 1 ms timer that
 // steps it inside TimerManager::Update, and registers with the hub's TweenManager, which sends
-// its completion event. Targets are borrowed: one that lies inside an object freed through
-// freeTweenTargets (ZvTweenTargets.h) first is let go, and the tween writes there no more.
+// its completion event. Targets are borrowed bytes (ZvBorrowedBytes.h): one that lies inside an
+// object freed first is let go, and the tween writes there no more.
 #pragma once
 
 #include "foundation/ZvEventDispatcher.h"
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvQuaternion.h"
-#include "foundation/ZvTweenTargets.h"
+#include "foundation/ZvBorrowedBytes.h"
 #include "foundation/ZvVector3.h"
 #include "foundation/ZvWatched.h"
 
@@ -22,7 +22,7 @@ class QuaternionCurve;
 class Timer;
 class TweenManager;
 
-class Tween : public EventDispatcher {
+class Tween : public EventDispatcher, protected BytesBorrower {
 public:
     // Ease codes; every code outside 0 ... 24 is linear, and the three bounce codes are one
     // bounce-out curve.
@@ -58,7 +58,7 @@ public:
     // Writes startValue into *target, starts its timer and joins the tween manager. The first
     // step comes with the second timer-manager update. A null target is logged and the tween
     // animates a value of its own. So does a tween whose target lay inside an object freed
-    // through freeTweenTargets (an entity, a scene, a material, a script's Color or Vector3
+    // through freeBorrowedBytes (an entity, a scene, a material, a script's Color or Vector3
     // and so on): from then on it writes nothing there, and otherwise runs as before, to its
     // completion event at the time it would have come.
     Tween(Number* target, int easeType, Number startValue, Number endValue, Number time,
@@ -93,13 +93,10 @@ protected:
     // For the tweens of a progress of their own (the path tweens): that value needs no watch.
     Tween(Number* ownValue, int easeType, Number startValue, Number endValue, Number time,
           bool repeat, bool watchTheTarget);
-    // Lists the `bytes` at `at` as written by this tween until it is destroyed, or until they
-    // are freed through freeTweenTargets, which then calls targetFreed(at).
-    void watchTarget(const void* at, std::size_t bytes);
     // The target watched at `at` is being freed: the tween lets it go. Here, `target` turns to
     // the tween's own value; a subclass lets go of what it watched itself and passes the rest
     // on here.
-    virtual void targetFreed(const void* at);
+    void bytesFreed(const void* at) override;
 
     int easeType;
     bool completed = false;
@@ -115,7 +112,6 @@ protected:
 
 private:
     friend class TweenManager;
-    friend void freeTweenTargets(void*, std::size_t);
 
     Number ownTarget = 0;            // animated in place of a null or freed target
     TweenManager* manager = nullptr; // borrowed: the one manager listing this tween, or null
@@ -135,7 +131,7 @@ public:
     void updateCustomTween() override;
 
 protected:
-    void targetFreed(const void* at) override;
+    void bytesFreed(const void* at) override;
 
     Number pathValue = 0;   // the tween's own target, 0 ... 1
     QuaternionCurve* curve; // owned
@@ -154,7 +150,7 @@ public:
     void updateCustomTween() override;
 
 protected:
-    void targetFreed(const void* at) override;
+    void bytesFreed(const void* at) override;
 
     Number pathValue = 0;       // 0 ... 1
     Watched<BezierCurve> curve; // borrowed

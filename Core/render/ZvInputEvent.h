@@ -36,8 +36,9 @@ public:
     InputEvent(Vector2 mousePosition, int timestamp);
     // A key event; charCode is the character the press typed, 0 when none.
     InputEvent(KeyCode key, char16_t charCode, int timestamp);
-    // A tween writing into a deleted event's mouse position stops first (ZvTweenTargets.h).
-    static void operator delete(void* p, std::size_t bytes) { freeTweenTargets(p, bytes); }
+    // Whoever borrows bytes of a deleted event (a tween its mouse position) lets go of them
+    // first (ZvBorrowedBytes.h).
+    static void operator delete(void* p, std::size_t bytes) { freeBorrowedBytes(p, bytes); }
 
     KeyCode getKey() const { return key; }
     // The key as a plain integer (scripts compare it with numbers).

@@ -36,8 +36,9 @@ public:
     // Logs "deleting material (%s)\n" with its name; deletes every binding, every target
     // record and the shaders it adopted; no texture and no other shader.
     ~Material() override;
-    // A tween writing into a deleted material's colours stops first (ZvTweenTargets.h).
-    static void operator delete(void* p, std::size_t bytes) { freeTweenTargets(p, bytes); }
+    // Whoever borrows bytes of a deleted material (a tween its colours) lets go of them
+    // first (ZvBorrowedBytes.h).
+    static void operator delete(void* p, std::size_t bytes) { freeBorrowedBytes(p, bytes); }
 
     Material(const Material&) = delete;
     Material& operator=(const Material&) = delete;

@@ -32,6 +32,18 @@ void LocalShaderParam::freeValue(int type, void* data) {
     else if (type == PARAM_NUMBER3) delete static_cast<Vector3*>(data);
 }
 
+void LocalShaderParam::borrowValue(void* value) {
+    data = value;
+    type = value ? PARAM_UNKNOWN : PARAM_NONE;
+    // Its first Number is the least any program reads of it.
+    if (value) borrowBytes(value, sizeof(Number));
+}
+
+void LocalShaderParam::bytesFreed(const void*) {
+    data = nullptr;
+    type = PARAM_NONE;
+}
+
 void LocalShaderParam::setNumber(Number x) {
     if (!data || type == PARAM_NONE) return;
     // A Vector3 starts with its x, so this writes the x of a vector value.
@@ -79,8 +91,7 @@ LocalShaderParam* ShaderBinding::getLocalParamByName(const String& name) const {
 void ShaderBinding::addLocalParam(const String& name, void* data) {
     LocalShaderParam* p = new LocalShaderParam();
     p->name = name;
-    p->data = data;
-    p->type = data ? LocalShaderParam::PARAM_UNKNOWN : LocalShaderParam::PARAM_NONE;
+    p->borrowValue(data);
     localParams.push_back(p);
 }
 

@@ -4,6 +4,7 @@
 // FixedShader with its FixedShaderBinding. No graphics-library call here.
 #pragma once
 
+#include "foundation/ZvBorrowedBytes.h"
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvResource.h"
 #include "foundation/ZvString.h"
@@ -51,7 +52,7 @@ protected:
 
 // One named value of a binding that overrides a program parameter's default. `type` says
 // what `data` points to; a value of another kind than the parameter's is never read.
-class LocalShaderParam {
+class LocalShaderParam final : private BytesBorrower {
 public:
     enum {
         PARAM_UNKNOWN = -1, // a caller's pointer of unstated kind (addLocalParam): trusted
@@ -70,12 +71,19 @@ public:
     // overrun: "Error: local parameter %s holds a single Number, not a Vector3\n" is logged
     // and nothing is written.
     void setVector3(Vector3 v);
+    // The caller's value, of unstated kind (PARAM_UNKNOWN), borrowed: once an object holding
+    // it is freed first (a script's Vector3, an entity whose colour it is), the parameter has
+    // no value (PARAM_NONE) and nothing reads the freed bytes. Null gives no value at once.
+    void borrowValue(void* value);
 
     String name;
     void* data = nullptr; // the value; owned by the binding only when ownsData is set
     int type = PARAM_UNKNOWN;
     bool ownsData = false;       // the binding that holds the record frees the value with it
     bool mismatchLogged = false; // a kind mismatch with a program parameter was reported
+
+private:
+    void bytesFreed(const void* at) override;
 };
 
 // How one pass uses one render target of its material. texture, width and height are

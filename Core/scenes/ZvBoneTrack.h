@@ -44,8 +44,9 @@ public:
     // Deletes its tweens first (they leave the tween manager and stop writing into the
     // track), then its curves.
     virtual ~BoneTrack();
-    // A tween writing into a deleted track's vectors stops first (ZvTweenTargets.h).
-    static void operator delete(void* p, std::size_t bytes) { freeTweenTargets(p, bytes); }
+    // Whoever borrows bytes of a deleted track (a tween its vectors) lets go of them
+    // first (ZvBorrowedBytes.h).
+    static void operator delete(void* p, std::size_t bytes) { freeBorrowedBytes(p, bytes); }
 
     BoneTrack(const BoneTrack&) = delete;
     BoneTrack& operator=(const BoneTrack&) = delete;

@@ -27,8 +27,9 @@ public:
     Particle(int particleKind, bool onScreen, Material* material, Texture* texture, Mesh* mesh);
     // Releases nothing but the record: the body stays.
     ~Particle();
-    // A tween writing into a deleted particle's vectors stops first (ZvTweenTargets.h).
-    static void operator delete(void* p, std::size_t bytes) { freeTweenTargets(p, bytes); }
+    // Whoever borrows bytes of a deleted particle (a tween its vectors) lets go of them
+    // first (ZvBorrowedBytes.h).
+    static void operator delete(void* p, std::size_t bytes) { freeBorrowedBytes(p, bytes); }
 
     Particle(const Particle&) = delete;
     Particle& operator=(const Particle&) = delete;

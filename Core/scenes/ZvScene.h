@@ -42,8 +42,9 @@ public:
     // not); deletes the default camera with ownsCamera (unless the entity list or a script
     // already took it).
     ~Scene() override;
-    // A tween writing into a deleted scene's colours stops first (ZvTweenTargets.h).
-    static void operator delete(void* p, std::size_t bytes) { freeTweenTargets(p, bytes); }
+    // Whoever borrows bytes of a deleted scene (a tween its colours) lets go of them
+    // first (ZvBorrowedBytes.h).
+    static void operator delete(void* p, std::size_t bytes) { freeBorrowedBytes(p, bytes); }
 
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;

@@ -36,9 +36,9 @@ public:
     // and the entities that name it as their parent or mask have none from then on. Clears
     // the alive flag, once one was handed out.
     virtual ~Entity();
-    // A tween writing into a member of a deleted entity, of whatever kind, stops first
-    // (ZvTweenTargets.h); the size is the most derived object's.
-    static void operator delete(void* p, std::size_t bytes) { freeTweenTargets(p, bytes); }
+    // Whoever borrows bytes of a deleted entity of whatever kind (a tween its
+    // colour) lets go of them first (ZvBorrowedBytes.h); the size is the most derived object's.
+    static void operator delete(void* p, std::size_t bytes) { freeBorrowedBytes(p, bytes); }
 
     Entity(const Entity&) = delete;
     Entity& operator=(const Entity&) = delete;

@@ -43,6 +43,9 @@ const char* kDiffuseFrag =
 const char* kEnvFrag =
     "#version 120\nuniform samplerCube env;\nvoid main() {\n"
     "gl_FragColor = vec4(textureCube(env, vec3(1.0, 0.0, 0.0)).rgb, 1.0); }\n";
+// Paints the three numbers of `tint`, black unless the draw's binding gives them.
+const char* kTintFrag =
+    "#version 120\nuniform vec3 tint;\nvoid main() { gl_FragColor = vec4(tint, 1.0); }\n";
 const char* kShadowFrag =
     "#version 120\nuniform sampler2D shadowMap0;\nvoid main() {\n"
     "gl_FragColor = vec4(texture2D(shadowMap0, vec2(0.5)).rgb, 1.0); }\n";
@@ -71,13 +74,15 @@ protected:
 
     // A material of one GLSL pass named `name`, over kVert and the fragment program given,
     // registered with the hub's resource manager as a folder load registers it.
-    Material* glslMaterial(const std::string& name, const char* fragment, int spotLights = 0) {
+    Material* glslMaterial(const std::string& name, const char* fragment, int spotLights = 0,
+                           const std::string& params = "") {
         CapturedFd out(1), err(2);
         program("lit.vert", kVert);
         program(name + ".frag", fragment);
-        Shader* shader = mm->createShaderFromXMLNode(xml(
-            "<shader type='glsl' name='" + name + "' numSpotLights='" + std::to_string(spotLights) +
-            "'><vp source='lit.vert'/><fp source='" + name + ".frag'/></shader>"));
+        Shader* shader = mm->createShaderFromXMLNode(
+            xml("<shader type='glsl' name='" + name + "' numSpotLights='" +
+                std::to_string(spotLights) + "'><vp source='lit.vert'/><fp source='" + name +
+                ".frag'>" + params + "</fp></shader>"));
         if (!shader) return nullptr;
         shader->setResourceName(name);
         rm->addResource(shader);
@@ -180,6 +185,26 @@ TEST_F(ResourceLifetimeGL, AMaterialsCubemapDeletedIsBoundAsNone) {
     sky.reset();
     std::unique_ptr<Cubemap> newcomer = cubemapOf(0, 255, 0);
     EXPECT_EQ(drawnWith(m), black);
+}
+
+// A script's value handed to a draw's binding by address (a Vector3 it made, deleted before
+// the binding): the program's own value is sent from then on, never the freed bytes nor the
+// newcomer's born in them.
+TEST_F(ResourceLifetimeGL, ALocalValueDeletedBeforeItsBindingIsNoLongerSent) {
+    Material* m = glslMaterial("tint", kTintFrag, 0,
+                               "<params><param name='tint' type='Number3' default='0 0 0'/>"
+                               "</params>");
+    ASSERT_NE(m, nullptr);
+    std::unique_ptr<ShaderBinding> local(m->getShader(0)->createBinding());
+    auto* value = new Vector3(1, 1, 1);
+    local->addLocalParam("tint", value);
+    EXPECT_EQ(drawnWith(m, local.get()), white);
+
+    delete value;
+    std::unique_ptr<Vector3> newcomer(new Vector3(0, 1, 0));
+    CapturedFd err(2); // the line saying the parameter holds no value now
+    EXPECT_EQ(drawnWith(m, local.get()), black);
+    EXPECT_EQ(local->getLocalParamByName("tint")->type, LocalShaderParam::PARAM_NONE);
 }
 
 // The lights a frame recorded keep their shadow maps until the next clearLights.
