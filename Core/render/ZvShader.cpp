@@ -156,7 +156,13 @@ FixedShaderBinding::FixedShaderBinding(FixedShader* shader)
 
 FixedShaderBinding::~FixedShaderBinding() {}
 
+// A camera's filter hands its first pass the scene's buffers again before every frame's
+// draw, and clearTexture takes nothing out here: listing each texture once keeps that list
+// from growing with every frame, and the first texture (the one drawn) stays the first.
 void FixedShaderBinding::addTexture(const String&, Texture* texture) {
+    for (const Watched<Texture>& listed : textures) {
+        if (texture && listed.get() == texture) return;
+    }
     textures.emplace_back(texture);
 }
 

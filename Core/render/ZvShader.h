@@ -177,8 +177,8 @@ public:
     explicit FixedShaderBinding(FixedShader* shader);
     ~FixedShaderBinding() override;
 
-    // Appends the texture (or cubemap); the name is not kept. Parameters are ignored, and
-    // clearTexture is the base's (nothing).
+    // Appends the texture (or cubemap); the name is not kept. A texture already listed is
+    // not listed again. Parameters are ignored, and clearTexture is the base's (nothing).
     void addTexture(const String& name, Texture* texture) override;
     void addCubemap(const String& name, Cubemap* cubemap) override;
     void addParam(const String& type, const String& name, const String& value) override;

@@ -453,6 +453,31 @@ TEST_F(DrawFilter, IntoATargetTexture) {
     EXPECT_EQ(first->at("screenColorBuffer"), camera->getSceneColorTexture());
 }
 
+// A fixed-function binding drops nothing on clearTexture, so the frames' inputs must not pile
+// up in it: after many frames, onto the window and into a target, each texture is listed once
+// and the scene's own colour is still the one drawn.
+TEST_F(CameraTest, AFixedFunctionFiltersInputsDoNotGrowWithTheFrames) {
+    Material fixed("fixed");
+    auto* shader = new FixedShader();
+    fixed.adoptShader(shader);
+    fixed.addShader(shader, shader->createBinding());
+    LoggedScene scene(&renderer, "world");
+    Camera* camera = scene.getDefaultCamera();
+    camera->createPostFilter(&fixed);
+    Texture *target = nullptr, *targetDepth = nullptr, *colour = nullptr, *depth = nullptr;
+    renderer.createRenderTextures(&target, &targetDepth, 64, 32, false);
+    renderer.createRenderTextures(&colour, &depth, 64, 32, true);
+    for (int frame = 0; frame < 100; frame++) {
+        camera->drawFilter(nullptr, 0, 0, nullptr, nullptr);
+        camera->drawFilter(target, 64, 32, colour, depth);
+    }
+    auto* first = static_cast<FixedShaderBinding*>(camera->getFilterBindings()[0]);
+    EXPECT_EQ(first->textures.size(), 4u);
+    EXPECT_EQ(first->getDiffuseTexture(), camera->getSceneColorTexture());
+    camera->removePostFilter();
+    zvtest::LogCapture quiet; // the material's deletion line
+}
+
 TEST_F(DrawFilter, NothingWithoutAFilterOrAParentScene) {
     camera->setParentScene(nullptr);
     camera->drawFilter(target, 64, 32, colorBuffer, depthBuffer);
