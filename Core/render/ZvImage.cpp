@@ -391,9 +391,19 @@ void Image::moveTo(int x, int y) {
     brushPosY = y;
 }
 
+namespace {
+
+// a + b modulo 2^32, as the brush's sums have always come out; a signed sum past the int
+// range would be undefined.
+int wrappingSum(int a, int b) {
+    return static_cast<int>(static_cast<unsigned int>(a) + static_cast<unsigned int>(b));
+}
+
+} // namespace
+
 void Image::move(int dx, int dy) {
-    brushPosX += dx;
-    brushPosY += dy;
+    brushPosX = wrappingSum(brushPosX, dx);
+    brushPosY = wrappingSum(brushPosY, dy);
 }
 
 void Image::line(int x0, int y0, int x1, int y1, const Color& color) {
@@ -446,7 +456,7 @@ void Image::line(int x0, int y0, int x1, int y1, const Color& color) {
 }
 
 void Image::lineTo(int dx, int dy, const Color& color) {
-    line(brushPosX, brushPosY, brushPosX + dx, brushPosY + dy, color);
+    line(brushPosX, brushPosY, wrappingSum(brushPosX, dx), wrappingSum(brushPosY, dy), color);
 }
 
 void Image::perlinNoise(int seed, bool alpha) {

@@ -94,6 +94,8 @@ public:
     void drawRect(int x, int y, int w, int h, const Color& color);
 
     void moveTo(int x, int y);
+    // The brush moves by (dx, dy), wrapping around as 32-bit two's complement sums do (a
+    // script's numbers may take it past the int range).
     void move(int dx, int dy);
     // A Bresenham walk along the larger delta; the end point with the larger walking
     // coordinate is not drawn, so a line of walking length 0 draws nothing. Only the steps
@@ -102,7 +104,7 @@ public:
     // more than MaxLineLead steps takes its error term there from exact arithmetic (a pixel
     // may then sit one row off where the whole walk's rounding would have tied).
     void line(int x0, int y0, int x1, int y1, const Color& color);
-    // line from the brush to the brush + (dx, dy); the brush stays.
+    // line from the brush to the brush + (dx, dy), summed as move sums; the brush stays.
     void lineTo(int dx, int dy, const Color& color);
 
     // Every pixel from 12-octave Perlin noise of the seed: grey |1 / n|, alpha the same when

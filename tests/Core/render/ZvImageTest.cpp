@@ -23,6 +23,7 @@ extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -528,6 +529,24 @@ TEST(Image, LineToDrawsFromTheBrushWithoutMovingIt) {
     EXPECT_EQ(img.getPixel(1, 2).r, 1.0);
     EXPECT_EQ(img.getPixel(2, 2).r, 1.0);
     EXPECT_EQ(img.getPixel(3, 2).a, 0.0);
+}
+
+// A script's numbers can take the brush past the int range: the sums wrap around as 32-bit
+// ones do, and a line from there is drawn over the image's part of it only.
+TEST(Image, TheBrushWrapsAroundPastTheIntRange) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    Image img(4, 4, 1);
+    img.moveTo(kMax, 2);
+    img.move(1, -2);
+    EXPECT_EQ(img.getBrushX(), std::numeric_limits<int>::min());
+    EXPECT_EQ(img.getBrushY(), 0);
+    img.moveTo(-1, 1);
+    img.lineTo(kMax, 0, Color(1.0, 0.0, 0.0, 1.0)); // from -1 to kMax - 1
+    for (int x = 0; x < 4; x++) EXPECT_EQ(img.getPixel(x, 1).r, 1.0) << x;
+    img.moveTo(kMax, 0);
+    img.lineTo(kMax, 3, Color(0.0, 0.0, 1.0, 1.0)); // to (-2, 3) after the wrap
+    EXPECT_EQ(img.getPixel(0, 3).b, 1.0);
+    EXPECT_EQ(img.getPixel(0, 0).b, 0.0);
 }
 
 TEST(Image, PerlinNoiseFollowsItsSeed) {
