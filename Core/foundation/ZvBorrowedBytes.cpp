@@ -71,7 +71,9 @@ void freeBorrowedBytes(void* object, std::size_t bytes) {
             r.borrower->bytesFreed(reinterpret_cast<const void*>(r.begin));
         }
     }
-    ::operator delete(object, bytes);
+    // The unsized form: clang builds without sized deallocation by default, and the global
+    // sized one only forwards to it.
+    ::operator delete(object);
 }
 
 } // namespace Zivuvuri

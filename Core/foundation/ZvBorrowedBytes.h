@@ -35,7 +35,7 @@ private:
 };
 
 // Tells every borrower of bytes within the `bytes` at `object` that they go, then frees them
-// as the global sized operator delete does. Constant time while nothing is borrowed.
+// through the global operator delete. Constant time while nothing is borrowed.
 void freeBorrowedBytes(void* object, std::size_t bytes);
 
 } // namespace Zivuvuri
