@@ -61,13 +61,15 @@ public:
         }
         adopt();
     }
-    // The screens of every listed room delete their entities with themselves. Called after
-    // whatever may have made a room, before anything can kill it.
-    static void adopt() {
+    // The screens of every listed room delete their entities with themselves, unless
+    // screensOwnEntities was cleared (the game's screens own none). Called after whatever
+    // may have made a room, before anything can kill it.
+    void adopt() const {
         for (automaton* a : automata)
             if (auto* room = dynamic_cast<room_auto*>(a))
-                if (room->screen) room->screen->ownsChildren = true;
+                if (room->screen) room->screen->ownsChildren = screensOwnEntities;
     }
+    bool screensOwnEntities = true;
 
     std::string debugLog() const { return world->debugLog(); }
     void addContent(const std::string& path, const std::string& bytes) {

@@ -51,9 +51,10 @@ TEST(RoomLifetimes, ShapesPutOnTheScreenInOnLoadAndDeletedInOnCloseGoWithTheRoom
                               "for _, e in ipairs(shapes) do Vuzaruve.delete_ScreenShape(e) end "
                               "debugPrint('closed')"},
                              {"next/onLoad.lua", "debugPrint('next')"}}));
+        w.screensOwnEntities = owns;
         room_auto* room = w.insert("r");
         ASSERT_NE(room->screen, nullptr);
-        room->screen->ownsChildren = owns;
+        ASSERT_EQ(room->screen->ownsChildren, owns);
         EXPECT_EQ(room->screen->children.size(), 4u); // the root and the three shapes
         w.draw();
         ASSERT_TRUE(w.run("Project.project_bridge_load_room(bridge, 'next')")) << w.debugLog();

@@ -273,7 +273,7 @@ TEST(RoomRebirth, ARebornRoomLoadsTheSameListOrNothingAndThenIsNotCurrent) {
         first->rebirth(false);
     }
     EXPECT_EQ(programs.reloads, 1); // programs and textures reloaded from their files first
-    RoomWorld::adopt();
+    w.adopt();
     room_auto* second = room_auto::singleton();
     ASSERT_NE(second, first);
     EXPECT_EQ(second->filelist, "f,room.svg");
