@@ -16,6 +16,7 @@
 #include "scenes/ZvScene.h"
 #include "scenes/ZvSceneMesh.h"
 #include "screens/ZvScreen.h"
+#include "screens/ZvScreenMesh.h"
 #include "render/ZvTexture.h"
 #include "foundation/ZvTimer.h"
 

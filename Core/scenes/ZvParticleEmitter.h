@@ -170,8 +170,8 @@ public:
     ParticleEmitter* getEmitter() { return this; }
 
 protected:
-    SceneMesh* sourceMesh;        // borrowed; not used
-    Watched<Scene> particleScene; // borrowed; may go before the emitter
+    Watched<SceneMesh> sourceMesh; // borrowed, never read; watched like every borrow
+    Watched<Scene> particleScene;  // borrowed; may go before the emitter
 };
 
 class ScreenParticleEmitter : public ScreenEntity, public ParticleEmitter {
@@ -193,8 +193,8 @@ public:
     ParticleEmitter* getEmitter() { return this; }
 
 protected:
-    ScreenMesh* sourceMesh;     // borrowed; not used
-    Watched<Screen> bodyScreen; // borrowed; may go before the emitter
+    Watched<ScreenMesh> sourceMesh; // borrowed, never read; watched like every borrow
+    Watched<Screen> bodyScreen;     // borrowed; may go before the emitter
 };
 
 } // namespace Zivuvuri

@@ -43,8 +43,8 @@ public:
                      Number a2);
     // Vertex colours off: the fill takes the entity's colour again.
     void clearGradient();
-    // Polygon shapes: appends the vertex (x, y, 0) with texture coordinate (0, 0). Nothing
-    // for other shapes.
+    // Polygon shapes: appends the vertex (x, y, 0) with texture coordinate (0, 0) to the
+    // mesh's first polygon. Nothing for other shapes, nor once the mesh has no polygon.
     void addShapePoint(Number x, Number y);
     // New size and hit size. A rectangle's corners move to whole pixels for odd sizes:
     // (-floor(w/2), -floor(h/2)) to (w - floor(w/2), h - floor(h/2)). The options keep their
@@ -65,7 +65,9 @@ protected:
     // The first polygon of the mesh, when there is one with at least `vertices` vertices.
     Polygon* firstPolygon(unsigned int vertices) const;
 
-    Polygon* customShapePoly = nullptr; // polygon shapes only; the mesh owns it
+    // Made as a polygon shape: addShapePoint adds to the first polygon. Not the polygon
+    // itself, which the mesh owns and a script may clear away.
+    bool takesPoints = false;
 };
 
 } // namespace Zivuvuri

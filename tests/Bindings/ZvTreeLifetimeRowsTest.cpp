@@ -13,6 +13,7 @@
 #include "screens/ZvScreen.h"
 #include "screens/ZvScreenEntity.h"
 #include "screens/ZvScreenManager.h"
+#include "screens/ZvScreenShape.h"
 
 #include "Bindings/HubRowFixture.h"
 #include "Bindings/SceneRowSupport.h"
@@ -168,6 +169,19 @@ TEST_F(TreeLifetimeRows, AShapeDeletedWhileAScreenListsItLeavesTheScreen) {
                       "");
         }
     }
+}
+
+// A polygon shape's points go into its mesh's first polygon, which a script may clear away
+// with the mesh's other polygons: a point added after that goes nowhere, never into the freed
+// polygon or a script's new one born in its place.
+TEST_F(TreeLifetimeRows, APolygonShapeWhoseMeshWasClearedTakesItsPointsNowhere) {
+    ASSERT_EQ(run("e = V.ScreenShape(4, 0, 0); V.ScreenShape_addShapePoint(e, 1, 1); "
+                  "V.Mesh_clearMesh(V.ScreenMesh_getMesh(e)); reborn = V.Polygon(); "
+                  "V.ScreenShape_addShapePoint(e, 2, 2)"),
+              "");
+    EXPECT_EQ(held<Polygon>("reborn")->getVertexCount(), 0u);
+    EXPECT_EQ(held<ScreenShape>("e")->getMesh()->getPolygonCount(), 0u);
+    EXPECT_EQ(run("V.delete_Polygon(reborn); V.delete_ScreenShape(e)"), "");
 }
 
 // A listener of the top entity deletes, on a move, the entity beneath it, the screen after its
