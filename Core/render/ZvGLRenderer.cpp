@@ -77,10 +77,12 @@ OpenGLRenderer::OpenGLRenderer() : nearPlane(static_cast<Number>(0.1f)) {
     const char* setting = std::getenv("ZV_GL_BATCHING");
     if (setting && std::strcmp(setting, "0") == 0) batching = false;
     OpenGLTexture::setWatcher(this);
+    RenderDataArray::setWatcher(this);
 }
 
 OpenGLRenderer::~OpenGLRenderer() {
     if (OpenGLTexture::getWatcher() == this) OpenGLTexture::setWatcher(nullptr);
+    if (RenderDataArray::getWatcher() == this) RenderDataArray::setWatcher(nullptr);
 }
 
 void OpenGLRenderer::setBatching(bool on) {
@@ -148,6 +150,14 @@ void OpenGLRenderer::textureGone(const Texture* texture) {
     if (texture == currentFrameBufferTexture) currentFrameBufferTexture = nullptr;
     if (texture == previousFrameBufferTexture) previousFrameBufferTexture = nullptr;
     forgetShadowMap(texture);
+}
+
+void OpenGLRenderer::renderDataArrayGone(const RenderDataArray* array) {
+    // The draw then goes as though it had never been pushed: without those vertices, or
+    // without that attribute. A stale limit only ever draws fewer.
+    for (const RenderDataArray*& pending : pendingArrays)
+        if (pending == array) pending = nullptr;
+    if (!pendingArrays[RenderDataArray::VERTEX_DATA_ARRAY]) pendingVertexCount = 0;
 }
 
 void OpenGLRenderer::Resize(int width, int height) {

@@ -18,7 +18,9 @@
 
 namespace Zivuvuri {
 
-class OpenGLRenderer : public Renderer, private OpenGLTexture::Watcher {
+class OpenGLRenderer : public Renderer,
+                       private OpenGLTexture::Watcher,
+                       private RenderDataArray::Watcher {
 public:
     using Renderer::setClearColor;
 
@@ -226,6 +228,7 @@ private:
     void forgetPending();
     void textureWillChange() override;
     void textureGone(const Texture* texture) override;
+    void renderDataArrayGone(const RenderDataArray* array) override;
 
     bool framebufferObjects = false; // EXT framebuffer objects
     bool floatTextures = false;      // RGBA16F render targets
@@ -240,8 +243,9 @@ private:
     GLMatrixStack modelview; // the model-view stack
     GLState state;           // owned: what GL holds and the draws held back
 
-    // The arrays pushed since the last draw, by type (borrowed: callers keep them until the
-    // draw), and the fewest vertices of the ones other than the positions (-1 for none).
+    // The arrays pushed since the last draw, by type (borrowed: one deleted before the draw
+    // is let go of, renderDataArrayGone), and the fewest vertices of the ones other than the
+    // positions (-1 for none).
     const RenderDataArray* pendingArrays[GLState::ArrayTypes] = {};
     int pendingArrayLimit = -1;
 };

@@ -15,7 +15,22 @@
 
 namespace Zivuvuri {
 
-RenderDataArray::~RenderDataArray() { std::free(arrayPtr); }
+namespace {
+
+RenderDataArray::Watcher*& arrayWatcherSlot() {
+    static RenderDataArray::Watcher* watcher = nullptr;
+    return watcher;
+}
+
+} // namespace
+
+void RenderDataArray::setWatcher(Watcher* watcher) { arrayWatcherSlot() = watcher; }
+RenderDataArray::Watcher* RenderDataArray::getWatcher() { return arrayWatcherSlot(); }
+
+RenderDataArray::~RenderDataArray() {
+    if (Watcher* watcher = arrayWatcherSlot()) watcher->renderDataArrayGone(this);
+    std::free(arrayPtr);
+}
 
 void RenderDataArray::fillFromMesh(const Mesh& mesh) {
     const int floats = sizeForType(arrayType);

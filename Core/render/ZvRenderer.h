@@ -59,7 +59,22 @@ public:
     // memory\n" and changes nothing. Client arrays and vertex buffers are both filled here.
     void fillFromMesh(const Mesh& mesh);
 
+    // Told as any array goes, however it is deleted: a renderer holding arrays pushed for
+    // its next draw lets go of this one, so that draw never reads it (a script may delete a
+    // mesh, or clear its arrays, between the push and the draw).
+    class Watcher {
+    public:
+        virtual void renderDataArrayGone(const RenderDataArray* array) = 0;
+
+    protected:
+        ~Watcher() = default;
+    };
+    // One watcher at a time (borrowed; null for none). A watcher going away removes itself.
+    static void setWatcher(Watcher* watcher);
+    static Watcher* getWatcher();
+
     RenderDataArray() = default;
+    // Tells the watcher, then frees the floats.
     ~RenderDataArray();
 
     RenderDataArray(const RenderDataArray&) = delete;

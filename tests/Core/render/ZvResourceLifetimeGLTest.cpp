@@ -11,6 +11,7 @@
 #include "render/ZvMaterialManager.h"
 #include "render/ZvShader.h"
 #include "render/ZvTexture.h"
+#include "render/ZvVertex.h"
 #include "foundation/ZvResourceManager.h"
 #include "scenes/ZvSceneMesh.h"
 
@@ -258,6 +259,38 @@ TEST_F(ResourceLifetimeGL, ATextureMadeWhereADeletedOneWasIsBound) {
     drawMesh(quad.get(), true);
     EXPECT_EQ(screenPixel(W / 2, H / 2), green);
     renderer->setTexture(nullptr);
+}
+
+// Arrays are pushed for the next draw and read only when it is made: a mesh deleted in
+// between (as a script may, between its push and draw rows) takes its arrays out of that
+// draw, so the draw reads neither the freed floats nor a newcomer's born in their place.
+TEST_F(ResourceLifetimeGL, ArraysOfAMeshDeletedBeforeTheDrawAreNotDrawn) {
+    const auto pushedAndDeleted = [&](std::initializer_list<int> types) {
+        Mesh* gone = zvtest::quadMesh(0, 0, W, H);
+        for (Vertex* v : gone->getPolygon(0)->vertices) v->vertexColor = Color(1.0, 0.0, 0.0, 1.0);
+        for (int type : types) renderer->pushDataArrayForMesh(gone, type);
+        delete gone;
+    };
+    renderer->clearScreen();
+    renderer->setVertexColor(1, 1, 1, 1);
+    {
+        SCOPED_TRACE("positions and colours pushed, the mesh deleted, then the draw at once");
+        pushedAndDeleted({RenderDataArray::VERTEX_DATA_ARRAY, RenderDataArray::COLOR_DATA_ARRAY});
+        renderer->drawArrays(Mesh::MESH_QUADS); // read the freed arrays
+        EXPECT_EQ(screenPixel(W / 2, H / 2), black) << "a draw of arrays no longer pushed";
+    }
+    {
+        SCOPED_TRACE("colours pushed, the mesh deleted, then another mesh's positions drawn");
+        pushedAndDeleted({RenderDataArray::COLOR_DATA_ARRAY});
+        // Green colours, made at once where the red ones were.
+        std::unique_ptr<Mesh> newcomer(zvtest::quadMesh(0, 0, W, H));
+        for (Vertex* v : newcomer->getPolygon(0)->vertices)
+            v->vertexColor = Color(0.0, 1.0, 0.0, 1.0);
+        std::unique_ptr<RenderDataArray> coloursThere(renderer->createRenderDataArrayForMesh(
+            newcomer.get(), RenderDataArray::COLOR_DATA_ARRAY));
+        drawMesh(quad.get());
+        EXPECT_EQ(screenPixel(W / 2, H / 2), white) << "coloured by the deleted mesh's array";
+    }
 }
 
 } // namespace
