@@ -17,7 +17,7 @@ class Event {
 public:
     Event() = default; // type "Event", code 0, no dispatcher until dispatched
     explicit Event(int eventCode) : eventCode(eventCode) {}
-    virtual ~Event() = default;
+    virtual ~Event() { alive.clear(); }
 
     const String& getEventType() const { return eventType; }
     int getEventCode() const { return eventCode; }
@@ -26,10 +26,16 @@ public:
     // dispatcher is gone (an event its caller keeps can outlive it).
     EventDispatcher* getDispatcher() const { return dispatcher.get(); }
     void setDispatcher(EventDispatcher* d);
+    // False once the event is deleted: a listener may delete the event it is handed (a
+    // script's own, dispatched without deletion), and the delivery must then stop.
+    std::shared_ptr<const bool> getAliveFlag() const { return alive.share(); }
 
     String eventType = "Event";          // subclasses put their own class name here
     Watched<EventDispatcher> dispatcher; // borrowed
     int eventCode = 0;
+
+private:
+    AliveFlag alive; // made at the first delivery
 };
 
 class EventHandler {

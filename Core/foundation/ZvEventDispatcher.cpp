@@ -91,6 +91,7 @@ bool EventDispatcher::deliver(Event* event, int eventCode) {
     Delivery delivery{false, activeDeliveries};
     activeDeliveries = &delivery;
     bool passedGone = false;
+    const Watched<Event> delivered(event);
     for (size_t i = 0; i < handlerEntries.size(); ++i) {
         if (handlerEntries[i].eventCode != eventCode) continue;
         EventHandler* handler = handlerEntries[i].handler.get();
@@ -100,6 +101,7 @@ bool EventDispatcher::deliver(Event* event, int eventCode) {
         }
         handler->handleEvent(event);
         if (delivery.dispatcherGone) return false; // `this` is gone: touch nothing of it
+        if (!delivered.get()) break;               // a listener deleted the event
     }
     activeDeliveries = delivery.outer;
     if (passedGone && !activeDeliveries) dropGone();
@@ -108,8 +110,9 @@ bool EventDispatcher::deliver(Event* event, int eventCode) {
 
 void EventDispatcher::dispatchEvent(Event* event, int eventCode) {
     if (!event) return;
+    const Watched<Event> owned(event);
     deliver(event, eventCode);
-    delete event;
+    delete owned.get(); // unless a listener deleted it already
 }
 
 void EventDispatcher::dispatchEventNoDelete(Event* event, int eventCode) {

@@ -47,7 +47,8 @@ public:
     void removeHandlersRegisteredBefore(unsigned long long count);
 
     // Stamps the event with this dispatcher and the code, delivers it in registration order,
-    // then deletes it. A null event is ignored.
+    // then deletes it. A null event is ignored. A listener that deletes the event ends the
+    // delivery there: no later listener is handed it, and it is not deleted again.
     void dispatchEvent(Event* event, int eventCode);
     // The same, leaving the event to the caller.
     void dispatchEventNoDelete(Event* event, int eventCode);

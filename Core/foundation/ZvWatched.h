@@ -17,6 +17,12 @@ namespace Zivuvuri {
 // are never watched) and cleared as the object goes.
 class AliveFlag {
 public:
+    AliveFlag() = default;
+    // A copy belongs to another object, which lives and goes on its own: it starts with no
+    // flag, and assigning leaves this one's flag as it is.
+    AliveFlag(const AliveFlag&) {}
+    AliveFlag& operator=(const AliveFlag&) { return *this; }
+
     std::shared_ptr<const bool> share() const {
         if (!flag) flag = std::make_shared<bool>(true);
         return flag;

@@ -24,8 +24,11 @@ void CoreInput::setDeltaPosition(int dx, int dy) { deltaMousePosition.set(dx, dy
 void CoreInput::setMouseButtonState(int button, bool pressed, int ticks) {
     InputEvent* event = new InputEvent(mousePosition, ticks);
     event->mouseButton = button;
+    const Watched<EventDispatcher> self(this);
     dispatchEvent(event,
                   pressed ? InputEvent::INPUT_EVENT_MOUSE_DOWN : InputEvent::INPUT_EVENT_MOUSE_UP);
+    // A listener may have deleted this input (a script's own).
+    if (!self.get()) return;
     // Recorded after the delivery on purpose: a listener of a fresh press asks for the
     // button's previous state and gets it.
     if (button >= 0 && button < MAX_MOUSE_BUTTONS) mouseButtons[button] = pressed;
