@@ -9,6 +9,7 @@
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
 #include "render/ZvRenderer.h"
+#include "render/ZvTexture.h"
 
 #include <algorithm>
 
@@ -17,7 +18,7 @@ using Zivuvuri::Mesh;
 using Zivuvuri::Renderer;
 
 bool TypeScene::haveLoaded = false;
-Zivuvuri::Texture* TypeScene::englishTexture = nullptr;
+Zivuvuri::Watched<Zivuvuri::Texture> TypeScene::englishTexture;
 int TypeScene::col40factor = 0;
 int TypeScene::col40xo = 0;
 int TypeScene::col40yo = 0;
@@ -37,16 +38,23 @@ TypeScene::TypeScene(type_automaton* automaton, bool virtualScene)
 TypeScene::~TypeScene() { delete mesh; }
 
 Zivuvuri::Texture* TypeScene::english() {
-    if (haveLoaded) return englishTexture;
-    CoreServices::getInstance()->getRenderer()->setTextureFilteringMode(
-        Renderer::TEX_FILTERING_NEAREST);
-    englishTexture = CoreServices::getInstance()->getMaterialManager()->createTextureFromFile(
+    if (!haveLoaded) {
+        CoreServices::getInstance()->getRenderer()->setTextureFilteringMode(
+            Renderer::TEX_FILTERING_NEAREST);
+        englishTexture = Zivuvuri::Watched<Zivuvuri::Texture>(loadSheet());
+        col40factor = std::min(surface_width / GridWidth, surface_height / GridHeight);
+        col40xo = (surface_width - GridWidth * col40factor) / 2;
+        col40yo = (surface_height - GridHeight * col40factor) / 2;
+        haveLoaded = true;
+    } else if (englishTexture.lost()) {
+        englishTexture = Zivuvuri::Watched<Zivuvuri::Texture>(loadSheet());
+    }
+    return englishTexture.get();
+}
+
+Zivuvuri::Texture* TypeScene::loadSheet() {
+    return CoreServices::getInstance()->getMaterialManager()->createTextureFromFile(
         "media/english.png", true, false);
-    col40factor = std::min(surface_width / GridWidth, surface_height / GridHeight);
-    col40xo = (surface_width - GridWidth * col40factor) / 2;
-    col40yo = (surface_height - GridHeight * col40factor) / 2;
-    haveLoaded = true;
-    return englishTexture;
 }
 
 void TypeScene::clipush(int column, int row, unsigned char c) {

@@ -6,6 +6,7 @@
 // Draws only through the services hub's renderer.
 #pragma once
 
+#include "foundation/ZvWatched.h"
 #include "scenes/ZvScene.h"
 
 namespace Zivuvuri {
@@ -28,8 +29,11 @@ public:
     // stays so), loads the sheet through the material manager, clamped and without mipmaps (a
     // sheet that does not load gives the manager's "default.png" texture and its message),
     // and computes the geometry from surface_width and surface_height of that moment; later
-    // calls return the same texture.
+    // calls return the same texture, or load the sheet again (with the filtering as it then
+    // is) once a script has deleted it.
     static Zivuvuri::Texture* english();
+    // The sheet from the material manager, clamped and without mipmaps.
+    static Zivuvuri::Texture* loadSheet();
 
     // Appends the quad of the cell at (column, row) showing glyph c to the mesh: the cell's
     // rectangle of 7f x 8f window pixels from the margins, the glyph's rectangle of the sheet
@@ -45,9 +49,10 @@ public:
     Zivuvuri::Mesh* mesh;      // owned; the quads of the last draw
 
     // Shared by every instance and kept for the whole run once english has set them.
-    static bool haveLoaded;                   // the sheet was loaded, the geometry computed
-    static Zivuvuri::Texture* englishTexture; // borrowed from the material manager
-    static int col40factor;                   // min(surface_width / 280, surface_height / 192)
-    static int col40xo;                       // left margin, window pixels
-    static int col40yo;                       // top margin, window pixels
+    static bool haveLoaded; // the sheet was loaded, the geometry computed
+    // Borrowed from the material manager, which a script may ask to delete it.
+    static Zivuvuri::Watched<Zivuvuri::Texture> englishTexture;
+    static int col40factor; // min(surface_width / 280, surface_height / 192)
+    static int col40xo;     // left margin, window pixels
+    static int col40yo;     // top margin, window pixels
 };

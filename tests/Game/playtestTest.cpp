@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -159,7 +160,7 @@ TEST_F(GlyphScene, AFullGridIsOneDrawOf3840VerticesBetweenThe2DModeAndPerspectiv
     EXPECT_EQ(draw.arrays[3].size(), 3840u * 2);
     ASSERT_EQ(renderer.liveTextures().size(), 1u);
     EXPECT_EQ(draw.texture, renderer.liveTextures()[0]);
-    EXPECT_EQ(draw.texture, TypeScene::englishTexture);
+    EXPECT_EQ(draw.texture, TypeScene::englishTexture.get());
     EXPECT_TRUE(renderer.liveTextures()[0]->getClamp());
     EXPECT_FALSE(renderer.liveTextures()[0]->getMipmaps());
     // Row by row, column by column: the last quad is the cell (39, 23), its first corner.
@@ -225,7 +226,7 @@ TEST_F(GlyphScene, AMissingSheetGivesTheDefaultTextureAndTheGridIsStillLaidOut) 
     EXPECT_EQ(log.take(),
               "Error opening png file\nError loading media/english.png\nError loading image, using "
               "default texture.\n");
-    EXPECT_EQ(TypeScene::englishTexture, fallback);
+    EXPECT_EQ(TypeScene::englishTexture.get(), fallback);
     for (int y = 0; y < 24; ++y) d->set(0, y, std::string(40, 'A'), false);
     scenePass();
     ASSERT_EQ(renderer.draws.size(), 1u);
@@ -235,3 +236,22 @@ TEST_F(GlyphScene, AMissingSheetGivesTheDefaultTextureAndTheGridIsStillLaidOut) 
 }
 
 } // namespace
+
+// The sheet is the material manager's, and a script may have it deleted (delete_Texture, or
+// the manager's deleteTexture row): the next frame loads it again and draws with that one,
+// never the freed sheet nor a texture born where it was.
+TEST_F(GlyphScene, ASheetAScriptDeletedIsLoadedAgain) {
+    auto* d = new type_automaton();
+    d->insert();
+    d->set(0, 0, std::string("A"), false);
+    scenePass();
+    ASSERT_EQ(renderer.liveTextures().size(), 1u);
+    delete TypeScene::englishTexture.get();
+    std::unique_ptr<Texture> newcomer(renderer.createTexture(2, 2, nullptr, false, false, 0));
+    scenePass();
+    ASSERT_EQ(renderer.draws.size(), 1u);
+    EXPECT_NE(renderer.draws[0].texture, newcomer.get());
+    EXPECT_EQ(renderer.draws[0].texture, TypeScene::englishTexture.get());
+    ASSERT_EQ(renderer.liveTextures().size(), 2u); // the newcomer and the sheet loaded again
+    EXPECT_EQ(renderer.draws[0].texture, renderer.liveTextures()[1]);
+}
