@@ -364,6 +364,11 @@ void Sound::fillBuffer(unsigned int buffer, int format, const char* data, int si
 }
 
 unsigned int Sound::loadBytes(const char* data, int size, int freq, int channels, int bps) {
+    if (size > MaxSampleBytes) {
+        Logger::log("SOUND ERROR: LoadBytes: %d bytes refused, %d at most\n", size, MaxSampleBytes);
+        sampleLength = 0;
+        return 0;
+    }
     const ALenum format = formatFor(channels, bps);
     // OpenAL refuses the whole buffer for a trailing partial frame; only that frame goes.
     if (size > 0) size -= size % frameBytes(format);

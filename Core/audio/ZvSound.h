@@ -19,6 +19,10 @@ namespace Zivuvuri {
 
 class Sound {
 public:
+    // The most bytes loadBytes takes (256 MiB, over 20 minutes of 16-bit stereo at 48 kHz):
+    // the count is a script's number, and OpenAL copies that many from the script's pointer.
+    static constexpr int MaxSampleBytes = 1 << 28;
+
     // Loads the file by its extension: "wav"/"WAV" as WAVE, "ogg"/"OGG" as Ogg Vorbis (the
     // text after the last ".", compared case-sensitively). Any other name logs
     // "SOUND ERROR: Unknown sound file type: <name>\n" and gets no buffer (buffer 0, which
@@ -82,7 +86,9 @@ public:
     // Channel count 1: mono, any other: stereo; 8 bits: 8-bit samples, any other: 16-bit.
     // The bytes are cut to whole frames. A buffer that cannot be made or filled logs
     // "SOUND ERROR: LoadBytes: Could not generate buffer" / "... Could not load buffer data";
-    // the id is returned whatever happened.
+    // the id is returned whatever happened. More than MaxSampleBytes are refused before
+    // anything is made or read: "SOUND ERROR: LoadBytes: <size> bytes refused, 268435456 at
+    // most\n", buffer 0 and a sample length of 0.
     unsigned int loadBytes(const char* data, int size, int freq, int channels = 1, int bps = 16);
 
     // --- Source set-up ---

@@ -193,6 +193,16 @@ TEST_F(AudioRows, LoadBytesTakesTheScriptsOrderAndLeavesTheSoundsBuffer) {
         EXPECT_EQ(logged.take(), "") << c.args;
         alDeleteBuffers(1, &buffer);
     }
+    // A count past the bound is refused before OpenAL copies (and reads) that many bytes.
+    for (const char* count : {"268435458", "2147483647"}) {
+        logged.take();
+        ASSERT_EQ(run(std::string("b = V.Sound_loadBytes(s, bytes, ") + count + ", nil, rate)"),
+                  "");
+        EXPECT_EQ(takeCell("b"), 0u) << count;
+        EXPECT_EQ(eval("V.Sound_getSampleLength(s)"), "0") << count;
+        EXPECT_EQ(logged.take(), std::string("SOUND ERROR: LoadBytes: ") + count +
+                                     " bytes refused, 268435456 at most\n");
+    }
     const struct {
         const char* args;
         int position;
