@@ -156,7 +156,9 @@ void freetype_automaton::next(int dx, int dy) {
 void freetype_automaton::handleEvent(Zivuvuri::Event* event) {
     using namespace Zivuvuri;
     if (done || event->getDispatcher() != cor->getInput()) return;
-    auto* input = static_cast<InputEvent*>(event);
+    // A script may dispatch an event of any class through the core's input.
+    auto* input = dynamic_cast<InputEvent*>(event);
+    if (!input) return;
     const KeyCode key = static_cast<KeyCode>(input->keyCode());
     const bool control = key == KEY_LCTRL || key == KEY_RCTRL;
 

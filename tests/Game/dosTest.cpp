@@ -333,6 +333,12 @@ TEST_F(Typing, OnlyTheCoresInputIsHeardAndNotOnceDoneOrDeleted) {
     other.removeAllHandlers();
 
     d->insert();
+    // A plain event of a key's code through the core's input (a script may dispatch one):
+    // nothing of a key is read from it.
+    cor->getInput()->dispatchEvent(new Event(), InputEvent::INPUT_EVENT_KEY_DOWN);
+    EXPECT_EQ(changes(*d, ' '), std::vector<std::string>{});
+    EXPECT_EQ(d->x, 0);
+
     d->die(); // done, still listed and listening until reaped
     key(KEY_a, 'a', true);
     EXPECT_EQ(changes(*d, ' '), std::vector<std::string>{});
