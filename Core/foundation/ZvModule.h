@@ -24,11 +24,16 @@ public:
     enum { TYPE_SHADER = 0 };
 
     ZivuvuriModule() = default;
-    virtual ~ZivuvuriModule() = default;
+    virtual ~ZivuvuriModule() { alive.clear(); }
 
     int getType() const { return type; }
+    // The hub lists installed modules by it: a script may delete its own module.
+    std::shared_ptr<const bool> getAliveFlag() const { return alive.share(); }
 
     int type = TYPE_SHADER;
+
+private:
+    AliveFlag alive; // made at installation
 };
 
 // Installed modules are never deleted by the managers that hold them.

@@ -88,7 +88,8 @@ public:
     // ZivuvuriShaderModule (a script can make a bare one), with the log line "CoreServices:
     // a module of type 0 that is no shader module is only listed\n". Null is ignored.
     void installModule(ZivuvuriModule* module);
-    const std::vector<ZivuvuriModule*>& getModules() const { return modules; }
+    // Those installed and still alive, in installation order.
+    std::vector<ZivuvuriModule*> getModules() const { return modules.live(); }
 
     // One frame of services, called by the core between the renderer's BeginRender and
     // EndRender, in this order: timers, tweens, texture scrolling by elapsedMilliseconds, the
@@ -115,7 +116,7 @@ private:
     TweenManager* tweenManager = nullptr;       // owned
     SoundManager* soundManager = nullptr;       // owned
     FontManager* fontManager = nullptr;         // owned
-    std::vector<ZivuvuriModule*> modules;       // borrowed, in installation order
+    WatchedList<ZivuvuriModule> modules;        // borrowed, in installation order
 
     static CoreServices* overrideInstance; // the one instance, null until the first getInstance
     static CoreMutex* renderMutex;         // made on first request, never freed

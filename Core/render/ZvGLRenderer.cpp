@@ -568,7 +568,7 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
 
     // The module sets light positions under GL's model-view matrix, and reads it.
     state.loadModelview(modelview.top());
-    currentMaterial = material;
+    currentMaterial = Watched<Material>(material);
     bool applied = false;
     for (ZivuvuriShaderModule* module : shaderModules) {
         if (!module) continue;
@@ -588,7 +588,7 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
     if (!applied) {
         // No installed module made the shader: drawn plainly, as a missing shader is.
         settleShader();
-        currentMaterial = nullptr;
+        currentMaterial = Watched<Material>();
         setTexture(nullptr);
     }
 }
@@ -639,7 +639,7 @@ void OpenGLRenderer::clearShader() {
     // is settled.
     state.held.texture2D = shaderKept ? -1 : 0;
     state.asked.texture2D = -1;
-    currentMaterial = nullptr;
+    currentMaterial = Watched<Material>();
     currentTexture = nullptr;
 }
 

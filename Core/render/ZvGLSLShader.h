@@ -45,7 +45,7 @@ public:
 
     std::vector<TextureBinding> textures;
     std::vector<CubemapBinding> cubemaps;
-    GLSLShader* glslShader; // borrowed: the shader it belongs to
+    Watched<GLSLShader> glslShader; // borrowed: the shader it belongs to, as `shader`
 };
 
 class GLSLShader : public Shader {

@@ -9,6 +9,7 @@
 #include "foundation/ZvMatrix4.h"
 #include "foundation/ZvVector2.h"
 #include "foundation/ZvVector3.h"
+#include "foundation/ZvWatched.h"
 
 #include <vector>
 
@@ -379,9 +380,9 @@ public:
     // Borrowed. The OpenGL renderer drops a texture from the three texture pointers, and
     // from the lights' shadow maps, as the texture is deleted (OpenGLTexture::Watcher),
     // however it goes. currentMaterial is only noted, from a module's applyMaterial to the
-    // clearShader that ends the draw: nothing reads it.
+    // clearShader that ends the draw: nothing reads it, and it is watched all the same.
     Texture* currentTexture = nullptr;             // last bound by setTexture
-    Material* currentMaterial = nullptr;           // last applied by a module
+    Watched<Material> currentMaterial;             // last applied by a module
     Texture* currentFrameBufferTexture = nullptr;  // render target now bound
     Texture* previousFrameBufferTexture = nullptr; // the one bound before it
     int textureFilteringMode = TEX_FILTERING_LINEAR;

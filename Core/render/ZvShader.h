@@ -153,7 +153,7 @@ public:
     }
     RenderTargetBinding* getOutTargetBinding(unsigned int index) const;
 
-    Shader* shader;                                         // borrowed: the shader it belongs to
+    Watched<Shader> shader; // borrowed: the shader it belongs to, which a script may delete
     std::vector<LocalShaderParam*> localParams;             // owned records, in order added
     std::vector<RenderTargetBinding*> renderTargetBindings; // owned records, in order added
     std::vector<RenderTargetBinding*> inTargetBindings;     // the mode-0 ones of the above
@@ -190,7 +190,7 @@ public:
     // Borrowed, in order added; each reads as null once deleted, keeping its place.
     std::vector<Watched<Texture>> textures;
     std::vector<Watched<Cubemap>> cubemaps;
-    FixedShader* fixedShader; // borrowed
+    Watched<FixedShader> fixedShader; // borrowed, as `shader`
 };
 
 } // namespace Zivuvuri

@@ -4,6 +4,7 @@
 // quarantine) put where the old one was. A borrower that kept the freed address would draw,
 // list or read the newcomer; each must behave as it does with none.
 #include "render/ZvCoreServices.h"
+#include "foundation/ZvModule.h"
 #include "render/ZvShader.h"
 #include "render/ZvTexture.h"
 #include "scenes/ZvCamera.h"
@@ -294,6 +295,25 @@ TEST_F(ResourceLifetimeRows, ABorrowerOfWhatAScriptDeletesBehavesAsWithNone) {
              ASSERT_EQ(emitter->getNumParticles(), 3u);
              EXPECT_EQ(static_cast<SceneMesh*>(emitter->getParticle(2)->body)->getMesh(),
                        Particle::billboardMesh);
+         }},
+        // Nothing reads these two; each reads as none once its object went.
+        {"a shader binding: the shader it belongs to",
+         "shader = V.FixedShader(); b = V.FixedShader_createBinding(shader)", Seen::Nothing,
+         "V.delete_FixedShader(shader); reborn = V.FixedShader()", Seen::Nothing, "true",
+         "V.delete_FixedShaderBinding(b); V.delete_FixedShader(reborn)",
+         [this](bool afterwards) {
+             auto* binding = held<FixedShaderBinding>("b");
+             EXPECT_EQ(binding->shader.get() == nullptr, afterwards);
+             EXPECT_EQ(binding->fixedShader.get() == nullptr, afterwards);
+         }},
+        {"the hub's list of modules: a script's own module",
+         "mod = V.ZivuvuriModule(); V.CoreServices_installModule(hub, mod)", Seen::Nothing,
+         "V.delete_ZivuvuriModule(mod); reborn = V.ZivuvuriModule()", Seen::Nothing, "true",
+         "V.delete_ZivuvuriModule(reborn)",
+         [this](bool afterwards) {
+             const std::vector<ZivuvuriModule*> listed = CoreServices::getInstance()->getModules();
+             auto* listedOne = held<ZivuvuriModule>(afterwards ? "reborn" : "mod");
+             EXPECT_EQ(std::count(listed.begin(), listed.end(), listedOne), afterwards ? 0 : 1);
          }},
     };
     for (const Case& c : cases) {

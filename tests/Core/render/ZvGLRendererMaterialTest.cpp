@@ -130,7 +130,7 @@ TEST_F(GLRendererMaterial, FixedFunctionPassDrawsWithItsDiffuseTexture) {
     drawWall();
     renderer->clearShader();
     EXPECT_EQ(screenPixel(W / 2, H / 2), red);
-    EXPECT_EQ(renderer->currentMaterial, nullptr); // only a module's pass is recorded
+    EXPECT_EQ(renderer->currentMaterial.get(), nullptr); // only a module's pass is recorded
 
     // The pass reaches OpenGL's front material as single-precision values.
     material->diffuseColor = Color(0.5, 0.25, 1.0, 0.75);
@@ -223,7 +223,7 @@ TEST_F(GLRendererMaterial, ModuleLightsTheSceneItsShaderBelongsTo) {
         drawWall();
         if (c.withMaterial) {
             EXPECT_EQ(renderer->currentShaderModule, &module);
-            EXPECT_EQ(renderer->currentMaterial, material.get());
+            EXPECT_EQ(renderer->currentMaterial.get(), material.get());
         }
         renderer->clearShader();
         const RGB seen = screenPixel(W / 2, H / 2);
@@ -237,7 +237,7 @@ TEST_F(GLRendererMaterial, ModuleLightsTheSceneItsShaderBelongsTo) {
     EXPECT_EQ(module.lastPass, 0u);
     EXPECT_EQ(module.cleared, 2);
     EXPECT_EQ(renderer->currentShaderModule, nullptr);
-    EXPECT_EQ(renderer->currentMaterial, nullptr);
+    EXPECT_EQ(renderer->currentMaterial.get(), nullptr);
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     renderer->shaderModules.clear();
 }

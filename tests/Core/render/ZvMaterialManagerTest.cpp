@@ -515,7 +515,7 @@ TEST_F(MaterialManagerTest, PassesFixedByNameOrNone) {
     EXPECT_EQ(a->getShader(0)->getType(), Shader::FIXED_SHADER);
     EXPECT_NE(dynamic_cast<FixedShaderBinding*>(a->getShaderBinding(0)), nullptr);
     EXPECT_EQ(a->getShader(1), lit);
-    EXPECT_EQ(a->getShaderBinding(1)->shader, lit);
+    EXPECT_EQ(a->getShaderBinding(1)->shader.get(), lit);
     ASSERT_EQ(b->getNumShaders(), 1u);
     EXPECT_NE(b->getShader(0), a->getShader(0)); // every material its own fixed shader
 }

@@ -134,7 +134,7 @@ TEST(ShaderBinding, BaseAndFixedBindingOperations) {
     ShaderBinding* made = shader.createBinding();
     FixedShaderBinding* fixed = dynamic_cast<FixedShaderBinding*>(made);
     ASSERT_NE(fixed, nullptr);
-    EXPECT_EQ(fixed->fixedShader, &shader);
+    EXPECT_EQ(fixed->fixedShader.get(), &shader);
     EXPECT_EQ(fixed->getDiffuseTexture(), nullptr);
 
     auto live = std::make_shared<std::vector<zvtest::FakeTexture*>>();

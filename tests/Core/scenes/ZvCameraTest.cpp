@@ -287,7 +287,7 @@ TEST_F(CameraTest, AFilterOfThreeShadersGetsThreeBindingsWithTheScreenInputsOnTh
         SCOPED_TRACE(i);
         NamedInputs* b = inputs(bindings[i]);
         ASSERT_NE(b, nullptr);
-        EXPECT_EQ(b->shader, three->getShader(i));
+        EXPECT_EQ(b->shader.get(), three->getShader(i));
         EXPECT_EQ(b->has("screenColorBuffer"), i == 0);
         EXPECT_EQ(b->has("screenDepthBuffer"), i == 0);
         LocalShaderParam* exposure = b->getLocalParamByName("exposure");
@@ -328,7 +328,7 @@ TEST_F(CameraTest, ANewFilterReplacesTheBindingsAndKeepsTheTextures) {
     EXPECT_TRUE(renderer.log.empty()); // the scene textures are made once
     EXPECT_EQ(camera.getSceneColorTexture(), colour);
     ASSERT_EQ(camera.getFilterBindings().size(), 1u);
-    EXPECT_EQ(camera.getFilterBindings()[0]->shader, one->getShader(0));
+    EXPECT_EQ(camera.getFilterBindings()[0]->shader.get(), one->getShader(0));
     EXPECT_EQ(inputs(camera.getFilterBindings()[0])->at("screenColorBuffer"), colour);
 }
 
