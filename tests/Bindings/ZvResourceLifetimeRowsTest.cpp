@@ -152,6 +152,12 @@ TEST_F(ResourceLifetimeRows, ABorrowerOfWhatAScriptDeletesBehavesAsWithNone) {
          "V.Texture_set_scrollSpeedX(reborn, 1); V.MaterialManager_Update(mm, 1000)",
          Seen::Nothing, "V.Texture_getScrollOffsetX(reborn) == 1",
          "V.MaterialManager_deleteTexture(mm, reborn)", nullptr},
+        // The texture names the manager that lists it; the manager went first.
+        {"a texture: the script's material manager that listed it",
+         "mm2 = V.MaterialManager(); t = V.MaterialManager_createNewTexture(mm2, 2, 2)",
+         Seen::Nothing,
+         "V.delete_MaterialManager(mm2); V.delete_Texture(t); reborn = V.MaterialManager()",
+         Seen::Nothing, "true", "V.delete_MaterialManager(reborn)", nullptr},
         {"an image: its texture, shared from a script's resource manager that is deleted",
          std::string(kLoaded) + "screen = V.Screen(); shown = V.ScreenImage('a.png'); "
                                 "V.Screen_addChild(screen, shown)",

@@ -244,6 +244,28 @@ TEST_F(ResourceLifetimeGL, ARememberedRenderTargetDeletedIsNotBoundAgain) {
     for (Texture* t : {second, secondDepth, newcomer, newcomerDepth}) renderer->destroyTexture(t);
 }
 
+// The target bound now deleted (its colour and depth textures) and another made at once: a
+// second target bound afterwards remembers none to go back to, and the way back is the
+// window, not the newcomer born where the deleted one was.
+TEST_F(ResourceLifetimeGL, ABoundRenderTargetDeletedIsNotRememberedAsTheWayBack) {
+    Texture *colour = nullptr, *depth = nullptr, *second = nullptr, *secondDepth = nullptr;
+    renderer->createRenderTextures(&colour, &depth, 16, 16, false);
+    renderer->bindFrameBufferTexture(colour);
+    delete colour;
+    delete depth;
+    Texture *newcomer = nullptr, *newcomerDepth = nullptr;
+    renderer->createRenderTextures(&newcomer, &newcomerDepth, 16, 16, false);
+    renderer->createRenderTextures(&second, &secondDepth, 16, 16, false);
+    renderer->bindFrameBufferTexture(second);
+    renderer->unbindFramebuffers();
+
+    renderer->clearScreen();
+    renderer->setVertexColor(1, 0, 0, 1);
+    drawMesh(quad.get());
+    EXPECT_EQ(screenPixel(W / 2, H / 2), red);
+    for (Texture* t : {second, secondDepth, newcomer, newcomerDepth}) renderer->destroyTexture(t);
+}
+
 // The renderer skips binding the texture it bound last: one deleted and another made in its
 // memory (and, as drivers reuse them, under its GL name) is bound, not taken for the old one.
 TEST_F(ResourceLifetimeGL, ATextureMadeWhereADeletedOneWasIsBound) {
