@@ -9,7 +9,9 @@
 #include "render/ZvCoreServices.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
+#include "scenes/ZvCamera.h"
 #include "scenes/ZvScene.h"
+#include "scenes/ZvSceneLight.h"
 #include "scenes/ZvSceneLine.h"
 #include "scenes/ZvSceneManager.h"
 #include "scenes/ZvSkeleton.h"
@@ -225,6 +227,17 @@ TEST_F(LinkLifetimeRows, ALinkWhoseObjectWentNeverReachesTheNewcomer) {
              EXPECT_EQ(v->boneAssignments[0]->bone.get(), nullptr);
          },
          "V.delete_SceneMesh(sm); V.delete_Mesh(other)"},
+        // The shadow camera a light makes later draws the light's scene: none once it went.
+        {"a light's scene deleted, then its shadows enabled",
+         "o = V.Scene(); l = V.SceneLight(1, o, 1, 1, 1, 1); V.delete_Scene(o); "
+         "reborn = V.Scene()",
+         "Scene", "V.SceneLight_enableShadows(l, true, 32)",
+         [&] {
+             const Camera* shadow = held<SceneLight>("l")->getShadowCamera();
+             ASSERT_NE(shadow, nullptr);
+             EXPECT_EQ(shadow->getParentScene(), nullptr);
+         },
+         "V.delete_SceneLight(l)"},
         {"a script's scene manager's scene deleted, then the manager's pass",
          "sm = V.SceneManager(); o = V.Scene(); V.SceneManager_addScene(sm, o); "
          "V.delete_Scene(o); reborn = V.Scene()",
