@@ -16,20 +16,27 @@ ScreenLine::ScreenLine(ScreenEntity* target1, ScreenEntity* target2)
 }
 
 ScreenLine::ScreenLine(Vector2* start, Vector2* end) : ScreenMesh(Mesh::MESH_LINES) {
-    buildLine();
-    if (start) startVertex->set(start->x, start->y, 0);
-    if (end) endVertex->set(end->x, end->y, 0);
+    Polygon* poly = buildLine();
+    if (start) poly->getVertex(0)->set(start->x, start->y, 0);
+    if (end) poly->getVertex(1)->set(end->x, end->y, 0);
     mesh->renderArrayDirty[RenderDataArray::VERTEX_DATA_ARRAY] = true;
 }
 
 ScreenLine::~ScreenLine() = default;
 
-void ScreenLine::buildLine() {
+Polygon* ScreenLine::buildLine() {
     Polygon* poly = new Polygon();
-    startVertex = poly->addVertex(0, 0, 0, 0, 0);
-    endVertex = poly->addVertex(0, 0, 0, 1, 0);
+    poly->addVertex(0, 0, 0, 0, 0);
+    poly->addVertex(0, 0, 0, 1, 0);
     // addPolygon marks every array, the vertex, colour and texture-coordinate ones among them.
     mesh->addPolygon(poly);
+    return poly;
+}
+
+Vertex* ScreenLine::endVertex() const {
+    if (mesh->getPolygonCount() == 0) return nullptr;
+    Polygon* poly = mesh->getPolygon(0);
+    return poly && poly->getVertexCount() >= 2 ? poly->getVertex(1) : nullptr;
 }
 
 void ScreenLine::Update() {
@@ -38,8 +45,10 @@ void ScreenLine::Update() {
     if (!first || !second) return;
     const Vector3 a = first->getPosition(), b = second->getPosition();
     setPosition(a.x, a.y);
-    endVertex->x = b.x - a.x;
-    endVertex->y = b.y - a.y;
+    Vertex* end = endVertex();
+    if (!end) return;
+    end->x = b.x - a.x;
+    end->y = b.y - a.y;
     mesh->renderArrayDirty[RenderDataArray::VERTEX_DATA_ARRAY] = true;
 }
 

@@ -12,6 +12,7 @@ namespace Zivuvuri {
 
 class ScreenEntity;
 class Vector2;
+class Polygon;
 class Vertex;
 
 class ScreenLine : public ScreenMesh {
@@ -36,14 +37,15 @@ public:
     Number lineWidth = 1; // pixels
 
 protected:
-    Vertex* startVertex;           // the mesh's (its only polygon's first vertex)
-    Vertex* endVertex;             // the mesh's (the second)
+    // The end point, the mesh's first polygon's second vertex, looked up each time: a script
+    // may clear the mesh; null once it holds none.
+    Vertex* endVertex() const;
     Watched<ScreenEntity> target1; // borrowed; null for a fixed line
     Watched<ScreenEntity> target2; // borrowed
 
 private:
     // The one polygon of two vertices at the origin.
-    void buildLine();
+    Polygon* buildLine();
 };
 
 } // namespace Zivuvuri

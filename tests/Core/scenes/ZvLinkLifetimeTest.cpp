@@ -41,4 +41,19 @@ TEST(LinkLifetimes, AScreenLineWhoseEntityWentStaysWhereItWas) {
     }
 }
 
+// The line writes its end point into its mesh's polygon, which a script may clear away: the
+// next update writes into neither the freed vertex nor a polygon born where it was.
+TEST(LinkLifetimes, AScreenLineWhoseMeshWasClearedWritesNoEndPoint) {
+    ScreenEntity a, b;
+    b.setPosition(4, 6);
+    ScreenLine line(&a, &b);
+    line.getMesh()->clearMesh();
+    std::unique_ptr<Polygon> reborn(new Polygon());
+    reborn->addVertex(0, 0, 0, 0, 0);
+    reborn->addVertex(0, 0, 0, 1, 0);
+    line.Update();
+    EXPECT_EQ(std::vector<Number>({reborn->getVertex(1)->x, reborn->getVertex(1)->y}),
+              std::vector<Number>({0, 0}));
+}
+
 } // namespace
