@@ -52,8 +52,10 @@ TEST(LinkLifetimes, AScreenLineWhoseMeshWasClearedWritesNoEndPoint) {
     reborn->addVertex(0, 0, 0, 0, 0);
     reborn->addVertex(0, 0, 0, 1, 0);
     line.Update();
-    EXPECT_EQ(std::vector<Number>({reborn->getVertex(1)->x, reborn->getVertex(1)->y}),
-              std::vector<Number>({0, 0}));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(std::vector<Number>({reborn->getVertex(i)->x, reborn->getVertex(i)->y}),
+                  std::vector<Number>({0, 0}))
+            << i;
 }
 
 } // namespace
