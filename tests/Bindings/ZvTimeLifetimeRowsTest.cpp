@@ -201,42 +201,48 @@ TEST_F(TimeLifetimeRows, AListenerDeletedWithoutBeingRemovedIsNeverCalledNorTake
     }
 }
 
-// A listener that deletes what is being delivered, the event (a script's own, or the one the
-// dispatcher made and owns) or the script's input that sends it, and makes one of its kind at
-// once: no later listener is handed the event, it is not deleted again, and the input writes
-// nothing into its freed memory (nor into the newcomer born there).
+// A listener `k` that deletes what is being delivered, the event (a script's own, or the one
+// the dispatcher made and owns), the script's input that sends it, or itself, and makes one
+// of its kind at once: an event that went is handed to no later listener and not deleted
+// again, the input writes nothing into its freed memory (nor into the newcomer born there),
+// and a listener that went is not called again while the others still are.
 TEST_F(TimeLifetimeRows, WhatADeliveryIsAboutMayBeDeletedByItsListener) {
     const struct {
         const char* label;
         const char* make;    // Lua: d, the dispatcher (and e, an event of the script's)
         const char* deletes; // the killer's, given the event as ev
         const char* fire;
+        const char* heard; // the listeners called, k before y
         const char* check; // Lua: true
         const char* cleanup;
     } cases[] = {
         {"the script's event, dispatched without deletion",
          "d = V.EventDispatcher(); e = V.Event()", "V.delete_Event(e); reborn = V.Event()",
-         "V.EventDispatcher_dispatchEventNoDelete(d, e, 0)", "true",
+         "V.EventDispatcher_dispatchEventNoDelete(d, e, 0)", "k", "true",
          "V.delete_Event(reborn); V.delete_EventDispatcher(d)"},
         {"the event the dispatcher owns", "d = V.EventDispatcher()",
          "V.delete_Event(ev); reborn = V.Event()",
-         "V.EventDispatcher_dispatchEvent(d, V.Event(), 0)", "true",
+         "V.EventDispatcher_dispatchEvent(d, V.Event(), 0)", "k", "true",
          "V.delete_Event(reborn); V.delete_EventDispatcher(d)"},
         {"the script's input, on a mouse press", "d = V.CoreInput()",
          "V.delete_CoreInput(d); reborn = V.CoreInput()",
-         "V.CoreInput_setMouseButtonState(d, 0, true, 0)",
+         "V.CoreInput_setMouseButtonState(d, 0, true, 0)", "k",
          "V.CoreInput_getMouseButtonState(reborn, 0) == false", "V.delete_CoreInput(reborn)"},
+        {"the listener itself, in its own call", "d = V.EventDispatcher()",
+         "forget(k); V.delete_EventHandler(k); reborn = V.EventHandler({})",
+         "V.EventDispatcher_dispatchEvent(d, V.Event(), 0); "
+         "V.EventDispatcher_dispatchEvent(d, V.Event(), 0)",
+         "k y y", "true", "V.delete_EventHandler(reborn); V.delete_EventDispatcher(d)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         ASSERT_EQ(run(c.make), "");
-        ASSERT_EQ(
-            run(std::string("V.EventDispatcher_addEventListener(d, listener('k', false, "
-                            "function(ev) ") +
-                c.deletes + " end), 0); V.EventDispatcher_addEventListener(d, listener('y'), 0)"),
-            "");
+        ASSERT_EQ(run(std::string("k = listener('k', false, function(ev) ") + c.deletes +
+                      " end); V.EventDispatcher_addEventListener(d, k, 0); "
+                      "V.EventDispatcher_addEventListener(d, listener('y'), 0)"),
+                  "");
         ASSERT_EQ(run(c.fire), "");
-        EXPECT_EQ(eval("heardText()"), "k");
+        EXPECT_EQ(eval("heardText()"), c.heard);
         EXPECT_EQ(eval(c.check), "true");
         EXPECT_EQ(run(std::string("dropListeners(); ") + c.cleanup), "");
     }
