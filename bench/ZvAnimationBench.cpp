@@ -21,15 +21,15 @@
 #include <vector>
 
 using namespace Zivuvuri;
-using zvtest::BoneSpec;
-using zvtest::CurveSpec;
-using zvtest::TrackSpec;
+using zvtest::BoneRecord;
+using zvtest::CurveRecord;
+using zvtest::TrackRecord;
 
 namespace {
 
 // A chain of bones, each the child of the one before.
-std::vector<BoneSpec> chain(int count) {
-    std::vector<BoneSpec> bones(static_cast<size_t>(count));
+std::vector<BoneRecord> chain(int count) {
+    std::vector<BoneRecord> bones(static_cast<size_t>(count));
     for (int i = 0; i < count; i++) {
         bones[static_cast<size_t>(i)].name = "bone" + std::to_string(i);
         bones[static_cast<size_t>(i)].hasParent = i > 0 ? 1 : 0;
@@ -39,8 +39,8 @@ std::vector<BoneSpec> chain(int count) {
 }
 
 // A curve of `keys` (value, time) keys 1/30 s apart, of a smooth motion with some noise.
-CurveSpec curve(uint32_t type, int keys) {
-    CurveSpec c{type, {}};
+CurveRecord curve(uint32_t type, int keys) {
+    CurveRecord c{type, {}};
     for (int i = 0; i < keys; i++)
         c.points.push_back({static_cast<float>(std::sin(i * 0.05 + type) + 0.01 * (i * 7919 % 13)),
                             static_cast<float>(i / 30.0)});
@@ -49,9 +49,9 @@ CurveSpec curve(uint32_t type, int keys) {
 
 // Each track's curves: the three positions and the four rotation parts.
 std::string clip(int bones, int keys) {
-    std::vector<TrackSpec> tracks;
+    std::vector<TrackRecord> tracks;
     for (int b = 0; b < bones; b++) {
-        TrackSpec t{static_cast<uint32_t>(b), {}};
+        TrackRecord t{static_cast<uint32_t>(b), {}};
         for (uint32_t type : {7u, 8u, 9u, 3u, 4u, 5u, 6u}) t.curves.push_back(curve(type, keys));
         tracks.push_back(t);
     }

@@ -28,7 +28,8 @@ public:
 
     // Logs "Loading config: %s\n". Every child element of the document's first element
     // becomes the text of entry (namespace, element name): stringVal the text (empty for
-    // none), numVal atof of it, isString true. A document that does not load, or holds no
+    // none), numVal its leading number (String::StringToNumber: the C locale's decimal point,
+    // whatever locale is set), isString true. A document that does not load, or holds no
     // element, logs "Error loading config file...\n" then "Error: %s\n" and changes nothing.
     void loadConfig(const String& configNamespace, const String& fileName);
     // Writes that namespace's entries, in order, as elements of "DuviRezevo" holding the text

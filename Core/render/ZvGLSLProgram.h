@@ -16,8 +16,9 @@ public:
     // paramType codes; the same numbers as LocalShaderParam's kinds.
     enum { PARAM_NONE = 0, PARAM_NUMBER = 1, PARAM_NUMBER3 = 2 };
 
-    // A new value from the texts: "Number" gives a Number (atof of the value), "Number3" a
-    // Vector3 of the three space-separated numbers (any other count logs "Error: A Number3
+    // A new value from the texts: "Number" gives a Number (the value's leading number, read
+    // by String::StringToNumber in the C locale), "Number3" a Vector3 of the three
+    // space-separated numbers (any other count logs "Error: A Number3
     // must have 3 values (%d provided)!\n" and gives (0, 0, 0)), any other type no value
     // (null). *paramType receives the code. The caller owns the value and frees it with
     // LocalShaderParam::freeValue.

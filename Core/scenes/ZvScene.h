@@ -166,7 +166,7 @@ public:
     bool hasLightmaps = false;
 
 protected:
-    // Step 7 of Render, between clearing the renderer's lights and the camera transform:
+    // Called by Render between clearing the renderer's lights and the camera's transform:
     // hands every enabled light of `lights` to the renderer in list order, with its world
     // position (its own position through its parent's world matrix) and the direction of its
     // local -z axis. An enabled spot light with shadows first renders its shadow map, and is
@@ -174,7 +174,7 @@ protected:
     // from -1..1 to 0..1); every other light with neither.
     void addLightsToRenderer(Renderer* renderer);
     // Draws the entity unless its positive bounding radius puts its own position outside
-    // the camera's frustum (step 13 of Render, and the casters of RenderDepthOnly).
+    // the camera's frustum (every entity Render draws, and the casters of RenderDepthOnly).
     static void drawCulled(Camera* camera, SceneEntity* entity);
 
     std::vector<SceneLight*> lights;          // borrowed; also in entities

@@ -65,7 +65,7 @@ protected:
         lua.setPointer("hub", CoreServices::getInstance());
         ASSERT_EQ(run(zvtest::caseChecker), "");
         ASSERT_EQ(run(matrixHelpers), "");
-        zvtest::BoneSpec hip, knee, tip;
+        zvtest::BoneRecord hip, knee, tip;
         hip.name = "hip";
         hip.pos[0] = 1, hip.pos[1] = 2, hip.pos[2] = 3;
         knee.name = "knee";

@@ -59,7 +59,7 @@ protected:
     void SetUp() override {
         RowFixture::SetUp();
         if (HasFatalFailure()) return;
-        zvtest::BoneSpec hip, knee;
+        zvtest::BoneRecord hip, knee;
         hip.name = "hip";
         hip.pos[0] = 1, hip.pos[1] = 2, hip.pos[2] = 3;
         knee.name = "knee";

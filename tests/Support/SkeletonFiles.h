@@ -13,7 +13,7 @@
 namespace zvtest {
 
 // One bone record of a skeleton file.
-struct BoneSpec {
+struct BoneRecord {
     std::string name;
     uint32_t hasParent = 0; // 1: the parent index follows
     uint32_t parent = 0;
@@ -21,10 +21,10 @@ struct BoneSpec {
     float restPos[3] = {0, 0, 0}, restScale[3] = {1, 1, 1}, restRot[4] = {1, 0, 0, 0};
 };
 
-inline std::string skeletonBytes(const std::vector<BoneSpec>& bones) {
+inline std::string skeletonBytes(const std::vector<BoneRecord>& bones) {
     zvtest::ByteWriter w;
     w.u32(static_cast<uint32_t>(bones.size()));
-    for (const BoneSpec& b : bones) {
+    for (const BoneRecord& b : bones) {
         w.str(b.name).u32(b.hasParent);
         if (b.hasParent == 1) w.u32(b.parent);
         for (float v : b.pos) w.f32(v);
@@ -38,21 +38,22 @@ inline std::string skeletonBytes(const std::vector<BoneSpec>& bones) {
 }
 
 // One curve of an animation file: its type and (value, time) pairs.
-struct CurveSpec {
+struct CurveRecord {
     uint32_t type;
     std::vector<std::pair<float, float>> points;
 };
-struct TrackSpec {
+// One track of an animation file: the index of the bone it drives and its curves.
+struct TrackRecord {
     uint32_t bone;
-    std::vector<CurveSpec> curves;
+    std::vector<CurveRecord> curves;
 };
 
-inline std::string animationBytes(float duration, const std::vector<TrackSpec>& tracks) {
+inline std::string animationBytes(float duration, const std::vector<TrackRecord>& tracks) {
     zvtest::ByteWriter w;
     w.f32(duration).u32(static_cast<uint32_t>(tracks.size()));
-    for (const TrackSpec& t : tracks) {
+    for (const TrackRecord& t : tracks) {
         w.u32(t.bone).u32(static_cast<uint32_t>(t.curves.size()));
-        for (const CurveSpec& c : t.curves) {
+        for (const CurveRecord& c : t.curves) {
             w.u32(c.type).u32(static_cast<uint32_t>(c.points.size()));
             for (auto [value, time] : c.points) w.f32(value).f32(time);
         }

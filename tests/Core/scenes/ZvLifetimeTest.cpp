@@ -56,7 +56,7 @@ namespace {
 struct EntityFiles {
     EntityFiles() {
         dir.write("tone.wav", zvtest::canonicalWav(1, 22050, 16, zvtest::sampleBytes(400)));
-        zvtest::BoneSpec root, child;
+        zvtest::BoneRecord root, child;
         root.name = "root";
         child.name = "child";
         child.hasParent = 1;

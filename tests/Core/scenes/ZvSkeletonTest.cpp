@@ -34,10 +34,10 @@
 
 using namespace Zivuvuri;
 using zvtest::animationBytes;
-using zvtest::BoneSpec;
-using zvtest::CurveSpec;
+using zvtest::BoneRecord;
+using zvtest::CurveRecord;
 using zvtest::skeletonBytes;
-using zvtest::TrackSpec;
+using zvtest::TrackRecord;
 
 namespace {
 
@@ -55,20 +55,20 @@ using zvtest::turnZ;
 
 // The fixture skeleton: a root "hip", "knee" a child of it, and "extra", whose has-parent
 // field 2 makes it a root with no parent index in the file.
-std::vector<BoneSpec> threeBones() {
-    BoneSpec hip;
+std::vector<BoneRecord> threeBones() {
+    BoneRecord hip;
     hip.name = "hip";
     hip.pos[0] = 1, hip.pos[1] = 2, hip.pos[2] = 3;
     hip.scale[0] = 2;
     hip.rot[0] = 0.70710678f, hip.rot[3] = 0.70710678f; // a quarter turn about z
     hip.restPos[0] = 0.5f, hip.restPos[1] = -1, hip.restPos[2] = 4;
     hip.restRot[0] = 0.70710678f, hip.restRot[1] = 0.70710678f; // a quarter turn about x
-    BoneSpec knee;
+    BoneRecord knee;
     knee.name = "knee";
     knee.hasParent = 1;
     knee.parent = 0;
     knee.pos[1] = 1.5f;
-    BoneSpec extra;
+    BoneRecord extra;
     extra.name = "extra";
     extra.hasParent = 2;
     extra.pos[2] = -2;
@@ -286,7 +286,7 @@ TEST_F(SkeletonTest, TheFixtureGivesParentsContainerLineMatricesAndASeededColour
 }
 
 TEST_F(SkeletonTest, LongNamesAreReadWholeAndCutAtTheirFirstZeroByte) {
-    std::vector<BoneSpec> bones = threeBones();
+    std::vector<BoneRecord> bones = threeBones();
     bones[0].name = std::string(2000, 'h') + std::string("\0tail", 5);
     bones[1].name = std::string(1023, 'k');
     Skeleton skeleton(put("long.skeleton", skeletonBytes(bones)));
@@ -300,7 +300,7 @@ TEST_F(SkeletonTest, LongNamesAreReadWholeAndCutAtTheirFirstZeroByte) {
 TEST_F(SkeletonTest, DamagedSkeletonFilesLogOneLineAndLeaveTheSkeletonAsItWas) {
     const std::string good = skeletonBytes(threeBones());
     auto withParent = [](uint32_t bone, uint32_t parent) {
-        std::vector<BoneSpec> bones = threeBones();
+        std::vector<BoneRecord> bones = threeBones();
         bones[bone].hasParent = 1;
         bones[bone].parent = parent;
         return skeletonBytes(bones);
@@ -359,7 +359,7 @@ protected:
     }
 
     std::string addAnimation(const std::string& name, float duration,
-                             const std::vector<TrackSpec>& tracks) {
+                             const std::vector<TrackRecord>& tracks) {
         const std::string path = put(name + ".anim", animationBytes(duration, tracks));
         skeleton.addAnimation(name, path);
         return path;
@@ -372,7 +372,7 @@ protected:
 
     Skeleton skeleton;
     // LocY of the knee from 0 to 2 over one second.
-    const std::vector<TrackSpec> rise{{1, {{8, {{0, 0}, {2, 1}}}}}};
+    const std::vector<TrackRecord> rise{{1, {{8, {{0, 0}, {2, 1}}}}}};
 };
 
 TEST_F(AnimationTest, CurvesGoToTheirSlotsSkippingUnknownTypesAndReplacingRepeats) {
@@ -555,12 +555,12 @@ TEST_F(AnimationTest, DamagedAnimationFilesLogOneLineAndAddNothing) {
 
 TEST_F(AnimationTest, FramesAfterAPlayedTrackIsDeletedTouchNothingFreed) {
     // All four rotation curves (of unequal lengths) and a location curve: both kinds of tween.
-    const std::vector<TrackSpec> turn{{1,
-                                       {{3, {{1, 0}, {0.7f, 1}, {0, 2}}},
-                                        {4, {{0, 0}}},
-                                        {5, {{0, 0}, {0, 1}}},
-                                        {6, {{0, 0}, {0.7f, 1}, {1, 2}}},
-                                        {9, {{0, 0}, {1, 1}}}}}};
+    const std::vector<TrackRecord> turn{{1,
+                                         {{3, {{1, 0}, {0.7f, 1}, {0, 2}}},
+                                          {4, {{0, 0}}},
+                                          {5, {{0, 0}, {0, 1}}},
+                                          {6, {{0, 0}, {0.7f, 1}, {1, 2}}},
+                                          {9, {{0, 0}, {1, 1}}}}}};
     auto* track = new BoneTrack(skeleton.getBone(1), 1);
     auto* curve = new BezierCurve();
     curve->addControlPoint2d(0, 0);
