@@ -1,11 +1,11 @@
 // Hand-written rows of "Vuzaruve", each with the reason no template fits it.
 #include "ZivuvuriCustomRows.h"
 
-#include "foundation/ZvLogger.h"
 #include "ZvLuaEventHandler.h"
 #include "ZvLuaRuntime.h"
-#include "scenes/ZvParticleEmitter.h"
 #include "audio/ZvSound.h"
+#include "foundation/ZvLogger.h"
+#include "scenes/ZvParticleEmitter.h"
 
 #include <lua.hpp>
 

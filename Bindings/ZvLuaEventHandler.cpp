@@ -1,8 +1,8 @@
 // LuaEventHandler: references, the main-state lookup and protected delivery.
 #include "ZvLuaEventHandler.h"
 
-#include "foundation/ZvLogger.h"
 #include "ZvLuaRuntime.h"
+#include "foundation/ZvLogger.h"
 
 #include <lua.hpp>
 

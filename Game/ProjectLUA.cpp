@@ -1,13 +1,12 @@
 // The wrappers of "Project", expanded from its row file, their table and the entry point.
 #include "ProjectLUA.h"
 
+#include "ZvLuaRuntime.h"
 #include "bridge.h"
 #include "bridgearrays.h"
 #include "dos.h"
-#include "sceneecho.h"
-
 #include "render/ZvCoreServices.h"
-#include "ZvLuaRuntime.h"
+#include "sceneecho.h"
 
 #include <lua.hpp>
 

@@ -1,21 +1,19 @@
 // Start-up, the frame, the message loop and Quit.
 #include "ZivuvuriTemplateApp.h"
 
+#include "ZvWinMessages.h"
+#include "audio/ZvSoundManager.h"
 #include "automaton.h"
 #include "filehelpers.h"
+#include "foundation/ZvResourceManager.h"
 #include "program.h"
-#include "savefile.h"
-#include "surface.h"
-#include "terminal.h"
-
 #include "render/ZivuvuriView.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvRenderer.h"
-#include "foundation/ZvResourceManager.h"
-#include "audio/ZvSoundManager.h"
 #include "render/ZvWinCore.h"
-
-#include "ZvWinMessages.h"
+#include "savefile.h"
+#include "surface.h"
+#include "terminal.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -4,9 +4,8 @@
 // down: the run ends when a frame says the core has stopped.
 #pragma once
 
-#include "gameglobals.h"
-
 #include "ZvWinTypes.h"
+#include "gameglobals.h"
 
 class ZivuvuriTemplateApp {
 public:

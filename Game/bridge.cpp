@@ -1,24 +1,23 @@
 // The script bridge's members.
 #include "bridge.h"
 
+#include "audio/ZvSound.h"
 #include "bridgearrays.h"
 #include "dos.h"
 #include "filehelpers.h"
 #include "gameglobals.h"
 #include "program.h"
-#include "savefile.h"
-#include "svgloader.h"
-#include "terminal.h"
-
 #include "render/ZvInputEvent.h"
-#include "screens/ZvLabel.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
+#include "savefile.h"
 #include "scenes/ZvScene.h"
 #include "scenes/ZvSceneEntity.h"
+#include "screens/ZvLabel.h"
 #include "screens/ZvScreen.h"
 #include "screens/ZvScreenMesh.h"
-#include "audio/ZvSound.h"
+#include "svgloader.h"
+#include "terminal.h"
 
 #include <algorithm>
 #include <cmath>

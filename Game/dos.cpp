@@ -1,10 +1,9 @@
 // The character display's grid, its file and the typing display's keyboard.
 #include "dos.h"
 
+#include "foundation/OSBasics.h"
 #include "gameglobals.h"
 #include "playtest.h"
-
-#include "foundation/OSBasics.h"
 #include "render/ZvCore.h"
 #include "render/ZvCoreInput.h"
 #include "render/ZvInputEvent.h"

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "automaton.h"
-
 #include "foundation/ZvString.h"
 
 #include <string>

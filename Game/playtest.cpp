@@ -2,14 +2,13 @@
 #include "playtest.h"
 
 #include "dos.h"
-#include "surface.h"
-
 #include "render/ZvCoreServices.h"
 #include "render/ZvMaterialManager.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
 #include "render/ZvRenderer.h"
 #include "render/ZvTexture.h"
+#include "surface.h"
 
 #include <algorithm>
 

@@ -2,17 +2,16 @@
 #include "program.h"
 
 #include "gameglobals.h"
-#include "roomloader.h"
-#include "terminal.h"
-
 #include "render/ZvCore.h"
 #include "render/ZvCoreInput.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvInputEvent.h"
 #include "render/ZvMaterialManager.h"
+#include "roomloader.h"
 #include "scenes/ZvScene.h"
 #include "screens/ZvEntity.h"
 #include "screens/ZvScreen.h"
+#include "terminal.h"
 
 using Zivuvuri::InputEvent;
 

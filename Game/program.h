@@ -10,7 +10,6 @@
 
 #include "automaton.h"
 #include "filehelpers.h"
-
 #include "foundation/ZvObject.h"
 #include "foundation/ZvWatched.h"
 

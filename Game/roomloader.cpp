@@ -1,11 +1,10 @@
 // roomloader: a room's drawing wired into the room (scripts, ids, visibility).
 #include "roomloader.h"
 
-#include "program.h"
-#include "terminal.h"
-
 #include "foundation/ZvObject.h"
+#include "program.h"
 #include "screens/ZvScreenEntity.h"
+#include "terminal.h"
 
 #include <tinyxml.h>
 

@@ -3,8 +3,8 @@
 // as before) and is borrowed, and watched: once it is deleted the echo has none.
 #pragma once
 
-#include "scenes/ZvSceneEntity.h"
 #include "foundation/ZvWatched.h"
+#include "scenes/ZvSceneEntity.h"
 
 class SceneEcho : public Zivuvuri::SceneEntity {
 public:

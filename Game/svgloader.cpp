@@ -3,24 +3,22 @@
 // FreeType or an integer conversion is checked first.
 #include "svgloader.h"
 
-#include "surface.h"
-
+#include "foundation/OSBasics.h"
 #include "foundation/ZvColor.h"
-#include "render/ZvCoreServices.h"
-#include "screens/ZvFont.h"
-#include "screens/ZvFontManager.h"
-#include "screens/ZvLabel.h"
 #include "foundation/ZvLogger.h"
+#include "foundation/ZvXmlFile.h"
+#include "render/ZvCoreServices.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
 #include "render/ZvRenderer.h"
+#include "screens/ZvFont.h"
+#include "screens/ZvFontManager.h"
+#include "screens/ZvLabel.h"
 #include "screens/ZvScreen.h"
 #include "screens/ZvScreenLabel.h"
 #include "screens/ZvScreenMesh.h"
 #include "screens/ZvScreenShape.h"
-#include "foundation/ZvXmlFile.h"
-
-#include "foundation/OSBasics.h"
+#include "surface.h"
 
 #include <tinyxml.h>
 

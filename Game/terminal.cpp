@@ -3,16 +3,15 @@
 #include "terminal.h"
 
 #include "ProjectLUA.h"
-#include "surface.h"
-
-#include "foundation/OSBasics.h"
 #include "ZivuvuriLUA.h"
+#include "ZvLuaEventHandler.h"
+#include "ZvLuaRuntime.h"
+#include "foundation/OSBasics.h"
+#include "foundation/ZvLogger.h"
 #include "render/ZvCoreServices.h"
 #include "screens/ZvFont.h"
 #include "screens/ZvFontManager.h"
-#include "foundation/ZvLogger.h"
-#include "ZvLuaEventHandler.h"
-#include "ZvLuaRuntime.h"
+#include "surface.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -1,10 +1,8 @@
 // The program: its C library's memory policy, the SDL backend, then the game's entry point.
 #include "ZivuvuriTemplateApp.h"
-
-#include "foundation/ZvLogger.h"
-
 #include "ZvSdlBackend.h"
 #include "ZvWinWindows.h"
+#include "foundation/ZvLogger.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>

@@ -2,10 +2,10 @@
 // cursor calls, each handing the native part to the backend.
 #include "ZvWinWindows.h"
 
+#include "ZvUtf8.h"
 #include "ZvWinBackend.h"
 #include "ZvWinLog.h"
 #include "ZvWinMessages.h"
-#include "ZvUtf8.h"
 
 #include <map>
 #include <mutex>

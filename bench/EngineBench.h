@@ -6,17 +6,17 @@
 // "sprite-<tint>.png". Header-only; needs a display (Xvfb).
 #pragma once
 
+#include "DisplayCheck.h"
+#include "FrameTiming.h"
+#include "FreedMemory.h"
+#include "QuietOutput.h"
+#include "SpritePixels.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvGLRenderer.h"
 #include "render/ZvImage.h"
 #include "render/ZvMaterialManager.h"
 #include "render/ZvTexture.h"
 
-#include "DisplayCheck.h"
-#include "FrameTiming.h"
-#include "FreedMemory.h"
-#include "QuietOutput.h"
-#include "SpritePixels.h"
 #include "Support/GLTestContext.h"
 #include "Support/TestCore.h"
 

@@ -11,13 +11,12 @@
 // ZV_FIRST_FRAME_STEPS set the report also times the start-up's steps (FirstFrameSteps.cpp).
 #include "FirstFrameSteps.h"
 
-#include <dlfcn.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <dlfcn.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 

@@ -10,13 +10,12 @@
 // calls another counts the other's time too).
 #include "FirstFrameSteps.h"
 
-#include <dlfcn.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dlfcn.h>
 
 namespace {
 

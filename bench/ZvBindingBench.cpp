@@ -6,12 +6,11 @@
 // at most 1.2). Run it from a release tree, best pinned to one core:
 //
 //   taskset -c 2 build-rel/bench/bench_bindings [--rounds 5] [--calls 10000000]
+#include "BenchOptions.h"
 #include "ZivuvuriLUA.h"
-#include "screens/ZvEntity.h"
 #include "ZvLuaRuntime.h"
 #include "foundation/ZvVector3.h"
-
-#include "BenchOptions.h"
+#include "screens/ZvEntity.h"
 
 #include <lua.hpp>
 

@@ -6,6 +6,7 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build-rel/bench/bench_first_frame_floor
 #include "BenchOptions.h"
 #include "DisplayCheck.h"
+
 #include "Support/GLTestContext.h"
 
 #include <GL/glew.h>

@@ -8,12 +8,11 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build-rel/bench/bench_glrenderer [--sprites 1000]
 //       (--help lists every option)
-#include "render/ZvMesh.h"
-#include "render/ZvPolygon.h"
-
 #include "BenchOptions.h"
 #include "EngineBench.h"
 #include "Movers.h"
+#include "render/ZvMesh.h"
+#include "render/ZvPolygon.h"
 
 #include <string>
 #include <vector>

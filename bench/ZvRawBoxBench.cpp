@@ -22,6 +22,7 @@
 #include "FreedMemory.h"
 #include "LitBoxes.h"
 #include "QuietOutput.h"
+
 #include "Support/GLTestContext.h"
 
 #include <GL/glew.h>
@@ -29,11 +30,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <set>
-#include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 

@@ -15,6 +15,7 @@
 #include "Movers.h"
 #include "QuietOutput.h"
 #include "SpritePixels.h"
+
 #include "Support/GLTestContext.h"
 
 #include <GL/glew.h>

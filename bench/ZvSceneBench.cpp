@@ -14,8 +14,8 @@
 // Needs a display ("boxes --help" lists the options):
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build-rel/bench/bench_scenes boxes [--boxes 5000]
-#include "scenes/ZvCamera.h"
 #include "render/ZvCoreServices.h"
+#include "scenes/ZvCamera.h"
 #include "scenes/ZvScene.h"
 #include "scenes/ZvSceneEntity.h"
 
@@ -30,24 +30,24 @@
 #include <vector>
 
 #ifdef ZV_BENCH_GL
-#include "render/ZvGLRenderer.h"
-#include "render/ZvGLSLShaderModule.h"
-#include "render/ZvImage.h"
-#include "render/ZvMaterial.h"
-#include "render/ZvMaterialManager.h"
-#include "foundation/ZvResourceManager.h"
-#include "scenes/ZvSceneLight.h"
-#include "scenes/ZvSceneManager.h"
-#include "scenes/ZvScenePrimitive.h"
-#include "render/ZvShader.h"
-#include "render/ZvTexture.h"
-
 #include "BenchOptions.h"
 #include "DisplayCheck.h"
 #include "FrameTiming.h"
 #include "FreedMemory.h"
 #include "LitBoxes.h"
 #include "QuietOutput.h"
+#include "foundation/ZvResourceManager.h"
+#include "render/ZvGLRenderer.h"
+#include "render/ZvGLSLShaderModule.h"
+#include "render/ZvImage.h"
+#include "render/ZvMaterial.h"
+#include "render/ZvMaterialManager.h"
+#include "render/ZvShader.h"
+#include "render/ZvTexture.h"
+#include "scenes/ZvSceneLight.h"
+#include "scenes/ZvSceneManager.h"
+#include "scenes/ZvScenePrimitive.h"
+
 #include "Support/GLTestContext.h"
 #include "Support/TestSupport.h"
 

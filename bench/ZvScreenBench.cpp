@@ -7,16 +7,15 @@
 //
 //   xvfb-run -a -s "-screen 0 1280x720x24" build-rel/bench/bench_screens [--sprites 1000,10000]
 //       [--scenes images,textures,labels] (--help lists every option)
+#include "BenchOptions.h"
+#include "EngineBench.h"
+#include "Movers.h"
 #include "screens/ZvFontManager.h"
 #include "screens/ZvLabel.h"
 #include "screens/ZvScreen.h"
 #include "screens/ZvScreenImage.h"
 #include "screens/ZvScreenLabel.h"
 #include "screens/ZvScreenManager.h"
-
-#include "BenchOptions.h"
-#include "EngineBench.h"
-#include "Movers.h"
 
 #include <algorithm>
 #include <memory>

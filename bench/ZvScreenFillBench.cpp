@@ -8,13 +8,12 @@
 // sanitizers, with ALSOFT_DRIVERS=null:
 //
 //   ALSOFT_DRIVERS=null build-release/bench/bench_screen_fill
-#include "svgloader.h"
-#include "surface.h"
-
 #include "render/ZvCoreServices.h"
 #include "screens/ZvFontManager.h"
 #include "screens/ZvScreen.h"
 #include "screens/ZvScreenShape.h"
+#include "surface.h"
+#include "svgloader.h"
 
 #include "Support/FontSupport.h"
 #include "Support/LogCapture.h"

@@ -3,11 +3,10 @@
 // round makes a scene with a caster and such a light, draws one frame (so the map is really
 // rendered into), and deletes them; the resident set's growth over the rounds after a warm-up
 // is what every visit leaves behind. Prints the figure per round. Needs a display (Xvfb).
+#include "EngineBench.h"
 #include "scenes/ZvScene.h"
 #include "scenes/ZvSceneLight.h"
 #include "scenes/ZvScenePrimitive.h"
-
-#include "EngineBench.h"
 
 #include <cstdio>
 #include <cstdlib>

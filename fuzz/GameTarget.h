@@ -5,11 +5,9 @@
 #pragma once
 
 #include "FuzzSupport.h"
-
-#include "surface.h"
-
 #include "render/ZvCoreServices.h"
 #include "screens/ZvFontManager.h"
+#include "surface.h"
 
 #include "Support/TestCore.h"
 #include "Support/TextureRenderer.h"

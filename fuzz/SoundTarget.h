@@ -5,7 +5,6 @@
 #pragma once
 
 #include "FuzzSupport.h"
-
 #include "audio/ZvSound.h"
 #include "audio/ZvSoundManager.h"
 

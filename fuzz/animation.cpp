@@ -1,7 +1,6 @@
 // An animation file from the mounted content, added to a small valid skeleton (a root and a
 // child of it) and played for a frame, then deleted with the skeleton.
 #include "FuzzSupport.h"
-
 #include "scenes/ZvSkeleton.h"
 
 #include "Support/TestCore.h"

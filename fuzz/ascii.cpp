@@ -6,7 +6,6 @@
 // Without a window (GameTarget.h); the sheet does not exist here, so the material manager's
 // fallback texture stands in for it.
 #include "GameTarget.h"
-
 #include "automaton.h"
 #include "dos.h"
 #include "playtest.h"

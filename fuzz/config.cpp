@@ -1,7 +1,6 @@
 // A configuration file on the disk, read with Config::loadConfig into a store that already
 // holds a value, then written back with saveConfig.
 #include "FuzzSupport.h"
-
 #include "foundation/ZvConfig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -8,13 +8,12 @@
 // shaders whose bindings are the GLSL module's own, so the "param" elements of a material's
 // passes are read by the real parameter reader.
 #include "FuzzSupport.h"
-
-#include "render/ZvCoreServices.h"
-#include "render/ZvGLSLShader.h"
-#include "render/ZvImage.h"
 #include "foundation/ZvModule.h"
 #include "foundation/ZvResource.h"
 #include "foundation/ZvResourceManager.h"
+#include "render/ZvCoreServices.h"
+#include "render/ZvGLSLShader.h"
+#include "render/ZvImage.h"
 #include "render/ZvShader.h"
 
 #include "Support/StubShaderModule.h"

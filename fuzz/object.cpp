@@ -2,7 +2,6 @@
 // written back with saveToXML as the game does when it saves, and freed the way its owners
 // free it (Clear on the root).
 #include "FuzzSupport.h"
-
 #include "foundation/ZvObject.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -14,15 +14,13 @@
 // Without a window (GameTarget.h, its test core as the game's core), and the terminal made
 // once over empty start-up modules.
 #include "GameTarget.h"
-
 #include "filehelpers.h"
 #include "gameglobals.h"
 #include "program.h"
-#include "terminal.h"
-
 #include "render/ZvCoreServices.h"
 #include "screens/ZvScreen.h"
 #include "screens/ZvScreenManager.h"
+#include "terminal.h"
 
 #include <cstdlib>
 #include <cstring>

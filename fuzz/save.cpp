@@ -4,7 +4,6 @@
 // survive its own file is lost progress). A list made only of white space names no file,
 // and the parser keeps no text that is only white space: it reads back empty.
 #include "FuzzSupport.h"
-
 #include "savefile.h"
 
 #include <algorithm>

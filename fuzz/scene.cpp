@@ -1,7 +1,6 @@
 // A scene file from the mounted content, loaded with Scene::loadScene into a scene of its own
 // (no renderer) over a hub kept for the whole run, then deleted with everything it made.
 #include "FuzzSupport.h"
-
 #include "scenes/ZvScene.h"
 #include "scenes/ZvSceneEntity.h"
 

@@ -1,7 +1,6 @@
 // A skeleton file from the mounted content, read into a new Skeleton as the game reads one
 // (its bones counted, as the scripts ask), then deleted with its bones.
 #include "FuzzSupport.h"
-
 #include "scenes/ZvSkeleton.h"
 
 #include "Support/TestCore.h"

@@ -5,12 +5,10 @@
 //
 // The game's world without a window (GameTarget.h).
 #include "GameTarget.h"
-
-#include "svgloader.h"
-
 #include "render/ZvCoreServices.h"
 #include "screens/ZvScreen.h"
 #include "screens/ZvScreenManager.h"
+#include "svgloader.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
 // glyphsheet <table.txt> <sheet.png>: writes the character display's glyph sheet from its
 // glyph table. A fault in the table is printed as "<table>:<line>: <what>" and ends the run
 // with status 1, so the build stops there.
-#include "glyphtable.h"
-
 #include "descriptiontext.h"
+#include "glyphtable.h"
 #include "render/ZvImage.h"
 
 #include <cstdio>

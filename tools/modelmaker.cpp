@@ -2,9 +2,8 @@
 // <out>.mesh, <out>.skeleton and <out>.anim. A fault in the description is printed as
 // "<description>:<line>: <what>" and ends the run with status 1 before anything is written,
 // so the build stops there.
-#include "modeltext.h"
-
 #include "descriptiontext.h"
+#include "modeltext.h"
 #include "render/ZvMesh.h"
 
 #include <cstdio>

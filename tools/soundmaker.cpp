@@ -2,9 +2,8 @@
 // description, as a 16-bit mono WAVE file or an Ogg Vorbis file by the output's extension. A
 // fault in the description is printed as "<description>:<line>: <what>" and ends the run
 // with status 1, so the build stops there.
-#include "soundtext.h"
-
 #include "descriptiontext.h"
+#include "soundtext.h"
 
 #include <cstdio>
 #include <fstream>

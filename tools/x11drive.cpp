@@ -18,9 +18,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
-
 #include <unistd.h>
+#include <vector>
 
 namespace {
 

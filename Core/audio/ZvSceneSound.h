@@ -4,8 +4,8 @@
 // hub's sound manager along and owns nothing.
 #pragma once
 
-#include "scenes/ZvSceneEntity.h"
 #include "foundation/ZvString.h"
+#include "scenes/ZvSceneEntity.h"
 
 namespace Zivuvuri {
 

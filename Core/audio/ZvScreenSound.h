@@ -4,8 +4,8 @@
 // services hub's sound manager along and owns nothing.
 #pragma once
 
-#include "screens/ZvScreenEntity.h"
 #include "foundation/ZvString.h"
+#include "screens/ZvScreenEntity.h"
 
 namespace Zivuvuri {
 

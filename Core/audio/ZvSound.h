@@ -8,8 +8,8 @@
 // Faults are logged, never thrown.
 #pragma once
 
-#include "foundation/ZvGlobals.h"
 #include "audio/ZvSoundManager.h"
+#include "foundation/ZvGlobals.h"
 #include "foundation/ZvString.h"
 #include "foundation/ZvVector3.h"
 

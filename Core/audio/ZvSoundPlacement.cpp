@@ -1,9 +1,9 @@
 // Sound and listener placement from a world matrix.
 #include "audio/ZvSoundPlacement.h"
 
-#include "render/ZvCoreServices.h"
 #include "audio/ZvSound.h"
 #include "audio/ZvSoundManager.h"
+#include "render/ZvCoreServices.h"
 
 namespace Zivuvuri {
 

@@ -11,7 +11,6 @@
 #include "foundation/ZvWatched.h"
 
 #include <memory>
-
 #include <vector>
 
 namespace Zivuvuri {

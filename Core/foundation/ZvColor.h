@@ -4,8 +4,8 @@
 // runtime's shared generator (rand()).
 #pragma once
 
-#include "foundation/ZvGlobals.h"
 #include "foundation/ZvBorrowedBytes.h"
+#include "foundation/ZvGlobals.h"
 
 #include <cstddef>
 #include <type_traits>

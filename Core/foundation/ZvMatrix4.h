@@ -3,13 +3,13 @@
 // A plain value: no base, no virtuals; it allocates nothing and guards no division.
 #pragma once
 
-#include "foundation/ZvGlobals.h"
 #include "foundation/ZvBorrowedBytes.h"
+#include "foundation/ZvGlobals.h"
 #include "foundation/ZvVector3.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <cstddef>
 #include <type_traits>
 
 namespace Zivuvuri {

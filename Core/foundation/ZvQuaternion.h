@@ -4,8 +4,8 @@
 // quaternion; normalize() and inverse() give non-finite components for one.
 #pragma once
 
-#include "foundation/ZvGlobals.h"
 #include "foundation/ZvBorrowedBytes.h"
+#include "foundation/ZvGlobals.h"
 #include "foundation/ZvMatrix4.h"
 #include "foundation/ZvVector3.h"
 

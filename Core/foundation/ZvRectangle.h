@@ -2,8 +2,8 @@
 // A plain value: no base, no virtuals; it allocates nothing and checks nothing.
 #pragma once
 
-#include "foundation/ZvGlobals.h"
 #include "foundation/ZvBorrowedBytes.h"
+#include "foundation/ZvGlobals.h"
 
 #include <cstddef>
 #include <type_traits>

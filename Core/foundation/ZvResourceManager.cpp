@@ -5,17 +5,17 @@
 #include "foundation/ZvResourceManager.h"
 
 #include "foundation/OSBasics.h"
-#include "render/ZvCoreServices.h"
-#include "render/ZvCubemap.h"
-#include "screens/ZvFontManager.h"
 #include "foundation/ZvLogger.h"
-#include "render/ZvMaterial.h"
-#include "render/ZvMaterialManager.h"
 #include "foundation/ZvModule.h"
 #include "foundation/ZvResource.h"
+#include "foundation/ZvXmlFile.h"
+#include "render/ZvCoreServices.h"
+#include "render/ZvCubemap.h"
+#include "render/ZvMaterial.h"
+#include "render/ZvMaterialManager.h"
 #include "render/ZvShader.h"
 #include "render/ZvTexture.h"
-#include "foundation/ZvXmlFile.h"
+#include "screens/ZvFontManager.h"
 
 #include <physfs.h>
 #include <tinyxml.h>

@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-
 #include <locale.h> // newlocale, strtod_l
 
 namespace Zivuvuri {

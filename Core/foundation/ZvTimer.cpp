@@ -1,8 +1,8 @@
 // Timer updates and their registration with the hub's timer manager.
 #include "foundation/ZvTimer.h"
 
-#include "render/ZvCoreServices.h"
 #include "foundation/ZvTimerManager.h"
+#include "render/ZvCoreServices.h"
 
 namespace Zivuvuri {
 

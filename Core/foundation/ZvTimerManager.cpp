@@ -1,11 +1,10 @@
 // TimerManager: the list walk of each frame.
 #include "foundation/ZvTimerManager.h"
 
+#include "foundation/ZvLogger.h"
+#include "foundation/ZvTimer.h"
 #include "render/ZvCore.h"
 #include "render/ZvCoreServices.h"
-#include "foundation/ZvTimer.h"
-
-#include "foundation/ZvLogger.h"
 
 #include <algorithm>
 

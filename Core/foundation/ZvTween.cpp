@@ -2,11 +2,11 @@
 #include "foundation/ZvTween.h"
 
 #include "foundation/ZvBezierCurve.h"
-#include "render/ZvCoreServices.h"
 #include "foundation/ZvLogger.h"
 #include "foundation/ZvQuaternionCurve.h"
 #include "foundation/ZvTimer.h"
 #include "foundation/ZvTweenManager.h"
+#include "render/ZvCoreServices.h"
 
 #include <cmath>
 

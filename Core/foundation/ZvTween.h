@@ -6,10 +6,10 @@
 // object freed first is let go, and the tween writes there no more.
 #pragma once
 
+#include "foundation/ZvBorrowedBytes.h"
 #include "foundation/ZvEventDispatcher.h"
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvQuaternion.h"
-#include "foundation/ZvBorrowedBytes.h"
 #include "foundation/ZvVector3.h"
 #include "foundation/ZvWatched.h"
 

@@ -3,8 +3,8 @@
 // A plain value: no base, no virtuals, every operation inline; it allocates nothing.
 #pragma once
 
-#include "foundation/ZvGlobals.h"
 #include "foundation/ZvBorrowedBytes.h"
+#include "foundation/ZvGlobals.h"
 
 #include <cmath>
 #include <cstddef>

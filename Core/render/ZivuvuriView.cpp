@@ -1,12 +1,11 @@
 // The application window and its procedure.
 #include "render/ZivuvuriView.h"
 
+#include "ZvWinMessages.h"
+#include "ZvWinWindows.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvRenderer.h"
 #include "render/ZvWinCore.h"
-
-#include "ZvWinMessages.h"
-#include "ZvWinWindows.h"
 
 namespace Zivuvuri {
 

@@ -1,9 +1,9 @@
 // Core construction and its few portable operations.
 #include "render/ZvCore.h"
 
+#include "foundation/ZvLogger.h"
 #include "render/ZvCoreInput.h"
 #include "render/ZvCoreServices.h"
-#include "foundation/ZvLogger.h"
 #include "render/ZvRenderer.h"
 
 #include <cstdio>

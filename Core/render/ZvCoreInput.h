@@ -5,9 +5,9 @@
 #pragma once
 
 #include "foundation/ZvEventDispatcher.h"
+#include "foundation/ZvVector2.h"
 #include "render/ZvInputEvent.h"
 #include "render/ZvKeyCodes.h"
-#include "foundation/ZvVector2.h"
 
 #include <memory>
 #include <vector>

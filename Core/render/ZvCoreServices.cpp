@@ -2,23 +2,22 @@
 // the core's input, module installation, and the desktop's display mode.
 #include "render/ZvCoreServices.h"
 
-#include "foundation/ZvConfig.h"
-#include "render/ZvCore.h"
-#include "render/ZvCoreInput.h"
-#include "screens/ZvFontManager.h"
-#include "render/ZvInputEvent.h"
-#include "foundation/ZvLogger.h"
-#include "render/ZvMaterialManager.h"
-#include "foundation/ZvModule.h"
-#include "render/ZvRenderer.h"
-#include "foundation/ZvResourceManager.h"
-#include "scenes/ZvSceneManager.h"
-#include "screens/ZvScreenManager.h"
+#include "ZvWinWindows.h"
 #include "audio/ZvSoundManager.h"
+#include "foundation/ZvConfig.h"
+#include "foundation/ZvLogger.h"
+#include "foundation/ZvModule.h"
+#include "foundation/ZvResourceManager.h"
 #include "foundation/ZvTimerManager.h"
 #include "foundation/ZvTweenManager.h"
-
-#include "ZvWinWindows.h"
+#include "render/ZvCore.h"
+#include "render/ZvCoreInput.h"
+#include "render/ZvInputEvent.h"
+#include "render/ZvMaterialManager.h"
+#include "render/ZvRenderer.h"
+#include "scenes/ZvSceneManager.h"
+#include "screens/ZvFontManager.h"
+#include "screens/ZvScreenManager.h"
 
 namespace Zivuvuri {
 

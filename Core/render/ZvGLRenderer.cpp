@@ -3,15 +3,15 @@
 // read-back and the rays through window pixels.
 #include "render/ZvGLRenderer.h"
 
+#include "foundation/ZvLogger.h"
+#include "foundation/ZvModule.h"
 #include "render/ZvCubemap.h"
 #include "render/ZvGLRenderTarget.h"
 #include "render/ZvGLSLShader.h"
 #include "render/ZvGLVertexBuffer.h"
 #include "render/ZvImage.h"
-#include "foundation/ZvLogger.h"
 #include "render/ZvMaterial.h"
 #include "render/ZvMesh.h"
-#include "foundation/ZvModule.h"
 #include "render/ZvPolygon.h"
 #include "render/ZvShader.h"
 #include "render/ZvTexture.h"

@@ -3,8 +3,8 @@
 
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvLogger.h"
-#include "render/ZvShader.h"
 #include "foundation/ZvVector3.h"
+#include "render/ZvShader.h"
 
 #include <GL/glew.h>
 

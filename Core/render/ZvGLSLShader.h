@@ -4,8 +4,8 @@
 // owns none of its textures or cubemaps. GL headers stay in the source.
 #pragma once
 
-#include "render/ZvShader.h"
 #include "foundation/ZvWatched.h"
+#include "render/ZvShader.h"
 
 #include <string>
 #include <unordered_map>

@@ -2,19 +2,18 @@
 // per-draw application of a GLSL material (lights, program, uniforms, texture units).
 #include "render/ZvGLSLShaderModule.h"
 
+#include "ZvWinGL.h"
 #include "foundation/OSBasics.h"
+#include "foundation/ZvLogger.h"
+#include "foundation/ZvResourceManager.h"
+#include "foundation/ZvXmlFile.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvCubemap.h"
 #include "render/ZvGLSLProgram.h"
 #include "render/ZvGLSLShader.h"
-#include "foundation/ZvLogger.h"
 #include "render/ZvMaterial.h"
 #include "render/ZvRenderer.h"
-#include "foundation/ZvResourceManager.h"
 #include "render/ZvTexture.h"
-#include "foundation/ZvXmlFile.h"
-
-#include "ZvWinGL.h"
 
 #include <GL/glew.h>
 #include <tinyxml.h>

@@ -1,8 +1,8 @@
 // GLState: the renderer's known GL state and its held-back draws; see the header.
 #include "render/ZvGLState.h"
 
-#include "render/ZvGLSLShader.h"
 #include "foundation/ZvModule.h"
+#include "render/ZvGLSLShader.h"
 #include "render/ZvRenderer.h"
 
 #include <GL/glew.h>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "foundation/ZvEvent.h"
-#include "render/ZvKeyCodes.h"
 #include "foundation/ZvVector2.h"
+#include "render/ZvKeyCodes.h"
 
 namespace Zivuvuri {
 

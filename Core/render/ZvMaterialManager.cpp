@@ -2,17 +2,17 @@
 // "shaders", "cubemaps" and "materials" elements of material files.
 #include "render/ZvMaterialManager.h"
 
+#include "foundation/ZvLogger.h"
+#include "foundation/ZvModule.h"
+#include "foundation/ZvResourceManager.h"
+#include "foundation/ZvXmlFile.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvCubemap.h"
 #include "render/ZvImage.h"
-#include "foundation/ZvLogger.h"
 #include "render/ZvMaterial.h"
-#include "foundation/ZvModule.h"
 #include "render/ZvRenderer.h"
-#include "foundation/ZvResourceManager.h"
 #include "render/ZvShader.h"
 #include "render/ZvTexture.h"
-#include "foundation/ZvXmlFile.h"
 
 #include <tinyxml.h>
 

@@ -1,9 +1,8 @@
 // Mesh's file record: the binary mesh format read and written.
-#include "render/ZvMesh.h"
-
 #include "foundation/OSBasics.h"
 #include "foundation/ZvBinaryReader.h"
 #include "foundation/ZvLogger.h"
+#include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
 #include "render/ZvVertex.h"
 

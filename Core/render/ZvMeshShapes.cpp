@@ -1,8 +1,7 @@
 // Mesh's primitive builders: planes, boxes, cones, cylinders, spheres and tori, each held
 // to one face bound.
-#include "render/ZvMesh.h"
-
 #include "foundation/ZvLogger.h"
+#include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
 #include "render/ZvVertex.h"
 

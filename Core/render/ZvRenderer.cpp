@@ -8,9 +8,9 @@
 #include "render/ZvVertex.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace Zivuvuri {

@@ -1,8 +1,8 @@
 // Shader, ShaderBinding, LocalShaderParam and the fixed-function shader and binding.
 #include "render/ZvShader.h"
 
-#include "render/ZvCubemap.h"
 #include "foundation/ZvLogger.h"
+#include "render/ZvCubemap.h"
 #include "render/ZvTexture.h"
 
 #include <cstdio>

@@ -2,8 +2,8 @@
 // with its wrapping, filtering, anisotropy and mipmaps; render targets' shared framebuffers.
 #include "render/ZvTexture.h"
 
-#include "render/ZvImage.h"
 #include "foundation/ZvLogger.h"
+#include "render/ZvImage.h"
 #include "render/ZvMaterialManager.h"
 #include "render/ZvRenderer.h"
 

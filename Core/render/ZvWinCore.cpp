@@ -2,17 +2,16 @@
 // the platform operations, over the Win32-shaped layer.
 #include "render/ZvWinCore.h"
 
-#include "render/ZivuvuriView.h"
-#include "render/ZvCoreServices.h"
-#include "render/ZvGLRenderer.h"
-#include "render/ZvGLSLShaderModule.h"
-#include "foundation/ZvLogger.h"
-
 #include "ZvWinClock.h"
 #include "ZvWinGL.h"
 #include "ZvWinSock.h"
 #include "ZvWinThread.h"
 #include "ZvWinWindows.h"
+#include "foundation/ZvLogger.h"
+#include "render/ZivuvuriView.h"
+#include "render/ZvCoreServices.h"
+#include "render/ZvGLRenderer.h"
+#include "render/ZvGLSLShaderModule.h"
 
 namespace Zivuvuri {
 

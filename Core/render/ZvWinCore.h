@@ -6,12 +6,11 @@
 // event mutex; the window is the view's.
 #pragma once
 
-#include "render/ZvCore.h"
-#include "render/ZvKeyCodes.h"
-
 #include "ZvWinGL.h"
 #include "ZvWinJoystick.h"
 #include "ZvWinTypes.h"
+#include "render/ZvCore.h"
+#include "render/ZvKeyCodes.h"
 
 #include <deque>
 #include <vector>

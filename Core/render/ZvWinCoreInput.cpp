@@ -1,8 +1,7 @@
 // Win32Core's window input and joystick polling: the key map, the queue of window-input
 // records and its drain into CoreInput, and the multimedia-joystick scan and poll.
-#include "render/ZvWinCore.h"
-
 #include "render/ZvCoreInput.h"
+#include "render/ZvWinCore.h"
 
 #include <cstdint>
 

@@ -8,9 +8,9 @@
 #include "foundation/ZvColor.h"
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvMatrix4.h"
-#include "scenes/ZvSceneEntity.h"
 #include "foundation/ZvString.h"
 #include "foundation/ZvWatched.h"
+#include "scenes/ZvSceneEntity.h"
 
 #include <vector>
 

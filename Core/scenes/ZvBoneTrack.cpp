@@ -3,9 +3,9 @@
 #include "scenes/ZvBoneTrack.h"
 
 #include "foundation/ZvBezierCurve.h"
-#include "scenes/ZvBone.h"
 #include "foundation/ZvMatrix4.h"
 #include "foundation/ZvTween.h"
+#include "scenes/ZvBone.h"
 
 namespace Zivuvuri {
 

@@ -2,15 +2,15 @@
 // with its passes.
 #include "scenes/ZvCamera.h"
 
+#include "foundation/ZvMatrix4.h"
+#include "foundation/ZvResource.h"
+#include "foundation/ZvResourceManager.h"
 #include "render/ZvCore.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvMaterial.h"
-#include "foundation/ZvMatrix4.h"
 #include "render/ZvRenderer.h"
-#include "foundation/ZvResource.h"
-#include "foundation/ZvResourceManager.h"
-#include "scenes/ZvScene.h"
 #include "render/ZvShader.h"
+#include "scenes/ZvScene.h"
 
 #include <cmath>
 

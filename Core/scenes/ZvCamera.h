@@ -8,10 +8,10 @@
 #pragma once
 
 #include "foundation/ZvGlobals.h"
-#include "scenes/ZvSceneEntity.h"
 #include "foundation/ZvString.h"
 #include "foundation/ZvVector3.h"
 #include "foundation/ZvWatched.h"
+#include "scenes/ZvSceneEntity.h"
 
 #include <vector>
 

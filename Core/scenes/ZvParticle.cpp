@@ -1,9 +1,9 @@
 // Particle: bodies, the shared quad and a particle's restart.
 #include "scenes/ZvParticle.h"
 
+#include "foundation/ZvRandom.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
-#include "foundation/ZvRandom.h"
 #include "scenes/ZvSceneMesh.h"
 #include "screens/ZvScreenShape.h"
 

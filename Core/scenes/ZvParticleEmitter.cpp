@@ -2,23 +2,23 @@
 // screen front-ends with the bodies they put into their scene or onto their screen.
 #include "scenes/ZvParticleEmitter.h"
 
-#include "render/ZvCoreServices.h"
 #include "foundation/ZvEvent.h"
 #include "foundation/ZvLogger.h"
-#include "render/ZvMaterial.h"
-#include "render/ZvMaterialManager.h"
-#include "render/ZvMesh.h"
-#include "scenes/ZvParticle.h"
 #include "foundation/ZvPerlin.h"
 #include "foundation/ZvRandom.h"
 #include "foundation/ZvResource.h"
 #include "foundation/ZvResourceManager.h"
+#include "foundation/ZvTimer.h"
+#include "render/ZvCoreServices.h"
+#include "render/ZvMaterial.h"
+#include "render/ZvMaterialManager.h"
+#include "render/ZvMesh.h"
+#include "render/ZvTexture.h"
+#include "scenes/ZvParticle.h"
 #include "scenes/ZvScene.h"
 #include "scenes/ZvSceneMesh.h"
 #include "screens/ZvScreen.h"
 #include "screens/ZvScreenMesh.h"
-#include "render/ZvTexture.h"
-#include "foundation/ZvTimer.h"
 
 #include <cmath>
 #include <new>

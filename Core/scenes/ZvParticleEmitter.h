@@ -15,11 +15,11 @@
 #include "foundation/ZvBezierCurve.h"
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvMatrix4.h"
-#include "scenes/ZvSceneEntity.h"
-#include "screens/ZvScreenEntity.h"
 #include "foundation/ZvString.h"
 #include "foundation/ZvVector3.h"
 #include "foundation/ZvWatched.h"
+#include "scenes/ZvSceneEntity.h"
+#include "screens/ZvScreenEntity.h"
 
 #include <functional>
 #include <vector>

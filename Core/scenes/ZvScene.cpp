@@ -2,12 +2,12 @@
 // lookups, and the two drawing passes.
 #include "scenes/ZvScene.h"
 
-#include "scenes/ZvCamera.h"
-#include "render/ZvCoreServices.h"
 #include "foundation/ZvLogger.h"
 #include "foundation/ZvMatrix4.h"
 #include "foundation/ZvPrefetch.h"
+#include "render/ZvCoreServices.h"
 #include "render/ZvRenderer.h"
+#include "scenes/ZvCamera.h"
 #include "scenes/ZvSceneEntity.h"
 #include "scenes/ZvSceneLight.h"
 #include "scenes/ZvSceneManager.h"

@@ -5,10 +5,10 @@
 // deletes none of its children; as it goes, every scene that lists it forgets it.
 #pragma once
 
-#include "screens/ZvEntity.h"
 #include "foundation/ZvEventDispatcher.h"
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvWatched.h"
+#include "screens/ZvEntity.h"
 
 namespace Zivuvuri {
 

@@ -1,20 +1,19 @@
 // Scene: the scene file, read whole and checked before anything changes, and written through
 // a replacement that keeps the old file when a save fails.
-#include "scenes/ZvScene.h"
-
 #include "foundation/OSBasics.h"
 #include "foundation/ZvBinaryReader.h"
-#include "scenes/ZvCamera.h"
-#include "render/ZvCoreServices.h"
 #include "foundation/ZvLogger.h"
+#include "foundation/ZvResource.h"
+#include "foundation/ZvResourceManager.h"
+#include "render/ZvCoreServices.h"
 #include "render/ZvMaterial.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
-#include "foundation/ZvResource.h"
-#include "foundation/ZvResourceManager.h"
+#include "render/ZvVertex.h"
+#include "scenes/ZvCamera.h"
+#include "scenes/ZvScene.h"
 #include "scenes/ZvSceneEntity.h"
 #include "scenes/ZvSceneMesh.h"
-#include "render/ZvVertex.h"
 
 #include <cstring>
 #include <memory>

@@ -2,13 +2,13 @@
 #include "scenes/ZvSceneLabel.h"
 
 #include "render/ZvCoreServices.h"
-#include "screens/ZvFontManager.h"
-#include "screens/ZvLabel.h"
 #include "render/ZvMaterialManager.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
 #include "render/ZvRenderer.h"
 #include "render/ZvShader.h"
+#include "screens/ZvFontManager.h"
+#include "screens/ZvLabel.h"
 
 namespace Zivuvuri {
 

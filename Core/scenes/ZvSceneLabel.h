@@ -5,8 +5,8 @@
 #pragma once
 
 #include "foundation/ZvGlobals.h"
-#include "scenes/ZvScenePrimitive.h"
 #include "foundation/ZvString.h"
+#include "scenes/ZvScenePrimitive.h"
 
 namespace Zivuvuri {
 

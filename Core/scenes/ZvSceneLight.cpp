@@ -1,11 +1,11 @@
 // SceneLight: colours and cone, the shadow map with its camera, and the depth pass.
 #include "scenes/ZvSceneLight.h"
 
-#include "scenes/ZvCamera.h"
-#include "render/ZvCoreServices.h"
 #include "foundation/ZvLogger.h"
+#include "render/ZvCoreServices.h"
 #include "render/ZvMesh.h"
 #include "render/ZvRenderer.h"
+#include "scenes/ZvCamera.h"
 #include "scenes/ZvScene.h"
 
 #include <cmath>

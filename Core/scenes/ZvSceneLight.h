@@ -14,8 +14,8 @@
 #include "foundation/ZvColor.h"
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvMatrix4.h"
-#include "scenes/ZvSceneEntity.h"
 #include "foundation/ZvWatched.h"
+#include "scenes/ZvSceneEntity.h"
 
 namespace Zivuvuri {
 

@@ -6,9 +6,9 @@
 #pragma once
 
 #include "foundation/ZvGlobals.h"
-#include "scenes/ZvSceneEntity.h"
 #include "foundation/ZvVector3.h"
 #include "foundation/ZvWatched.h"
+#include "scenes/ZvSceneEntity.h"
 
 namespace Zivuvuri {
 

@@ -1,12 +1,12 @@
 // The scene manager's two passes, and the render textures they draw into.
 #include "scenes/ZvSceneManager.h"
 
-#include "scenes/ZvCamera.h"
-#include "render/ZvCoreServices.h"
 #include "foundation/ZvLogger.h"
+#include "render/ZvCoreServices.h"
 #include "render/ZvRenderer.h"
-#include "scenes/ZvScene.h"
 #include "render/ZvTexture.h"
+#include "scenes/ZvCamera.h"
+#include "scenes/ZvScene.h"
 
 #include <algorithm>
 

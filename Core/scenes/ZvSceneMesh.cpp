@@ -2,21 +2,21 @@
 // skeleton, and the two drawing paths (vertex buffer, or CPU with skinning).
 #include "scenes/ZvSceneMesh.h"
 
-#include "scenes/ZvBone.h"
+#include "foundation/ZvMatrix4.h"
+#include "foundation/ZvPrefetch.h"
+#include "foundation/ZvResource.h"
+#include "foundation/ZvResourceManager.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvMaterial.h"
 #include "render/ZvMaterialManager.h"
-#include "foundation/ZvMatrix4.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
-#include "foundation/ZvPrefetch.h"
 #include "render/ZvRenderer.h"
-#include "foundation/ZvResource.h"
-#include "foundation/ZvResourceManager.h"
 #include "render/ZvShader.h"
-#include "scenes/ZvSkeleton.h"
 #include "render/ZvTexture.h"
 #include "render/ZvVertex.h"
+#include "scenes/ZvBone.h"
+#include "scenes/ZvSkeleton.h"
 
 namespace Zivuvuri {
 

@@ -7,9 +7,9 @@
 #pragma once
 
 #include "foundation/ZvGlobals.h"
-#include "scenes/ZvSceneEntity.h"
 #include "foundation/ZvString.h"
 #include "foundation/ZvWatched.h"
+#include "scenes/ZvSceneEntity.h"
 
 namespace Zivuvuri {
 

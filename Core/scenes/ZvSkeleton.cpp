@@ -5,16 +5,16 @@
 #include "foundation/OSBasics.h"
 #include "foundation/ZvBezierCurve.h"
 #include "foundation/ZvBinaryReader.h"
-#include "scenes/ZvBone.h"
-#include "scenes/ZvBoneTrack.h"
 #include "foundation/ZvLogger.h"
 #include "foundation/ZvQuaternion.h"
 #include "foundation/ZvRandom.h"
+#include "foundation/ZvVector2.h"
+#include "scenes/ZvBone.h"
+#include "scenes/ZvBoneTrack.h"
 #include "scenes/ZvSceneLabel.h"
 #include "scenes/ZvSceneLine.h"
 #include "scenes/ZvSceneMesh.h"
 #include "scenes/ZvScenePrimitive.h"
-#include "foundation/ZvVector2.h"
 
 #include <algorithm>
 #include <memory>

@@ -8,8 +8,8 @@
 
 #include "foundation/ZvColor.h"
 #include "foundation/ZvGlobals.h"
-#include "scenes/ZvSceneEntity.h"
 #include "foundation/ZvString.h"
+#include "scenes/ZvSceneEntity.h"
 
 #include <vector>
 

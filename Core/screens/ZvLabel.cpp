@@ -4,8 +4,8 @@
 // because it accepts any pixel size, however absurd, and answers with absurd metrics.
 #include "screens/ZvLabel.h"
 
-#include "screens/ZvFont.h"
 #include "foundation/ZvLogger.h"
+#include "screens/ZvFont.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -6,9 +6,9 @@
 #pragma once
 
 #include "foundation/ZvGlobals.h"
-#include "render/ZvImage.h"
 #include "foundation/ZvString.h"
 #include "foundation/ZvWatched.h"
+#include "render/ZvImage.h"
 
 namespace Zivuvuri {
 

@@ -2,18 +2,18 @@
 // the ScreenEvents that re-order it and the full-screen filter.
 #include "screens/ZvScreen.h"
 
+#include "foundation/ZvLogger.h"
+#include "foundation/ZvPrefetch.h"
+#include "foundation/ZvResource.h"
+#include "foundation/ZvResourceManager.h"
 #include "render/ZvCore.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvInputEvent.h"
-#include "foundation/ZvLogger.h"
-#include "foundation/ZvPrefetch.h"
 #include "render/ZvMaterial.h"
 #include "render/ZvRenderer.h"
-#include "foundation/ZvResource.h"
-#include "foundation/ZvResourceManager.h"
+#include "render/ZvShader.h"
 #include "screens/ZvScreenEntity.h"
 #include "screens/ZvScreenManager.h"
-#include "render/ZvShader.h"
 
 #include <algorithm>
 #include <memory>

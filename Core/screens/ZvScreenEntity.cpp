@@ -3,11 +3,11 @@
 // exactly as they are because screens and scripts are laid out against them.
 #include "screens/ZvScreenEntity.h"
 
+#include "foundation/ZvWatched.h"
 #include "render/ZvInputEvent.h"
 #include "render/ZvPolygon.h"
 #include "render/ZvRenderer.h"
 #include "render/ZvVertex.h"
-#include "foundation/ZvWatched.h"
 #include "screens/ZvScreen.h"
 
 #include <cmath>

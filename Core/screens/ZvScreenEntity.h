@@ -6,14 +6,14 @@
 // goes, the screens that list it forget it.
 #pragma once
 
-#include "screens/ZvEntity.h"
 #include "foundation/ZvEventDispatcher.h"
 #include "foundation/ZvGlobals.h"
-#include "render/ZvKeyCodes.h"
 #include "foundation/ZvMatrix4.h"
 #include "foundation/ZvRectangle.h"
 #include "foundation/ZvVector2.h"
 #include "foundation/ZvWatched.h"
+#include "render/ZvKeyCodes.h"
+#include "screens/ZvEntity.h"
 
 #include <optional>
 

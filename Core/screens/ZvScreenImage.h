@@ -4,8 +4,8 @@
 #pragma once
 
 #include "foundation/ZvGlobals.h"
-#include "screens/ZvScreenShape.h"
 #include "foundation/ZvString.h"
+#include "screens/ZvScreenShape.h"
 
 namespace Zivuvuri {
 

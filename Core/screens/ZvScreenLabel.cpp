@@ -2,16 +2,16 @@
 // made from a blurred copy of the label image and drawn beneath the text.
 #include "screens/ZvScreenLabel.h"
 
-#include "render/ZvCoreServices.h"
-#include "screens/ZvFont.h"
-#include "screens/ZvFontManager.h"
-#include "render/ZvImage.h"
-#include "screens/ZvLabel.h"
-#include "render/ZvMaterialManager.h"
 #include "foundation/ZvMatrix4.h"
+#include "render/ZvCoreServices.h"
+#include "render/ZvImage.h"
+#include "render/ZvMaterialManager.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
 #include "render/ZvRenderer.h"
+#include "screens/ZvFont.h"
+#include "screens/ZvFontManager.h"
+#include "screens/ZvLabel.h"
 #include "screens/ZvScreenImage.h"
 
 #include <climits>

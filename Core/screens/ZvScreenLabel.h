@@ -8,9 +8,9 @@
 
 #include "foundation/ZvColor.h"
 #include "foundation/ZvGlobals.h"
-#include "screens/ZvScreenShape.h"
 #include "foundation/ZvString.h"
 #include "foundation/ZvWatched.h"
+#include "screens/ZvScreenShape.h"
 
 namespace Zivuvuri {
 

@@ -1,12 +1,12 @@
 // ScreenLine: the two-vertex line mesh and its following of two entities.
 #include "screens/ZvScreenLine.h"
 
+#include "foundation/ZvVector2.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
 #include "render/ZvRenderer.h"
-#include "screens/ZvScreenEntity.h"
-#include "foundation/ZvVector2.h"
 #include "render/ZvVertex.h"
+#include "screens/ZvScreenEntity.h"
 
 namespace Zivuvuri {
 

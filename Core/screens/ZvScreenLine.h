@@ -5,8 +5,8 @@
 #pragma once
 
 #include "foundation/ZvGlobals.h"
-#include "screens/ZvScreenMesh.h"
 #include "foundation/ZvWatched.h"
+#include "screens/ZvScreenMesh.h"
 
 namespace Zivuvuri {
 

@@ -1,11 +1,11 @@
 // ScreenManager: registration of screens, their frame's drawing and the hand-out of input.
 #include "screens/ZvScreenManager.h"
 
+#include "foundation/ZvWatched.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvInputEvent.h"
 #include "render/ZvRenderer.h"
 #include "screens/ZvScreen.h"
-#include "foundation/ZvWatched.h"
 
 #include <algorithm>
 

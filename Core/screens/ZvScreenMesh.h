@@ -4,9 +4,9 @@
 // graphics-library call here: it draws through Renderer.
 #pragma once
 
-#include "screens/ZvScreenEntity.h"
 #include "foundation/ZvString.h"
 #include "foundation/ZvWatched.h"
+#include "screens/ZvScreenEntity.h"
 
 namespace Zivuvuri {
 

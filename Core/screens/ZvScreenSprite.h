@@ -5,9 +5,9 @@
 #pragma once
 
 #include "foundation/ZvGlobals.h"
-#include "screens/ZvScreenShape.h"
 #include "foundation/ZvString.h"
 #include "foundation/ZvVector2.h"
+#include "screens/ZvScreenShape.h"
 
 #include <vector>
 

@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 

@@ -1,9 +1,9 @@
 // The "Probe" library, expanded from its rows by the same machinery as the engine's library.
 #include "Bindings/ProbeLibrary.h"
 
-#include "Bindings/LuaProbe.h"
-
 #include "ZvLuaRuntime.h"
+
+#include "Bindings/LuaProbe.h"
 
 namespace zvtest {
 

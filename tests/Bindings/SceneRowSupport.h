@@ -5,9 +5,9 @@
 // Header-only; needs zivuvuri_bindings.
 #pragma once
 
-#include "screens/ZvEntity.h"
-#include "scenes/ZvSceneEntity.h"
 #include "render/ZvShader.h"
+#include "scenes/ZvSceneEntity.h"
+#include "screens/ZvEntity.h"
 
 #include "Support/LuaSupport.h"
 

@@ -7,15 +7,15 @@
 // its label. The group runs under ASan and LeakSanitizer, so a row that leaks or frees twice
 // is reported.
 #include "foundation/ZvBezierCurve.h"
-#include "scenes/ZvBone.h"
-#include "scenes/ZvBoneTrack.h"
-#include "render/ZvCoreServices.h"
-#include "screens/ZvFontManager.h"
-#include "scenes/ZvSceneLabel.h"
-#include "scenes/ZvSkeleton.h"
 #include "foundation/ZvTimerManager.h"
 #include "foundation/ZvTween.h"
 #include "foundation/ZvTweenManager.h"
+#include "render/ZvCoreServices.h"
+#include "scenes/ZvBone.h"
+#include "scenes/ZvBoneTrack.h"
+#include "scenes/ZvSceneLabel.h"
+#include "scenes/ZvSkeleton.h"
+#include "screens/ZvFontManager.h"
 
 #include "Bindings/HubRowFixture.h"
 #include "Bindings/SceneRowSupport.h"

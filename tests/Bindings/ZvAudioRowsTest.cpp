@@ -5,11 +5,11 @@
 // through the Entity rows), the sound manager rows and the error rows. A listening child plays
 // a scene built by rows alone into the wave backend. The group runs under ASan and
 // LeakSanitizer: the cells no delete_ row frees are freed here.
-#include "render/ZvCoreServices.h"
 #include "audio/ZvSceneSound.h"
 #include "audio/ZvScreenSound.h"
 #include "audio/ZvSound.h"
 #include "audio/ZvSoundManager.h"
+#include "render/ZvCoreServices.h"
 
 #include "Bindings/HubRowFixture.h"
 #include "Support/ChildTests.h"
@@ -24,7 +24,6 @@
 #include "Support/WaveListening.h"
 
 #include <gtest/gtest.h>
-
 #include <AL/al.h>
 #include <AL/alc.h>
 

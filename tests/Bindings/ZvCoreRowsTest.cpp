@@ -3,6 +3,9 @@
 // platform leaves empty), CoreInput and InputEvent with key codes and characters read through
 // pointers, the services hub and its static rows, Cubemap, Image and Texture (CPU-only
 // textures); a listener that raises in the core's frame is reported and the frame goes on.
+#include "ZvNullBackend.h"
+#include "ZvWinTest.h"
+#include "foundation/ZvModule.h"
 #include "render/ZivuvuriView.h"
 #include "render/ZvCore.h"
 #include "render/ZvCoreInput.h"
@@ -10,12 +13,8 @@
 #include "render/ZvImage.h"
 #include "render/ZvInputEvent.h"
 #include "render/ZvKeyCodes.h"
-#include "foundation/ZvModule.h"
 #include "render/ZvTexture.h"
 #include "render/ZvWinCore.h"
-
-#include "ZvNullBackend.h"
-#include "ZvWinTest.h"
 
 #include "Bindings/RowFixture.h"
 #include "Support/MessageLoop.h"

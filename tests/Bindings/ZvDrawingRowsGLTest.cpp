@@ -3,12 +3,12 @@
 // the Entity rows, the clear colour, a texture loaded from a zip by the screen mesh row; and a
 // texture that rebuilds itself in the middle of a frame, which must not take the place of the
 // texture being drawn with.
+#include "foundation/ZvResourceManager.h"
 #include "render/ZvCoreServices.h"
-#include "screens/ZvFontManager.h"
 #include "render/ZvImage.h"
 #include "render/ZvMaterialManager.h"
-#include "foundation/ZvResourceManager.h"
 #include "render/ZvTexture.h"
+#include "screens/ZvFontManager.h"
 
 #include "Support/ArchiveSupport.h"
 #include "Support/FontSupport.h"

@@ -3,13 +3,14 @@
 // belong to the script, results that are nil, bad input, and the virtual rows of the entity
 // and screen classes running the object's own override while the routing rows go straight to
 // the routing (headless: recorded draws, CPU-only textures; run under ASan and LeakSanitizer).
-#include "foundation/ZvBezierCurve.h"
-#include "scenes/ZvCamera.h"
-#include "render/ZvCoreServices.h"
-#include "screens/ZvFontManager.h"
-#include "foundation/ZvMatrix4.h"
-#include "scenes/ZvSceneEntity.h"
 #include "audio/ZvSceneSound.h"
+#include "foundation/ZvBezierCurve.h"
+#include "foundation/ZvMatrix4.h"
+#include "foundation/ZvVector2.h"
+#include "render/ZvCoreServices.h"
+#include "scenes/ZvCamera.h"
+#include "scenes/ZvSceneEntity.h"
+#include "screens/ZvFontManager.h"
 #include "screens/ZvScreen.h"
 #include "screens/ZvScreenCurve.h"
 #include "screens/ZvScreenEntity.h"
@@ -19,12 +20,10 @@
 #include "screens/ZvScreenMesh.h"
 #include "screens/ZvScreenShape.h"
 #include "screens/ZvScreenSprite.h"
-#include "foundation/ZvVector2.h"
 
+#include "Bindings/HubRowFixture.h"
 #include "Support/DrawRecorder.h"
 #include "Support/FontSupport.h"
-#include "Bindings/HubRowFixture.h"
-
 #include "Support/LuaSupport.h"
 #include "Support/MathSupport.h"
 #include "Support/TestSupport.h"

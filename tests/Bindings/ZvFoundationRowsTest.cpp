@@ -1,7 +1,6 @@
 // The rows of "Vuzaruve" built so far (Event, EventDispatcher, EventHandler, Timer) through the
 // real interpreter, and the registration table: in the library's order, each name once.
 #include "ZivuvuriLUA.h"
-
 #include "foundation/ZvEventDispatcher.h"
 #include "foundation/ZvTimer.h"
 

@@ -5,14 +5,14 @@
 // the group's ASan options (no quarantine: freed memory is reused at once) usually put at the
 // very address of the old one: a borrower that told liveness by address would take the
 // newcomer for what it borrowed, and one that kept a freed pointer is reported.
-#include "scenes/ZvCamera.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvMaterial.h"
 #include "render/ZvMaterialManager.h"
-#include "scenes/ZvScene.h"
-#include "screens/ZvScreen.h"
 #include "render/ZvShader.h"
 #include "render/ZvTexture.h"
+#include "scenes/ZvCamera.h"
+#include "scenes/ZvScene.h"
+#include "screens/ZvScreen.h"
 
 #include "Bindings/HubRowFixture.h"
 #include "Bindings/SceneRowSupport.h"

@@ -5,17 +5,17 @@
 // lists. Whatever goes is followed at once by a new object of its kind, which the group's ASan
 // options (no quarantine) usually put at the very address of the old one: a link that kept a
 // freed pointer then reaches the newcomer, and one that reads freed memory is reported.
-#include "scenes/ZvBone.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
+#include "render/ZvVertex.h"
+#include "scenes/ZvBone.h"
 #include "scenes/ZvCamera.h"
 #include "scenes/ZvScene.h"
 #include "scenes/ZvSceneLight.h"
 #include "scenes/ZvSceneLine.h"
 #include "scenes/ZvSceneManager.h"
 #include "scenes/ZvSkeleton.h"
-#include "render/ZvVertex.h"
 
 #include "Bindings/HubRowFixture.h"
 #include "Support/LogCapture.h"

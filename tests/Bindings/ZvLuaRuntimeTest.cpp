@@ -5,7 +5,6 @@
 // nothing behind (the suite runs under LeakSanitizer).
 #include "Bindings/LuaProbe.h"
 #include "Bindings/ProbeLibrary.h"
-
 #include "Support/LuaSupport.h"
 
 #include <gtest/gtest.h>

@@ -4,18 +4,17 @@
 // their counts, the binding rows running the shader's own binding class, and the records
 // with one owner each (headless: CPU-only textures; run under ASan and LeakSanitizer).
 #include "foundation/OSBasics.h"
+#include "foundation/ZvRectangle.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvImage.h"
 #include "render/ZvMaterial.h"
 #include "render/ZvMaterialManager.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
-#include "foundation/ZvRectangle.h"
 #include "render/ZvShader.h"
 #include "render/ZvVertex.h"
 
 #include "Bindings/HubRowFixture.h"
-
 #include "Support/LuaSupport.h"
 #include "Support/MathSupport.h"
 #include "Support/PngSupport.h"

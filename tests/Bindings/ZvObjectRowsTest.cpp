@@ -5,12 +5,12 @@
 // script's locale cannot change.
 #include "foundation/ZvBezierCurve.h"
 #include "foundation/ZvConfig.h"
-#include "render/ZvCoreServices.h"
 #include "foundation/ZvObject.h"
 #include "foundation/ZvPerlin.h"
 #include "foundation/ZvQuaternionCurve.h"
 #include "foundation/ZvResource.h"
 #include "foundation/ZvString.h"
+#include "render/ZvCoreServices.h"
 
 #include "Bindings/RowFixture.h"
 #include "Support/PngSupport.h"

@@ -4,20 +4,20 @@
 // object's override, the trigger event reaching Lua listeners past one that raises, vectors
 // copied into the constructors, the optional meshes, fields by value and by address, and what
 // the delete rows take along. The group runs under ASan and LeakSanitizer.
-#include "render/ZvCoreServices.h"
-#include "screens/ZvEntity.h"
 #include "foundation/ZvEvent.h"
 #include "foundation/ZvEventDispatcher.h"
+#include "foundation/ZvTimerManager.h"
+#include "foundation/ZvTweenManager.h"
+#include "render/ZvCoreServices.h"
 #include "render/ZvMesh.h"
 #include "scenes/ZvParticle.h"
 #include "scenes/ZvParticleEmitter.h"
 #include "scenes/ZvScene.h"
 #include "scenes/ZvSceneEntity.h"
 #include "scenes/ZvSceneMesh.h"
+#include "screens/ZvEntity.h"
 #include "screens/ZvScreen.h"
 #include "screens/ZvScreenEntity.h"
-#include "foundation/ZvTimerManager.h"
-#include "foundation/ZvTweenManager.h"
 
 #include "Bindings/HubRowFixture.h"
 #include "Bindings/SceneRowSupport.h"

@@ -2,13 +2,12 @@
 // the two rows with options, the light counts and the model matrix kept by the interface
 // itself, copies against addresses, pointers handed over unchanged, out-parameters, argument
 // checks in order, and nil for null results (headless: CPU-only textures).
-#include "render/ZvCoreServices.h"
 #include "foundation/ZvMatrix4.h"
-#include "render/ZvTexture.h"
 #include "foundation/ZvVector2.h"
+#include "render/ZvCoreServices.h"
+#include "render/ZvTexture.h"
 
 #include "Bindings/HubRowFixture.h"
-
 #include "Support/LuaSupport.h"
 #include "Support/MathSupport.h"
 #include "Support/TestSupport.h"

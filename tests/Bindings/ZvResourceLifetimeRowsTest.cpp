@@ -3,8 +3,8 @@
 // followed at once by a new object of the same kind, which the group's ASan options (no
 // quarantine) put where the old one was. A borrower that kept the freed address would draw,
 // list or read the newcomer; each must behave as it does with none.
-#include "render/ZvCoreServices.h"
 #include "foundation/ZvModule.h"
+#include "render/ZvCoreServices.h"
 #include "render/ZvShader.h"
 #include "render/ZvTexture.h"
 #include "scenes/ZvCamera.h"

@@ -3,7 +3,6 @@
 // arguments, static rows, copies, addresses, unchecked setters, text cut at a zero byte, nil
 // results, delete rows), and those classes' place in the registration table.
 #include "ZivuvuriLUA.h"
-
 #include "foundation/ZvColor.h"
 #include "foundation/ZvConfig.h"
 #include "foundation/ZvString.h"

@@ -6,15 +6,14 @@
 // copied, and the scene's light list. Checks of one object are Lua tables of cases, each
 // reported by its label. The group runs under ASan and LeakSanitizer, so a row that leaks or
 // frees twice is reported.
-#include "scenes/ZvBone.h"
+#include "foundation/ZvResourceManager.h"
 #include "render/ZvCoreServices.h"
-#include "screens/ZvEntity.h"
-#include "screens/ZvFontManager.h"
-#include "screens/ZvLabel.h"
 #include "render/ZvMaterial.h"
 #include "render/ZvMaterialManager.h"
 #include "render/ZvMesh.h"
-#include "foundation/ZvResourceManager.h"
+#include "render/ZvShader.h"
+#include "render/ZvTexture.h"
+#include "scenes/ZvBone.h"
 #include "scenes/ZvScene.h"
 #include "scenes/ZvSceneEntity.h"
 #include "scenes/ZvSceneLabel.h"
@@ -22,9 +21,10 @@
 #include "scenes/ZvSceneLine.h"
 #include "scenes/ZvSceneMesh.h"
 #include "scenes/ZvScenePrimitive.h"
-#include "render/ZvShader.h"
 #include "scenes/ZvSkeleton.h"
-#include "render/ZvTexture.h"
+#include "screens/ZvEntity.h"
+#include "screens/ZvFontManager.h"
+#include "screens/ZvLabel.h"
 
 #include "Bindings/HubRowFixture.h"
 #include "Bindings/SceneRowSupport.h"

@@ -5,10 +5,10 @@
 // deleted while the hub's module lives on. The fixture only registers what a game's content
 // would supply: the DejaVu font as "sans" and a GLSL material "lit" that shades by light 0.
 #include "render/ZvCoreServices.h"
-#include "screens/ZvFontManager.h"
 #include "render/ZvImage.h"
 #include "render/ZvMaterialManager.h"
 #include "render/ZvShader.h"
+#include "screens/ZvFontManager.h"
 
 #include "Support/FilterMaterials.h"
 #include "Support/FontSupport.h"

@@ -6,19 +6,19 @@
 // delete_Scene takes along, render textures and managers made by scripts, and a listener that
 // raises inside the scene manager's pass (reported; the frame goes on). The group runs under
 // ASan and LeakSanitizer, so a double delete or a leaked event is reported.
-#include "scenes/ZvCamera.h"
-#include "render/ZvCoreServices.h"
-#include "screens/ZvEntity.h"
+#include "audio/ZvSceneSound.h"
+#include "audio/ZvScreenSound.h"
 #include "foundation/ZvEvent.h"
+#include "render/ZvCoreServices.h"
 #include "render/ZvMaterial.h"
+#include "render/ZvShader.h"
+#include "render/ZvTexture.h"
+#include "scenes/ZvCamera.h"
 #include "scenes/ZvScene.h"
 #include "scenes/ZvSceneEntity.h"
 #include "scenes/ZvSceneManager.h"
-#include "audio/ZvSceneSound.h"
+#include "screens/ZvEntity.h"
 #include "screens/ZvScreenEntity.h"
-#include "audio/ZvScreenSound.h"
-#include "render/ZvShader.h"
-#include "render/ZvTexture.h"
 
 #include "Bindings/HubRowFixture.h"
 #include "Bindings/SceneRowSupport.h"

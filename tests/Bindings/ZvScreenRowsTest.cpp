@@ -4,15 +4,17 @@
 // the routing rows and the screen manager, where a listener's error is reported and the rest
 // of the delivery goes on (headless: recorded draws, CPU-only textures; run under ASan and
 // LeakSanitizer, so an event or entity left behind by an error is reported).
+#include "foundation/ZvResourceManager.h"
 #include "render/ZvCoreServices.h"
-#include "screens/ZvFont.h"
-#include "screens/ZvFontManager.h"
 #include "render/ZvInputEvent.h"
-#include "screens/ZvLabel.h"
 #include "render/ZvMaterial.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
-#include "foundation/ZvResourceManager.h"
+#include "render/ZvShader.h"
+#include "render/ZvVertex.h"
+#include "screens/ZvFont.h"
+#include "screens/ZvFontManager.h"
+#include "screens/ZvLabel.h"
 #include "screens/ZvScreen.h"
 #include "screens/ZvScreenEntity.h"
 #include "screens/ZvScreenImage.h"
@@ -21,14 +23,11 @@
 #include "screens/ZvScreenManager.h"
 #include "screens/ZvScreenShape.h"
 #include "screens/ZvScreenSprite.h"
-#include "render/ZvShader.h"
-#include "render/ZvVertex.h"
 
+#include "Bindings/HubRowFixture.h"
 #include "Support/CallHandler.h"
 #include "Support/DrawRecorder.h"
 #include "Support/FontSupport.h"
-#include "Bindings/HubRowFixture.h"
-
 #include "Support/LuaSupport.h"
 #include "Support/PngSupport.h"
 #include "Support/TestSupport.h"

@@ -12,7 +12,6 @@
 #include "Support/LuaSupport.h"
 
 #include <GL/glew.h>
-
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -5,9 +5,9 @@
 // Whatever goes is followed at once by a new object of its kind, which the group's ASan options
 // (no quarantine) usually put at the very address of the old one: a borrower that kept the
 // freed pointer writes into the newcomer, calls it or reads it, or is reported by ASan.
-#include "screens/ZvEntity.h"
 #include "foundation/ZvEventDispatcher.h"
 #include "scenes/ZvParticle.h"
+#include "screens/ZvEntity.h"
 
 #include "Bindings/RowFixture.h"
 #include "Support/FrameDriver.h"

@@ -5,10 +5,10 @@
 // object of its kind, which the group's ASan options (no quarantine: freed memory is reused at
 // once) usually put at the very address of the old one: a list or link that kept the freed
 // address would take the newcomer for what it held, and one that read it is reported.
+#include "foundation/ZvResourceManager.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvInputEvent.h"
 #include "render/ZvMaterial.h"
-#include "foundation/ZvResourceManager.h"
 #include "scenes/ZvScene.h"
 #include "screens/ZvScreen.h"
 #include "screens/ZvScreenEntity.h"

@@ -4,16 +4,15 @@
 // globals put back afterwards. Header-only; needs zivuvuri_game.
 #pragma once
 
+#include "ZvLuaEventHandler.h"
 #include "automaton.h"
+#include "foundation/ZvResourceManager.h"
 #include "gameglobals.h"
 #include "program.h"
+#include "render/ZvCoreServices.h"
 #include "savefile.h"
 #include "surface.h"
 #include "terminal.h"
-
-#include "render/ZvCoreServices.h"
-#include "ZvLuaEventHandler.h"
-#include "foundation/ZvResourceManager.h"
 
 #include "Support/ArchiveSupport.h"
 #include "Support/TestCore.h"
@@ -23,7 +22,6 @@
 
 #include <map>
 #include <string>
-
 #include <unistd.h>
 
 namespace zvtest {

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "playtest.h"
-
 #include "render/ZvCoreServices.h"
 
 #include "Game/GameSupport.h"

@@ -4,11 +4,10 @@
 // (the game itself never frees a room's entities). Header-only; needs zivuvuri_game.
 #pragma once
 
-#include "Game/GameSupport.h"
-
 #include "screens/ZvFontManager.h"
 #include "screens/ZvScreen.h"
 
+#include "Game/GameSupport.h"
 #include "Support/DrawRecorder.h"
 #include "Support/FontSupport.h"
 

@@ -4,12 +4,11 @@
 // taking effect in the frame whose poll takes the close request, which still ticks.
 #include "ZivuvuriTemplateApp.h"
 
-#include "render/ZivuvuriView.h"
-#include "render/ZvCore.h"
-
 #include "ZvNullBackend.h"
 #include "ZvWinMessages.h"
 #include "ZvWinWindows.h"
+#include "render/ZivuvuriView.h"
+#include "render/ZvCore.h"
 
 #include "Game/GameSupport.h"
 #include "Support/FontSupport.h"

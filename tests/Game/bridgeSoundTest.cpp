@@ -4,9 +4,8 @@
 // per sample always 16, a stereo sound of an odd value count), and in a listening child what
 // the wave backend recorded at mono 16 bits 44100 Hz: the peak of the values, the clamp and the
 // length.
-#include "bridge.h"
-
 #include "audio/ZvSound.h"
+#include "bridge.h"
 
 #include "Game/ProjectSupport.h"
 #include "Support/LogCapture.h"

@@ -17,9 +17,8 @@
 
 #include <cstdio>
 #include <string>
-#include <vector>
-
 #include <unistd.h>
+#include <vector>
 
 using zvtest::Files;
 using zvtest::RoomWorld;

@@ -4,7 +4,6 @@
 #include "dos.h"
 
 #include "playtest.h"
-
 #include "render/ZvCoreInput.h"
 #include "render/ZvKeyCodes.h"
 

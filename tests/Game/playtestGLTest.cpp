@@ -3,9 +3,8 @@
 // glyph of the built sheet scaled up by the whole factor from the margins, pixel for pixel.
 #include "dos.h"
 #include "playtest.h"
-#include "surface.h"
-
 #include "scenes/ZvSceneManager.h"
+#include "surface.h"
 
 #include "Game/GameSupport.h"
 #include "Support/GLRendererFixture.h"

@@ -4,12 +4,11 @@
 #include "playtest.h"
 
 #include "dos.h"
-
 #include "render/ZvMaterialManager.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
-#include "scenes/ZvSceneManager.h"
 #include "render/ZvVertex.h"
+#include "scenes/ZvSceneManager.h"
 
 #include "Game/GameSupport.h"
 #include "Support/DrawRecorder.h"

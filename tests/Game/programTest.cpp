@@ -4,15 +4,14 @@
 // chunks, F4, death (its re-entry, the input's listeners) and the current room's reference.
 #include "program.h"
 
+#include "ZvNullBackend.h"
+#include "ZvWinMessages.h"
+#include "ZvWinWindows.h"
 #include "render/ZivuvuriView.h"
 #include "render/ZvCoreInput.h"
 #include "render/ZvKeyCodes.h"
 #include "scenes/ZvScene.h"
 #include "screens/ZvScreen.h"
-
-#include "ZvNullBackend.h"
-#include "ZvWinMessages.h"
-#include "ZvWinWindows.h"
 
 #include "Game/GameSupport.h"
 #include "Support/CallHandler.h"

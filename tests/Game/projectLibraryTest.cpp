@@ -7,10 +7,9 @@
 #include "ProjectLUA.h"
 #include "bridgearrays.h"
 #include "dos.h"
+#include "foundation/ZvQuaternion.h"
 #include "playtest.h"
 #include "sceneecho.h"
-
-#include "foundation/ZvQuaternion.h"
 #include "scenes/ZvSceneEntity.h"
 
 #include "Game/ProjectSupport.h"

@@ -8,7 +8,6 @@
 // in its recording; and rooms of the test's own, the second loaded from the first one's
 // onClose, which must still hear its keys. Runs at every screen size its group is given.
 #include "Game/QuillmereRun.h"
-
 #include "Support/FixtureFiles.h"
 #include "Support/LogChecks.h"
 #include "Support/PngSupport.h"
@@ -16,7 +15,6 @@
 #include "Support/WavSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <X11/Xlib.h>
 
 #include <chrono>

@@ -3,7 +3,6 @@
 // seven globals, a room's onUpdate quitting at its third tick, a timer's Lua listener raising
 // once, and a clean exit after the frame that takes the close request.
 #include "Game/QuillmereRun.h"
-
 #include "Support/ArchiveSupport.h"
 #include "Support/FontSupport.h"
 #include "Support/LogChecks.h"

@@ -3,7 +3,6 @@
 // its entities (as the tests' rooms do) or not (as the game's do); and an entity of a drawing
 // deleted by a script, whose id then finds nothing, whatever is made at its address next.
 #include "program.h"
-
 #include "render/ZvCoreServices.h"
 #include "screens/ZvScreen.h"
 

@@ -4,18 +4,15 @@
 // drawings that do not load, collisions, rebirth, the game's own lobby drawing cut short at
 // every byte and damaged at random through a room's loader, the game's typing room and stage,
 // and its help texts.
-#include "dos.h"
-#include "program.h"
 #include "roomloader.h"
-#include "terminal.h"
 
+#include "dos.h"
+#include "foundation/ZvModule.h"
+#include "program.h"
 #include "render/ZvCore.h"
 #include "render/ZvCoreInput.h"
 #include "render/ZvMaterialManager.h"
-#include "foundation/ZvModule.h"
-#include "screens/ZvScreen.h"
-#include "screens/ZvScreenEntity.h"
-#include "screens/ZvScreenShape.h"
+#include "scenes/ZvBoneTrack.h"
 #include "scenes/ZvCamera.h"
 #include "scenes/ZvParticleEmitter.h"
 #include "scenes/ZvScene.h"
@@ -23,7 +20,10 @@
 #include "scenes/ZvSceneMesh.h"
 #include "scenes/ZvScenePrimitive.h"
 #include "scenes/ZvSkeleton.h"
-#include "scenes/ZvBoneTrack.h"
+#include "screens/ZvScreen.h"
+#include "screens/ZvScreenEntity.h"
+#include "screens/ZvScreenShape.h"
+#include "terminal.h"
 
 #include "Game/ProjectSupport.h"
 #include "Game/RoomSupport.h"

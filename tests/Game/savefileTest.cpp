@@ -3,8 +3,8 @@
 // keeps the old file.
 #include "savefile.h"
 
-#include "Support/TestSupport.h"
 #include "Game/GameSupport.h"
+#include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

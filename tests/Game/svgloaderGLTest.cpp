@@ -1,14 +1,12 @@
 // Drawings through the OpenGL renderer under Xvfb, read back: on a surface 1024 pixels high a
 // drawing 512 high is drawn at factor 2, its shapes in their fills over the page colour; a page
 // of text shows every line at 1920 x 1080 and at 3840 x 2160.
-#include "svgloader.h"
-
-#include "surface.h"
-
 #include "render/ZvCoreServices.h"
 #include "screens/ZvFontManager.h"
 #include "screens/ZvScreen.h"
 #include "screens/ZvScreenManager.h"
+#include "surface.h"
+#include "svgloader.h"
 
 #include "Support/FontSupport.h"
 #include "Support/GLRendererFixture.h"

@@ -5,19 +5,18 @@
 // rich drawing and random damage (CPU-only textures, the installed DejaVu Sans Mono).
 #include "svgloader.h"
 
-#include "surface.h"
-
 #include "foundation/ZvColor.h"
 #include "render/ZvCoreServices.h"
-#include "screens/ZvFontManager.h"
-#include "screens/ZvLabel.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
+#include "render/ZvVertex.h"
+#include "screens/ZvFontManager.h"
+#include "screens/ZvLabel.h"
 #include "screens/ZvScreen.h"
 #include "screens/ZvScreenLabel.h"
 #include "screens/ZvScreenMesh.h"
 #include "screens/ZvScreenShape.h"
-#include "render/ZvVertex.h"
+#include "surface.h"
 
 #include "Support/CommaLocale.h"
 #include "Support/DrawRecorder.h"

@@ -5,7 +5,6 @@
 #include "terminal.h"
 
 #include "ProjectLUA.h"
-
 #include "screens/ZvFontManager.h"
 
 #include "Game/GameSupport.h"
@@ -16,10 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <string>
 
 using zvtest::Files;
 using zvtest::GameWorld;

@@ -9,13 +9,12 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <utility>
-#include <vector>
-
 #include <fcntl.h>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 extern char** environ;
 

@@ -5,10 +5,10 @@
 // Header-only; needs zivuvuri_core.
 #pragma once
 
+#include "screens/ZvEntity.h"
+
 #include "Support/CallLine.h"
 #include "Support/TextureRenderer.h"
-
-#include "screens/ZvEntity.h"
 
 #include <initializer_list>
 #include <string>

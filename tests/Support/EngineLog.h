@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <string>
-
 #include <unistd.h>
 
 namespace zvtest {

@@ -13,11 +13,11 @@
 //   screen.setScreenShader("negative");
 #pragma once
 
+#include "foundation/ZvResourceManager.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvGLSLShaderModule.h"
 #include "render/ZvMaterial.h"
 #include "render/ZvMaterialManager.h"
-#include "foundation/ZvResourceManager.h"
 #include "render/ZvShader.h"
 
 #include "Support/TestSupport.h"

@@ -5,12 +5,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <dirent.h>
 #include <fstream>
 #include <string>
-#include <vector>
-
-#include <dirent.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace zvtest {
 

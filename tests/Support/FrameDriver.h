@@ -3,9 +3,9 @@
 // animation). Header-only; needs zivuvuri_core.
 #pragma once
 
-#include "render/ZvCoreServices.h"
 #include "foundation/ZvTimerManager.h"
 #include "foundation/ZvTweenManager.h"
+#include "render/ZvCoreServices.h"
 
 #include "Support/TestCore.h"
 

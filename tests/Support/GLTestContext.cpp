@@ -2,8 +2,8 @@
 #include "Support/GLTestContext.h"
 
 #include "ZvSdlBackend.h"
-#include "ZvWinBackend.h"
 #include "ZvWin.h"
+#include "ZvWinBackend.h"
 
 #include <GL/glew.h>
 

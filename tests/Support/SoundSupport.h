@@ -9,7 +9,6 @@
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <AL/al.h>
 
 #include <array>

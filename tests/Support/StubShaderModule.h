@@ -5,8 +5,8 @@
 #pragma once
 
 #include "foundation/ZvModule.h"
-#include "render/ZvShader.h"
 #include "foundation/ZvString.h"
+#include "render/ZvShader.h"
 
 #include <tinyxml.h>
 

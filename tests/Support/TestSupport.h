@@ -2,16 +2,16 @@
 // private temporary folder that is removed afterwards. Header-only so every test group can use it.
 #pragma once
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <ftw.h>
 #include <sstream>
 #include <string>
-#include <unistd.h>
-#include <fcntl.h>
-#include <ftw.h>
-#include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace zvtest {
 

@@ -6,10 +6,10 @@
 // Header-only; needs zivuvuri_core.
 #pragma once
 
-#include "Support/NullRenderer.h"
-
 #include "render/ZvCubemap.h"
 #include "render/ZvTexture.h"
+
+#include "Support/NullRenderer.h"
 
 #include <algorithm>
 #include <memory>

@@ -6,13 +6,13 @@
 #include "modeltext.h"
 
 #include "foundation/ZvBezierCurve.h"
-#include "scenes/ZvBone.h"
-#include "scenes/ZvBoneTrack.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
+#include "render/ZvVertex.h"
+#include "scenes/ZvBone.h"
+#include "scenes/ZvBoneTrack.h"
 #include "scenes/ZvSceneMesh.h"
 #include "scenes/ZvSkeleton.h"
-#include "render/ZvVertex.h"
 
 #include "Support/FrameDriver.h"
 #include "Support/LogCapture.h"

@@ -7,7 +7,6 @@
 #include "Support/Waiting.h"
 
 #include <gtest/gtest.h>
-
 #include <GL/gl.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>

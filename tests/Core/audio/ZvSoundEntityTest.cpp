@@ -3,17 +3,16 @@
 // backend with the services hub's sound manager: where Update puts the source and the
 // listener (read back from OpenAL), from the world matrix as it stands, what it leaves alone,
 // and the sound's lifetime. Every case runs for both kinds.
-#include "render/ZvCoreServices.h"
 #include "audio/ZvSceneSound.h"
 #include "audio/ZvScreenSound.h"
 #include "audio/ZvSound.h"
+#include "render/ZvCoreServices.h"
 
 #include "Support/SoundSupport.h"
 #include "Support/TestSupport.h"
 #include "Support/WavSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <AL/al.h>
 
 #include <array>

@@ -4,11 +4,11 @@
 // maximum 100), a listener entity of either kind turned around, the global volume, raw bytes
 // freed at once, looping until stopped, and the writer's own files read back by the engine's
 // loader.
-#include "render/ZvCoreServices.h"
 #include "audio/ZvSceneSound.h"
 #include "audio/ZvScreenSound.h"
 #include "audio/ZvSound.h"
 #include "audio/ZvSoundManager.h"
+#include "render/ZvCoreServices.h"
 
 #include "Support/SoundSupport.h"
 #include "Support/TestSupport.h"

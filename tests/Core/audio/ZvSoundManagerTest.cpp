@@ -7,7 +7,6 @@
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>

@@ -13,7 +13,6 @@
 #include "Support/WavSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <AL/al.h>
 
 #include <chrono>

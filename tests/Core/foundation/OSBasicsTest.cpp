@@ -1,6 +1,7 @@
 // The file layer against real mounts: a zip built at test time and a folder, both on the
 // PhysicsFS search path through the ResourceManager, and plain disk files beside them.
 #include "foundation/OSBasics.h"
+
 #include "foundation/ZvData.h"
 
 #include "Support/ArchiveSupport.h"

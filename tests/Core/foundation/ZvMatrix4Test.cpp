@@ -1,4 +1,5 @@
 #include "foundation/ZvMatrix4.h"
+
 #include "foundation/ZvQuaternion.h"
 
 #include "Support/MathSupport.h"

@@ -2,16 +2,16 @@
 // subfolders with and without recursion, the archives before the disk, damaged files, and a
 // symbolic-link loop. Headless: textures come from a CPU-only renderer, programs and shaders
 // from a recording shader module, fonts from the installed DejaVu files.
-#include "render/ZvCoreServices.h"
-#include "render/ZvCubemap.h"
-#include "screens/ZvFontManager.h"
 #include "foundation/ZvLogger.h"
-#include "render/ZvMaterial.h"
 #include "foundation/ZvModule.h"
 #include "foundation/ZvResource.h"
 #include "foundation/ZvResourceManager.h"
+#include "render/ZvCoreServices.h"
+#include "render/ZvCubemap.h"
+#include "render/ZvMaterial.h"
 #include "render/ZvShader.h"
 #include "render/ZvTexture.h"
+#include "screens/ZvFontManager.h"
 
 #include "Support/ArchiveSupport.h"
 #include "Support/FontSupport.h"

@@ -2,6 +2,7 @@
 // only past the interval, pausing, trigger mode, Reset, hasElapsed, the tick count's wrap, and
 // a timer deleted by its own handler.
 #include "foundation/ZvTimer.h"
+
 #include "foundation/ZvTimerManager.h"
 
 #include "Support/CallHandler.h"

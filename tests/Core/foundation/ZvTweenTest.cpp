@@ -2,8 +2,9 @@
 // the step timing, all 25 ease codes against hand-worked values, speed, repeat, completion
 // once (one tween per frame), deletion inside the completion handler, the tick count's wrap,
 // and the quaternion and path tweens.
-#include "foundation/ZvBezierCurve.h"
 #include "foundation/ZvTween.h"
+
+#include "foundation/ZvBezierCurve.h"
 #include "foundation/ZvTweenManager.h"
 
 #include "Support/CallHandler.h"

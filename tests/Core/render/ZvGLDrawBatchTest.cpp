@@ -8,8 +8,8 @@
 
 #include "Support/MathSupport.h"
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
+#include <GL/gl.h>
 
 #include <cmath>
 #include <cstring>

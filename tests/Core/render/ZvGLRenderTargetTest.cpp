@@ -8,8 +8,8 @@
 #include "Support/GLRendererFixture.h"
 
 #include <GL/glew.h>
-#include <GL/glu.h>
 #include <gtest/gtest.h>
+#include <GL/glu.h>
 
 #include <memory>
 #include <string>

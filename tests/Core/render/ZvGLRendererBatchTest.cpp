@@ -4,13 +4,13 @@
 // sees them first; the model-view stack on the CPU gives the matrices GL's own stack gives;
 // the switch and its environment variable.
 #include "render/ZvGLRenderer.h"
+#include "render/ZvTexture.h"
+#include "screens/ZvFontManager.h"
 #include "screens/ZvLabel.h"
 #include "screens/ZvScreen.h"
 #include "screens/ZvScreenImage.h"
 #include "screens/ZvScreenLabel.h"
 #include "screens/ZvScreenManager.h"
-#include "screens/ZvFontManager.h"
-#include "render/ZvTexture.h"
 
 #include "Support/GLRendererFixture.h"
 #include "Support/TestSupport.h"

@@ -2,9 +2,9 @@
 // binds its diffuse texture, a module's pass goes to the module that made the shader (here a
 // test module that lights with fixed-function light 0 from the renderer's lights), and every
 // broken material falls back to plain drawing without a crash.
+#include "foundation/ZvModule.h"
 #include "render/ZvGLRenderer.h"
 #include "render/ZvMaterial.h"
-#include "foundation/ZvModule.h"
 #include "render/ZvShader.h"
 #include "render/ZvTexture.h"
 

@@ -3,6 +3,7 @@
 // test, fog, wireframe, and the mended faults (stale texture cache, zero-height resize,
 // arrays shorter than the position array).
 #include "render/ZvGLRenderer.h"
+
 #include "render/ZvTexture.h"
 
 #include "Support/GLRendererFixture.h"

@@ -2,16 +2,17 @@
 // file layer, shaders linked from material-file elements (link failures refused), uniforms
 // from defaults, material and draw bindings (drawn and read back), fixed-function lights,
 // texture units, reloading, and a module made without a context.
+#include "render/ZvGLSLShaderModule.h"
+
+#include "foundation/ZvResourceManager.h"
+#include "foundation/ZvXmlFile.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvCubemap.h"
 #include "render/ZvGLSLProgram.h"
 #include "render/ZvGLSLShader.h"
-#include "render/ZvGLSLShaderModule.h"
 #include "render/ZvMaterial.h"
 #include "render/ZvMaterialManager.h"
-#include "foundation/ZvResourceManager.h"
 #include "render/ZvTexture.h"
-#include "foundation/ZvXmlFile.h"
 
 #include "Support/CommaLocale.h"
 #include "Support/GLRendererFixture.h"

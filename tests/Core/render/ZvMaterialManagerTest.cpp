@@ -2,16 +2,17 @@
 // fallback, scrolling, rebuilding, deleting) and the readers of material files, from XML
 // snippets and from material files mounted through the file layer. Headless: textures come
 // from a CPU-only renderer.
+#include "render/ZvMaterialManager.h"
+
+#include "foundation/ZvModule.h"
+#include "foundation/ZvResourceManager.h"
+#include "foundation/ZvXmlFile.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvCubemap.h"
 #include "render/ZvImage.h"
 #include "render/ZvMaterial.h"
-#include "render/ZvMaterialManager.h"
-#include "foundation/ZvModule.h"
-#include "foundation/ZvResourceManager.h"
 #include "render/ZvShader.h"
 #include "render/ZvTexture.h"
-#include "foundation/ZvXmlFile.h"
 
 #include "Support/CommaLocale.h"
 #include "Support/PngSupport.h"

@@ -1,10 +1,11 @@
 // Materials, shader bindings and their parameters, the fixed-function binding, and module
 // installation through the services hub. Headless.
-#include "render/ZvCoreServices.h"
 #include "render/ZvMaterial.h"
-#include "render/ZvMaterialManager.h"
+
 #include "foundation/ZvModule.h"
 #include "foundation/ZvResourceManager.h"
+#include "render/ZvCoreServices.h"
+#include "render/ZvMaterialManager.h"
 #include "render/ZvShader.h"
 
 #include "Support/NullRenderer.h"

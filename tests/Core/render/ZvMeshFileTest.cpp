@@ -1,8 +1,7 @@
+#include "foundation/OSBasics.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
 #include "render/ZvVertex.h"
-
-#include "foundation/OSBasics.h"
 
 #include "Support/TestSupport.h"
 

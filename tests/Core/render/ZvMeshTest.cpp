@@ -1,4 +1,5 @@
 #include "render/ZvMesh.h"
+
 #include "render/ZvPolygon.h"
 #include "render/ZvRenderer.h"
 #include "render/ZvVertex.h"

@@ -4,6 +4,7 @@
 // once by a new texture of another colour, which the group's ASan options (no quarantine)
 // make where the old one was: what still named the old one must draw as with none, never the
 // newcomer's pixels.
+#include "foundation/ZvResourceManager.h"
 #include "render/ZvCubemap.h"
 #include "render/ZvGLRenderer.h"
 #include "render/ZvGLSLShaderModule.h"
@@ -12,7 +13,6 @@
 #include "render/ZvShader.h"
 #include "render/ZvTexture.h"
 #include "render/ZvVertex.h"
-#include "foundation/ZvResourceManager.h"
 #include "scenes/ZvSceneMesh.h"
 
 #include "Support/GLRendererFixture.h"

@@ -1,9 +1,10 @@
 // OpenGLTexture and OpenGLCubemap on Mesa under Xvfb: parameters read back from GL for every
 // filtering, mipmap, wrap and anisotropy choice, pixels read back with glGetTexImage and drawn
 // the right way up, rebuilds, render targets sharing one framebuffer, and six cube faces.
+#include "render/ZvTexture.h"
+
 #include "render/ZvCubemap.h"
 #include "render/ZvImage.h"
-#include "render/ZvTexture.h"
 
 #include "Support/GLTestContext.h"
 #include "Support/PngSupport.h"

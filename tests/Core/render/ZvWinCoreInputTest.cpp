@@ -2,12 +2,11 @@
 // platform layer, taken one per turn of a loop as the game does, dispatched to the view's
 // window procedure and drained into CoreInput; the key map; the drain's re-entry; and the
 // joystick scan and poll over fake joysticks and the fake clock.
+#include "ZvNullBackend.h"
+#include "ZvWinTest.h"
 #include "render/ZivuvuriView.h"
 #include "render/ZvCoreInput.h"
 #include "render/ZvWinCore.h"
-
-#include "ZvNullBackend.h"
-#include "ZvWinTest.h"
 
 #include "Support/InputRecorder.h"
 #include "Support/MessageLoop.h"

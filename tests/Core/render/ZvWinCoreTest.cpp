@@ -2,16 +2,16 @@
 // construction order, the frame's steps, the frame clock and the frame-rate sleep, close,
 // destroy and size messages through the view's procedure, full screen at the desktop size.
 // The frame's renderer calls are recorded by swapping in a recording renderer.
+#include "render/ZvWinCore.h"
+
+#include "ZvNullBackend.h"
+#include "ZvWinTest.h"
+#include "foundation/ZvModule.h"
 #include "render/ZivuvuriView.h"
 #include "render/ZvCoreInput.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvGLRenderer.h"
 #include "render/ZvInputEvent.h"
-#include "foundation/ZvModule.h"
-#include "render/ZvWinCore.h"
-
-#include "ZvNullBackend.h"
-#include "ZvWinTest.h"
 
 #include "Support/CallHandler.h"
 #include "Support/FrameRecordingRenderer.h"

@@ -1,17 +1,17 @@
 // Animated scene content through the real OpenGL renderer under Xvfb, frame by frame as the
 // services hub draws it on the test clock: a strip skinned to a skeleton file whose animation
 // file turns its second bone, and a quad emitter whose billboards rise from its place.
-#include "scenes/ZvBone.h"
-#include "scenes/ZvCamera.h"
+#include "foundation/ZvQuaternion.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
+#include "render/ZvVertex.h"
+#include "scenes/ZvBone.h"
+#include "scenes/ZvCamera.h"
 #include "scenes/ZvParticleEmitter.h"
-#include "foundation/ZvQuaternion.h"
 #include "scenes/ZvScene.h"
 #include "scenes/ZvSceneMesh.h"
 #include "scenes/ZvSkeleton.h"
-#include "render/ZvVertex.h"
 
 #include "Support/ByteWriter.h"
 #include "Support/GLRendererFixture.h"

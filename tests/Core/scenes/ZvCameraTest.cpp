@@ -3,12 +3,13 @@
 // scene's pass, and the post-filter: its bindings, its textures, and the calls drawFilter makes
 // for the window and for a target texture.
 #include "scenes/ZvCamera.h"
+
+#include "foundation/ZvResourceManager.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvMaterial.h"
-#include "foundation/ZvResourceManager.h"
-#include "scenes/ZvScene.h"
 #include "render/ZvShader.h"
 #include "render/ZvTexture.h"
+#include "scenes/ZvScene.h"
 
 #include "Support/LogCapture.h"
 #include "Support/SceneLogging.h"

@@ -4,9 +4,9 @@
 // a freed pointer then reaches the newcomer, and one that reads freed memory is reported.
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
+#include "render/ZvVertex.h"
 #include "screens/ZvScreenEntity.h"
 #include "screens/ZvScreenLine.h"
-#include "render/ZvVertex.h"
 
 #include <gtest/gtest.h>
 

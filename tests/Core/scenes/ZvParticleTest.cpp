@@ -2,11 +2,12 @@
 // emitter, motion, restarts and triggers, the pool's count, turning and facing the motion,
 // the order of the random draws, and what scene and screen emitters delete, also when their
 // scene or screen went first.
-#include "render/ZvMesh.h"
 #include "scenes/ZvParticle.h"
-#include "scenes/ZvParticleEmitter.h"
+
 #include "foundation/ZvPerlin.h"
 #include "foundation/ZvRandom.h"
+#include "render/ZvMesh.h"
+#include "scenes/ZvParticleEmitter.h"
 #include "scenes/ZvScene.h"
 #include "scenes/ZvSceneMesh.h"
 #include "screens/ZvScreen.h"

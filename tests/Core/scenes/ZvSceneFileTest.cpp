@@ -3,16 +3,16 @@
 // disk and a mounted zip; save and load again keeping every double bit for bit; damaged files
 // refused whole; a save that fails keeping the old file.
 #include "foundation/OSBasics.h"
-#include "scenes/ZvCamera.h"
+#include "foundation/ZvResourceManager.h"
 #include "render/ZvMaterial.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
-#include "foundation/ZvResourceManager.h"
+#include "render/ZvShader.h"
+#include "render/ZvVertex.h"
+#include "scenes/ZvCamera.h"
 #include "scenes/ZvScene.h"
 #include "scenes/ZvSceneEntity.h"
 #include "scenes/ZvSceneMesh.h"
-#include "render/ZvShader.h"
-#include "render/ZvVertex.h"
 
 #include "Support/ArchiveSupport.h"
 #include "Support/ByteWriter.h"

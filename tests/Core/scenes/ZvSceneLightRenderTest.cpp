@@ -6,21 +6,21 @@
 // shadow pass, the shadowed scene in a render texture as in a window of that size, and a strip
 // skinned to two bones following the one that turns; and a row of boxes whose neighbours
 // differ in program, texture, material colours, nearest light and drawing path.
-#include "scenes/ZvBone.h"
-#include "scenes/ZvCamera.h"
-#include "render/ZvMaterial.h"
 #include "render/ZvCoreServices.h"
+#include "render/ZvMaterial.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
 #include "render/ZvRenderer.h"
+#include "render/ZvTexture.h"
+#include "render/ZvVertex.h"
+#include "scenes/ZvBone.h"
+#include "scenes/ZvCamera.h"
 #include "scenes/ZvScene.h"
 #include "scenes/ZvSceneLight.h"
 #include "scenes/ZvSceneManager.h"
 #include "scenes/ZvSceneMesh.h"
 #include "scenes/ZvScenePrimitive.h"
 #include "scenes/ZvSkeleton.h"
-#include "render/ZvTexture.h"
-#include "render/ZvVertex.h"
 
 #include "Support/FilterMaterials.h"
 #include "Support/GLRendererFixture.h"

@@ -3,11 +3,12 @@
 // binding, the casters, the light's view-projection), the line a light writes when it goes
 // and what it releases, and the lights a scene hands the renderer each frame
 // (Support/MeshRecordingRenderer.h).
-#include "scenes/ZvCamera.h"
-#include "render/ZvCoreServices.h"
-#include "scenes/ZvScene.h"
 #include "scenes/ZvSceneLight.h"
+
+#include "render/ZvCoreServices.h"
 #include "render/ZvTexture.h"
+#include "scenes/ZvCamera.h"
+#include "scenes/ZvScene.h"
 
 #include "Support/LogCapture.h"
 #include "Support/MeshRecordingRenderer.h"

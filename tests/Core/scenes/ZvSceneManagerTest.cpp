@@ -2,13 +2,14 @@
 // the render-to-texture pass with its viewport changes, render textures' own textures, and the
 // scenes it deletes with the hub. Headless: scenes record their Update and Render calls into
 // the renderer's log.
-#include "scenes/ZvCamera.h"
+#include "scenes/ZvSceneManager.h"
+
 #include "render/ZvCoreServices.h"
 #include "render/ZvMaterial.h"
-#include "scenes/ZvScene.h"
-#include "scenes/ZvSceneManager.h"
 #include "render/ZvShader.h"
 #include "render/ZvTexture.h"
+#include "scenes/ZvCamera.h"
+#include "scenes/ZvScene.h"
 
 #include "Support/SceneLogging.h"
 #include "Support/SceneRecordingRenderer.h"

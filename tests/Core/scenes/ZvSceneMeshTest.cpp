@@ -2,19 +2,20 @@
 // branches as the renderer sees them (Support/MeshRecordingRenderer.h), vertex buffers that
 // are not there, materials with and without a shader and their bindings, skeletons bound by
 // id, and what a scene mesh deletes.
-#include "scenes/ZvBone.h"
+#include "scenes/ZvSceneMesh.h"
+
+#include "foundation/ZvResourceManager.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvMaterial.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
-#include "foundation/ZvResourceManager.h"
-#include "scenes/ZvSceneMesh.h"
 #include "render/ZvShader.h"
-#include "scenes/ZvSkeleton.h"
 #include "render/ZvVertex.h"
+#include "scenes/ZvBone.h"
+#include "scenes/ZvSkeleton.h"
 
-#include "Support/MathSupport.h"
 #include "Support/LogCapture.h"
+#include "Support/MathSupport.h"
 #include "Support/MeshRecordingRenderer.h"
 #include "Support/TestCore.h"
 

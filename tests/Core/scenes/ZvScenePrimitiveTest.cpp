@@ -3,20 +3,21 @@
 // DejaVu fonts with the textures they own (and those they must leave alone), and lines drawn
 // in world coordinates between entities under moved parents (CPU-only textures, draws
 // recorded by Support/MeshRecordingRenderer.h).
+#include "scenes/ZvScenePrimitive.h"
+
 #include "render/ZvCoreServices.h"
-#include "screens/ZvFontManager.h"
-#include "screens/ZvLabel.h"
 #include "render/ZvMaterial.h"
 #include "render/ZvMaterialManager.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
-#include "scenes/ZvSceneEntity.h"
-#include "scenes/ZvSceneLabel.h"
-#include "scenes/ZvSceneLine.h"
-#include "scenes/ZvScenePrimitive.h"
 #include "render/ZvShader.h"
 #include "render/ZvTexture.h"
 #include "render/ZvVertex.h"
+#include "scenes/ZvSceneEntity.h"
+#include "scenes/ZvSceneLabel.h"
+#include "scenes/ZvSceneLine.h"
+#include "screens/ZvFontManager.h"
+#include "screens/ZvLabel.h"
 
 #include "Support/FontSupport.h"
 #include "Support/LogCapture.h"

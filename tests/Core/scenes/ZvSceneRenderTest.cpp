@@ -3,16 +3,16 @@
 // glGetTexImage: a box where the field of view puts it, culling by bounds, post-filters on the
 // window (an inverting one, and a dimming one driven by the camera's exposure) and a scene drawn
 // into a small render texture with and without a filter, leaving the window alone.
-#include "scenes/ZvCamera.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
 #include "render/ZvRenderer.h"
+#include "render/ZvTexture.h"
+#include "render/ZvVertex.h"
+#include "scenes/ZvCamera.h"
 #include "scenes/ZvScene.h"
 #include "scenes/ZvSceneEntity.h"
 #include "scenes/ZvSceneManager.h"
-#include "render/ZvTexture.h"
-#include "render/ZvVertex.h"
 
 #include "Support/FilterMaterials.h"
 #include "Support/GLRendererFixture.h"

@@ -2,9 +2,10 @@
 // and how often, the lists and lookups, and the call order of Render and RenderDepthOnly as the
 // renderer sees it (Support/SceneRecordingRenderer.h). Culling and the camera's own calls are
 // in the camera tests.
-#include "scenes/ZvCamera.h"
-#include "render/ZvCoreServices.h"
 #include "scenes/ZvScene.h"
+
+#include "render/ZvCoreServices.h"
+#include "scenes/ZvCamera.h"
 #include "scenes/ZvSceneEntity.h"
 #include "scenes/ZvSceneManager.h"
 

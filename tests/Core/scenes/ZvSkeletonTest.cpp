@@ -2,27 +2,28 @@
 // parent cycles, skeleton and animation files written byte by byte and read from the disk
 // and a mounted zip, damaged files, tracks stepped through the tween clock, switching
 // animations, and what a skeleton and a track delete.
+#include "scenes/ZvSkeleton.h"
+
 #include "foundation/ZvBezierCurve.h"
-#include "scenes/ZvBone.h"
-#include "scenes/ZvBoneTrack.h"
+#include "foundation/ZvRandom.h"
+#include "foundation/ZvTween.h"
 #include "render/ZvCoreServices.h"
-#include "screens/ZvFontManager.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
-#include "foundation/ZvRandom.h"
+#include "render/ZvVertex.h"
+#include "scenes/ZvBone.h"
+#include "scenes/ZvBoneTrack.h"
 #include "scenes/ZvSceneLine.h"
 #include "scenes/ZvSceneMesh.h"
-#include "scenes/ZvSkeleton.h"
-#include "foundation/ZvTween.h"
-#include "render/ZvVertex.h"
+#include "screens/ZvFontManager.h"
 
-#include "Support/MathSupport.h"
 #include "Support/ArchiveSupport.h"
 #include "Support/ByteWriter.h"
-#include "Support/SkeletonFiles.h"
 #include "Support/FontSupport.h"
 #include "Support/FrameDriver.h"
 #include "Support/LogCapture.h"
+#include "Support/MathSupport.h"
+#include "Support/SkeletonFiles.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // files FreeType must refuse (empty, zeros, text, truncated at several lengths) that log and
 // never crash a label, and the registry's lookup and ownership rules.
 #include "screens/ZvFont.h"
-#include "screens/ZvFontManager.h"
 
-#include "render/ZvCoreServices.h"
-#include "screens/ZvLabel.h"
 #include "foundation/ZvLogger.h"
+#include "render/ZvCoreServices.h"
+#include "screens/ZvFontManager.h"
+#include "screens/ZvLabel.h"
 
 #include "Support/ArchiveSupport.h"
 #include "Support/FontSupport.h"

@@ -1,11 +1,10 @@
 // ScreenLabel drawn by the OpenGL renderer under Xvfb and read back: every pixel of the frame
 // against the text as FreeType itself rasterises it (Support/FontSupport.h), in the label's
 // colour, after a change of text, and with a drop shadow that lies beneath the text.
-#include "screens/ZvScreenLabel.h"
-
 #include "render/ZvCoreServices.h"
 #include "screens/ZvFontManager.h"
 #include "screens/ZvLabel.h"
+#include "screens/ZvScreenLabel.h"
 
 #include "Support/FontSupport.h"
 #include "Support/GLRendererFixture.h"

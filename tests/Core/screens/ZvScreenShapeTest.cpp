@@ -1,8 +1,6 @@
 // Screen meshes, shapes and images: geometry and texture coordinates read back from the mesh,
 // gradients, the outline pass and what each draw hands the renderer (headless, CPU-only
 // textures).
-#include "screens/ZvScreenImage.h"
-#include "screens/ZvScreenMesh.h"
 #include "screens/ZvScreenShape.h"
 
 #include "render/ZvCoreServices.h"
@@ -12,6 +10,8 @@
 #include "render/ZvPolygon.h"
 #include "render/ZvTexture.h"
 #include "render/ZvVertex.h"
+#include "screens/ZvScreenImage.h"
+#include "screens/ZvScreenMesh.h"
 
 #include "Support/DrawRecorder.h"
 #include "Support/TestCore.h"

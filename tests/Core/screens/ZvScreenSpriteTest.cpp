@@ -1,9 +1,6 @@
 // Sprites, lines and curves: frame lists and the frame clock on the test core's ticks, the
 // checks on frame sizes and start frames, lines between points and between entities, curve
 // samples; and that every kind of screen entity starts with its Entity part.
-#include "screens/ZvScreenCurve.h"
-#include "screens/ZvScreenImage.h"
-#include "screens/ZvScreenLine.h"
 #include "screens/ZvScreenSprite.h"
 
 #include "foundation/ZvBezierCurve.h"
@@ -13,6 +10,9 @@
 #include "render/ZvPolygon.h"
 #include "render/ZvTexture.h"
 #include "render/ZvVertex.h"
+#include "screens/ZvScreenCurve.h"
+#include "screens/ZvScreenImage.h"
+#include "screens/ZvScreenLine.h"
 
 #include "Support/DrawRecorder.h"
 #include "Support/TestCore.h"

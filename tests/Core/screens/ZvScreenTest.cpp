@@ -3,14 +3,14 @@
 // filter's passes, and destruction that leaves no listener or focus pointing at freed memory
 // (headless: recorded draws, CPU-only textures; run under ASan).
 #include "screens/ZvScreen.h"
-#include "screens/ZvScreenManager.h"
 
+#include "foundation/ZvResourceManager.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvInputEvent.h"
 #include "render/ZvMaterial.h"
-#include "foundation/ZvResourceManager.h"
-#include "screens/ZvScreenEntity.h"
 #include "render/ZvShader.h"
+#include "screens/ZvScreenEntity.h"
+#include "screens/ZvScreenManager.h"
 
 #include "Support/DrawRecorder.h"
 #include "Support/TestCore.h"

@@ -2,12 +2,12 @@
 // was: the entity holding the screen's focus (no row makes an entity focusable), built in
 // memory the test owns so it is reborn at the very same address, and the filter material
 // (materials found by name belong to the hub's resource manager, so it goes with the hub).
+#include "foundation/ZvResourceManager.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvMaterial.h"
-#include "foundation/ZvResourceManager.h"
+#include "render/ZvShader.h"
 #include "screens/ZvScreen.h"
 #include "screens/ZvScreenEntity.h"
-#include "render/ZvShader.h"
 
 #include "Support/LogCapture.h"
 #include "Support/SceneRecordingRenderer.h"

@@ -1,13 +1,12 @@
 // The SDL backend's translation, under Xvfb: SDL events pushed at a layer window come out as
 // the Win32 messages the engine reads (virtual keys with the extended flag, characters, system
 // keys, repeats, mouse positions, buttons and wheel, size and close).
+#include "SdlEventPush.h"
 #include "ZvSdlBackend.h"
 #include "ZvWinTest.h"
 
-#include "SdlEventPush.h"
-
-#include <SDL.h>
 #include <gtest/gtest.h>
+#include <SDL.h>
 
 #include <vector>
 

@@ -5,8 +5,8 @@
 #include "ZvWin.h"
 #include "ZvWinBackend.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
+#include <SDL.h>
 
 using namespace zvwin;
 

@@ -2,20 +2,18 @@
 // window run the game's loop (one message a turn, translated and dispatched to the window
 // procedure), the core's frame drains them, and listeners see the same InputEvents as with
 // Win32 messages posted headless; a virtual joystick is found, read and pulled.
+#include "SdlEventPush.h"
+#include "ZvSdlBackend.h"
+#include "ZvWin.h"
 #include "render/ZivuvuriView.h"
 #include "render/ZvCoreInput.h"
 #include "render/ZvWinCore.h"
 
-#include "ZvSdlBackend.h"
-#include "ZvWin.h"
-
 #include "Support/InputRecorder.h"
 #include "Support/MessageLoop.h"
 
-#include "SdlEventPush.h"
-
-#include <SDL.h>
 #include <gtest/gtest.h>
+#include <SDL.h>
 
 #include <memory>
 
