@@ -132,6 +132,10 @@ void room_auto::die() {
     const unsigned long long listenersBefore = cor->getInput()->getRegistrationCount();
     for (size_t i = 0; i < close_scripts.size(); ++i)
         terminal_auto::singleton()->execute(close_scripts[i]);
+    // After the closing chunks, which may still use them; each leaves the screen as it goes.
+    // Each flag is read just before its delete: one that went with another reads null.
+    for (const Zivuvuri::Watched<Zivuvuri::Entity>& entity : drawn) delete entity.get();
+    drawn.clear();
     automaton::die();
     // Deleted by automaton::die: nothing may reach them through the room any more.
     screen = nullptr;
@@ -175,6 +179,8 @@ bool room_auto::forget_entity(const Zivuvuri::Entity* entity) {
     entity_ids.erase(entity);
     return true;
 }
+
+void room_auto::own_drawn(Zivuvuri::Entity* entity) { drawn.emplace_back(entity); }
 
 void room_auto::set_collide_function(Zivuvuri::Entity* entity, storedfunc* chunk) {
     entity_chunk& entry = collide_functions[entity];

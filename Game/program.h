@@ -44,7 +44,8 @@ public:
     // stored onUpdate chunk in order (the count read again before each; null ones skipped).
     void tick() override;
     // Unless done (or already dying: a closing chunk may kill the room again): the onClose
-    // chunks, automaton::die (the screen and scene go now), every listener the core's input
+    // chunks, the entities its drawings made that are still alive, automaton::die (the
+    // screen and scene go now), every listener the core's input
     // had before the onClose chunks ran removed (those a room loaded by them registers stay),
     // and the terminal's setup_events.
     void die() override;
@@ -88,6 +89,9 @@ public:
     bool forget_entity(const Zivuvuri::Entity* entity);
     // The entity's collision chunk (owned; may be null), in place of any kept before for it.
     void set_collide_function(Zivuvuri::Entity* entity, storedfunc* chunk);
+    // An entity one of the room's drawings made: the room's own, deleted as it dies unless
+    // a script deleted it first.
+    void own_drawn(Zivuvuri::Entity* entity);
 
     // One registration of an entity by its address.
     struct entity_id {
@@ -112,6 +116,10 @@ public:
     std::vector<std::string> load_scripts;
     std::vector<std::string> close_scripts;
     std::vector<storedfunc*> update_functions; // owned; null for a chunk that did not compile
+    // Owned, watched: its scripts may delete any of them first. The screen does not own
+    // them (a script's own entities on it are the script's), so each visit of a room would
+    // otherwise leave its whole drawing behind.
+    std::vector<Zivuvuri::Watched<Zivuvuri::Entity>> drawn;
 
 private:
     bool dying = false; // inside die: a closing chunk that kills the room again returns at once

@@ -22,6 +22,7 @@ bool roomloader::loadRootXml(TiXmlElement* root, svgtransform transform) {
 bool roomloader::addChild(Zivuvuri::ScreenEntity* entity, TiXmlElement* element, svgtype type,
                           svgtransform transform) {
     svgloader::addChild(entity, element, type, transform);
+    room->own_drawn(entity);
     localAddChild(entity, element, type, transform);
     return true;
 }

@@ -19,8 +19,8 @@ public:
     // All borrowed: the room written into, its overlay (may be null) and its screen.
     roomloader(room_auto* room, Zivuvuri::Object* overlay, Zivuvuri::Screen* screen);
 
-    // The base's addChild (the entity goes on top of the room's screen), then localAddChild;
-    // true.
+    // The base's addChild (the entity goes on top of the room's screen), the room owning it
+    // (room_auto::own_drawn), then localAddChild; true.
     bool addChild(Zivuvuri::ScreenEntity* entity, TiXmlElement* element, svgtype type,
                   svgtransform transform) override;
     // The root's "zivuvuri:onLoad" and "zivuvuri:onClose" texts appended to the room's

@@ -1,7 +1,8 @@
 // Rooms whose scripts delete what lies on the room's screen: the most natural room script
 // there is, shapes put on the screen in onLoad and deleted in onClose, with the screen owning
-// its entities (as the tests' rooms do) or not (as the game's do); and an entity of a drawing
-// deleted by a script, whose id then finds nothing, whatever is made at its address next.
+// its entities (as the tests' rooms do) or not (as the game's do); an entity of a drawing
+// deleted by a script, whose id then finds nothing, whatever is made at its address next; and
+// the drawing itself, which goes with its room.
 #include "program.h"
 #include "render/ZvCoreServices.h"
 #include "screens/ZvScreen.h"
@@ -84,4 +85,34 @@ TEST(RoomLifetimes, AnEntityOfTheDrawingDeletedByAScriptIsFoundByNoIdOrName) {
         Vuzaruve.delete_ScreenShape(reborn)
     )")) << w.debugLog();
     w.draw();
+}
+
+TEST(RoomLifetimes, TheDrawingGoesWithTheRoomAndWhatAScriptDeletedFirstGoesOnce) {
+    // The screen does not own the drawing's entities: before the room deleted them, every
+    // visit of a room left its whole drawing behind.
+    BridgeWorld w(Files({{"r.svg",
+                          "<svg xmlns:zivuvuri=\"https://quillmere.invalid/zivuvuri\" "
+                          "width=\"800\" height=\"600\"><rect id=\"door\" x=\"0\" y=\"0\" "
+                          "width=\"10\" height=\"10\"/><rect id=\"wall\" x=\"20\" y=\"0\" "
+                          "width=\"10\" height=\"10\"/></svg>"},
+                         {"next/onLoad.lua", "debugPrint('next')"}}));
+    w.screensOwnEntities = false;
+    room_auto* room = w.insert("r.svg");
+    Zivuvuri::Watched<Zivuvuri::Entity> door(room->entity_with_id("door"));
+    Zivuvuri::Watched<Zivuvuri::Entity> wall(room->entity_with_id("wall"));
+    ASSERT_NE(door.get(), nullptr);
+    ASSERT_NE(wall.get(), nullptr);
+    // Deleted by the script and its address handed at once to a newcomer the room must not
+    // take for its own.
+    ASSERT_TRUE(
+        w.run("Vuzaruve.delete_ScreenShape(Project.project_bridge_room_id(bridge, "
+              "'door')) keep = Vuzaruve.ScreenShape(0, 10, 10)"))
+        << w.debugLog();
+    EXPECT_TRUE(door.lost());
+    ASSERT_TRUE(w.run("Project.project_bridge_load_room(bridge, 'next')")) << w.debugLog();
+    w.frame(); // the room is reaped
+    EXPECT_TRUE(wall.lost()) << "the drawing's entity outlived its room";
+    ASSERT_TRUE(w.run("Vuzaruve.delete_ScreenShape(keep)")) << w.debugLog();
+    w.draw();
+    EXPECT_EQ(w.debugLog(), "next\n");
 }
