@@ -223,47 +223,31 @@ TEST_F(ResourceLifetimeGL, ALightsShadowMapDeletedIsBoundAsNone) {
     EXPECT_EQ(drawnWith(m), black);
 }
 
-// Binding a second target remembers the first, to go back to it; that one deleted (its
-// colour and depth textures), the way back is the window, not a target born where it was.
-TEST_F(ResourceLifetimeGL, ARememberedRenderTargetDeletedIsNotBoundAgain) {
-    Texture *colour = nullptr, *depth = nullptr, *second = nullptr, *secondDepth = nullptr;
-    renderer->createRenderTextures(&colour, &depth, 16, 16, false);
-    renderer->createRenderTextures(&second, &secondDepth, 16, 16, false);
-    renderer->bindFrameBufferTexture(colour);
-    renderer->bindFrameBufferTexture(second);
-    delete colour;
-    delete depth;
-    Texture *newcomer = nullptr, *newcomerDepth = nullptr;
-    renderer->createRenderTextures(&newcomer, &newcomerDepth, 16, 16, false);
-    renderer->unbindFramebuffers();
+// Binding a second target remembers the first, to go back to it. The first deleted (its
+// colour and depth textures) and another made at once where it was, whether it went while
+// remembered or while still bound: the way back is the window, not the newcomer.
+TEST_F(ResourceLifetimeGL, ADeletedRenderTargetIsNotTheWayBack) {
+    for (bool whileBound : {false, true}) {
+        SCOPED_TRACE(whileBound ? "deleted while bound" : "deleted while remembered");
+        Texture *colour = nullptr, *depth = nullptr, *second = nullptr, *secondDepth = nullptr;
+        renderer->createRenderTextures(&colour, &depth, 16, 16, false);
+        renderer->createRenderTextures(&second, &secondDepth, 16, 16, false);
+        renderer->bindFrameBufferTexture(colour);
+        if (!whileBound) renderer->bindFrameBufferTexture(second);
+        delete colour;
+        delete depth;
+        Texture *newcomer = nullptr, *newcomerDepth = nullptr;
+        renderer->createRenderTextures(&newcomer, &newcomerDepth, 16, 16, false);
+        if (whileBound) renderer->bindFrameBufferTexture(second);
+        renderer->unbindFramebuffers();
 
-    renderer->clearScreen();
-    renderer->setVertexColor(1, 0, 0, 1);
-    drawMesh(quad.get());
-    EXPECT_EQ(screenPixel(W / 2, H / 2), red);
-    for (Texture* t : {second, secondDepth, newcomer, newcomerDepth}) renderer->destroyTexture(t);
-}
-
-// The target bound now deleted (its colour and depth textures) and another made at once: a
-// second target bound afterwards remembers none to go back to, and the way back is the
-// window, not the newcomer born where the deleted one was.
-TEST_F(ResourceLifetimeGL, ABoundRenderTargetDeletedIsNotRememberedAsTheWayBack) {
-    Texture *colour = nullptr, *depth = nullptr, *second = nullptr, *secondDepth = nullptr;
-    renderer->createRenderTextures(&colour, &depth, 16, 16, false);
-    renderer->bindFrameBufferTexture(colour);
-    delete colour;
-    delete depth;
-    Texture *newcomer = nullptr, *newcomerDepth = nullptr;
-    renderer->createRenderTextures(&newcomer, &newcomerDepth, 16, 16, false);
-    renderer->createRenderTextures(&second, &secondDepth, 16, 16, false);
-    renderer->bindFrameBufferTexture(second);
-    renderer->unbindFramebuffers();
-
-    renderer->clearScreen();
-    renderer->setVertexColor(1, 0, 0, 1);
-    drawMesh(quad.get());
-    EXPECT_EQ(screenPixel(W / 2, H / 2), red);
-    for (Texture* t : {second, secondDepth, newcomer, newcomerDepth}) renderer->destroyTexture(t);
+        renderer->clearScreen();
+        renderer->setVertexColor(1, 0, 0, 1);
+        drawMesh(quad.get());
+        EXPECT_EQ(screenPixel(W / 2, H / 2), red);
+        for (Texture* t : {second, secondDepth, newcomer, newcomerDepth})
+            renderer->destroyTexture(t);
+    }
 }
 
 // The renderer skips binding the texture it bound last: one deleted and another made in its
