@@ -1,7 +1,8 @@
 // Small helpers of the scene row tests: the casts by which a test sees a script's light
 // userdata as each of its object's bases (to check that every base lies at the object's own
 // address), a shader whose bindings are plain ones, for materials of one pass, a Lua
-// checker of tables of cases and Lua listeners that note the event codes they hear.
+// checker of tables of cases, Lua helpers for matrices and Lua listeners that note the event
+// codes they hear.
 // Header-only; needs zivuvuri_bindings.
 #pragma once
 
@@ -59,5 +60,20 @@ inline std::string failingCases(LuaState& lua, const std::string& cases) {
     if (!error.empty()) return "cases: " + error;
     return lua.eval("failing(cases)");
 }
+
+// Lua helpers: at(m), the translation of a matrix as "x,y,z"; taken(m), the same of a copy a
+// row handed out, which it then frees; moveTo(x, y, z), a new translation; named(s).
+inline const char* matrixHelpers = R"(
+    function at(m)
+        local p = V.Matrix4_getPosition(m)
+        local text = V.Vector3_get_x(p) .. ',' .. V.Vector3_get_y(p) .. ',' .. V.Vector3_get_z(p)
+        V.delete_Vector3(p)
+        return text
+    end
+    function taken(m) local text = at(m); V.delete_Matrix4(m); return text end
+    function moveTo(x, y, z) local m = V.Matrix4(); V.Matrix4_setPosition(m, x, y, z); return m end
+    -- The text of a String copy a row handed out (the names here are lower case), freeing it.
+    function named(s) local text = V.String_toLowerCase(s); V.delete_String(s); return text end
+)";
 
 } // namespace zvtest

@@ -37,21 +37,6 @@ using zvtest::argumentError;
 
 namespace {
 
-// Lua helpers: at(m), the translation of a matrix as "x,y,z"; taken(m), the same of a copy a
-// row handed out, which it then frees; moveTo(x, y, z), a new translation; named(s).
-const char* matrixHelpers = R"(
-    function at(m)
-        local p = V.Matrix4_getPosition(m)
-        local text = V.Vector3_get_x(p) .. ',' .. V.Vector3_get_y(p) .. ',' .. V.Vector3_get_z(p)
-        V.delete_Vector3(p)
-        return text
-    end
-    function taken(m) local text = at(m); V.delete_Matrix4(m); return text end
-    function moveTo(x, y, z) local m = V.Matrix4(); V.Matrix4_setPosition(m, x, y, z); return m end
-    -- The text of a String copy a row handed out (the names here are lower case), freeing it.
-    function named(s) local text = V.String_toLowerCase(s); V.delete_String(s); return text end
-)";
-
 // The hub's renderer records draws; "sans" is DejaVu Sans; `hub` is set in Lua, and failing(),
 // at(), taken(), moveTo() and named() are defined. `skeletonFile` holds a root "hip" at
 // (1, 2, 3) with a child "knee" 1.5 above it and a root "tip"; `riseFile` an animation whose
@@ -64,7 +49,7 @@ protected:
         CoreServices::getInstance()->getFontManager()->registerFont("sans", zvtest::SansPath);
         lua.setPointer("hub", CoreServices::getInstance());
         ASSERT_EQ(run(zvtest::caseChecker), "");
-        ASSERT_EQ(run(matrixHelpers), "");
+        ASSERT_EQ(run(zvtest::matrixHelpers), "");
         zvtest::BoneRecord hip, knee, tip;
         hip.name = "hip";
         hip.pos[0] = 1, hip.pos[1] = 2, hip.pos[2] = 3;

@@ -18,6 +18,7 @@
 #include "scenes/ZvSkeleton.h"
 
 #include "Bindings/HubRowFixture.h"
+#include "Bindings/SceneRowSupport.h"
 #include "Support/LogCapture.h"
 #include "Support/LuaSupport.h"
 #include "Support/SceneRecordingRenderer.h"
@@ -67,17 +68,8 @@ protected:
         knee.pos[1] = 1.5f;
         dir.write("body.skel", zvtest::skeletonBytes({hip, knee}));
         lua.setPointer("hub", CoreServices::getInstance());
-        ASSERT_EQ(run("skeletonFile = '" + dir.file("body.skel") + "'" + R"(
-            function at(m)
-                local p = V.Matrix4_getPosition(m)
-                local text = V.Vector3_get_x(p) .. ',' .. V.Vector3_get_y(p) .. ',' .. V.Vector3_get_z(p)
-                V.delete_Vector3(p)
-                return text
-            end
-            function taken(m) local text = at(m); V.delete_Matrix4(m); return text end
-            function moveTo(x, y, z) local m = V.Matrix4(); V.Matrix4_setPosition(m, x, y, z); return m end
-        )"),
-                  "");
+        ASSERT_EQ(run("skeletonFile = '" + dir.file("body.skel") + "'"), "");
+        ASSERT_EQ(run(zvtest::matrixHelpers), "");
     }
 
     // Whether a deleted entity leaves the children of its parent (the entity tree's own

@@ -1,7 +1,8 @@
 // Rooms with drawings in the headless game world: a renderer with CPU-only textures for the
 // screens' labels, DejaVu Sans Mono as "mono" (registered before the terminal measures it),
 // the terminal, and rooms whose screens own their entities, so that the leak checks stay on
-// (the game itself never frees a room's entities). Header-only; needs zivuvuri_game.
+// (the game itself frees only the entities of a room's drawings); and that world with the
+// script bridge the game's scripts hold. Header-only; needs zivuvuri_game.
 #pragma once
 
 #include "screens/ZvFontManager.h"
@@ -77,6 +78,27 @@ public:
 
     DrawRecorder renderer; // outlives the world's services hub
     std::unique_ptr<GameWorld> world;
+};
+
+// The start-up modules, a project_util.lua that makes the script bridge as the game's does,
+// and `more`.
+inline Files bridgeContent(const Files& more) {
+    Files all = startupModules();
+    all["project_util.lua"] = "bridge = Project.project_bridge()";
+    for (const auto& f : more) all[f.first] = f.second;
+    return all;
+}
+
+// A world whose scripts hold the bridge object as the game's project_util.lua makes it; the
+// world's end frees it (the game never ends so).
+struct BridgeWorld : RoomWorld {
+    explicit BridgeWorld(const Files& more) : RoomWorld(bridgeContent(more)) {}
+    ~BridgeWorld() { run("Project.delete_project_bridge(bridge)"); }
+    // A frame of the hub: the room's screen is drawn.
+    void draw() {
+        CapturedFd out(1), err(2);
+        Zivuvuri::CoreServices::getInstance()->Update(16);
+    }
 };
 
 } // namespace zvtest

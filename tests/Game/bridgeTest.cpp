@@ -20,24 +20,10 @@
 #include <unistd.h>
 #include <vector>
 
+using zvtest::BridgeWorld;
 using zvtest::Files;
-using zvtest::RoomWorld;
 
 namespace {
-
-Files content(const Files& more) {
-    Files all = zvtest::startupModules();
-    all["project_util.lua"] = "bridge = Project.project_bridge()";
-    for (const auto& f : more) all[f.first] = f.second;
-    return all;
-}
-
-// A world whose scripts hold the bridge object as the game's project_util.lua makes it; the
-// world's end frees it (the game never ends so).
-struct BridgeWorld : RoomWorld {
-    explicit BridgeWorld(const Files& more) : RoomWorld(content(more)) {}
-    ~BridgeWorld() { run("Project.delete_project_bridge(bridge)"); }
-};
 
 bool exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 

@@ -13,30 +13,8 @@
 
 #include <string>
 
+using zvtest::BridgeWorld;
 using zvtest::Files;
-using zvtest::RoomWorld;
-
-namespace {
-
-Files content(const Files& more) {
-    Files all = zvtest::startupModules();
-    all["project_util.lua"] = "bridge = Project.project_bridge()";
-    for (const auto& f : more) all[f.first] = f.second;
-    return all;
-}
-
-// A world whose scripts hold the bridge, as the game's project_util.lua makes it.
-struct BridgeWorld : RoomWorld {
-    explicit BridgeWorld(const Files& more) : RoomWorld(content(more)) {}
-    ~BridgeWorld() { run("Project.delete_project_bridge(bridge)"); }
-    // A frame of the hub: the room's screen is drawn.
-    void draw() {
-        zvtest::CapturedFd out(1), err(2);
-        Zivuvuri::CoreServices::getInstance()->Update(16);
-    }
-};
-
-} // namespace
 
 TEST(RoomLifetimes, ShapesPutOnTheScreenInOnLoadAndDeletedInOnCloseGoWithTheRoom) {
     for (bool owns : {false, true}) {
