@@ -84,14 +84,14 @@ void EventDispatcher::removeHandlersRegisteredBefore(unsigned long long count) {
 // moves into it. That skipping is part of the contract, not an accident. The entry of a
 // handler that is gone stays in its place, uncalled, until no delivery runs, so it shifts
 // nobody's position.
-bool EventDispatcher::deliver(Event* event, int eventCode) {
+bool EventDispatcher::deliver(const Watched<Event>& delivered, int eventCode) {
+    Event* event = delivered.get();
     event->setDispatcher(this);
     event->setEventCode(eventCode);
 
     Delivery delivery{false, activeDeliveries};
     activeDeliveries = &delivery;
     bool passedGone = false;
-    const Watched<Event> delivered(event);
     for (size_t i = 0; i < handlerEntries.size(); ++i) {
         if (handlerEntries[i].eventCode != eventCode) continue;
         EventHandler* handler = handlerEntries[i].handler.get();
@@ -111,12 +111,12 @@ bool EventDispatcher::deliver(Event* event, int eventCode) {
 void EventDispatcher::dispatchEvent(Event* event, int eventCode) {
     if (!event) return;
     const Watched<Event> owned(event);
-    deliver(event, eventCode);
+    deliver(owned, eventCode);
     delete owned.get(); // unless a listener deleted it already
 }
 
 void EventDispatcher::dispatchEventNoDelete(Event* event, int eventCode) {
-    if (event) deliver(event, eventCode);
+    if (event) deliver(Watched<Event>(event), eventCode);
 }
 
 void EventDispatcher::__dispatchEvent(Event* event, int eventCode) {

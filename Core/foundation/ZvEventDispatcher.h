@@ -62,8 +62,10 @@ private:
         bool dispatcherGone;
         Delivery* outer;
     };
-    // Returns false when a handler destroyed this dispatcher during the delivery.
-    bool deliver(Event* event, int eventCode);
+    // Delivers the watched event (alive when called): a listener that deletes it ends the
+    // delivery, and the caller sees it gone through the same watch. Returns false when a
+    // handler destroyed this dispatcher during the delivery.
+    bool deliver(const Watched<Event>& event, int eventCode);
     void removeWhere(const void* handler, bool anyCode, int eventCode);
     // Drops the entries of handlers that are gone; only while no delivery runs, whose
     // positions it would shift.
