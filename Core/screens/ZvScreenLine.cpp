@@ -34,9 +34,8 @@ Polygon* ScreenLine::buildLine() {
 }
 
 Vertex* ScreenLine::endVertex() const {
-    if (mesh->getPolygonCount() == 0) return nullptr;
-    Polygon* poly = mesh->getPolygon(0);
-    return poly && poly->getVertexCount() >= 2 ? poly->getVertex(1) : nullptr;
+    Polygon* poly = firstPolygon(2);
+    return poly ? poly->getVertex(1) : nullptr;
 }
 
 void ScreenLine::Update() {

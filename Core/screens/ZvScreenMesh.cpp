@@ -6,6 +6,7 @@
 #include "render/ZvCoreServices.h"
 #include "render/ZvMaterialManager.h"
 #include "render/ZvMesh.h"
+#include "render/ZvPolygon.h"
 #include "render/ZvRenderer.h"
 #include "render/ZvTexture.h"
 
@@ -18,6 +19,12 @@ ScreenMesh::ScreenMesh(const String& fileName) : mesh(new Mesh(fileName)) {}
 // The mesh is made here and handed to nobody, so it goes with the entity; leaving it would
 // lose every mesh of every screen a room ever built.
 ScreenMesh::~ScreenMesh() { delete mesh; }
+
+Polygon* ScreenMesh::firstPolygon(unsigned int vertices) const {
+    if (mesh->getPolygonCount() == 0) return nullptr;
+    Polygon* poly = mesh->polygons[0];
+    return poly && poly->getVertexCount() >= vertices ? poly : nullptr;
+}
 
 void ScreenMesh::Render() {
     if (!renderer) return;

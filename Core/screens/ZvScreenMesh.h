@@ -12,6 +12,7 @@ namespace Zivuvuri {
 
 class Image;
 class Mesh;
+class Polygon;
 class Texture;
 
 class ScreenMesh : public ScreenEntity {
@@ -45,6 +46,10 @@ public:
     Texture* loadTexture(Image* image);
 
 protected:
+    // The first polygon of the mesh, when there is one with at least `vertices` vertices:
+    // looked up each time, since a script may clear or refill the mesh.
+    Polygon* firstPolygon(unsigned int vertices) const;
+
     Mesh* mesh;               // owned; never null
     Watched<Texture> texture; // borrowed from the material manager or the texture's maker
 };

@@ -75,12 +75,6 @@ ScreenShape::ScreenShape(int shapeType, Number option1, Number option2, Number o
     positionMode = POSITION_MODE_CENTRE;
 }
 
-Polygon* ScreenShape::firstPolygon(unsigned int vertices) const {
-    if (mesh->getPolygonCount() == 0) return nullptr;
-    Polygon* poly = mesh->polygons[0];
-    return poly->getVertexCount() >= vertices ? poly : nullptr;
-}
-
 void ScreenShape::Render() {
     ScreenMesh::Render();
     if (!strokeEnabled || !renderer) return;

@@ -9,8 +9,6 @@
 
 namespace Zivuvuri {
 
-class Polygon;
-
 class ScreenShape : public ScreenMesh {
 public:
     static constexpr int SHAPE_TYPE_RECTANGLE = 1;
@@ -62,9 +60,6 @@ public:
     bool lineSmooth = false;                   // smoothing of the outline
 
 protected:
-    // The first polygon of the mesh, when there is one with at least `vertices` vertices.
-    Polygon* firstPolygon(unsigned int vertices) const;
-
     // Made as a polygon shape: addShapePoint adds to the first polygon. Not the polygon
     // itself, which the mesh owns and a script may clear away.
     bool takesPoints = false;
