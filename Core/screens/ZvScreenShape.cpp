@@ -68,7 +68,6 @@ ScreenShape::ScreenShape(int shapeType, Number option1, Number option2, Number o
     case SHAPE_TYPE_POLYGON:
         mesh->setMeshType(Mesh::MESH_TRIANGLE_FAN);
         mesh->addPolygon(new Polygon());
-        takesPoints = true;
         break;
     default: break;
     }
@@ -118,7 +117,7 @@ void ScreenShape::clearGradient() {
 
 void ScreenShape::addShapePoint(Number x, Number y) {
     // The polygon is looked up each time: a script may have cleared the mesh under it.
-    Polygon* poly = takesPoints ? firstPolygon(0) : nullptr;
+    Polygon* poly = shapeType == SHAPE_TYPE_POLYGON ? firstPolygon(0) : nullptr;
     if (!poly) return;
     poly->addVertex(x, y, 0, 0, 0);
     // Every array gains a vertex: rebuilding only some would leave them of unequal length.

@@ -58,11 +58,6 @@ public:
     Color strokeColor;                         // opaque white
     Number strokeWidth = 1;                    // pixels
     bool lineSmooth = false;                   // smoothing of the outline
-
-protected:
-    // Made as a polygon shape: addShapePoint adds to the first polygon. Not the polygon
-    // itself, which the mesh owns and a script may clear away.
-    bool takesPoints = false;
 };
 
 } // namespace Zivuvuri
