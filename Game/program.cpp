@@ -132,10 +132,8 @@ void room_auto::die() {
     const unsigned long long listenersBefore = cor->getInput()->getRegistrationCount();
     for (size_t i = 0; i < close_scripts.size(); ++i)
         terminal_auto::singleton()->execute(close_scripts[i]);
-    // After the closing chunks, which may still use them; each leaves the screen as it goes.
-    // Each flag is read just before its delete: one that went with another reads null.
-    for (const Zivuvuri::Watched<Zivuvuri::Entity>& entity : drawn) delete entity.get();
-    drawn.clear();
+    // After the closing chunks, which may still use them.
+    delete_drawn();
     automaton::die();
     // Deleted by automaton::die: nothing may reach them through the room any more.
     screen = nullptr;
@@ -181,6 +179,13 @@ bool room_auto::forget_entity(const Zivuvuri::Entity* entity) {
 }
 
 void room_auto::own_drawn(Zivuvuri::Entity* entity) { drawn.emplace_back(entity); }
+
+void room_auto::delete_drawn() {
+    // Each leaves the screen as it goes. Each flag is read just before its delete: one that
+    // went with another reads null.
+    for (const Zivuvuri::Watched<Zivuvuri::Entity>& entity : drawn) delete entity.get();
+    drawn.clear();
+}
 
 void room_auto::set_collide_function(Zivuvuri::Entity* entity, storedfunc* chunk) {
     entity_chunk& entry = collide_functions[entity];

@@ -92,6 +92,8 @@ public:
     // An entity one of the room's drawings made: the room's own, deleted as it dies unless
     // a script deleted it first.
     void own_drawn(Zivuvuri::Entity* entity);
+    // Deletes the drawing's entities still alive (as the room dies, after its closing chunks).
+    void delete_drawn();
 
     // One registration of an entity by its address.
     struct entity_id {

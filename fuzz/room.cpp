@@ -18,7 +18,6 @@
 #include "gameglobals.h"
 #include "program.h"
 #include "render/ZvCoreServices.h"
-#include "screens/ZvEntity.h"
 #include "screens/ZvScreen.h"
 #include "screens/ZvScreenManager.h"
 #include "terminal.h"
@@ -76,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What dying would delete, without its closing chunks: the drawing's entities, as the game
     // deletes them, then the dispatchers. The game leaves what its scripts made alive, since
     // they may still hold it; none ran here, so whatever else is on the screen goes with it.
-    for (const Zivuvuri::Watched<Zivuvuri::Entity>& entity : room->drawn) delete entity.get();
-    room->drawn.clear();
+    room->delete_drawn();
     if (room->screen) room->screen->ownsChildren = true;
     for (Zivuvuri::EventDispatcher* owned : room->owned) delete owned;
     room->owned.clear();
