@@ -269,10 +269,9 @@ SceneParticleEmitter::SceneParticleEmitter(const String& materialName, Scene* bo
                                            unsigned int particleCount, Vector3 dirVector,
                                            Vector3 gravity, Vector3 deviation,
                                            Vector3 emitterRadius, Mesh* bodyMesh,
-                                           SceneMesh* sourceMesh)
+                                           SceneMesh* /*sourceMesh*/)
     : ParticleEmitter(materialName, bodyMesh, particleKind, emitterType, lifespan, particleCount,
                       dirVector, gravity, deviation, emitterRadius),
-      sourceMesh(sourceMesh),
       particleScene(bodyScene) {
     forScreen = false;
     createParticles();
@@ -321,10 +320,9 @@ ScreenParticleEmitter::ScreenParticleEmitter(const String& imageFile, Screen* bo
                                              unsigned int particleCount, Vector3 dirVector,
                                              Vector3 gravity, Vector3 deviation,
                                              Vector3 emitterRadius, Mesh* bodyMesh,
-                                             ScreenMesh* sourceMesh)
+                                             ScreenMesh* /*sourceMesh*/)
     : ParticleEmitter(imageFile, bodyMesh, particleKind, emitterType, lifespan, particleCount,
                       dirVector, gravity, deviation, emitterRadius),
-      sourceMesh(sourceMesh),
       bodyScreen(bodyScreen) {
     forScreen = true;
     createParticles();

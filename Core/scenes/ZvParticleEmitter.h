@@ -147,13 +147,15 @@ private:
 
 class SceneParticleEmitter : public SceneEntity, public ParticleEmitter {
 public:
-    // The entity part, then the emitter part; stores the scene and source mesh (kept, not
-    // used) and makes the particles, whose bodies go into the scene.
+    // The entity part, then the emitter part; stores the scene and makes the particles,
+    // whose bodies go into the scene. The source mesh is taken for the callers' sake and
+    // never read, so nothing of it is kept: not even its address, which a watch would read
+    // through at once.
     SceneParticleEmitter(const String& materialName, Scene* bodyScene, int particleKind,
                          int emitterType, Number lifespan, unsigned int particleCount,
                          Vector3 dirVector, Vector3 gravity, Vector3 deviation,
                          Vector3 emitterRadius, Mesh* bodyMesh = nullptr,
-                         SceneMesh* sourceMesh = nullptr);
+                         SceneMesh* /*sourceMesh*/ = nullptr);
     // Deletes every body the scene has not deleted, taking it out of the scene first while
     // that lives.
     ~SceneParticleEmitter() override;
@@ -170,18 +172,18 @@ public:
     ParticleEmitter* getEmitter() { return this; }
 
 protected:
-    Watched<SceneMesh> sourceMesh; // borrowed, never read; watched like every borrow
-    Watched<Scene> particleScene;  // borrowed; may go before the emitter
+    Watched<Scene> particleScene; // borrowed; may go before the emitter
 };
 
 class ScreenParticleEmitter : public ScreenEntity, public ParticleEmitter {
 public:
-    // As the scene front-end, on a screen: the image file's texture, rectangles as bodies.
+    // As the scene front-end, on a screen: the image file's texture, rectangles as bodies;
+    // the source mesh is not kept either.
     ScreenParticleEmitter(const String& imageFile, Screen* bodyScreen, int particleKind,
                           int emitterType, Number lifespan, unsigned int particleCount,
                           Vector3 dirVector, Vector3 gravity, Vector3 deviation,
                           Vector3 emitterRadius, Mesh* bodyMesh = nullptr,
-                          ScreenMesh* sourceMesh = nullptr);
+                          ScreenMesh* /*sourceMesh*/ = nullptr);
     // While its screen lives, leaves it; deletes every body the screen has not deleted,
     // taking it off the screen first while that lives.
     ~ScreenParticleEmitter() override;
@@ -193,8 +195,7 @@ public:
     ParticleEmitter* getEmitter() { return this; }
 
 protected:
-    Watched<ScreenMesh> sourceMesh; // borrowed, never read; watched like every borrow
-    Watched<Screen> bodyScreen;     // borrowed; may go before the emitter
+    Watched<Screen> bodyScreen; // borrowed; may go before the emitter
 };
 
 } // namespace Zivuvuri

@@ -86,8 +86,9 @@ public:
 struct Front {
     const char* name; // the class, and so the prefix of its rows
     const char* surfaceClass;
-    const char* surface; // Lua: makes `surface`, the scene or screen the bodies go to
-    const char* remove;  // Lua: deletes `surface`
+    const char* surface;     // Lua: makes `surface`, the scene or screen the bodies go to
+    const char* remove;      // Lua: deletes `surface`
+    const char* sourceClass; // the class the source-mesh slot takes
     void* (*emitterPart)(void*);
     Entity* (*entity)(void*);
     EventDispatcher* (*dispatcher)(void*);
@@ -99,12 +100,12 @@ template <typename T> void* emitterPartOf(void* p) {
 template <typename T> EventDispatcher* dispatcherOf(void* p) { return static_cast<T*>(p); }
 
 const Front fronts[] = {
-    {"SceneParticleEmitter", "Scene", "surface = V.Scene()", "V.delete_Scene(surface)",
+    {"SceneParticleEmitter", "Scene", "surface = V.Scene()", "V.delete_Scene(surface)", "SceneMesh",
      emitterPartOf<SceneParticleEmitter>, asBase<Entity, SceneParticleEmitter>,
      dispatcherOf<SceneParticleEmitter>,
      [](void* s) { return static_cast<unsigned int>(static_cast<Scene*>(s)->getNumEntities()); }},
     {"ScreenParticleEmitter", "Screen", "surface = V.Screen()", "V.delete_Screen(surface)",
-     emitterPartOf<ScreenParticleEmitter>, asBase<Entity, ScreenParticleEmitter>,
+     "ScreenMesh", emitterPartOf<ScreenParticleEmitter>, asBase<Entity, ScreenParticleEmitter>,
      dispatcherOf<ScreenParticleEmitter>,
      [](void* s) { return static_cast<unsigned int>(static_cast<Screen*>(s)->children.size()); }},
 };
@@ -210,11 +211,15 @@ TEST_F(ParticleRows, ConstructorsCopyTheirVectorsAndDeleteRowsTakeTheBodiesAlong
     const struct {
         const char* extra;
         bool meshTaken;
-    } meshes[] = {{"", false}, {", mesh", true}, {", 5, mesh", false}, {", mesh, none", true}};
+    } meshes[] = {{"", false},
+                  {", mesh", true},
+                  {", 5, source", false},
+                  {", mesh, none", true},
+                  {", mesh, source", true}};
     for (const Front& f : fronts) {
         for (const auto& m : meshes) {
             SCOPED_TRACE(std::string(f.name) + m.extra);
-            ASSERT_EQ(run(f.surface), "");
+            ASSERT_EQ(run(std::string(f.surface) + "; source = V." + f.sourceClass + "('')"), "");
             void* surface = lua.pointer("surface");
             const unsigned int before = f.bodiesOn(surface);
             ASSERT_EQ(run(make(f, 4, m.extra) + "; V.Vector3_set_y(up, 9)"), "");
@@ -226,7 +231,7 @@ TEST_F(ParticleRows, ConstructorsCopyTheirVectorsAndDeleteRowsTakeTheBodiesAlong
             EXPECT_EQ(f.bodiesOn(surface), before + 4);
             ASSERT_EQ(run("V.delete_Entity(e); V.Vector3_set_y(up, 1)"), "");
             EXPECT_EQ(f.bodiesOn(surface), before);
-            ASSERT_EQ(run(f.remove), "");
+            ASSERT_EQ(run(std::string(f.remove) + "; V.delete_" + f.sourceClass + "(source)"), "");
         }
     }
     // The surface may go first, taking the bodies along: the emitter's delete row then leaves
