@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -245,8 +246,12 @@ TEST_F(GlyphScene, ASheetAScriptDeletedIsLoadedAgain) {
     d->set(0, 0, std::string("A"), false);
     scenePass();
     ASSERT_EQ(renderer.liveTextures().size(), 1u);
-    delete TypeScene::englishTexture.get();
+    Texture* sheet = TypeScene::englishTexture.get();
+    const auto sheetAt = reinterpret_cast<std::uintptr_t>(sheet);
+    delete sheet;
     std::unique_ptr<Texture> newcomer(renderer.createTexture(2, 2, nullptr, false, false, 0));
+    ASSERT_EQ(reinterpret_cast<std::uintptr_t>(newcomer.get()), sheetAt)
+        << "the newcomer was born elsewhere: the case shows nothing";
     scenePass();
     ASSERT_EQ(renderer.draws.size(), 1u);
     EXPECT_NE(renderer.draws[0].texture, newcomer.get());

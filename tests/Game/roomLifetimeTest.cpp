@@ -53,6 +53,7 @@ TEST(RoomLifetimes, AnEntityOfTheDrawingDeletedByAScriptIsFoundByNoIdOrName) {
         assert(door and Project.project_bridge_room_name(bridge, door) == 'door')
         Vuzaruve.delete_ScreenShape(door)
         local reborn = Vuzaruve.ScreenShape(0, 10, 10)
+        assert(reborn == door, 'the newcomer was born elsewhere: the case shows nothing')
         assert(Project.project_bridge_room_id(bridge, 'door') == nil, 'found by its id')
         assert(Project.project_bridge_room_name(bridge, reborn) == '', 'the newcomer is named')
         local ids = Project.project_bridge_room_objs(bridge)
@@ -83,8 +84,9 @@ TEST(RoomLifetimes, TheDrawingGoesWithTheRoomAndWhatAScriptDeletedFirstGoesOnce)
     // Deleted by the script and its address handed at once to a newcomer the room must not
     // take for its own.
     ASSERT_TRUE(
-        w.run("Vuzaruve.delete_ScreenShape(Project.project_bridge_room_id(bridge, "
-              "'door')) keep = Vuzaruve.ScreenShape(0, 10, 10)"))
+        w.run("local door = Project.project_bridge_room_id(bridge, 'door') "
+              "Vuzaruve.delete_ScreenShape(door) keep = Vuzaruve.ScreenShape(0, 10, 10) "
+              "assert(keep == door, 'the newcomer was born elsewhere: the case shows nothing')"))
         << w.debugLog();
     EXPECT_TRUE(door.lost());
     ASSERT_TRUE(w.run("Project.project_bridge_load_room(bridge, 'next')")) << w.debugLog();
