@@ -226,7 +226,10 @@ Texture* MaterialManager::createTextureFromFile(const String& fileName, bool cla
     Image image(fileName);
     if (!image.isLoaded()) {
         Logger::log("Error loading image, using default texture.\n");
-        return getTextureByResourcePath("default.png");
+        if (Texture* fallback = getTextureByResourcePath("default.png")) return fallback;
+        // The hub's manager makes its fallback again once a script deleted the shared one.
+        ResourceManager* rm = resources();
+        return rm ? rm->remakeFallbackTexture() : nullptr;
     }
     Texture* texture =
         createTexture(static_cast<int>(image.getWidth()), static_cast<int>(image.getHeight()),
