@@ -445,3 +445,74 @@ TEST_F(ResourceLifetimeRows, TheHubsFallbackTextureAScriptDeletedIsMadeAgain) {
                   "V.MaterialManager_deleteTexture(mm, reborn)"),
               "");
 }
+
+// A material file's render targets: the textures go with the material, and a filtered screen
+// or camera whose material's target texture a script deleted (reaching it through the pass
+// that reads it) draws on without it, never into a newcomer born where it was.
+TEST_F(ResourceLifetimeRows, AFilterWhoseTargetTextureAScriptDeletedDrawsWithoutIt) {
+    // Two passes over one 32 x 16 target: the first draws into it, the second reads it.
+    auto material = [](const std::string& name) {
+        return "<material name='" + name +
+               "'><rendertargets><rendertarget id='mid' width='32' height='16'/></rendertargets>"
+               "<shader type='fixed'><targettextures><targettexture mode='out' id='mid'/>"
+               "</targettextures></shader><shader type='fixed'><targettextures>"
+               "<targettexture mode='in' id='mid' name='midIn'/></targettextures></shader>"
+               "</material>";
+    };
+    zvtest::TempDir files;
+    files.write("post.mat", "<file><materials>" + material("screenpost") + material("camerapost") +
+                                "</materials></file>");
+    const size_t textures = renderer.liveTextures().size();
+    ASSERT_EQ(run("rm = V.CoreServices_getResourceManager(hub); "
+                  "V.ResourceManager_addDirResource(rm, '" +
+                  files.path() + "')"),
+              "");
+    ASSERT_EQ(renderer.liveTextures().size(), textures + 4) << "a colour and a depth a target";
+    const struct Case {
+        const char* filtered;
+        const char* made;    // Lua: the filter over something drawn, its material `m`
+        const char* cleanup; // Lua: deletes what the case made, but `m`
+    } cases[] = {
+        {"a screen",
+         "m = V.ResourceManager_getResource(rm, 1, 'screenpost'); screen = V.Screen(); "
+         "shown = V.ScreenShape(1, 4, 4); V.Screen_addChild(screen, shown); "
+         "V.Screen_setScreenShader(screen, 'screenpost')",
+         "V.Screen_removeChild(screen, shown); V.delete_ScreenShape(shown); "
+         "V.delete_Screen(screen)"},
+        {"a camera",
+         "m = V.ResourceManager_getResource(rm, 1, 'camerapost'); scene = V.Scene(); "
+         "shown = V.ScenePrimitive(0, 1, 1, 1); V.Scene_addEntity(scene, shown); "
+         "V.Camera_setPostFilter(V.Scene_getDefaultCamera(scene), 'camerapost')",
+         kLitBoxGone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filtered);
+        ASSERT_EQ(run(std::string(c.made) +
+                      "; t = V.FixedShaderBinding_getDiffuseTexture(V.Material_getShaderBinding(m, "
+                      "1))"),
+                  "");
+        auto* target = held<Texture>("t");
+        ASSERT_NE(target, nullptr);
+        Frame before = frame();
+        EXPECT_EQ(std::count(renderer.boundTargets.begin(), renderer.boundTargets.end(), target),
+                  1);
+        EXPECT_EQ(before.screenQuads, 2);
+        renderer.boundTargets.clear();
+        ASSERT_EQ(run("V.delete_Texture(t); reborn = V.MaterialManager_createNewTexture(mm, 2, 2)"),
+                  "");
+        ASSERT_EQ(held<Texture>("reborn"), target) << "the newcomer was not born at the address";
+        Frame after = frame();
+        EXPECT_EQ(std::count(renderer.boundTargets.begin(), renderer.boundTargets.end(), target),
+                  0);
+        EXPECT_EQ(after.screenQuads, 1); // the last pass, drawing on the window
+        EXPECT_EQ(eval("V.FixedShaderBinding_getDiffuseTexture(V.Material_getShaderBinding(m, 1)) "
+                       "== nil"),
+                  "true");
+        EXPECT_EQ(run(std::string(c.cleanup) +
+                      " V.delete_Material(m); V.MaterialManager_deleteTexture(mm, reborn)"),
+                  "");
+        logged.take();
+    }
+    // Each material took its depth texture along, and the colour one the script left.
+    EXPECT_EQ(renderer.liveTextures().size(), textures);
+}
