@@ -38,7 +38,8 @@ struct LoopCase {
 void PrintTo(const LoopCase& c, std::ostream* out) { *out << c.name; }
 
 // a, b and c are screen entities (scene entities with `scene`), a on the screen `s` (in the
-// scene `sc`), each 100 wide around the origin, so a move at (10, 10) reaches every one routed.
+// scene `sc`), each 100 wide around the origin, so a move at (10, 10) reaches every one routed,
+// and each with the renderer.
 const LoopCase loopCases[] = {
     {"ChildOfItself", "", "V.Entity_addChild(a, a)", ChildLine},
     {"EachTheOthersChild", "V.Entity_addChild(a, b)", "V.Entity_addChild(b, a)", ChildLine},
@@ -124,6 +125,8 @@ TEST_P(TreeLoopRows, ALinkThatWouldCloseALoopIsRefusedAndTheTreeDrawsOn) {
                       "c = wide(V.ScreenEntity()); V.Screen_addChild(s, a)"),
                   "");
     }
+    // Each has the renderer, so that whichever a pass reaches draws.
+    ASSERT_EQ(run("for _, e in ipairs({a, b, c}) do V.Entity_setRenderer(e, r) end"), "");
     ASSERT_EQ(run(c.setup), "");
     const std::string before = tree();
     lines.take();
