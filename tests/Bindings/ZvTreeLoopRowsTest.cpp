@@ -70,8 +70,8 @@ const LoopCase loopCases[] = {
      "V.Entity_setMask(b, a); V.Entity_set_enabled(a, true)", MaskLine},
     {"MaskThatIsItsGrandparent", "V.Entity_addChild(a, b); V.Entity_addChild(b, c)",
      "V.Entity_setMask(c, a); V.Entity_set_enabled(a, true)", MaskLine},
-    {"ChildOfItsMask", "V.Entity_addChild(a, b); V.Entity_setMask(b, c)",
-     "V.Entity_addChild(c, b)", ChildLine},
+    {"ChildOfItsMask", "V.Entity_addChild(a, b); V.Entity_setMask(b, c)", "V.Entity_addChild(c, b)",
+     ChildLine},
     // The child would take the parent's mask, and the mask is the child itself.
     {"MaskMadeAChildOfTheMasked", "V.Entity_setMask(a, b)", "V.Entity_addChild(a, b)", ChildLine},
     // The same when the mask's own pass draws the child.
@@ -104,8 +104,8 @@ protected:
             const Entity* e = held<Entity>(n);
             out << n << ": parent " << name(e->getParentEntity()) << ", children";
             for (const Entity* child : e->children) out << ' ' << name(child);
-            out << ", mask " << name(e->maskEntity) << ' ' << e->hasMask << e->isMask
-                << e->enabled << e->depthOnly << "; ";
+            out << ", mask " << name(e->maskEntity) << ' ' << e->hasMask << e->isMask << e->enabled
+                << e->depthOnly << "; ";
         }
         return out.str();
     }
