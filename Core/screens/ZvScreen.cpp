@@ -320,9 +320,11 @@ void Screen::drawFilter() {
         } else if (ShaderBinding* own = material->getShaderBinding(i)) {
             for (unsigned int j = 0; j < own->getNumOutTargetBindings(); j++) {
                 RenderTargetBinding* out = own->getOutTargetBinding(j);
-                // A binding that matched no target has no texture to draw into.
-                if (!out || !out->texture) continue;
-                renderer->bindFrameBufferTexture(out->texture);
+                // A binding that matched no target, or whose texture a script deleted, has
+                // nothing to draw into.
+                Texture* texture = out ? out->texture.get() : nullptr;
+                if (!texture) continue;
+                renderer->bindFrameBufferTexture(texture);
                 renderer->drawScreenQuad(out->width, out->height);
                 renderer->unbindFramebuffers();
             }
