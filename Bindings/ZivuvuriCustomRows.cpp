@@ -31,7 +31,8 @@ int Vuzaruve_Logger_log(lua_State* L) {
 // from the member's: the script passes (bytes, count, [channels = 1], rate cell, [bits = 16]),
 // Sound::loadBytes takes (bytes, count, rate, channels, bits). The conversions are the
 // runtime's own; the required checks come first, in Lua order (2, 3, 5), before any value is
-// read. The new buffer's id is handed out as a 4-byte cell that no row frees.
+// read. The new buffer's id is handed out as a 4-byte cell that no row frees. The count is
+// bounded here, not in the member, which the file loaders call with what they read.
 int Vuzaruve_Sound_loadBytes(lua_State* L) {
     using lua::Param;
     using Bytes = Param<const char*>;
@@ -48,7 +49,8 @@ int Vuzaruve_Sound_loadBytes(lua_State* L) {
     const int freq = Rate::read(L, 5);
     const int bps = Count::given(L, 6) ? Count::read(L, 6) : 16;
     lua::pushResult<unsigned int, lua::HeapCell<unsigned int>>(
-        L, sound->loadBytes(data, size, freq, channels, bps));
+        L, size > Sound::MaxSampleBytes ? sound->refuseBytes(size)
+                                        : sound->loadBytes(data, size, freq, channels, bps));
     return 1;
 }
 

@@ -363,12 +363,13 @@ void Sound::fillBuffer(unsigned int buffer, int format, const char* data, int si
     if (alGetError() != AL_NO_ERROR) soundError(failure);
 }
 
+unsigned int Sound::refuseBytes(int size) {
+    Logger::log("SOUND ERROR: LoadBytes: %d bytes refused, %d at most\n", size, MaxSampleBytes);
+    sampleLength = 0;
+    return 0;
+}
+
 unsigned int Sound::loadBytes(const char* data, int size, int freq, int channels, int bps) {
-    if (size > MaxSampleBytes) {
-        Logger::log("SOUND ERROR: LoadBytes: %d bytes refused, %d at most\n", size, MaxSampleBytes);
-        sampleLength = 0;
-        return 0;
-    }
     const ALenum format = formatFor(channels, bps);
     // OpenAL refuses the whole buffer for a trailing partial frame; only that frame goes.
     if (size > 0) size -= size % frameBytes(format);

@@ -19,8 +19,9 @@ namespace Zivuvuri {
 
 class Sound {
 public:
-    // The most bytes loadBytes takes (256 MiB, over 20 minutes of 16-bit stereo at 48 kHz):
-    // the count is a script's number, and OpenAL copies that many from the script's pointer.
+    // The most bytes the Sound_loadBytes row hands loadBytes (256 MiB, over 20 minutes of
+    // 16-bit stereo at 48 kHz): there the count is a script's number, and OpenAL copies that
+    // many from the script's pointer. The file loaders bound what they read themselves.
     static constexpr int MaxSampleBytes = 1 << 28;
 
     // Loads the file by its extension: "wav"/"WAV" as WAVE, "ogg"/"OGG" as Ogg Vorbis (the
@@ -86,10 +87,12 @@ public:
     // Channel count 1: mono, any other: stereo; 8 bits: 8-bit samples, any other: 16-bit.
     // The bytes are cut to whole frames. A buffer that cannot be made or filled logs
     // "SOUND ERROR: LoadBytes: Could not generate buffer" / "... Could not load buffer data";
-    // the id is returned whatever happened. More than MaxSampleBytes are refused before
-    // anything is made or read: "SOUND ERROR: LoadBytes: <size> bytes refused, 268435456 at
-    // most\n", buffer 0 and a sample length of 0.
+    // the id is returned whatever happened.
     unsigned int loadBytes(const char* data, int size, int freq, int channels = 1, int bps = 16);
+    // What loadBytes gives a count past MaxSampleBytes, made or read nothing: logs
+    // "SOUND ERROR: LoadBytes: <size> bytes refused, 268435456 at most\n" and returns buffer 0
+    // with a sample length of 0.
+    unsigned int refuseBytes(int size);
 
     // --- Source set-up ---
 

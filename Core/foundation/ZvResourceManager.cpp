@@ -20,6 +20,7 @@
 #include <physfs.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -85,8 +86,10 @@ ResourceManager::~ResourceManager() {
         PHYSFS_deinit();
         startedFileSystem = false;
     }
-    // A texture takes itself off the material manager's list as it goes.
-    for (Resource* r : resources) delete r;
+    // A texture takes itself off the material manager's list as it goes. Each entry is read
+    // only as its turn comes: one resource may be listed twice, and whatever a deletion takes
+    // along reads as gone.
+    for (const Watched<Resource>& entry : resources) delete entry.get();
     resources.clear();
 }
 
@@ -103,7 +106,26 @@ void ResourceManager::addArchive(const String& path) {
 
 void ResourceManager::addResource(Resource* resource) {
     // Scripts can hand in nil; every lookup walks this list.
-    if (resource) resources.push_back(resource);
+    if (resource) list(resource);
+}
+
+void ResourceManager::list(Resource* resource) {
+    if (resources.size() >= 2 * listedAtLastDrop + 16) {
+        resources.erase(std::remove_if(resources.begin(), resources.end(),
+                                       [](const Watched<Resource>& entry) { return entry.lost(); }),
+                        resources.end());
+        listedAtLastDrop = resources.size();
+    }
+    resources.emplace_back(resource);
+}
+
+Resource* ResourceManager::find(int resourceType, const String& resourceName) const {
+    for (const Watched<Resource>& entry : resources) {
+        Resource* r = entry.get();
+        if (r && r->getResourceType() == resourceType && r->getResourceName() == resourceName)
+            return r;
+    }
+    return nullptr;
 }
 
 void ResourceManager::addShaderModule(ZivuvuriShaderModule* module) {
@@ -116,20 +138,39 @@ void ResourceManager::addShaderModule(ZivuvuriShaderModule* module) {
 
 Resource* ResourceManager::getResource(int resourceType, const String& resourceName) {
     Logger::log("requested %s\n", resourceName.c_str());
-    for (Resource* r : resources) {
-        if (r->getResourceType() == resourceType && r->getResourceName() == resourceName) return r;
+    if (Resource* r = find(resourceType, resourceName)) return r;
+    if (resourceType == Resource::RESOURCE_TEXTURE) {
+        if (resourceName != "default.png")
+            return getResource(Resource::RESOURCE_TEXTURE, "default.png");
+        if (Texture* fallback = remakeFallbackTexture()) return fallback;
     }
-    if (resourceType == Resource::RESOURCE_TEXTURE && resourceName != "default.png")
-        return getResource(Resource::RESOURCE_TEXTURE, "default.png");
     Logger::log("return NULL\n");
     return nullptr;
+}
+
+Texture* ResourceManager::remakeFallbackTexture() {
+    if (fallbackFile.size() == 0 || find(Resource::RESOURCE_TEXTURE, "default.png")) return nullptr;
+    // Cleared first: a file that no longer loads asks for the fallback in turn, and must
+    // then find none rather than try again.
+    const String file = fallbackFile;
+    fallbackFile = String();
+    bool made = false;
+    Texture* texture = CoreServices::getInstance()->getMaterialManager()->createTextureFromFile(
+        file, false, true, made);
+    if (!made) return nullptr;
+    texture->setResourceName("default.png");
+    list(texture);
+    fallbackFile = file;
+    return texture;
 }
 
 std::vector<Resource*> ResourceManager::getResources(int resourceType) {
     Logger::log("requested all of type %d\n", resourceType);
     std::vector<Resource*> out;
-    for (Resource* r : resources)
-        if (r->getResourceType() == resourceType) out.push_back(r);
+    for (const Watched<Resource>& entry : resources) {
+        Resource* r = entry.get();
+        if (r && r->getResourceType() == resourceType) out.push_back(r);
+    }
     return out;
 }
 
@@ -159,7 +200,9 @@ void ResourceManager::parseTextures(const String& folderPath, bool recursive) {
         // nor lose its own name.
         if (!made) return;
         texture->setResourceName(entry.name);
-        resources.push_back(texture);
+        // The first file of the fallback's name is the one it is made again from.
+        if (entry.name == "default.png" && fallbackFile.size() == 0) fallbackFile = entry.fullPath;
+        list(texture);
     });
 }
 
@@ -172,7 +215,7 @@ void ResourceManager::parsePrograms(const String& folderPath, bool recursive) {
             if (!program) continue;
             program->setResourceName(entry.name);
             program->setResourcePath(entry.fullPath);
-            resources.push_back(program);
+            list(program);
         }
     });
 }
@@ -184,14 +227,14 @@ void ResourceManager::parseShaders(const String& folderPath, bool recursive) {
         if (!shader) return;
         Logger::log("Adding shader %s\n", shader->getName().c_str());
         shader->setResourceName(shader->getName());
-        resources.push_back(shader);
+        list(shader);
     });
 }
 
 void ResourceManager::parseCubemaps(const String& folderPath, bool recursive) {
     MaterialManager* materials = CoreServices::getInstance()->getMaterialManager();
     forEachMaterialElement(folderPath, recursive, "cubemaps", [&](TiXmlNode* node) {
-        if (Cubemap* cubemap = materials->cubemapFromXMLNode(node)) resources.push_back(cubemap);
+        if (Cubemap* cubemap = materials->cubemapFromXMLNode(node)) list(cubemap);
     });
 }
 
@@ -201,7 +244,7 @@ void ResourceManager::parseMaterials(const String& folderPath, bool recursive) {
         Material* material = materials->materialFromXMLNode(node);
         if (!material) return;
         material->setResourceName(material->getName());
-        resources.push_back(material);
+        list(material);
     });
 }
 

@@ -5,12 +5,14 @@
 #pragma once
 
 #include "foundation/ZvString.h"
+#include "foundation/ZvWatched.h"
 
 #include <vector>
 
 namespace Zivuvuri {
 
 class Resource;
+class Texture;
 class ZivuvuriShaderModule;
 
 class ResourceManager {
@@ -20,7 +22,8 @@ public:
     // Prints "Shutting down resource manager..." to standard output, stops the virtual file
     // system when this is the last manager alive and this process started it, then deletes
     // every resource in list order (a texture leaves the material manager's list of managed
-    // textures as it goes).
+    // textures as it goes). One deleted already (by a script, or by another manager that
+    // listed it too) is not deleted again.
     virtual ~ResourceManager();
 
     // Appends an archive (any kind PhysicsFS recognises) or a folder, relative to the working
@@ -29,18 +32,28 @@ public:
     // then unchanged).
     void addArchive(const String& path);
 
-    // The manager takes ownership; null is ignored.
+    // The manager takes ownership; null is ignored. A resource deleted by anyone else (a
+    // script's delete row, another manager it was added to as well) leaves the list as it
+    // goes: no lookup meets it again, nor a newcomer born at its address.
     void addResource(Resource* resource);
     // Borrowed: modules are never deleted here. Null is refused with the log line
     // "ResourceManager: refused a null shader module\n" (every folder load asks each module).
     void addShaderModule(ZivuvuriShaderModule* module);
 
     // Logs "requested %s\n". The first resource of that type and name; a texture (type 0)
-    // that is not registered falls back to the one registered as "default.png". Otherwise
-    // null after "return NULL\n".
+    // that is not registered falls back to the one registered as "default.png" (made again
+    // as remakeFallbackTexture says). Otherwise null after "return NULL\n".
     Resource* getResource(int resourceType, const String& resourceName);
     // Every resource of the type, in list order; logs "requested all of type %d\n".
     std::vector<Resource*> getResources(int resourceType);
+
+    // The fallback every image of a missing file shares is the texture registered as
+    // "default.png". When none is registered any more and this manager made one from a file
+    // of that name (a script deleted the shared texture an image handed it), it is made again
+    // from the same file, registered and returned, so later images of missing files and
+    // lookups of unregistered names keep their fallback. Otherwise null, and null for good
+    // once the file no longer loads. Logs nothing itself.
+    Texture* remakeFallbackTexture();
 
     // Always false; reads nothing.
     bool readFile(const String& fileName);
@@ -79,8 +92,20 @@ public:
     void parseOthers(const String& folderPath, bool recursive);
 
 protected:
-    std::vector<Resource*> resources;                 // owned, in the order added
+    // Owned, in the order added; watched, as a script may delete one itself (each then reads
+    // as null and its entry is dropped on a later append).
+    std::vector<Watched<Resource>> resources;
     std::vector<ZivuvuriShaderModule*> shaderModules; // borrowed, in the order added
+
+private:
+    // Appends, first dropping the entries of deleted resources once the list has doubled
+    // since the last time: amortised constant time, however many a script deletes.
+    void list(Resource* resource);
+    // The first live resource of that type and name, else null; logs nothing.
+    Resource* find(int resourceType, const String& resourceName) const;
+
+    std::size_t listedAtLastDrop = 0;
+    String fallbackFile; // the file the "default.png" texture was made from; empty for none
 };
 
 } // namespace Zivuvuri

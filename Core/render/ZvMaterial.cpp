@@ -3,8 +3,15 @@
 
 #include "foundation/ZvLogger.h"
 #include "render/ZvShader.h"
+#include "render/ZvTexture.h"
 
 namespace Zivuvuri {
+
+ShaderRenderTarget::~ShaderRenderTarget() {
+    // A texture tells the renderer as it goes, which sends what it holds back first.
+    delete texture.get();
+    delete depthTexture;
+}
 
 Material::Material(const String& name) : Resource(RESOURCE_MATERIAL), name(name) {}
 
@@ -38,7 +45,13 @@ ShaderRenderTarget* Material::getShaderRenderTarget(unsigned int index) const {
 }
 
 void Material::addShaderRenderTarget(ShaderRenderTarget* target) {
-    if (target) renderTargets.push_back(target);
+    if (!target) return;
+    if (target->owner) {
+        Logger::log("Error: render target %s already belongs to a material\n", target->id.c_str());
+        return;
+    }
+    target->owner = this;
+    renderTargets.push_back(target);
 }
 
 void Material::loadMaterial(const String&) {}

@@ -104,7 +104,7 @@ ShaderRenderTarget* readRenderTarget(const TiXmlElement* element, bool floatingP
     target->height = usableHeight;
 
     Texture* color = nullptr;
-    Texture* depth = nullptr; // made so the target has a depth buffer; not kept
+    Texture* depth = nullptr; // made so the target has a depth buffer
     if (r) {
         r->createRenderTextures(&color, &depth, static_cast<int>(usableWidth),
                                 static_cast<int>(usableHeight), floatingPoint);
@@ -112,7 +112,8 @@ ShaderRenderTarget* readRenderTarget(const TiXmlElement* element, bool floatingP
         Logger::log("Error: no renderer to create render target %s\n", target->id.c_str());
     }
     if (color) color->setResourceName(target->id);
-    target->texture = color;
+    target->texture = Watched<Texture>(color);
+    target->depthTexture = depth;
     return target;
 }
 
@@ -137,7 +138,7 @@ void readTargetTexture(const TiXmlElement* element, ShaderBinding* binding,
         Logger::log("Error: material %s has no render target %s\n", material.c_str(),
                     b->id.c_str());
     }
-    if (b->mode == RenderTargetBinding::MODE_IN) binding->addTexture(b->name, b->texture);
+    if (b->mode == RenderTargetBinding::MODE_IN) binding->addTexture(b->name, b->texture.get());
 }
 
 void readPassChildren(const TiXmlElement* shaderElement, ShaderBinding* binding,
@@ -226,7 +227,10 @@ Texture* MaterialManager::createTextureFromFile(const String& fileName, bool cla
     Image image(fileName);
     if (!image.isLoaded()) {
         Logger::log("Error loading image, using default texture.\n");
-        return getTextureByResourcePath("default.png");
+        if (Texture* fallback = getTextureByResourcePath("default.png")) return fallback;
+        // The hub's manager makes its fallback again once a script deleted the shared one.
+        ResourceManager* rm = resources();
+        return rm ? rm->remakeFallbackTexture() : nullptr;
     }
     Texture* texture =
         createTexture(static_cast<int>(image.getWidth()), static_cast<int>(image.getHeight()),

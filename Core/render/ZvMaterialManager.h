@@ -45,7 +45,7 @@ public:
     // name exactly as given, else a new RGBA texture from the file whose resource path is the
     // bare file name (after the last "/"). A file that does not load logs "Error loading
     // image, using default texture.\n" and gives the texture whose path is "default.png"
-    // (null when there is none).
+    // (when there is none, the one the hub's resource manager makes again, else null).
     Texture* createTextureFromFile(const String& fileName, bool clamp, bool createMipmaps);
     // The same, and `made` tells whether this call made the texture (false for a shared one,
     // the default texture or none).

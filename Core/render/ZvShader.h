@@ -93,11 +93,13 @@ class RenderTargetBinding {
 public:
     enum { MODE_IN = 0, MODE_OUT = 1 };
 
-    String id;                  // the id of a render target of the material
-    String name;                // the name the texture is bound under in the pass
-    int mode = MODE_OUT;        // MODE_IN: the pass reads the target; MODE_OUT: draws into it
-    Texture* texture = nullptr; // borrowed
-    Number width = 0;           // pixels
+    String id;           // the id of a render target of the material
+    String name;         // the name the texture is bound under in the pass
+    int mode = MODE_OUT; // MODE_IN: the pass reads the target; MODE_OUT: draws into it
+    // Borrowed: the target's texture, which goes with its material, or with a script's
+    // delete; it then reads as null.
+    Watched<Texture> texture;
+    Number width = 0; // pixels
     Number height = 0;
     // The one binding that took the record over and deletes it; null until one does.
     ShaderBinding* owner = nullptr;

@@ -192,9 +192,12 @@ void Camera::drawFilter(Texture* target, Number width, Number height, Texture* c
             if (ShaderBinding* own = material->getShaderBinding(i)) {
                 for (unsigned int j = 0; j < own->getNumOutTargetBindings(); j++) {
                     RenderTargetBinding* out = own->getOutTargetBinding(j);
+                    // A target whose texture a script deleted is drawn into no more; one
+                    // that matched no target is handed over as null, which the renderer logs.
+                    if (out->texture.lost()) continue;
                     renderer->setViewportSize(static_cast<int>(out->width),
                                               static_cast<int>(out->height));
-                    renderer->bindFrameBufferTexture(out->texture);
+                    renderer->bindFrameBufferTexture(out->texture.get());
                     renderer->drawScreenQuad(out->width, out->height);
                     renderer->unbindFramebuffers();
                 }

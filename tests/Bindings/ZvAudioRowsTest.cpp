@@ -27,6 +27,9 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -215,6 +218,44 @@ TEST_F(AudioRows, LoadBytesTakesTheScriptsOrderAndLeavesTheSoundsBuffer) {
             argumentError(run(std::string("b = V.Sound_loadBytes(s, ") + e.args + ")"), e.position))
             << e.args;
     EXPECT_TRUE(argumentError(run("V.Sound_loadBytes(5, bytes, 4000, nil, rate)"), 1));
+    EXPECT_EQ(run("V.delete_Sound(s)"), "");
+}
+
+// The bound on Sound_loadBytes's count is the row's: a stored WAVE file past it (stereo
+// 16-bit, just over 256 MiB of PCM, written here in blocks and deleted with the directory)
+// loads whole, through the constructor row and Sound_loadWAV alike.
+TEST_F(AudioRows, AStoredWavPastTheRowsByteBoundLoadsWhole) {
+    const uint32_t bytes = uint32_t(Sound::MaxSampleBytes) + 4; // one frame past the bound
+    {
+        std::ofstream out(dir.file("long.wav"), std::ios::binary);
+        out << zvtest::riffFile(zvtest::wavChunk("fmt ", zvtest::fmtFields(1, 2, 48000, 16)) +
+                                "data" + zvtest::le32(bytes))
+                   .replace(4, 4, zvtest::le32(36 + bytes));
+        const std::string block = zvtest::sampleBytes(1 << 20);
+        for (uint32_t left = bytes; left > 0;) {
+            const uint32_t n = std::min<uint32_t>(left, uint32_t(block.size()));
+            out.write(block.data(), n);
+            left -= n;
+        }
+        ASSERT_TRUE(out.good());
+    }
+    const std::string path = "'" + dir.file("long.wav") + "'";
+    const zvtest::BufferInfo whole{int(bytes), 16, 2, 48000};
+    // One copy of the samples at a time: the loaded buffer goes before the next load.
+    ASSERT_EQ(run("s = V.Sound(tone)"), "");
+    logged.take();
+    ASSERT_EQ(run("b = V.Sound_loadWAV(s, " + path + ")"), "");
+    const unsigned int buffer = takeCell("b");
+    EXPECT_EQ(zvtest::bufferInfo(buffer), whole);
+    EXPECT_EQ(eval("V.Sound_getSampleLength(s)"), std::to_string(bytes / 2));
+    EXPECT_EQ(logged.take(), "");
+    alDeleteBuffers(1, &buffer);
+    ASSERT_EQ(run("V.delete_Sound(s)"), "");
+    logged.take();
+    ASSERT_EQ(run("s = V.Sound(" + path + ")"), "");
+    EXPECT_EQ(logged.take(), "");
+    EXPECT_EQ(zvtest::bufferInfo(SoundPeek::bufferOf(*sound("s"))), whole);
+    EXPECT_EQ(eval("V.Sound_getSampleLength(s)"), std::to_string(bytes / 2));
     EXPECT_EQ(run("V.delete_Sound(s)"), "");
 }
 

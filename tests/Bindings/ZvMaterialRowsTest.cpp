@@ -363,6 +363,33 @@ TEST_F(MaterialRows, ARenderTargetBindingHasOneOwner) {
     // Deleting both bindings at the end of the test frees the record once.
 }
 
+// A material's render-target record owns the target's textures: given to a second material,
+// or to its own again, both would delete them. The one that holds it keeps it, once.
+TEST_F(MaterialRows, ARenderTargetRecordHasOneOwner) {
+    auto* record = new ShaderRenderTarget();
+    record->id = "glow";
+    Texture* depth = nullptr;
+    Texture* colour = nullptr;
+    renderer.createRenderTextures(&colour, &depth, 4, 4, false);
+    record->texture = Watched<Texture>(colour);
+    record->depthTexture = depth;
+    ASSERT_EQ(run("a = V.Material('a'); b = V.Material('b')"), "");
+    held<Material>("a")->addShaderRenderTarget(record);
+    ASSERT_EQ(run("rt = V.Material_getShaderRenderTarget(a, 0)"), "");
+    EXPECT_EQ(lua.pointer("rt"), record);
+    for (const char* material : {"b", "a"}) {
+        zvtest::CapturedFd err(2);
+        ASSERT_EQ(run(std::string("V.Material_addShaderRenderTarget(") + material + ", rt)"), "");
+        EXPECT_EQ(err.text(), "Error: render target glow already belongs to a material\n");
+    }
+    EXPECT_EQ(eval("V.Material_getNumShaderRenderTargets(a) .. "
+                   "V.Material_getNumShaderRenderTargets(b)"),
+              "10");
+    const size_t live = renderer.liveTextures().size();
+    ASSERT_EQ(run("V.delete_Material(b); V.delete_Material(a)"), "");
+    EXPECT_EQ(renderer.liveTextures().size(), live - 2); // the record's colour and depth, once
+}
+
 TEST_F(MaterialRows, ANullShaderModuleIsRefused) {
     {
         zvtest::CapturedFd err(2);

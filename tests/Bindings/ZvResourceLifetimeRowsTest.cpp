@@ -337,3 +337,182 @@ TEST_F(ResourceLifetimeRows, ABorrowerOfWhatAScriptDeletesBehavesAsWithNone) {
 }
 
 } // namespace
+
+// A resource a resource manager lists and a script deletes leaves the list, whichever
+// manager it is (a script's own, the hub's) and whichever row deletes it: a newcomer of its
+// kind born at its address under its name is not found in its place, and the manager going
+// (the script's here, the hub's as the test ends) deletes neither it nor the old one again.
+TEST_F(ResourceLifetimeRows, AResourceAScriptDeletesLeavesTheResourceManagersListingIt) {
+    const struct Kind {
+        const char* kind;
+        const char* made;   // Lua: `x`, listed by `rm` under the name `name`
+        const char* gone;   // Lua: deletes `x`
+        const char* reborn; // Lua: `reborn`, an object of x's class
+        const char* cleanup;
+    } kinds[] = {
+        {"a texture the manager loaded, by delete_Texture",
+         "V.ResourceManager_addDirResource(rm, folder); x = V.ResourceManager_getResource(rm, 0, "
+         "name)",
+         "V.delete_Texture(x)", "reborn = V.MaterialManager_createNewTexture(mm, 2, 2)",
+         "V.MaterialManager_deleteTexture(mm, reborn)"},
+        {"a texture the manager loaded, by the material manager's deleteTexture",
+         "V.ResourceManager_addDirResource(rm, folder); x = V.ResourceManager_getResource(rm, 0, "
+         "name)",
+         "V.MaterialManager_deleteTexture(mm, x)",
+         "reborn = V.MaterialManager_createNewTexture(mm, 2, 2)",
+         "V.MaterialManager_deleteTexture(mm, reborn)"},
+        {"a material", "x = V.Material(name); V.ResourceManager_addResource(rm, x)",
+         "V.delete_Material(x)", "reborn = V.Material(name)", "V.delete_Material(reborn)"},
+        {"a shader", "x = V.FixedShader(); V.ResourceManager_addResource(rm, x)",
+         "V.delete_Shader(x)", "reborn = V.FixedShader()", "V.delete_FixedShader(reborn)"},
+        {"a program (any resource a script adds)",
+         "x = V.Resource(3); V.ResourceManager_addResource(rm, x)", "V.delete_Resource(x)",
+         "reborn = V.Resource(3)", "V.delete_Resource(reborn)"},
+        {"a cubemap",
+         "face = V.MaterialManager_createNewTexture(mm, 2, 2); x = V.Cubemap(face, face, face, "
+         "face, face, face); V.ResourceManager_addResource(rm, x)",
+         "V.delete_Cubemap(x)", "reborn = V.Cubemap(face, face, face, face, face, face)",
+         "V.delete_Cubemap(reborn); V.MaterialManager_deleteTexture(mm, face)"},
+    };
+    const struct Type {
+        const char* kind;
+        int code;
+    } types[] = {{"a texture", 0}, {"a texture", 0}, {"a material", 1},
+                 {"a shader", 2},  {"a program", 3}, {"a cubemap", 6}};
+    static_assert(sizeof(types) / sizeof(types[0]) == sizeof(kinds) / sizeof(kinds[0]));
+    for (const bool hubs : {false, true}) {
+        for (size_t k = 0; k < sizeof(kinds) / sizeof(kinds[0]); ++k) {
+            const Kind& c = kinds[k];
+            SCOPED_TRACE(std::string(c.kind) + (hubs ? ", the hub's manager" : ", a script's"));
+            const std::string name = k < 2 ? "a.png" : "x" + std::to_string(k);
+            const std::string lookup =
+                "V.ResourceManager_getResource(rm, " + std::to_string(types[k].code) + ", name)";
+            ASSERT_EQ(
+                run(std::string(hubs ? "rm = V.CoreServices_getResourceManager(hub)"
+                                     : "rm = V.ResourceManager()") +
+                    "; name = '" + name + "'; " + c.made + "; V.Resource_setResourceName(x, name)"),
+                "");
+            ASSERT_EQ(eval(lookup + " == x"), "true");
+            void* old = lua.pointer("x");
+            ASSERT_EQ(run(std::string(c.gone) + "; " + c.reborn +
+                          "; V.Resource_setResourceName(reborn, name)"),
+                      "");
+            ASSERT_EQ(lua.pointer("reborn"), old) << "the newcomer was not born at the address";
+            EXPECT_EQ(eval(lookup + " == nil"), "true");
+            if (!hubs) {
+                ASSERT_EQ(run("V.delete_ResourceManager(rm)"), "");
+            }
+            EXPECT_EQ(held<Resource>("reborn")->getResourceName(), name);
+            EXPECT_EQ(run(c.cleanup), "");
+            logged.take();
+        }
+    }
+}
+
+// An image of a missing file hands the script the hub's shared fallback texture; a script
+// that deletes it does not take the fallback from the images after it, nor from the lookups
+// of names that are not registered: the hub's manager makes it again from its file.
+TEST_F(ResourceLifetimeRows, TheHubsFallbackTextureAScriptDeletedIsMadeAgain) {
+    zvtest::PngFixture png;
+    png.width = png.height = 4;
+    png.rows.assign(64, 90);
+    zvtest::TempDir defaults;
+    defaults.write("default.png", zvtest::writePng(png));
+    ASSERT_EQ(run("rm = V.CoreServices_getResourceManager(hub); "
+                  "V.ResourceManager_addDirResource(rm, '" +
+                  defaults.path() +
+                  "'); "
+                  "first = V.ScreenImage('missing.png'); t = V.ScreenMesh_getTexture(first)"),
+              "");
+    ASSERT_EQ(eval("t ~= nil and t == V.ResourceManager_getResource(rm, 0, 'default.png')"),
+              "true");
+    void* old = lua.pointer("t");
+    ASSERT_EQ(run("V.delete_Texture(t); reborn = V.MaterialManager_createNewTexture(mm, 2, 2)"),
+              "");
+    ASSERT_EQ(lua.pointer("reborn"), old) << "the newcomer was not born at the address";
+    ASSERT_EQ(run("again = V.ResourceManager_getResource(rm, 0, 'nothing.png'); "
+                  "second = V.ScreenImage('missing.png')"),
+              "");
+    EXPECT_EQ(eval("again ~= nil and again ~= reborn and V.ScreenMesh_getTexture(second) == again "
+                   "and V.ResourceManager_getResource(rm, 0, 'default.png') == again"),
+              "true");
+    if (auto* again = held<Texture>("again")) {
+        EXPECT_EQ(again->getWidth(), 4);
+        EXPECT_EQ(again->getResourceName(), "default.png");
+    }
+    EXPECT_EQ(eval("V.ScreenMesh_getTexture(first) == nil"), "true");
+    EXPECT_EQ(run("V.delete_ScreenImage(first); V.delete_ScreenImage(second); "
+                  "V.MaterialManager_deleteTexture(mm, reborn)"),
+              "");
+}
+
+// A material file's render targets: the textures go with the material, and a filtered screen
+// or camera whose material's target texture a script deleted (reaching it through the pass
+// that reads it) draws on without it, never into a newcomer born where it was.
+TEST_F(ResourceLifetimeRows, AFilterWhoseTargetTextureAScriptDeletedDrawsWithoutIt) {
+    // Two passes over one 32 x 16 target: the first draws into it, the second reads it.
+    auto material = [](const std::string& name) {
+        return "<material name='" + name +
+               "'><rendertargets><rendertarget id='mid' width='32' height='16'/></rendertargets>"
+               "<shader type='fixed'><targettextures><targettexture mode='out' id='mid'/>"
+               "</targettextures></shader><shader type='fixed'><targettextures>"
+               "<targettexture mode='in' id='mid' name='midIn'/></targettextures></shader>"
+               "</material>";
+    };
+    zvtest::TempDir files;
+    files.write("post.mat", "<file><materials>" + material("screenpost") + material("camerapost") +
+                                "</materials></file>");
+    const size_t textures = renderer.liveTextures().size();
+    ASSERT_EQ(run("rm = V.CoreServices_getResourceManager(hub); "
+                  "V.ResourceManager_addDirResource(rm, '" +
+                  files.path() + "')"),
+              "");
+    ASSERT_EQ(renderer.liveTextures().size(), textures + 4) << "a colour and a depth a target";
+    const struct Case {
+        const char* filtered;
+        const char* made;    // Lua: the filter over something drawn, its material `m`
+        const char* cleanup; // Lua: deletes what the case made, but `m`
+    } cases[] = {
+        {"a screen",
+         "m = V.ResourceManager_getResource(rm, 1, 'screenpost'); screen = V.Screen(); "
+         "shown = V.ScreenShape(1, 4, 4); V.Screen_addChild(screen, shown); "
+         "V.Screen_setScreenShader(screen, 'screenpost')",
+         "V.Screen_removeChild(screen, shown); V.delete_ScreenShape(shown); "
+         "V.delete_Screen(screen)"},
+        {"a camera",
+         "m = V.ResourceManager_getResource(rm, 1, 'camerapost'); scene = V.Scene(); "
+         "shown = V.ScenePrimitive(0, 1, 1, 1); V.Scene_addEntity(scene, shown); "
+         "V.Camera_setPostFilter(V.Scene_getDefaultCamera(scene), 'camerapost')",
+         kLitBoxGone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filtered);
+        ASSERT_EQ(run(std::string(c.made) +
+                      "; t = V.FixedShaderBinding_getDiffuseTexture(V.Material_getShaderBinding(m, "
+                      "1))"),
+                  "");
+        auto* target = held<Texture>("t");
+        ASSERT_NE(target, nullptr);
+        Frame before = frame();
+        EXPECT_EQ(std::count(renderer.boundTargets.begin(), renderer.boundTargets.end(), target),
+                  1);
+        EXPECT_EQ(before.screenQuads, 2);
+        renderer.boundTargets.clear();
+        ASSERT_EQ(run("V.delete_Texture(t); reborn = V.MaterialManager_createNewTexture(mm, 2, 2)"),
+                  "");
+        ASSERT_EQ(held<Texture>("reborn"), target) << "the newcomer was not born at the address";
+        Frame after = frame();
+        EXPECT_EQ(std::count(renderer.boundTargets.begin(), renderer.boundTargets.end(), target),
+                  0);
+        EXPECT_EQ(after.screenQuads, 1); // the last pass, drawing on the window
+        EXPECT_EQ(eval("V.FixedShaderBinding_getDiffuseTexture(V.Material_getShaderBinding(m, 1)) "
+                       "== nil"),
+                  "true");
+        EXPECT_EQ(run(std::string(c.cleanup) +
+                      " V.delete_Material(m); V.MaterialManager_deleteTexture(mm, reborn)"),
+                  "");
+        logged.take();
+    }
+    // Each material took its depth texture along, and the colour one the script left.
+    EXPECT_EQ(renderer.liveTextures().size(), textures);
+}

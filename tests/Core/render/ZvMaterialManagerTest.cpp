@@ -471,8 +471,8 @@ TEST_F(MaterialManagerTest, RenderTargetSizes) {
         ShaderRenderTarget* t = m->getShaderRenderTarget(0);
         EXPECT_EQ(t->id, String("rt"));
         EXPECT_EQ(t->sizeMode, 0);
-        ASSERT_NE(t->texture, nullptr);
-        EXPECT_EQ(t->texture->getResourceName(), String("rt"));
+        ASSERT_NE(t->texture.get(), nullptr);
+        EXPECT_EQ(t->texture.get()->getResourceName(), String("rt"));
         EXPECT_EQ(static_cast<int>(t->width), c.width);
     }
 }
@@ -554,20 +554,21 @@ TEST_F(MaterialManagerTest, TargetTexturesBindTheMaterialsTargets) {
     ASSERT_EQ(binding->getNumInTargetBindings(), 2u);
     ASSERT_EQ(binding->getNumOutTargetBindings(), 2u);
     RenderTargetBinding* in = binding->getInTargetBinding(0);
-    EXPECT_EQ(in->texture, m->getShaderRenderTarget(0)->texture);
+    EXPECT_EQ(in->texture.get(), m->getShaderRenderTarget(0)->texture.get());
     EXPECT_EQ(in->width, 64);
     EXPECT_EQ(in->height, 32);
     // Two targets with one id: the last one counts.
     RenderTargetBinding* out0 = binding->getOutTargetBinding(0);
-    EXPECT_EQ(out0->texture, m->getShaderRenderTarget(2)->texture);
+    EXPECT_EQ(out0->texture.get(), m->getShaderRenderTarget(2)->texture.get());
     EXPECT_EQ(out0->width, 16);
     RenderTargetBinding* unmatched = binding->getInTargetBinding(1);
-    EXPECT_EQ(unmatched->texture, nullptr);
+    EXPECT_EQ(unmatched->texture.get(), nullptr);
     EXPECT_EQ(unmatched->width, 0);
 
     // Only in bindings add textures: the matched one and the unmatched one (null).
     FixedShaderBinding* fixed = static_cast<FixedShaderBinding*>(binding);
-    EXPECT_EQ(zvtest::pointersOf(fixed->textures), (std::vector<Texture*>{in->texture, nullptr}));
+    EXPECT_EQ(zvtest::pointersOf(fixed->textures),
+              (std::vector<Texture*>{in->texture.get(), nullptr}));
 }
 
 TEST_F(MaterialManagerTest, PassTexturesCubemapsAndParams) {

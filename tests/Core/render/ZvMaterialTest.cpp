@@ -83,7 +83,7 @@ TEST(ShaderBinding, RenderTargetBindingsSortByModeAndPrint) {
     EXPECT_EQ(binding.getOutTargetBinding(1)->id, String("c"));
     EXPECT_EQ(binding.getOutTargetBinding(2), nullptr);
     EXPECT_EQ(binding.getRenderTargetBinding(3), nullptr);
-    EXPECT_EQ(binding.getOutTargetBinding(0)->texture, nullptr);
+    EXPECT_EQ(binding.getOutTargetBinding(0)->texture.get(), nullptr);
     EXPECT_EQ(binding.getOutTargetBinding(0)->width, 0);
 }
 

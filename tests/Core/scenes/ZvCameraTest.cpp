@@ -372,7 +372,7 @@ protected:
         renderer.createRenderTextures(&mid, nullptr, 32, 16, false);
         renderer.name(mid, "mid");
         auto* out = new RenderTargetBinding();
-        out->texture = mid;
+        out->texture = Watched<Texture>(mid);
         out->width = 32.5; // fractions are dropped for the viewport only
         out->height = 16;
         {

@@ -438,7 +438,7 @@ TEST_F(ScreenTest, FilterDrawsThroughEveryPassAndKeepsItselfOnUnknownNames) {
         auto* out = new RenderTargetBinding();
         out->id = "half";
         out->mode = RenderTargetBinding::MODE_OUT;
-        out->texture = target;
+        out->texture = Watched<Texture>(target);
         out->width = 32;
         out->height = 16;
         zvtest::CapturedFd quiet(1);
