@@ -1,6 +1,8 @@
 // The automata list, the tick pass, reaping and the automaton's base behaviour.
 #include "automaton.h"
 
+#include <algorithm>
+#include <climits>
 #include <iterator>
 #include <utility>
 
@@ -16,11 +18,18 @@ automaton::~automaton() {
     if (!queued) dying_auto.push_back(anchor);
 }
 
+namespace {
+
+// One more, held at the int's end: a script may have stored INT_MAX in a counter.
+int countedOn(int counter) { return counter < INT_MAX ? counter + 1 : counter; }
+
+} // namespace
+
 void automaton::tick() {
     if (done) return;
-    if (age() > 0) ++frame;
+    if (age() > 0) frame = countedOn(frame);
     if (frame > rollover) {
-        ++state;
+        state = countedOn(state);
         rollover = 0;
     }
 }
@@ -45,7 +54,11 @@ void automaton::insert() {
     listed = true;
 }
 
-int automaton::age() const { return ticks - born; }
+int automaton::age() const {
+    // A script may set `born` anywhere in the int range; the age is held to it, with its sign.
+    const long long age = static_cast<long long>(ticks) - born;
+    return static_cast<int>(std::clamp<long long>(age, INT_MIN, INT_MAX));
+}
 
 void tick_automata() {
     for (auto it = automata.begin(); it != automata.end(); ++it)

@@ -30,7 +30,8 @@ public:
     ~automaton() override;
 
     // Unless done: counts `frame` once the automaton is older than 0 frames; past `rollover`,
-    // advances `state` and sets `rollover` to 0 (so state then grows every tick).
+    // advances `state` and sets `rollover` to 0 (so state then grows every tick). Both
+    // counters stop at INT_MAX.
     virtual void tick();
     // Sets `done`, deletes the owned dispatchers at once and queues the automaton for
     // reaping. It is queued once however often it dies, and only while it is listed (an
@@ -41,7 +42,7 @@ public:
     // Overrides call it first.
     virtual void insert();
 
-    // ticks - born.
+    // ticks - born, held to the int range.
     int age() const;
 
     bool done = false;

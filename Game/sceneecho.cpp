@@ -3,7 +3,10 @@
 
 using Zivuvuri::Entity;
 
-SceneEcho::SceneEcho(Entity* entity) : entity(entity) { bBox = Zivuvuri::Vector3(1, 1, 1); }
+SceneEcho::SceneEcho(Entity* entity) : entity(entity) {
+    bBox = Zivuvuri::Vector3(1, 1, 1);
+    noteDrawnEntity(entity);
+}
 
 void SceneEcho::transformAndRender() {
     Entity* echoed = entity.get();
@@ -13,11 +16,11 @@ void SceneEcho::transformAndRender() {
     }
     Entity* parent = echoed->getParentEntity();
     if (parent) parent->removeChild(echoed);
-    addChild(echoed);
+    linkChild(this, echoed);
     Entity::transformAndRender();
     removeChild(echoed);
     if (parent) {
-        parent->addChild(echoed);
+        linkChild(parent, echoed);
     } else {
         // Removing a child keeps its parent link: without this the echo would stay its parent.
         echoed->setParentEntity(nullptr);

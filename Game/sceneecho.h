@@ -13,11 +13,14 @@ public:
 
     // Null when none was given and once it is deleted.
     Zivuvuri::Entity* getEntity() const { return entity.get(); }
+    // The echoed entity: a link that would make it draw the echo is refused.
+    Zivuvuri::Entity* drawnBesideChildren() const override { return entity.get(); }
 
     // The echoed entity leaves its parent for the time of the echo's own render pass, is drawn
     // as the echo's child under the echo's transform, and goes back to its parent as its last
     // child. An entity without a parent has none again afterwards. Without an entity only the
-    // echo's own pass runs.
+    // echo's own pass runs. The moves skip the loop check: every link was checked as it was
+    // made, the echo's own among them.
     void transformAndRender() override;
 
 private:

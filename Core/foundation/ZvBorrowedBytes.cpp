@@ -1,27 +1,33 @@
-// The table of borrowed bytes, sorted by address, and the freeing that looks objects up in it.
+// The table of borrowed bytes, ordered by address, and the freeing that looks objects up in it.
 #include "foundation/ZvBorrowedBytes.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <new>
-#include <vector>
 
 namespace Zivuvuri {
 
-namespace {
-
-// One record per borrowed range, in the order of their first byte. Every object freed
-// through freeBorrowedBytes looks its own bytes up here (a mesh's vertices go one by one), so
-// the lookup is a binary search, not a walk over the borrowers.
+// One borrowed range. It lives in the table's node for it, so its address stays put until the
+// table erases it, and it links its borrower's ranges together.
 struct BorrowedRange {
     std::uintptr_t begin;
     std::uintptr_t end;
     BytesBorrower* borrower;
+    BorrowedRange* next;  // the borrower's next range, or null
+    BorrowedRange** link; // the pointer to this one: the borrower's `ranges` or the previous `next`
 };
 
+namespace {
+
+// Every object freed through freeBorrowedBytes looks its own bytes up here (a mesh's vertices
+// go one by one), so the lookup is a search by address, not a walk over the borrowers. Ranges
+// with the same first byte keep the order they were borrowed in.
+using RangeTable = std::multimap<std::uintptr_t, BorrowedRange>;
+
 struct Borrowed {
-    std::vector<BorrowedRange> ranges; // by `begin`
-    std::size_t widest = 0;            // the largest end - begin among all ranges so far
+    RangeTable ranges;      // by `begin`
+    std::size_t widest = 0; // the largest end - begin among all ranges so far
 };
 
 // Never destroyed: a borrower may outlive the static objects of the program.
@@ -30,25 +36,34 @@ Borrowed& borrowed() {
     return *all;
 }
 
+// Takes the range out of its borrower's list.
+void unlink(BorrowedRange& r) {
+    *r.link = r.next;
+    if (r.next) r.next->link = r.link;
+}
+
 } // namespace
 
 BytesBorrower::~BytesBorrower() {
-    if (!borrowing) return;
-    std::vector<BorrowedRange>& ranges = borrowed().ranges;
-    ranges.erase(std::remove_if(ranges.begin(), ranges.end(),
-                                [this](const BorrowedRange& r) { return r.borrower == this; }),
-                 ranges.end());
+    if (!ranges) return;
+    RangeTable& table = borrowed().ranges;
+    while (BorrowedRange* r = ranges) {
+        ranges = r->next;
+        // The node holding this record, among those of the same first byte (few).
+        auto it = table.lower_bound(r->begin);
+        while (&it->second != r) ++it;
+        table.erase(it);
+    }
 }
 
 void BytesBorrower::borrowBytes(const void* at, std::size_t bytes) {
     Borrowed& b = borrowed();
     const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(at);
-    auto it = std::upper_bound(
-        b.ranges.begin(), b.ranges.end(), begin,
-        [](std::uintptr_t value, const BorrowedRange& r) { return value < r.begin; });
-    b.ranges.insert(it, BorrowedRange{begin, begin + bytes, this});
+    auto it = b.ranges.emplace(begin, BorrowedRange{begin, begin + bytes, this, ranges, &ranges});
+    BorrowedRange& r = it->second;
+    if (r.next) r.next->link = &r.next;
+    ranges = &r;
     b.widest = std::max(b.widest, bytes);
-    borrowing = true;
 }
 
 void freeBorrowedBytes(void* object, std::size_t bytes) {
@@ -58,15 +73,14 @@ void freeBorrowedBytes(void* object, std::size_t bytes) {
         const std::uintptr_t end = begin + bytes;
         // A range overlapping the object starts less than `widest` bytes before it.
         const std::uintptr_t from = begin > b.widest ? begin - b.widest : 0;
-        auto it = std::lower_bound(
-            b.ranges.begin(), b.ranges.end(), from,
-            [](const BorrowedRange& r, std::uintptr_t at) { return r.begin <= at; });
-        while (it != b.ranges.end() && it->begin < end) {
-            if (it->end <= begin) {
+        auto it = b.ranges.upper_bound(from);
+        while (it != b.ranges.end() && it->first < end) {
+            if (it->second.end <= begin) {
                 ++it;
                 continue;
             }
-            const BorrowedRange r = *it;
+            const BorrowedRange r = it->second;
+            unlink(it->second);
             it = b.ranges.erase(it);
             r.borrower->bytesFreed(reinterpret_cast<const void*>(r.begin));
         }

@@ -9,6 +9,8 @@
 
 namespace Zivuvuri {
 
+struct BorrowedRange;
+
 class BytesBorrower {
 public:
     BytesBorrower() = default;
@@ -17,12 +19,14 @@ public:
     BytesBorrower& operator=(const BytesBorrower&) { return *this; }
 
 protected:
-    // Forgets every range it still borrows.
+    // Forgets every range it still borrows, each in time logarithmic in the ranges borrowed
+    // in all.
     ~BytesBorrower();
 
     // Lists the `bytes` at `at` as borrowed until this borrower goes, or until an object
     // holding any of them is freed through freeBorrowedBytes, which then calls bytesFreed(at)
-    // once for that range (already forgotten by then).
+    // once for that range (already forgotten by then). Logarithmic in the ranges borrowed in
+    // all.
     void borrowBytes(const void* at, std::size_t bytes);
     // The range borrowed at `at` is being freed: let go of it. Borrows and lets go of
     // nothing else meanwhile.
@@ -31,7 +35,10 @@ protected:
 private:
     friend void freeBorrowedBytes(void* object, std::size_t bytes);
 
-    bool borrowing = false; // whether any range was ever listed: most borrowers list none
+    // This borrower's own ranges, linked through BorrowedRange::next, so that it forgets them
+    // without a search of everyone's. Owned by the table of all borrowed ranges; null for most
+    // borrowers, which borrow nothing.
+    BorrowedRange* ranges = nullptr;
 };
 
 // Tells every borrower of bytes within the `bytes` at `object` that they go, then frees them

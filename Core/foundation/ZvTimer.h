@@ -7,6 +7,8 @@
 #include "foundation/ZvEventDispatcher.h"
 #include "foundation/ZvGlobals.h"
 
+#include <cstddef>
+
 namespace Zivuvuri {
 
 class TimerManager;
@@ -62,6 +64,7 @@ private:
     bool started = false;            // an update has started it
     bool measured = false;           // an update after the start has set tickCount
     TimerManager* manager = nullptr; // borrowed: the one manager listing this timer, or null
+    std::size_t managerSlot = 0;     // its place in that manager's list
 };
 
 } // namespace Zivuvuri

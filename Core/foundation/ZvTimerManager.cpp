@@ -6,12 +6,11 @@
 #include "render/ZvCore.h"
 #include "render/ZvCoreServices.h"
 
-#include <algorithm>
-
 namespace Zivuvuri {
 
 TimerManager::~TimerManager() {
-    for (Timer* timer : timers) timer->manager = nullptr;
+    for (std::size_t i = 0; i < timers.size(); ++i)
+        if (Timer* timer = timers[i]) timer->manager = nullptr;
     alive.clear();
 }
 
@@ -26,15 +25,23 @@ void TimerManager::addTimer(Timer* timer) {
         Logger::log("TimerManager: refused a timer already listed by a timer manager\n");
         return;
     }
-    timers.push_back(timer);
+    timer->managerSlot = timers.append(timer);
     timer->manager = this;
 }
 
 void TimerManager::removeTimer(Timer* timer) {
-    auto it = std::find(timers.begin(), timers.end(), timer);
-    if (it == timers.end()) return;
-    timers.erase(it);
+    if (!timer || timer->manager != this) return;
+    const std::size_t slot = timer->managerSlot;
+    timers.remove(slot);
     timer->manager = nullptr;
+    for (Pass* pass = passes; pass; pass = pass->outer)
+        if (slot <= pass->at) ++pass->skip;
+    // Places stay put while a pass walks them.
+    if (!passes) closeHoles();
+}
+
+void TimerManager::closeHoles() {
+    timers.closeSparseHoles([](Timer* kept, std::size_t at) { kept->managerSlot = at; });
 }
 
 // By position, re-reading the length at every step: timers created by a handler during the
@@ -46,10 +53,20 @@ void TimerManager::Update() {
     if (!core) return;
     const unsigned int ticks = core->getTicks();
     const std::shared_ptr<const bool> live = alive.share();
-    for (size_t i = 0; i < timers.size(); ++i) {
-        timers[i]->Update(ticks);
+    Pass pass{0, 0, passes};
+    passes = &pass;
+    for (; pass.at < timers.size(); ++pass.at) {
+        Timer* timer = timers[pass.at];
+        if (!timer) continue;
+        if (pass.skip > 0) {
+            --pass.skip;
+            continue;
+        }
+        timer->Update(ticks);
         if (!*live) return;
     }
+    passes = pass.outer;
+    if (!passes) closeHoles();
 }
 
 } // namespace Zivuvuri

@@ -4,9 +4,10 @@
 // it goes, so no list ever keeps a deleted timer and no timer a deleted manager.
 #pragma once
 
+#include "foundation/ZvHoledList.h"
 #include "foundation/ZvWatched.h"
 
-#include <vector>
+#include <cstddef>
 
 namespace Zivuvuri {
 
@@ -25,7 +26,8 @@ public:
     // "TimerManager: refused a null timer\n" or "TimerManager: refused a timer already listed
     // by a timer manager\n" (remove it there first).
     void addTimer(Timer* timer);
-    // Takes it out, keeping the order of the rest; nothing for a timer not listed here.
+    // Takes it out, keeping the order of the rest, in constant time (amortised); nothing for a
+    // timer not listed here.
     void removeTimer(Timer* timer);
     // Reads the tick count once from the hub's core and updates every timer in list order,
     // timers added during the pass included. Nothing while the hub has no core. A timer's
@@ -33,8 +35,21 @@ public:
     void Update();
 
 private:
-    std::vector<Timer*> timers; // borrowed
-    AliveFlag alive;            // made at the first Update, which watches it
+    // One Update under way (a listener may start another): the place it has reached, and
+    // how many members taken out at or before that place it still has to step over, as a
+    // list closing up behind them would have moved the next ones past it.
+    struct Pass {
+        std::size_t at;
+        std::size_t skip;
+        Pass* outer; // the pass this one runs inside, or null
+    };
+
+    // Closes the list's holes once they are the most of it.
+    void closeHoles();
+
+    HoledList<Timer> timers; // borrowed; each knows its place (Timer::managerSlot)
+    Pass* passes = nullptr;  // borrowed from the Updates' frames: the innermost under way
+    AliveFlag alive;         // made at the first Update, which watches it
 };
 
 } // namespace Zivuvuri

@@ -4,12 +4,11 @@
 #include "foundation/ZvLogger.h"
 #include "foundation/ZvTween.h"
 
-#include <algorithm>
-
 namespace Zivuvuri {
 
 TweenManager::~TweenManager() {
-    for (Tween* tween : tweens) tween->manager = nullptr;
+    for (std::size_t i = 0; i < tweens.size(); ++i)
+        if (Tween* tween = tweens[i]) tween->manager = nullptr;
 }
 
 // Scripts reach this directly: a second listing would outlive the tween (see addTimer).
@@ -22,20 +21,21 @@ void TweenManager::addTween(Tween* tween) {
         Logger::log("TweenManager: refused a tween already listed by a tween manager\n");
         return;
     }
-    tweens.push_back(tween);
+    tween->managerSlot = tweens.append(tween);
     tween->manager = this;
 }
 
 void TweenManager::removeTween(Tween* tween) {
-    auto it = std::find(tweens.begin(), tweens.end(), tween);
-    if (it == tweens.end()) return;
-    tweens.erase(it);
+    if (!tween || tween->manager != this) return;
+    tweens.remove(tween->managerSlot);
     tween->manager = nullptr;
+    tweens.closeSparseHoles([](Tween* kept, std::size_t at) { kept->managerSlot = at; });
 }
 
 void TweenManager::Update() {
-    for (Tween* tween : tweens) {
-        if (!tween->isComplete()) continue;
+    for (std::size_t i = 0; i < tweens.size(); ++i) {
+        Tween* tween = tweens[i];
+        if (!tween || !tween->isComplete()) continue;
         if (tween->repeat) {
             tween->Reset();
         } else {

@@ -3,7 +3,7 @@
 // timers, a tween is listed once, by one manager at most, and each side unlinks the other.
 #pragma once
 
-#include <vector>
+#include "foundation/ZvHoledList.h"
 
 namespace Zivuvuri {
 
@@ -22,7 +22,7 @@ public:
     // "TweenManager: refused a null tween\n" or "TweenManager: refused a tween already listed
     // by a tween manager\n".
     void addTween(Tween* tween);
-    // Takes it out; nothing for a tween not listed here.
+    // Takes it out, in constant time (amortised); nothing for a tween not listed here.
     void removeTween(Tween* tween);
     // Handles the first completed tween in list order, if any: a repeating one is reset, any
     // other leaves the list and dispatches its completion event. At most one per call, so
@@ -30,7 +30,7 @@ public:
     void Update();
 
 private:
-    std::vector<Tween*> tweens; // borrowed
+    HoledList<Tween> tweens; // borrowed; each knows its place (Tween::managerSlot)
 };
 
 } // namespace Zivuvuri

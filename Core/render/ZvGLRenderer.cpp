@@ -102,6 +102,10 @@ void OpenGLRenderer::initOSSpecific() {
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     if (largest > 0) maxTextureSize = largest;
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    if (viewport[0] > 0 && viewport[1] > 0)
+        maxWindowSide = std::min({viewport[0], viewport[1], maxTextureSize});
 
     if (!state.multitexture)
         Logger::log("OpenGL: no multitexture, texture units are not selected\n");
@@ -164,6 +168,8 @@ void OpenGLRenderer::Resize(int width, int height) {
     // A minimised window reports 0 x 0: the projection would divide by zero (NaN
     // everywhere), so the last size stands until the window has an area again.
     if (width <= 0 || height <= 0) return;
+    // A window past the driver's largest would draw clipped, if the window system made it.
+    if (!acceptsWindowSize(width, height)) return;
     state.flushDraws();
     xRes = width;
     yRes = height;

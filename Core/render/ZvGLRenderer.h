@@ -46,11 +46,13 @@ public:
     // missing feature afterwards, the operations that need the feature do nothing: vertex
     // buffers (buffer objects), render targets (framebuffer objects), the tangent attribute
     // (vertex attributes) and texture-unit selection (multitexture). Also reads the largest
-    // texture side into maxTextureSize.
+    // texture side into maxTextureSize, and the largest window side (its viewport's and
+    // texture's, the smaller) into maxWindowSide.
     void initOSSpecific() override;
 
     // A width or height of 0 or less (a minimised window) changes nothing: the last size,
-    // projection and viewport stay, so nothing divides by zero.
+    // projection and viewport stay, so nothing divides by zero. Nor does a side past
+    // maxWindowSide, after acceptsWindowSize's line.
     void Resize(int width, int height) override;
     void BeginRender() override;
     void EndRender() override;

@@ -243,6 +243,13 @@ bool Renderer::acceptsTextureSize(long long width, long long height, int largest
     return true;
 }
 
+bool Renderer::acceptsWindowSize(long long width, long long height) const {
+    if (width <= maxWindowSide && height <= maxWindowSide) return true;
+    Logger::log("Error: cannot make a window of %lld x %lld pixels, %d a side at most\n", width,
+                height, maxWindowSide);
+    return false;
+}
+
 void Renderer::forgetShadowMap(const Texture* texture) {
     if (!texture) return;
     for (std::vector<LightInfo>* list : {&lights, &areaLights, &spotLights}) {

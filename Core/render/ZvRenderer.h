@@ -231,6 +231,12 @@ public:
     // <largest> a side at most\n" for a larger one. Every texture maker asks before it
     // allocates anything.
     static bool acceptsTextureSize(long long width, long long height, int largest);
+    // Whether a window (the surface Resize and the video mode size) of width x height pixels
+    // may be drawn: each side at most maxWindowSide. Otherwise false after one line, "Error:
+    // cannot make a window of <w> x <h> pixels, <maxWindowSide> a side at most\n". A side of
+    // zero or less passes: what a minimised window reports is not a script's mistake, and
+    // Resize keeps its last size for it.
+    bool acceptsWindowSize(long long width, long long height) const;
 
     // --- The drawing interface ---
     // What an operation creates (cubemaps, textures, images, render arrays) belongs to the
@@ -405,6 +411,11 @@ public:
     // The largest texture side the driver takes, in pixels; the OpenGL renderer asks the
     // driver in initOSSpecific.
     int maxTextureSize = DefaultMaxTextureSize;
+    // The largest window side the driver draws whole, in pixels: its largest viewport side
+    // (past which it clips the drawing) or texture side (past which the screen and camera
+    // filters make no targets), whichever is smaller; the OpenGL renderer asks the driver in
+    // initOSSpecific.
+    int maxWindowSide = DefaultMaxTextureSize;
 
 private:
     // The camera matrix sortLights last inverted, and its inverse.

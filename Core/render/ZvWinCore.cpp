@@ -116,6 +116,13 @@ CoreMutex* Win32Core::createMutex() {
 
 void Win32Core::setVideoMode(int xRes, int yRes, bool fullScreen, bool, int aaLevel, int) {
     using namespace zvwin;
+    // A side past what the driver draws is refused before the display or the window changes
+    // (the window system would truncate it, or the driver fail on it at the next frame); the
+    // first call still makes the context.
+    if (renderer && !renderer->acceptsWindowSize(xRes, yRes)) {
+        initContext(false, 0);
+        return;
+    }
     if (fullScreen) {
         SetWindowLongPtrW(hWnd, GWL_STYLE, WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
         ShowWindow(hWnd, SW_SHOW);

@@ -108,7 +108,9 @@ public:
     // window's client area becomes xRes by yRes. Then fullScreen is stored, the OpenGL context
     // made when there is none yet (an existing one is kept, with every texture, buffer and
     // program in it), multisampling asked for when aaLevel is above 0, and the renderer
-    // resized to xRes by yRes. The core's own xRes and yRes stay those it was made with.
+    // resized to xRes by yRes. The core's own xRes and yRes stay those it was made with. A
+    // side past the renderer's maxWindowSide changes nothing, after the renderer's line
+    // (Renderer::acceptsWindowSize), but for making the context on the first call.
     void setVideoMode(int xRes, int yRes, bool fullScreen, bool vSync, int aaLevel,
                       int anisotropyLevel) override;
     void resizeTo(int xRes, int yRes) override {}

@@ -41,9 +41,11 @@ class Timer;
 class ParticleEmitter {
 public:
     enum { EmitContinuous = 0, EmitOnTrigger = 1 };
-    // The most particles one pool may hold: each is an entity of its own, some 770 bytes, so
-    // a script's stray count is held to about 200 MB, as the primitives' faces are.
-    static constexpr int MaxParticles = 1 << 18;
+    // The most particles one pool may hold. Each is an entity of its own, drawn by a draw of
+    // its own: on a software driver a scene with a shadowed light (the stage's) draws a frame
+    // of 4,096 in some 30 to 55 ms, where 262,144 took tens of seconds a frame, so a script's
+    // stray count cannot stall the game. Some 770 bytes each, about 3 MB.
+    static constexpr int MaxParticles = 1 << 12;
 
     // Stores the arguments, makes the timer (trigger mode, 1 ms) and then the noise (3
     // octaves, frequency 5, amplitude 1, seeded with a draw). No particles yet: the

@@ -2,10 +2,12 @@
 // ancestors, masks, and the render pass through Renderer.
 #include "screens/ZvEntity.h"
 
+#include "foundation/ZvLogger.h"
 #include "render/ZvRenderer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace Zivuvuri {
 
@@ -20,6 +22,24 @@ bool isTranslation(const Matrix4& p) { return Matrix4::unturned(p.m) && p.m[15] 
 
 // Brings a negative angle into [0, 360) and strips the sign of a zero.
 Number positiveDegrees(Number deg) { return deg < 0 ? std::fabs(deg + 360) : std::fabs(deg); }
+
+// Depth first from `start` until `target`, each entity once (a child listed by two parents is
+// reached twice): next(e, visit) calls visit for each entity one link on from e. The stack is
+// a vector, since a tree may be deeper than the call stack would allow.
+template <typename Next> bool searchFrom(const Entity* start, const Entity* target, Next next) {
+    std::vector<const Entity*> stack{start};
+    std::unordered_set<const Entity*> seen{start};
+    auto visit = [&](const Entity* e) {
+        if (e && seen.insert(e).second) stack.push_back(e);
+    };
+    while (!stack.empty()) {
+        const Entity* e = stack.back();
+        stack.pop_back();
+        if (e == target) return true;
+        next(e, visit);
+    }
+    return false;
+}
 
 } // namespace
 
@@ -41,17 +61,25 @@ std::shared_ptr<const bool> Entity::getAliveFlag() const { return alive.share();
 
 void Entity::addChild(Entity* child) {
     if (!child) return;
-    child->setRenderer(renderer);
-    child->parentEntity = this;
-    children.push_back(child);
-    child->addHolder(this);
-    if (hasMask && maskEntity) {
+    if (wouldLoopAsChild(child)) {
+        Logger::log("Entity: refused a child that would lead back to its parent\n");
+        return;
+    }
+    linkChild(this, child);
+}
+
+void Entity::linkChild(Entity* parent, Entity* child) {
+    child->setRenderer(parent->renderer);
+    child->parentEntity = parent;
+    parent->children.push_back(child);
+    child->addHolder(parent);
+    if (Entity* mask = parent->hasMask ? parent->maskEntity : nullptr) {
         // The mask is prepared again each time, so a mask someone re-enabled by hand is
         // disabled again: drawing it stays the masked entity's business.
-        prepareMask(maskEntity);
-        child->maskEntity = maskEntity;
+        prepareMask(mask);
+        child->maskEntity = mask;
         child->hasMask = true;
-        maskEntity->addHolder(child);
+        mask->addHolder(child);
     }
 }
 
@@ -62,6 +90,10 @@ void Entity::removeChild(Entity* child) {
 }
 
 void Entity::setParentEntity(Entity* entity) {
+    if (entity && parentsReach(entity, this)) {
+        Logger::log("Entity: refused a parent whose parents lead back to it\n");
+        return;
+    }
     parentEntity = entity;
     if (entity) entity->addHolder(this);
 }
@@ -384,6 +416,10 @@ void Entity::prepareMask(Entity* mask) {
 
 void Entity::setMask(Entity* mask) {
     if (!mask) return;
+    if (passReaches(mask, this)) {
+        Logger::log("Entity: refused a mask that would lead back to it\n");
+        return;
+    }
     prepareMask(mask);
     maskEntity = mask;
     hasMask = true;
@@ -409,6 +445,48 @@ String Entity::getEntityProp(const String& name) const {
         if (prop.propName == name) return prop.propValue;
     }
     return String("null");
+}
+
+// --- Loops ---
+
+bool Entity::wouldLoopAsChild(const Entity* child) const {
+    if (passReaches(child, this) || parentsReach(this, child)) return true;
+    return hasMask && maskEntity && passReaches(maskEntity, child);
+}
+
+bool Entity::passReaches(const Entity* from, const Entity* to) {
+    if (from == to) return true;
+    // Most links are made to a child without children of its own.
+    if (from->children.empty() && !from->maskEntity && !from->drawnBesideChildren()) return false;
+    return searchFrom(from, to, [](const Entity* e, auto visit) {
+        for (const Entity* child : e->children) visit(child);
+        visit(e->maskEntity);
+        visit(e->drawnBesideChildren());
+    });
+}
+
+bool Entity::parentsReach(const Entity* from, const Entity* to) {
+    // The entities that draw `e` in their own pass: the holders that name it so.
+    auto forEachDrawer = [](const Entity* e, auto visit) {
+        for (size_t i = 0; i < e->holders.size(); ++i) {
+            const Entity* holder = e->holders[i];
+            if (holder->drawnBesideChildren() == e) visit(holder);
+        }
+    };
+    // Plain parent links, one way up, until an entity some pass draws besides its children
+    // makes the way fork.
+    for (const Entity* e = from; e; e = e->parentEntity) {
+        if (e == to) return true;
+        bool drawn = false;
+        forEachDrawer(e, [&](const Entity*) { drawn = true; });
+        if (drawn) {
+            return searchFrom(e, to, [&](const Entity* n, auto visit) {
+                visit(n->parentEntity);
+                forEachDrawer(n, visit);
+            });
+        }
+    }
+    return false;
 }
 
 // --- Render pass ---

@@ -70,13 +70,16 @@ public:
 
     // Gives the child (and its subtree) this entity's renderer, even a null one, makes this
     // its parent and appends it. An active mask is passed on to the child. No duplicate test:
-    // a child added twice is listed twice. `child` must not be null.
+    // a child added twice is listed twice. Null is ignored. A child that would close a loop
+    // (wouldLoopAsChild) is refused with a line, and nothing changes.
     void addChild(Entity* child);
     void addEntity(Entity* child) { addChild(child); }
     // Removes every occurrence; the child's parent link is left as it was (it reads as null
     // once this entity goes), nothing deleted.
     void removeChild(Entity* child);
     // Sets the parent link only; no child list is touched. It reads as null once `entity` goes.
+    // A parent among whose parents this entity is (itself included) is refused with a line,
+    // and the link kept.
     void setParentEntity(Entity* entity);
     Entity* getParentEntity() const { return parentEntity; }
     unsigned int getNumChildren() const { return static_cast<unsigned int>(children.size()); }
@@ -182,7 +185,8 @@ public:
     // Prepares `mask` (borrowed) as this entity's depth mask: it becomes a disabled,
     // depth-only, depth-writing entity at z = -1 that normal drawing skips. Children already
     // attached do not get the mask; children added later do. Once `mask` goes, the entities
-    // that had it have no mask. `mask` must not be null.
+    // that had it have no mask. Null is ignored. A mask whose pass would draw this entity
+    // (itself, or one above it) is refused with a line, and neither entity changes.
     void setMask(Entity* mask);
     // Undoes setMask for this entity and every descendant that has a mask entity; entities
     // of the subtree without one are passed over.
@@ -194,6 +198,20 @@ public:
 
     // The value of the first property named `name` (byte for byte), or "null".
     String getEntityProp(const String& name) const;
+
+    // --- Loops ---
+    // Every walk of a tree (drawing, updates, matrices, input, colours) follows the links
+    // these checks follow, and none of them could end on a loop; so no link that would close
+    // one is made.
+
+    // The entity a kind draws in its own pass besides its children and mask (an echo's), or
+    // null. The pass makes itself that entity's parent for the time, so the checks follow
+    // this link down, and back up from the entity drawn (noteDrawnEntity).
+    virtual Entity* drawnBesideChildren() const { return nullptr; }
+    // Whether making this entity `child`'s parent would close a loop: a pass from the child
+    // that reaches this entity, this entity's parents that reach the child, or a mask of this
+    // one (which the child would take) whose pass reaches the child.
+    bool wouldLoopAsChild(const Entity* child) const;
 
     // --- Fields ---
     // Scripts read them by name, so their order is free. It is chosen for the render pass,
@@ -239,6 +257,15 @@ public:
     Entity* maskEntity = nullptr; // borrowed; the depth mask while hasMask
 
 protected:
+    // For a kind whose drawnBesideChildren is `drawn`: lists this entity among the ones that
+    // hold `drawn` (null is ignored), where the walk up from `drawn` looks for it.
+    void noteDrawnEntity(Entity* drawn) {
+        if (drawn) drawn->addHolder(this);
+    }
+    // addChild without the loop check, for a pass that moves an entity under itself and back
+    // (its links were checked as they were made). Neither may be null.
+    static void linkChild(Entity* parent, Entity* child);
+
     // Sets on `r` (not null) the state the render pass sets from the flags just before
     // Render: depth writes and test (a masked entity draws only where its mask is), alpha
     // test, the combined colour, blending and culling. A derived kind that draws something of
@@ -256,10 +283,17 @@ private:
     // Every link of this entity to `gone`, which is being destroyed, dropped: its occurrences
     // in the child list, and the parent or mask it was.
     void forgetEntity(const Entity* gone);
+    // Whether a pass from `from` reaches `to` (`from` itself included): down the child lists,
+    // the masks (set or not: a script sets the flag) and drawnBesideChildren.
+    static bool passReaches(const Entity* from, const Entity* to);
+    // Whether `to` is `from` or above it: up the parent links and to the kinds that draw an
+    // entity on the way in their own pass.
+    static bool parentsReach(const Entity* from, const Entity* to);
 
     AliveFlag alive; // made at the first getAliveFlag
-    // Borrowed: the entities that list this one among their children or name it as their
-    // parent or mask (or did so once), each told as this one goes. Children of its own that
+    // Borrowed: the entities that list this one among their children, name it as their
+    // parent or mask, or draw it in their own pass (or did so once), each told as this one
+    // goes. Children of its own that
     // name it as their parent are not kept here: the child list reaches them.
     WatchedList<Entity> holders;
 };

@@ -16,6 +16,7 @@
 #include "screens/ZvScreenManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <memory>
 #include <unordered_set>
 
@@ -94,9 +95,22 @@ ScreenEntity* Screen::addChild(ScreenEntity* entity) {
     entity->listedOn(this);
     entity->setRenderer(renderer);
     for (int code : ListenedCodes) entity->addEventListener(this, code);
-    entity->zindex = getHighestZIndex() + 1;
-    sortChildren();
+    placeAt(entity, static_cast<long long>(getHighestZIndex()) + 1);
     return entity;
+}
+
+void Screen::placeAt(ScreenEntity* entity, long long wanted) {
+    const auto isEntity = [entity](const ScreenEntity* e) { return e == entity; };
+    if (wanted > INT_MAX) {
+        std::stable_partition(children.begin(), children.end(),
+                              [&](const ScreenEntity* e) { return !isEntity(e); });
+        wanted = INT_MAX;
+    } else if (wanted < INT_MIN) {
+        std::stable_partition(children.begin(), children.end(), isEntity);
+        wanted = INT_MIN;
+    }
+    entity->zindex = static_cast<int>(wanted);
+    sortChildren();
 }
 
 ScreenEntity* Screen::removeChild(ScreenEntity* entity) {
@@ -152,13 +166,14 @@ void Screen::handleEvent(Event* event) {
     if (found < 0) return;
     ScreenEntity* e = children[found];
     switch (event->getEventCode()) {
-    case ScreenEvent::SCREEN_EVENT_TO_TOP: e->zindex = getHighestZIndex() + 1; break;
-    case ScreenEvent::SCREEN_EVENT_TO_BOTTOM: e->zindex = 0; break;
-    case ScreenEvent::SCREEN_EVENT_UP: e->zindex += 1; break;
-    case ScreenEvent::SCREEN_EVENT_DOWN: e->zindex -= 1; break;
+    case ScreenEvent::SCREEN_EVENT_TO_TOP:
+        placeAt(e, static_cast<long long>(getHighestZIndex()) + 1);
+        break;
+    case ScreenEvent::SCREEN_EVENT_TO_BOTTOM: placeAt(e, 0); break;
+    case ScreenEvent::SCREEN_EVENT_UP: placeAt(e, static_cast<long long>(e->zindex) + 1); break;
+    case ScreenEvent::SCREEN_EVENT_DOWN: placeAt(e, static_cast<long long>(e->zindex) - 1); break;
     default: return;
     }
-    sortChildren();
 }
 
 void Screen::Render() {

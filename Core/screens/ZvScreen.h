@@ -143,6 +143,11 @@ private:
     friend class ScreenEntity;
     // Every occurrence of `gone`, which is being destroyed, out of the list and the focus.
     void forgetEntity(const ScreenEntity* gone);
+    // Gives a listed entity the zindex `wanted`, then sorts. A zindex a script stored may sit
+    // at either end of the int range, so one more or one less is reckoned in 64 bits; past the
+    // range the entity takes the end value and first moves to that end of the list, where it
+    // would have sorted, so ties with entities already at that value keep it outermost.
+    void placeAt(ScreenEntity* entity, long long wanted);
 
     // Changes with every change of `children` (adding, removing, sorting), so a delivery can
     // tell cheaply that its snapshot of the list still holds.

@@ -1,8 +1,8 @@
 // The texture sizes only the OpenGL renderer knows the bound of (the driver's largest texture
 // side), under Xvfb: the renderer's own texture and render-target rows refuse a side past it
 // with one line and hand nothing to the driver, the material manager asks the same bound, and
-// reading a window larger than any image back gives an empty image. The largest side still
-// makes a texture.
+// reading a window larger than any image back gives an empty image (on a driver that draws
+// one). The largest side still makes a texture.
 #include "render/ZvCoreServices.h"
 #include "render/ZvImage.h"
 #include "render/ZvTexture.h"
@@ -107,6 +107,9 @@ TEST_F(SizeLimitRowsGL, TheMaterialManagerAsksTheRenderersOwnBound) {
 }
 
 TEST_F(SizeLimitRowsGL, AWindowSizeLargerThanAnyImageReadsBackNothing) {
+    // A driver that draws windows larger than any image (this one stops at the image's side).
+    const int driversOwn = renderer->maxWindowSide;
+    renderer->maxWindowSide = 65536;
     logged.take();
     ASSERT_EQ(
         lua.run("V.Renderer_Resize(r, 65536, 65536); img = V.Renderer_renderScreenToImage(r)"), "");
@@ -116,6 +119,7 @@ TEST_F(SizeLimitRowsGL, AWindowSizeLargerThanAnyImageReadsBackNothing) {
     ASSERT_EQ(lua.run("V.delete_Image(img); V.Renderer_Resize(r, " + std::to_string(W) + ", " +
                       std::to_string(H) + ")"),
               "");
+    renderer->maxWindowSide = driversOwn;
     // The window's own size still reads back whole.
     std::unique_ptr<Image> frame(renderer->renderScreenToImage());
     EXPECT_EQ(frame->getWidth(), static_cast<unsigned int>(W));

@@ -235,6 +235,42 @@ TEST(ProjectRows, TheAgeIsAnIntegerAndTheAnchorTheAutomatonsOwnPosition) {
     EXPECT_EQ(listed(a), 0);
 }
 
+// A script may store any int in the counters and the birth tick: the age and the counting
+// come out as exact arithmetic has them, held to the int range, and nothing is undefined.
+TEST(ProjectRows, AnAutomatonsCountersAtTheEndsOfTheIntRange) {
+    ProjectChunks p;
+    ticks = 10;
+    const struct {
+        const char* born;
+        const char* frame;
+        const char* state;
+        const char* rollover;
+        const char* want; // age before the tick, then frame and state after it
+    } cases[] = {
+        {"-2147483648", "0", "0", "1", "2147483647 1 0"}, // 10 + 2^31, held
+        {"2147483647", "0", "0", "1", "-2147483637 0 0"},
+        {"-1", "0", "0", "1", "11 1 0"},
+        {"0", "2147483647", "0", "1", "10 2147483647 1"},
+        {"0", "2147483647", "2147483647", "1", "10 2147483647 2147483647"},
+        {"0", "-2147483648", "-1", "-2147483648", "10 -2147483647 0"},
+        {"10", "2147483647", "2147483647", "-2147483648", "0 2147483647 2147483647"},
+        {"10", "-1", "-2147483648", "-1", "0 -1 -2147483648"},
+    };
+    ASSERT_EQ(p.run("a = Project.automaton()"), "");
+    for (const auto& c : cases) {
+        const std::string stored = std::string("Project.automaton_set_born(a, ") + c.born +
+                                   ") Project.automaton_set_frame(a, " + c.frame +
+                                   ") Project.automaton_set_state(a, " + c.state +
+                                   ") Project.automaton_set_rollover(a, " + c.rollover + ")";
+        SCOPED_TRACE(stored);
+        ASSERT_EQ(p.run(stored + " age = Project.automaton_age(a) Project.automaton_tick(a)"), "");
+        EXPECT_EQ(p.eval("age .. ' ' .. Project.automaton_get_frame(a) .. ' ' .. "
+                         "Project.automaton_get_state(a)"),
+                  c.want);
+    }
+    EXPECT_EQ(p.run("Project.delete_automaton(a)"), "");
+}
+
 // Inserting twice lists an automaton once, so deleting or reaping it leaves nothing behind.
 TEST(ProjectRows, AnAutomatonInsertedTwiceIsListedOnce) {
     ProjectChunks p;

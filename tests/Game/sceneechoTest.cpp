@@ -1,14 +1,92 @@
 // The echo entity without the entity it echoes, through the "Project" rows: one a script
-// deleted (and a new entity made at once, which may take its memory) and one never given.
+// deleted (and a new entity made at once, which may take its memory) and one never given; and
+// links that would make an echo draw itself, refused.
 #include "sceneecho.h"
 
 #include "Game/ProjectSupport.h"
+#include "Support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
 
 namespace {
+
+// Links that would make the echo's pass draw the echo again (x echoed by `echo`, both scene
+// entities in the scene `s`): each is refused with its line, the links stay as they were and
+// the next frames draw. Without the refusal the first frame overflows the stack, in the pass
+// or in the colour walk up the parents the echo's pass makes.
+TEST(EchoLoops, ALinkThatWouldMakeAnEchoDrawItselfIsRefused) {
+    const char* const childLine = "Entity: refused a child that would lead back to its parent\n";
+    const struct {
+        const char* label;
+        const char* script; // the links before; x, d and echo are made already
+        const char* loop;   // the call refused
+        const char* line;
+    } cases[] = {
+        {"the echo made a child of what it echoes", "", "V.Entity_addChild(x, echo)", childLine},
+        {"the echo made a child of a descendant of what it echoes", "V.Entity_addChild(x, d)",
+         "V.Entity_addChild(d, echo)", childLine},
+        // d is in no list of x's, yet the echo's pass would make x's parent the echo, whose
+        // parent d names x as its own.
+        {"the echo made a child of one that names what it echoes as parent",
+         "V.Entity_setParentEntity(d, x) V.Scene_addEntity(s, d)", "V.Entity_addChild(d, echo)",
+         childLine},
+        {"what the echo echoes named as the echo's parent", "V.Scene_addEntity(s, echo)",
+         "V.Entity_setParentEntity(echo, x)",
+         "Entity: refused a parent whose parents lead back to it\n"},
+        // e2 in x echoes d, and the echo, which echoes x, would be in d: each draws the other.
+        {"two echoes, each under what the other echoes",
+         "V.Scene_addEntity(s, d) e2 = Project.SceneEcho(d) V.Entity_addChild(x, e2)",
+         "V.Entity_addChild(d, echo)", childLine},
+        {"an echo of the echo made a child of what the echo echoes", "e2 = Project.SceneEcho(echo)",
+         "V.Entity_addChild(x, e2)", childLine},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        zvtest::LogCapture lines;
+        zvtest::ProjectChunks p;
+        p.setPointer("hub", Zivuvuri::CoreServices::getInstance());
+        ASSERT_EQ(p.run("V = Vuzaruve s = V.Scene() x = V.ScenePrimitive(0, 1, 1, 1) "
+                        "d = V.ScenePrimitive(0, 1, 1, 1) echo = Project.SceneEcho(x) e2 = nil "
+                        "V.Scene_addEntity(s, x)"),
+                  "");
+        ASSERT_EQ(p.run(c.script), "");
+        // Who names whom as parent, and lists whom.
+        auto links = [&] {
+            std::map<const Zivuvuri::Entity*, std::string> names{{nullptr, "-"}};
+            for (const char* n : {"x", "d", "echo", "e2"})
+                names[p.pointer<Zivuvuri::Entity>(n)] = n;
+            std::ostringstream out;
+            for (const char* n : {"x", "d", "echo", "e2"}) {
+                const Zivuvuri::Entity* e = p.pointer<Zivuvuri::Entity>(n);
+                if (!e) continue;
+                out << n << " < " << names[e->getParentEntity()] << " >";
+                for (const Zivuvuri::Entity* child : e->children) out << ' ' << names[child];
+                out << "; ";
+            }
+            return out.str();
+        };
+        const std::string before = links();
+        lines.take();
+        ASSERT_EQ(p.run(c.loop), "");
+        EXPECT_EQ(lines.take(), c.line);
+        EXPECT_EQ(links(), before);
+        for (int i = 0; i < 2; ++i) {
+            const size_t drawn = p.renderer.draws.size();
+            ASSERT_EQ(p.run("V.CoreServices_Update(hub, 16)"), "");
+            EXPECT_GT(p.renderer.draws.size(), drawn);
+        }
+        EXPECT_EQ(links(), before);
+        EXPECT_EQ(lines.take(), "");
+        EXPECT_EQ(p.run("V.delete_Scene(s) Project.delete_SceneEcho(echo) "
+                        "if e2 then Project.delete_SceneEcho(e2) end "
+                        "V.delete_ScenePrimitive(x) V.delete_ScenePrimitive(d)"),
+                  "");
+    }
+}
 
 // The echo is in a scene, and so has the hub's renderer; `reborn`, a plain scene entity made
 // at once after the one echoed was deleted, is born at its address, and its child `box` is

@@ -1,6 +1,7 @@
 // Timers driven by the test core's tick count through the hub's timer manager: start, firing
-// only past the interval, pausing, trigger mode, Reset, hasElapsed, the tick count's wrap, and
-// a timer deleted by its own handler.
+// only past the interval, pausing, trigger mode, Reset, hasElapsed, the tick count's wrap, a
+// timer deleted by its own handler, and the order of a pass whose timers are deleted during it
+// or before it.
 #include "foundation/ZvTimer.h"
 
 #include "foundation/ZvTimerManager.h"
@@ -10,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 using namespace Zivuvuri;
@@ -130,6 +135,91 @@ TEST_F(TimerTest, ATimerDeletedByItsOwnHandlerLeavesTheOthersRunning) {
     driver.frameAfter(5);
     EXPECT_EQ(killer.count, 1);
     EXPECT_GE(watcher.count, 2);
+}
+
+// Timers named by letters, in the hub's list in that order, each noting its letter in `heard`
+// when it fires; interval 0, so each fires at every pass after the one that started it.
+class LetterTimers {
+public:
+    explicit LetterTimers(const std::string& letters) {
+        for (char letter : letters) {
+            timers[letter] = std::make_unique<Timer>(true, 0);
+            handlers.push_back(std::make_unique<zvtest::CallHandler>([this, letter] {
+                heard += letter;
+                auto act = acts.find(letter);
+                if (act == acts.end()) return;
+                std::function<void()> f = act->second;
+                acts.erase(act); // once
+                f();
+            }));
+            timers[letter]->addEventListener(handlers.back().get(), Timer::EVENT_TRIGGER);
+        }
+    }
+    void drop(const std::string& letters) {
+        for (char letter : letters) timers.erase(letter);
+    }
+    std::string pass(zvtest::FrameDriver& driver) {
+        heard.clear();
+        driver.frameAfter(5);
+        return heard;
+    }
+
+    std::map<char, std::function<void()>> acts; // run once, inside that letter's firing
+    std::string heard;
+
+private:
+    std::vector<std::unique_ptr<zvtest::CallHandler>> handlers; // outlive the timers
+    std::map<char, std::unique_ptr<Timer>> timers;
+};
+
+// A timer deleted at or before the place the pass has reached makes the next one wait for the
+// following frame, as if the list closed up behind it; one deleted further on is simply not
+// reached; a pass run inside a handler moves the outer pass's next timer the same way.
+TEST_F(TimerTest, TimersDeletedDuringAPassMoveTheNextOneToTheFollowingFrame) {
+    struct Case {
+        const char* label;
+        std::map<char, std::string> drops; // the letters each letter's firing deletes
+        bool innerPassAtB;                 // B's firing runs a pass of the manager
+        const char* during;
+        const char* after;
+    };
+    const std::vector<Case> cases = {
+        {"C deletes itself", {{'C', "C"}}, false, "ABCE", "ABDE"},
+        {"C deletes one before it", {{'C', "A"}}, false, "ABCE", "BCDE"},
+        {"C deletes one after it", {{'C', "D"}}, false, "ABCE", "ABCE"},
+        {"B deletes one before it and one after it", {{'B', "AC"}}, false, "ABE", "BDE"},
+        {"B deletes itself and the two after it", {{'B', "BCD"}}, false, "AB", "AE"},
+        // The inner pass fires C, which deletes the two before it: D and E move past that
+        // pass, and the outer one, back at B, steps over C and D and reaches E.
+        {"C deletes the two before it in a pass run by B", {{'C', "AB"}}, true, "ABCE", "CDE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        LetterTimers letters("ABCDE");
+        driver.frame(); // starts them
+        for (const auto& [letter, doomed] : c.drops)
+            letters.acts[letter] = [&letters, doomed = doomed] { letters.drop(doomed); };
+        if (c.innerPassAtB) letters.acts['B'] = [this] { driver.frame(); };
+        EXPECT_EQ(letters.pass(driver), c.during);
+        EXPECT_EQ(letters.pass(driver), c.after);
+    }
+}
+
+// Most of the list deleted between passes, then one of the rest: the others keep their order.
+TEST_F(TimerTest, TimersDeletedBetweenPassesLeaveTheRestInOrder) {
+    LetterTimers letters("ABCDEFGH");
+    driver.frame();
+    letters.drop("ABDFH");
+    EXPECT_EQ(letters.pass(driver), "CEG");
+    letters.drop("E");
+    EXPECT_EQ(letters.pass(driver), "CG");
+    Timer late(true, 0);
+    Counter lateCounter;
+    late.addEventListener(&lateCounter, 0);
+    letters.drop("C");
+    driver.frameAfter(5); // starts the late one
+    EXPECT_EQ(letters.pass(driver), "G");
+    EXPECT_EQ(lateCounter.count, 1);
 }
 
 TEST_F(TimerTest, NothingHappensWhileTheHubHasNoCore) {

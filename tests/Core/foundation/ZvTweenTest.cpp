@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 using namespace Zivuvuri;
@@ -169,6 +171,32 @@ TEST_F(TweenTest, TweensCompletingTogetherReportInConsecutiveFrames) {
     }
     // Step 1 writes the start; step 2 ends both; the manager reports one per frame.
     EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {1, 1}, {1, 1}, {1, 1}}));
+}
+
+// Most of the list deleted before the reports, one more after the rest have closed up, and one
+// made since: the others still report in the order they were made, one per frame.
+TEST_F(TweenTest, TweensLeftAfterDeletionsReportInTheOrderTheyWereMade) {
+    std::vector<Number> values(8, 0);
+    std::vector<std::unique_ptr<Tween>> tweens;
+    std::vector<std::unique_ptr<zvtest::CallHandler>> handlers;
+    std::string heard;
+    auto make = [&](int i) {
+        tweens.push_back(std::make_unique<Tween>(&values[i], 0, 0, 1, 0.01, false));
+        handlers.push_back(std::make_unique<zvtest::CallHandler>(
+            [&heard, i] { heard += static_cast<char>('0' + i); }));
+        tweens.back()->addEventListener(handlers.back().get(), Tween::EVENT_TWEEN_COMPLETE);
+    };
+    for (int i = 0; i < 6; ++i) make(i);
+    for (int i : {0, 2, 4, 1}) tweens[i].reset();
+    make(6);
+    tweens[3].reset();
+    driver.frame();
+    std::vector<std::string> seen;
+    for (int i = 0; i < 4; ++i) {
+        driver.frameAfter(16);
+        seen.push_back(heard);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"", "5", "56", "56"}));
 }
 
 TEST_F(TweenTest, ResetAfterCompletionRunsAgainWithoutASecondEvent) {

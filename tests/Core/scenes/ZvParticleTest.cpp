@@ -161,16 +161,21 @@ TEST_F(ParticleTest, TheCountHidesAndShowsBodiesAndGrowsThePool) {
     EXPECT_NE(logged.take().find("more than a pool holds"), std::string::npos);
 }
 
-// A particle costs some 770 bytes: one call must not ask for most of a gigabyte. 2^20 (about
-// 800 MB) is refused as the pool is made, and so is the first count past the cap.
-TEST_F(ParticleTest, APoolOfMoreThanAbout200MBIsRefusedWithALine) {
-    for (unsigned count : {1u << 20, 262145u}) {
+// Every particle is an entity drawn on its own: a pool past the count a frame draws at an
+// interactive rate is refused as it is made, 2^20 and the first count past the cap alike; a
+// pool of the bound is made.
+TEST_F(ParticleTest, APoolPastTheBoundIsRefusedWithALine) {
+    logged.take();
+    EXPECT_EQ(sceneEmitter(ParticleEmitter::MaxParticles, 1, Vector3(0, 1, 0))->getNumParticles(),
+              4096u);
+    EXPECT_EQ(logged.take().find("more than a pool holds"), std::string::npos);
+    for (unsigned count : {1u << 20, 4097u}) {
         logged.take();
         SceneParticleEmitter* emitter = sceneEmitter(static_cast<int>(count), 1, Vector3(0, 1, 0));
         EXPECT_EQ(emitter->getNumParticles(), 0u) << count;
         EXPECT_EQ(emitter->particleCount, 0) << count;
         EXPECT_NE(logged.take().find("Particle emitter: " + std::to_string(count) +
-                                     " particles are more than a pool holds (262144)\n"),
+                                     " particles are more than a pool holds (4096)\n"),
                   std::string::npos)
             << count;
     }

@@ -1,0 +1,169 @@
+// The liveness bookkeeping of every kind that lists or names objects a script may delete in
+// any order: for 1,000, 10,000 and 100,000 objects of each kind, the time to make them, list
+// them and delete them one by one, as a script's rows do (the constructors, addChild,
+// addEntity, setMask and the delete_ rows' plain delete). Prints the cost per object at each
+// count and the ratio of the cost at 100,000 to the cost at 1,000, which stays near 1 while
+// each add, remove and delete costs the same however many others exist. Headless (the tests'
+// null renderer and test core). Run from a build without sanitizers, with ALSOFT_DRIVERS=null:
+//
+//   ALSOFT_DRIVERS=null build-rel/bench/bench_bookkeeping [kind ...]
+//
+// Kinds: children, masked, screen, scene, tweens, particles (all by default).
+#include "foundation/ZvTween.h"
+#include "render/ZvCoreServices.h"
+#include "scenes/ZvParticleEmitter.h"
+#include "scenes/ZvScene.h"
+#include "scenes/ZvSceneEntity.h"
+#include "screens/ZvEntity.h"
+#include "screens/ZvScreen.h"
+#include "screens/ZvScreenEntity.h"
+#include "screens/ZvScreenShape.h"
+
+#include "Support/LogCapture.h"
+#include "Support/NullRenderer.h"
+#include "Support/TestCore.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Zivuvuri;
+
+namespace {
+
+// Children of a plain parent, each deleted while the parent lists it, first made first gone.
+void plainChildren(int n) {
+    Entity parent;
+    std::vector<Entity*> made;
+    made.reserve(n);
+    for (int i = 0; i < n; i++) {
+        made.push_back(new Entity());
+        parent.addChild(made.back());
+    }
+    for (unsigned int i = 0; i < parent.getNumChildren(); i++)
+        if (!parent.getChildAtIndex(i)) std::abort();
+    for (Entity* e : made) delete e;
+    if (parent.getNumChildren() != 0) std::abort();
+}
+
+// Children given the parent's mask as they are added, then taken out and deleted.
+void maskedChildren(int n) {
+    Entity parent, mask;
+    parent.setMask(&mask);
+    std::vector<Entity*> made;
+    made.reserve(n);
+    for (int i = 0; i < n; i++) {
+        made.push_back(new Entity());
+        parent.addChild(made.back());
+    }
+    for (unsigned int i = 0; i < parent.getNumChildren(); i++)
+        if (!parent.getChildAtIndex(i)) std::abort();
+    for (Entity* e : made) {
+        parent.removeChild(e);
+        delete e;
+    }
+}
+
+// Shapes put on one screen, each deleted while the screen lists it.
+void screenShapes(int n) {
+    Screen screen;
+    std::vector<ScreenShape*> made;
+    made.reserve(n);
+    for (int i = 0; i < n; i++) {
+        made.push_back(new ScreenShape(ScreenShape::SHAPE_TYPE_RECTANGLE, 10, 10, 0, 0));
+        screen.addChild(made.back());
+    }
+    if (screen.children.size() != static_cast<size_t>(n) + 1) std::abort();
+    for (ScreenShape* s : made) delete s;
+}
+
+// Entities of one scene, each deleted while the scene lists it.
+void sceneEntities(int n) {
+    Scene scene(true);
+    std::vector<SceneEntity*> made;
+    made.reserve(n);
+    for (int i = 0; i < n; i++) {
+        made.push_back(new SceneEntity());
+        scene.addEntity(made.back());
+    }
+    for (int i = 0; i < scene.getNumEntities(); i++)
+        if (!scene.getEntity(i)) std::abort();
+    for (SceneEntity* e : made) delete e;
+}
+
+// A tween on a member of each of n entities; the tweens go, then the entities.
+void entityTweens(int n) {
+    std::vector<std::unique_ptr<ScreenEntity>> entities;
+    std::vector<Tween*> tweens;
+    entities.reserve(n);
+    tweens.reserve(n);
+    for (int i = 0; i < n; i++) {
+        entities.push_back(std::make_unique<ScreenEntity>());
+        tweens.push_back(new Tween(&entities.back()->position.x, Tween::EASE_NONE, 0, 1, 10));
+    }
+    for (Tween* t : tweens) delete t;
+}
+
+// One scene emitter's pool of n particles, made and deleted.
+void particlePool(int n) {
+    Scene scene(true);
+    auto* emitter = new SceneParticleEmitter("none", &scene, 0, ParticleEmitter::EmitContinuous, 1,
+                                             static_cast<unsigned>(n), Vector3(0, 1, 0), Vector3(),
+                                             Vector3(), Vector3());
+    if (scene.getNumEntities() < n) std::abort();
+    delete emitter;
+}
+
+struct Kind {
+    const char* name;
+    void (*run)(int);
+};
+
+constexpr Kind Kinds[] = {{"children", plainChildren}, {"masked", maskedChildren},
+                          {"screen", screenShapes},    {"scene", sceneEntities},
+                          {"tweens", entityTweens},    {"particles", particlePool}};
+constexpr int Counts[] = {1000, 10000, 100000};
+
+// The best of several rounds (at least two, and together at least about 0.3 s of work at the
+// small counts), in ns per object: the least disturbed by whatever else the machine runs.
+double nsPerObject(const Kind& kind, int n) {
+    double best = 0;
+    double spent = 0;
+    for (int round = 0; round < 2 || (spent < 0.3 && round < 200); round++) {
+        const auto start = std::chrono::steady_clock::now();
+        kind.run(n);
+        const double s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        spent += s;
+        if (round == 0 || s < best) best = s;
+    }
+    return best * 1e9 / n;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    zvtest::LogCapture quiet;
+    zvtest::NullRenderer renderer;
+    zvtest::TestCore core(800, 600);
+    CoreServices::getInstance()->setRenderer(&renderer);
+
+    std::printf("%-10s %14s %14s %14s %10s\n", "kind", "1,000", "10,000", "100,000", "100k/1k");
+    std::printf("%-10s %14s %14s %14s %10s\n", "", "ns/object", "ns/object", "ns/object", "");
+    for (const Kind& kind : Kinds) {
+        bool wanted = argc < 2;
+        for (int i = 1; i < argc; i++) wanted = wanted || std::strcmp(argv[i], kind.name) == 0;
+        if (!wanted) continue;
+        double cost[3];
+        for (int c = 0; c < 3; c++) cost[c] = nsPerObject(kind, Counts[c]);
+        std::printf("%-10s %14.0f %14.0f %14.0f %10.2f\n", kind.name, cost[0], cost[1], cost[2],
+                    cost[2] / cost[0]);
+        std::fflush(stdout);
+    }
+    CoreServices::getInstance()->setRenderer(nullptr);
+    return 0;
+}
