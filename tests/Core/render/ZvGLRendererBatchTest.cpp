@@ -493,6 +493,21 @@ TEST_F(GLBatch, ABatchIsDrawnUnderTheIdentityWhateverGLHeldBefore) {
     EXPECT_EQ(imagePixel(*image, 45, 25), black);
 }
 
+// A frame forgets the colour GL holds (others may have set it): its first batch sets its own
+// even when it is the forgotten state's value, a transparent black, while GL holds white from
+// the frame before.
+TEST_F(GLBatch, TheFirstBatchOfAFrameSetsItsColourWhateverGLHeld) {
+    renderer->setBatching(true);
+    start2D();
+    renderer->setVertexColor(1, 1, 1, 1);
+    fill(0, 0, 4, 4);
+    renderer->EndRender();
+    start2D();
+    renderer->setVertexColor(0, 0, 0, 0);
+    fill(20, 10, 40, 30);
+    EXPECT_EQ(imagePixel(*capture(), 35, 25), black);
+}
+
 // Held draws are drawn only when something needs them: the window stays as it was until then.
 TEST_F(GLBatch, DrawsAreHeldUntilSomethingNeedsThem) {
     renderer->setBatching(true); // also in the run with ZV_GL_BATCHING=0
