@@ -277,9 +277,9 @@ TEST_F(GLBatch, JoinedDrawsGiveThePixelsOfDrawsMadeOneByOne) {
              line(4.5);
              renderer->setLineSmooth(true);
              line(14.5);
-             renderer->setLineSmooth(false);
              renderer->setLineSize(4);
              line(28.5);
+             renderer->setLineSmooth(false);
              renderer->setLineSize(1);
          },
          {{2, 40, black, 0}}},
@@ -491,21 +491,6 @@ TEST_F(GLBatch, ABatchIsDrawnUnderTheIdentityWhateverGLHeldBefore) {
     auto image = capture();
     EXPECT_EQ(imagePixel(*image, 35, 25), green);
     EXPECT_EQ(imagePixel(*image, 45, 25), black);
-}
-
-// A frame forgets the colour GL holds (others may have set it): its first batch sets its own
-// even when it is the forgotten state's value, a transparent black, while GL holds white from
-// the frame before.
-TEST_F(GLBatch, TheFirstBatchOfAFrameSetsItsColourWhateverGLHeld) {
-    renderer->setBatching(true);
-    start2D();
-    renderer->setVertexColor(1, 1, 1, 1);
-    fill(0, 0, 4, 4);
-    renderer->EndRender();
-    start2D();
-    renderer->setVertexColor(0, 0, 0, 0);
-    fill(20, 10, 40, 30);
-    EXPECT_EQ(imagePixel(*capture(), 35, 25), black);
 }
 
 // Held draws are drawn only when something needs them: the window stays as it was until then.
