@@ -112,8 +112,8 @@ TEST(GLDrawBatchTest, MovedPositionsAreTheProductsBitForBit) {
         {12.5, -7, 0.25}, {dhuge, -dhuge, 3}, {dinf, -dinf, 0}, {dnan, 1, -0.0},
     };
     // Matrices that only move, and ones that do more: the identity with one element of its
-    // first three columns changed (a scale or a shear, each asked of its own), a -0 in the
-    // zeros (not unturned to the bit, but only moving), a turn.
+    // first three columns changed (a scale, a mirror or a shear, each asked of its own), a -0
+    // in the zeros (not unturned to the bit, but only moving), a turn.
     struct Base {
         std::string what;
         double m[16];
@@ -129,10 +129,16 @@ TEST(GLDrawBatchTest, MovedPositionsAreTheProductsBitForBit) {
         b.what = "element " + std::to_string(k) + " changed";
         bases.push_back(b);
     }
+    for (int k : {0, 5, 10}) {
+        Base b = bases[0];
+        b.m[k] = -1;
+        b.what = "element " + std::to_string(k) + " mirrored";
+        bases.push_back(b);
+    }
 
     // The runs: every (x, y, z) of the finite values, cut in runs of 1, 2, ..., 9, 1, ...;
     // then, for each length, a run of finite points with one non-finite coordinate at each
-    // place.
+    // place (each float of the four-at-a-time part and of the tail).
     std::vector<std::vector<float>> runs;
     std::vector<float> run;
     size_t length = 1;
@@ -149,11 +155,11 @@ TEST(GLDrawBatchTest, MovedPositionsAreTheProductsBitForBit) {
     if (!run.empty()) runs.push_back(run);
     for (float bad : nonFinite)
         for (int count = 1; count <= 9; count++)
-            for (int at = 0; at < count; at++) {
+            for (int at = 0; at < 3 * count; at++) {
                 run.clear();
                 for (int i = 0; i < count; i++)
                     run.insert(run.end(), {finite[(i + 2) % 9], finite[(i + 3) % 9], 0.75f});
-                run[3 * at + at % 3] = bad;
+                run[at] = bad;
                 runs.push_back(run);
             }
 
@@ -214,6 +220,45 @@ TEST(GLDrawBatchTest, ColoursAreWrittenOnceASecondColourJoins) {
     for (int v = 0; v < 6; v++)
         EXPECT_EQ(std::memcmp(fan.colours() + 4 * v, painted + 4 * order[v], 4 * sizeof(float)), 0)
             << "fan vertex " << v;
+}
+
+// The one colour is kept only while each draw's colour is the batch's bit for bit: a second
+// colour that differs in one channel alone (by a zero's sign among them) writes the colours
+// out, the same bits (NaN among them) keep the one colour.
+TEST(GLDrawBatchTest, ASecondColourDifferingInOneChannelWritesTheColoursOut) {
+    const GLMatrixStack identity;
+    const float quad[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        std::string what;
+        float first[4], second[4];
+    };
+    std::vector<Case> cases = {
+        {"the same", {0.25f, 0.5f, 0.75f, 1}, {0.25f, 0.5f, 0.75f, 1}},
+        {"the same NaN", {nan, 0.5f, nan, nan}, {nan, 0.5f, nan, nan}},
+    };
+    for (int channel = 0; channel < 4; channel++) {
+        Case c = cases[0];
+        c.second[channel] = 0.125f;
+        c.what = "channel " + std::to_string(channel) + " other";
+        cases.push_back(c);
+        Case z{"channel " + std::to_string(channel) + " -0", {0, 0, 0, 0}, {0, 0, 0, 0}};
+        z.second[channel] = -0.0f;
+        cases.push_back(z);
+    }
+    for (const Case& c : cases) {
+        GLDrawBatch batch;
+        batch.append(GL_QUADS, identity, quad, nullptr, nullptr, c.first, 4);
+        batch.append(GL_QUADS, identity, quad, nullptr, nullptr, c.second, 4);
+        const bool same = std::memcmp(c.first, c.second, sizeof c.first) == 0;
+        ASSERT_EQ(batch.oneColour(), same) << c.what;
+        for (int v = 0; v < 8; v++) {
+            const float* expected = v < 4 ? c.first : c.second;
+            const float* got = same ? batch.firstColour() : batch.colours() + 4 * v;
+            EXPECT_EQ(std::memcmp(got, expected, 4 * sizeof(float)), 0)
+                << c.what << ", vertex " << v;
+        }
+    }
 }
 
 } // namespace

@@ -8,7 +8,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <string>
+#include <vector>
 
 using Zivuvuri::GLMatrixStack;
 using zvtest::bitsOf;
@@ -16,7 +19,7 @@ using zvtest::bitsOf;
 namespace {
 
 struct Case {
-    const char* what;
+    std::string what;
     double m[16];
 };
 
@@ -25,25 +28,47 @@ constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
 // Unturned and not, translations of every kind of float, zeros of both signs where the
 // identity has +0 (element 11 among them, the last the unturned tests ask), doubles that
-// become the identity's floats only once converted, a projection in element 11 alone, and a
-// last element other than 1.
-const Case matrices[] = {
+// become the identity's floats only once converted, a projection in element 11 alone, a last
+// element other than 1 (infinite and NaN among them); and each element of the first three
+// columns changed alone, twice: a mirror or a -0, a scale or a shear.
+const Case listed[] = {
     {"identity", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}},
     {"moved", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 12.5, -7.25, 3, 1}},
     {"moved by -0", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -0.0, -0.0, -0.0, 1}},
     {"moved far", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 3e38, -3e38, 1e-45, 1}},
     {"moved to infinity", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, inf, -inf, 0, 1}},
     {"moved to NaN", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, nan, 2, -0.0, 1}},
+    {"moved to NaN in y", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, nan, 3, 1}},
+    {"moved to infinity in z", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, -inf, 1}},
     {"signed zeros", {1, -0.0, 0, 0, 0, 1, 0, -0.0, -0.0, 0, 1, 0, -3, -0.0, 5, 1}},
     {"ones and zeros in float only",
      {1 + 1e-12, 1e-300, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1 - 1e-12}},
     {"last element 2", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 2}},
+    {"last element infinite", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, inf}},
+    {"last element NaN", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, nan}},
     {"projective in z alone", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0.5, 0, 0, 0, 1}},
     {"-0 in element 11", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -0.0, 0, 0, 0, 1}},
     {"scaled", {2, 0, 0, 0, 0, -0.5, 0, 0, 0, 0, 1, 0, 1, 1, 1, 1}},
     {"turned", {0.6, 0.8, 0, 0, -0.8, 0.6, 0, 0, 0, 0, 1, 0, -2, 9, 0, 1}},
     {"projective", {1, 0, 0, 0.25, 0, 1, 0, 0, 0, 0, 1, -1, 0, 0, 7, 0}},
 };
+
+std::vector<Case> allMatrices() {
+    std::vector<Case> all(std::begin(listed), std::end(listed));
+    for (int k = 0; k < 12; k++) {
+        const bool one = k % 5 == 0;
+        for (double value : {one ? -1.0 : -0.0, one ? 2.0 : 0.5}) {
+            Case c = all[1]; // moved
+            c.m[k] = value;
+            c.what =
+                "element " + std::to_string(k) + " " + (value == 0 ? "-0" : std::to_string(value));
+            all.push_back(c);
+        }
+    }
+    return all;
+}
+
+const std::vector<Case> matrices = allMatrices();
 
 // What may stand before a product: each operation that changes the matrix, some of them
 // leaving it unturned and some turning it (a full product that leaves an infinity and NaNs in
@@ -97,6 +122,35 @@ TEST(GLMatrixStackTest, ProductsAreTheFullProductBitForBit) {
                             << 4 * j + i << "]";
                     }
             }
+}
+
+// A rotation turns each axis where the right-hand rule about its axis takes it, whatever the
+// axis's length: about z alone of either sign (the short way GL takes), about x, y, and axes
+// off every coordinate plane's normal. No axis at all turns nothing.
+TEST(GLMatrixStackTest, RotationsTurnTheAxesAboutTheirAxis) {
+    const double h = std::sqrt(0.5);
+    const struct {
+        float degrees, x, y, z;
+        double images[3][3]; // where (1, 0, 0), (0, 1, 0) and (0, 0, 1) go
+    } cases[] = {
+        {90, 0, 0, 1, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}},
+        {90, 0, 0, -1, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}},
+        {90, 0, 0, 5, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}},
+        {90, 1, 0, 0, {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}},
+        {90, 0, 1, 0, {{0, 0, -1}, {0, 1, 0}, {1, 0, 0}}},
+        {90, 1, 0, 1, {{0.5, h, 0.5}, {-h, 0, h}, {0.5, -h, 0.5}}},
+        {90, 0, 1, 1, {{0, h, -h}, {-h, 0.5, 0.5}, {h, 0.5, 0.5}}},
+        {30, 0, 0, 0, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+    };
+    for (const auto& c : cases) {
+        GLMatrixStack stack;
+        stack.rotate(c.degrees, c.x, c.y, c.z);
+        for (int j = 0; j < 3; j++)
+            for (int i = 0; i < 3; i++)
+                EXPECT_NEAR(stack.top()[4 * j + i], c.images[j][i], 1e-6)
+                    << c.degrees << " about (" << c.x << ", " << c.y << ", " << c.z << "): axis "
+                    << j << " coordinate " << i;
+    }
 }
 
 } // namespace

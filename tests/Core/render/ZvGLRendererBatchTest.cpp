@@ -22,6 +22,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace Zivuvuri;
@@ -64,6 +65,20 @@ protected:
     void fill(double x0, double y0, double x1, double y1, double z = 0) {
         std::unique_ptr<Mesh> quad(zvtest::quadMesh(x0, y0, x1, y1, z));
         drawMesh(quad.get());
+    }
+
+    // A fill of (0.2, 0.4, 0.6, 1), then, sent apart by a switch that changes nothing drawn
+    // (the alpha test passes both), one of the same colour but for `channel`: 1 for red, green
+    // or blue, 0.5 for alpha.
+    void twoBatchesOfOneColour(int channel) {
+        float colour[4] = {0.2f, 0.4f, 0.6f, 1};
+        renderer->setVertexColor(colour[0], colour[1], colour[2], colour[3]);
+        fill(0, 0, 20, 20);
+        renderer->enableAlphaTest(true);
+        colour[channel] = channel == 3 ? 0.5f : 1;
+        renderer->setVertexColor(colour[0], colour[1], colour[2], colour[3]);
+        fill(20, 0, 40, 20);
+        renderer->enableAlphaTest(false);
     }
 
     struct Drawn {
@@ -167,6 +182,107 @@ TEST_F(GLBatch, JoinedDrawsGiveThePixelsOfDrawsMadeOneByOne) {
              fill(32, 0, 48, 16); // red again: the array's colour is not the current one
          },
          {{8, 8, red, 0}, {24, 8, blue, 0}, {40, 8, red, 0}}},
+        // Each of the two batches of one colour is drawn in GL's current colour, set only
+        // when it is not the held one already: one channel alone differs.
+        {"two batches of one colour differing in red alone",
+         [&] { twoBatchesOfOneColour(0); },
+         {{10, 10, {51, 102, 153}, 1}, {30, 10, {255, 102, 153}, 1}}},
+        {"two batches of one colour differing in green alone",
+         [&] { twoBatchesOfOneColour(1); },
+         {{10, 10, {51, 102, 153}, 1}, {30, 10, {51, 255, 153}, 1}}},
+        {"two batches of one colour differing in blue alone",
+         [&] { twoBatchesOfOneColour(2); },
+         {{10, 10, {51, 102, 153}, 1}, {30, 10, {51, 102, 255}, 1}}},
+        {"two batches of one colour differing in alpha alone",
+         [&] { twoBatchesOfOneColour(3); },
+         {{10, 10, {51, 102, 153}, 1}, {30, 10, {26, 51, 77}, 1}}},
+        // A batch with a colour array leaves GL's current colour undefined (Mesa's is the
+        // last vertex's): the next batch of one colour sets its own, even the one held before.
+        {"a batch of one colour after a batch with a colour array, apart",
+         [&] {
+             renderer->setVertexColor(1, 0, 0, 1);
+             fill(0, 0, 16, 16);
+             renderer->enableAlphaTest(true); // sends the red batch
+             std::unique_ptr<Mesh> painted(zvtest::quadMesh(16, 0, 32, 16));
+             for (Vertex* v : painted->polygons[0]->vertices)
+                 v->vertexColor = Color(0.0, 0.0, 1.0, 1.0);
+             renderer->pushDataArrayForMesh(painted.get(), RenderDataArray::COLOR_DATA_ARRAY);
+             drawMesh(painted.get());
+             renderer->enableAlphaTest(false); // sends the painted one
+             renderer->setVertexColor(1, 0, 0, 1);
+             fill(32, 0, 48, 16);
+         },
+         {{8, 8, red, 0}, {24, 8, blue, 0}, {40, 8, red, 0}}},
+        // A draw whose switches differ from the held ones in one alone sends the batch
+        // before it: each switch a sprite's pass sets, changed between two draws.
+        {"the depth test switched off alone between held draws",
+         [&] {
+             renderer->enableDepthTest(true);
+             renderer->enableDepthWrite(true);
+             renderer->setVertexColor(1, 0, 0, 1);
+             fill(0, 0, 30, 30, 0.5);
+             renderer->enableDepthTest(false);
+             renderer->setVertexColor(0, 1, 0, 1);
+             fill(10, 10, 40, 40, -0.5); // farther, but drawn over without the test
+             renderer->enableDepthWrite(false);
+         },
+         {{5, 5, red, 0}, {20, 20, green, 0}}},
+        {"depth writes switched off alone between held draws",
+         [&] {
+             renderer->enableDepthTest(true);
+             renderer->enableDepthWrite(true);
+             renderer->clearBuffer(false, true); // the frame before left its depth
+             renderer->setVertexColor(1, 0, 0, 1);
+             fill(0, 0, 10, 10, 0.5);
+             renderer->enableDepthWrite(false);
+             renderer->setVertexColor(0, 1, 0, 1);
+             fill(10, 10, 30, 30, 0); // writes no depth
+             renderer->setVertexColor(0, 0, 1, 1);
+             fill(20, 20, 40, 40, -0.5); // farther, yet drawn over the green one
+             renderer->enableDepthTest(false);
+         },
+         {{5, 5, red, 0}, {15, 15, green, 0}, {25, 25, blue, 0}}},
+        {"culling switched on alone between held draws",
+         [&] {
+             renderer->setVertexColor(1, 0, 0, 1);
+             fill(0, 0, 20, 20);
+             renderer->enableBackfaceCulling(true);
+             fill(20, 0, 40, 20);
+             fill(60, 20, 40, 40); // wound the other way
+             renderer->enableBackfaceCulling(false);
+         },
+         {{10, 10, red, 0}}},
+        {"a fill between two sprites of the same texture",
+         [&] {
+             sprite(redTex.get(), 0, 0, 20, 20);
+             renderer->setTexture(nullptr);
+             renderer->setVertexColor(0, 0, 1, 1);
+             fill(20, 0, 40, 20);
+             sprite(redTex.get(), 40, 0, 20, 20);
+         },
+         {{10, 10, red, 0}, {30, 10, blue, 0}, {50, 10, red, 0}}},
+        {"lines smoothed, then wider, between held draws",
+         [&] {
+             auto line = [&](Number y) {
+                 std::unique_ptr<Mesh> mesh(new Mesh(Mesh::MESH_LINES));
+                 auto* l = new Polygon();
+                 l->addVertex(2.3, y, 0);
+                 l->addVertex(60.7, y + 3.6, 0);
+                 mesh->addPolygon(l);
+                 drawMesh(mesh.get());
+             };
+             renderer->setVertexColor(1, 1, 1, 1);
+             renderer->setLineSize(1);
+             renderer->setLineSmooth(false);
+             line(4.5);
+             renderer->setLineSmooth(true);
+             line(14.5);
+             renderer->setLineSize(4);
+             line(28.5);
+             renderer->setLineSmooth(false);
+             renderer->setLineSize(1);
+         },
+         {{2, 40, black, 0}}},
         {"a wireframe outline between two fills",
          [&] {
              renderer->setVertexColor(1, 0, 0, 1);
@@ -333,6 +449,48 @@ TEST_F(GLBatch, JoinedDrawsGiveThePixelsOfDrawsMadeOneByOne) {
                 << imagePixel(*drawn.joined, p.x, p.y);
         expectSameImage(*drawn.joined, *drawn.oneByOne, c.what);
     }
+}
+
+// A batch's vertices are moved already: it is drawn under the identity, whatever matrix GL
+// held from the draw before (one GL moves itself, as a wireframe outline is), each element of
+// it changed alone, and whatever GL's matrix became behind the renderer before a frame.
+TEST_F(GLBatch, ABatchIsDrawnUnderTheIdentityWhateverGLHeldBefore) {
+    // Values that move the fill below off the pixel looked at: a scale, a shear, a z taken out
+    // of the depth range, a projection, a translation.
+    const double changed[16] = {0.5, 1, 1000, 1, 1, 0.5, 1000, 1, 40, 40, 1000, 1, 20, 20, 1000, 2};
+    for (int k = 0; k < 16; k++) {
+        double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        m[k] = changed[k];
+        Drawn drawn = drawBothWays([&] {
+            renderer->setModelviewMatrix(Matrix4(m));
+            renderer->setRenderMode(Renderer::RENDER_MODE_WIREFRAME);
+            renderer->setVertexColor(1, 1, 1, 0); // nothing shows: it only loads GL's matrix
+            fill(0, 0, 4, 4);
+            renderer->setRenderMode(Renderer::RENDER_MODE_NORMAL);
+            renderer->loadIdentity();
+            renderer->setVertexColor(0, 1, 0, 1);
+            fill(20, 10, 40, 30, 0.5);
+        });
+        const std::string what = "after a draw under element " + std::to_string(k) + " changed";
+        EXPECT_EQ(imagePixel(*drawn.joined, 35, 25), green) << what;
+        expectSameImage(*drawn.joined, *drawn.oneByOne, what.c_str());
+    }
+
+    // The last draw of a frame is a batch, so the renderer last left GL's matrix at the
+    // identity; then other code moves it before the next frame starts.
+    renderer->setBatching(true);
+    start2D();
+    renderer->setVertexColor(1, 0, 0, 1);
+    fill(0, 0, 4, 4);
+    renderer->EndRender();
+    glMatrixMode(GL_MODELVIEW);
+    glTranslatef(20, 0, 0);
+    start2D();
+    renderer->setVertexColor(0, 1, 0, 1);
+    fill(20, 10, 40, 30);
+    auto image = capture();
+    EXPECT_EQ(imagePixel(*image, 35, 25), green);
+    EXPECT_EQ(imagePixel(*image, 45, 25), black);
 }
 
 // Held draws are drawn only when something needs them: the window stays as it was until then.

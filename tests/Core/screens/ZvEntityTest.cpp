@@ -323,6 +323,58 @@ TEST(EntityTransform, SettersOnlyMarkTheMatrixDirty) {
     EXPECT_TRUE(vecNear(e.getScale(), Vector3(10, 3, 4), 0));
 }
 
+// Each setter of the transform marks the matrix for the next update, also right after one
+// left it clean: the update then gives the matrix a fresh entity rebuilds from the same calls.
+TEST(EntityTransform, EverySetterMarksACleanMatrixDirty) {
+    Matrix4 rolled = zvtest::turnZ(30);
+    rolled.setPosition(4, 5, 6);
+    const struct {
+        const char* what;
+        std::function<void(Entity&)> set;
+    } setters[] = {
+        {"setPosition", [](Entity& e) { e.setPosition(1, 2, 3); }},
+        {"setPosition of a vector", [](Entity& e) { e.setPosition(Vector3(1, 2, 3)); }},
+        {"setPositionX", [](Entity& e) { e.setPositionX(4); }},
+        {"setPositionY", [](Entity& e) { e.setPositionY(5); }},
+        {"setPositionZ", [](Entity& e) { e.setPositionZ(6); }},
+        {"Translate", [](Entity& e) { e.Translate(1, -1, 2); }},
+        {"Translate by a vector", [](Entity& e) { e.Translate(Vector3(1, -1, 2)); }},
+        {"setScale", [](Entity& e) { e.setScale(2, 3, 4); }},
+        {"setScale of a vector", [](Entity& e) { e.setScale(Vector3(2, 3, 4)); }},
+        {"setScaleX", [](Entity& e) { e.setScaleX(2); }},
+        {"setScaleY", [](Entity& e) { e.setScaleY(3); }},
+        {"setScaleZ", [](Entity& e) { e.setScaleZ(4); }},
+        {"Scale", [](Entity& e) { e.Scale(2, 0.5, 3); }},
+        {"setPitch", [](Entity& e) { e.setPitch(30); }},
+        {"setYaw", [](Entity& e) { e.setYaw(30); }},
+        {"setRoll", [](Entity& e) { e.setRoll(30); }},
+        {"Pitch", [](Entity& e) { e.Pitch(10); }},
+        {"Yaw", [](Entity& e) { e.Yaw(10); }},
+        {"Roll", [](Entity& e) { e.Roll(10); }},
+        {"setRotationQuat", [](Entity& e) { e.setRotationQuat(0, 0, 0, 1); }},
+        {"setTransformByMatrix", [&](Entity& e) { e.setTransformByMatrix(rolled); }},
+        {"lookAt", [](Entity& e) { e.lookAt(Vector3(1, 2, -3), Vector3(0, 1, 0)); }},
+    };
+    for (const auto& setter : setters) {
+        Entity e, fresh;
+        e.updateEntityMatrix();
+        ASSERT_FALSE(e.matrixDirty);
+        const Matrix4 before = e.getTransformMatrix();
+        setter.set(e);
+        e.updateEntityMatrix();
+        setter.set(fresh);
+        fresh.rebuildTransformMatrix();
+        bool changed = false;
+        for (int i = 0; i < 16; i++) {
+            EXPECT_EQ(zvtest::bitsOf(e.getTransformMatrix().m[i]),
+                      zvtest::bitsOf(fresh.getTransformMatrix().m[i]))
+                << setter.what << " element " << i;
+            changed |= fresh.getTransformMatrix().m[i] != before.m[i];
+        }
+        EXPECT_TRUE(changed) << setter.what << " leaves the matrix as it was";
+    }
+}
+
 TEST(EntityTransform, RollTurnsXOntoY) {
     Entity e;
     e.setRoll(90);
@@ -446,7 +498,13 @@ TEST(EntityTransform, MatrixIsTheFullProductBitForBit) {
         {"unturned by zeros of the other sign",
          [](Entity& e) { e.setRotationQuat(1, -0.0, -0.0, -0.0); }},
         {"rolled", [](Entity& e) { e.setRoll(30); }},
+        {"w of 1 and an x (not of unit length)",
+         [](Entity& e) { e.setRotationQuat(1, 0.5, 0, 0); }},
+        {"w of 1 and a y (not of unit length)", [](Entity& e) { e.setRotationQuat(1, 0, 0.5, 0); }},
         {"w of 1 and a z (not of unit length)", [](Entity& e) { e.setRotationQuat(1, 0, 0, 0.5); }},
+        {"w of -1", [](Entity& e) { e.setRotationQuat(-1, 0, 0, 0); }},
+        {"w infinite", [](Entity& e) { e.setRotationQuat(INFINITY, 0, 0, 0); }},
+        {"w NaN", [](Entity& e) { e.setRotationQuat(NAN, 0, 0, 0); }},
         {"rolled in billboard mode",
          [](Entity& e) {
              e.setRoll(30);
@@ -457,21 +515,27 @@ TEST(EntityTransform, MatrixIsTheFullProductBitForBit) {
         for (const auto& turn : turns) {
             AdjustedEntity e(position.adjust);
             turn.turn(e);
-            for (double a : values)
-                for (double b : values) {
-                    e.setScale(a, 1, b);
-                    e.setPosition(b, huge, a);
-                    e.rebuildTransformMatrix();
-                    Matrix4 s, r;
-                    s.setScale(e.getScale());
-                    if (!e.billboardMode) r = e.getRotationQuat().createMatrix();
-                    const Matrix4 expected = s * r * e.buildPositionMatrix();
-                    for (int i = 0; i < 16; i++)
-                        ASSERT_EQ(zvtest::bitsOf(e.getTransformMatrix().m[i]),
-                                  zvtest::bitsOf(expected.m[i]))
-                            << a << ", " << b << " element " << i << ", " << turn.what << ", "
-                            << position.what;
-                }
+            // a and b in each pair of neighbouring places of the six (the scale's three, then
+            // the position's), the others finite.
+            for (int at = 0; at < 6; at++)
+                for (double a : values)
+                    for (double b : values) {
+                        double v[6] = {1, -0.5, 3, 0.25, huge, -2};
+                        v[at] = a;
+                        v[(at + 1) % 6] = b;
+                        e.setScale(v[0], v[1], v[2]);
+                        e.setPosition(v[3], v[4], v[5]);
+                        e.rebuildTransformMatrix();
+                        Matrix4 s, r;
+                        s.setScale(e.getScale());
+                        if (!e.billboardMode) r = e.getRotationQuat().createMatrix();
+                        const Matrix4 expected = s * r * e.buildPositionMatrix();
+                        for (int i = 0; i < 16; i++)
+                            ASSERT_EQ(zvtest::bitsOf(e.getTransformMatrix().m[i]),
+                                      zvtest::bitsOf(expected.m[i]))
+                                << a << ", " << b << " at " << at << " element " << i << ", "
+                                << turn.what << ", " << position.what;
+                    }
         }
 }
 
@@ -484,6 +548,23 @@ TEST(EntityTransform, PureMatrixIsReplacedByTheNextRebuild) {
     EXPECT_TRUE(vecNear(e.getPosition(), Vector3(0, 0, 0), 0));
     e.updateEntityMatrix(); // still dirty from construction
     EXPECT_TRUE(vecNear(e.getTransformMatrix().getPosition(), Vector3(0, 0, 0), 0));
+}
+
+// A rebuild leaves the matrix clean, the short way (unturned) or the full product (rolled):
+// a matrix set as it is after it stays through updates until a setter marks it dirty.
+TEST(EntityTransform, ARebuiltMatrixIsRebuiltAgainOnlyOnceMarked) {
+    for (bool rolled : {false, true}) {
+        Entity e;
+        e.setPosition(1, 2, 3);
+        if (rolled) e.setRoll(30);
+        e.rebuildTransformMatrix();
+        e.setTransformByMatrixPure(zvtest::translation(7, 8, 9));
+        e.updateEntityMatrix();
+        EXPECT_TRUE(vecNear(e.getTransformMatrix().getPosition(), Vector3(7, 8, 9), 0)) << rolled;
+        e.setPositionX(4);
+        e.updateEntityMatrix();
+        EXPECT_TRUE(vecNear(e.getTransformMatrix().getPosition(), Vector3(4, 2, 3), 0)) << rolled;
+    }
 }
 
 TEST(EntityTransform, LookAt) {

@@ -201,6 +201,52 @@ TEST(ScreenEntity, TranslationOfTheLocalMatrix) {
     }
 }
 
+// Each setter the top-left translation rests on marks the matrix for the next update, also
+// right after one left it clean, and so does a drag's move: the update then gives the matrix
+// a fresh entity rebuilds from the same calls.
+TEST(ScreenEntity, EverySetterOfThePlacementMarksACleanMatrixDirty) {
+    const struct {
+        const char* what;
+        std::function<void(ScreenEntity&)> set;
+    } setters[] = {
+        {"setPosition", [](ScreenEntity& e) { e.setPosition(4, 5); }},
+        {"setScale", [](ScreenEntity& e) { e.setScale(2, 3); }},
+        {"setWidth", [](ScreenEntity& e) { e.setWidth(30); }},
+        {"setHeight", [](ScreenEntity& e) { e.setHeight(30); }},
+        {"setPositionMode",
+         [](ScreenEntity& e) { e.setPositionMode(ScreenEntity::POSITION_MODE_CENTRE); }},
+        {"a drag's move",
+         [](ScreenEntity& e) {
+             e.startDrag(0, 0);
+             e._onMouseMove(7, 9, 1);
+         }},
+    };
+    auto place = [](ScreenEntity& e) {
+        e.setPosition(3, 4);
+        e.setWidth(20);
+        e.setHeight(10);
+    };
+    for (const auto& setter : setters) {
+        ScreenEntity e, fresh;
+        place(e);
+        e.updateEntityMatrix();
+        ASSERT_FALSE(e.matrixDirty);
+        const Matrix4 before = e.getTransformMatrix();
+        setter.set(e);
+        e.updateEntityMatrix();
+        place(fresh);
+        setter.set(fresh);
+        fresh.rebuildTransformMatrix();
+        bool changed = false;
+        for (int i = 0; i < 16; i++) {
+            EXPECT_EQ(e.getTransformMatrix().m[i], fresh.getTransformMatrix().m[i])
+                << setter.what << " element " << i;
+            changed |= fresh.getTransformMatrix().m[i] != before.m[i];
+        }
+        EXPECT_TRUE(changed) << setter.what << " leaves the matrix as it was";
+    }
+}
+
 TEST(ScreenEntity, SetPositionAndScaleKeepZ) {
     ScreenEntity e;
     e.Entity::setPosition(1, 2, 3);
