@@ -287,7 +287,7 @@ private:
     // in the child list, and the parent or mask it was.
     void forgetEntity(const Entity* gone);
     // Whether a pass from `from` reaches `to` (`from` itself included): down the child lists,
-    // the masks (set or not: a script sets the flag) and drawnBesideChildren.
+    // the mask links and drawnBesideChildren.
     static bool passReaches(const Entity* from, const Entity* to);
     // Whether `to` is `from` or above it: up the parent links and to the kinds that draw an
     // entity on the way in their own pass.
@@ -302,8 +302,8 @@ private:
     AliveFlag alive; // made at the first getAliveFlag
     // Borrowed: the entities that list this one among their children, name it as their
     // parent or mask, or draw it in their own pass (or did so once), each told as this one
-    // goes. Children of its own that
-    // name it as their parent are not kept here: the child list reaches them.
+    // goes. Children of its own that name it as their parent are not kept here: the child
+    // list reaches them.
     WatchedList<Entity> holders;
     // Some holder draws it in its own pass (noteDrawnEntity), or did: the walk up looks for it
     // among the holders only then.
