@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
 namespace Zivuvuri {
 
@@ -22,24 +21,6 @@ bool isTranslation(const Matrix4& p) { return Matrix4::unturned(p.m) && p.m[15] 
 
 // Brings a negative angle into [0, 360) and strips the sign of a zero.
 Number positiveDegrees(Number deg) { return deg < 0 ? std::fabs(deg + 360) : std::fabs(deg); }
-
-// Depth first from `start` until `target`, each entity once (a child listed by two parents is
-// reached twice): next(e, visit) calls visit for each entity one link on from e. The stack is
-// a vector, since a tree may be deeper than the call stack would allow.
-template <typename Next> bool searchFrom(const Entity* start, const Entity* target, Next next) {
-    std::vector<const Entity*> stack{start};
-    std::unordered_set<const Entity*> seen{start};
-    auto visit = [&](const Entity* e) {
-        if (e && seen.insert(e).second) stack.push_back(e);
-    };
-    while (!stack.empty()) {
-        const Entity* e = stack.back();
-        stack.pop_back();
-        if (e == target) return true;
-        next(e, visit);
-    }
-    return false;
-}
 
 } // namespace
 
@@ -454,6 +435,31 @@ bool Entity::wouldLoopAsChild(const Entity* child) const {
     return hasMask && maskEntity && passReaches(maskEntity, child);
 }
 
+// Each entity is marked with the number of the search that reached it, so that one reached
+// twice (a child listed by two parents) is followed once, without a set to fill: a search
+// runs often, as every link is made. One count for every kind of search, since they mark the
+// same entities; trees are linked on one thread.
+std::uint64_t Entity::loopSearches = 0;
+
+template <typename Next>
+bool Entity::searchFrom(const Entity* start, const Entity* target, Next next) {
+    const std::uint64_t search = ++loopSearches;
+    std::vector<const Entity*> stack{start};
+    start->loopSearch = search;
+    auto visit = [&](const Entity* e) {
+        if (!e || e->loopSearch == search) return;
+        e->loopSearch = search;
+        stack.push_back(e);
+    };
+    while (!stack.empty()) {
+        const Entity* e = stack.back();
+        stack.pop_back();
+        if (e == target) return true;
+        next(e, visit);
+    }
+    return false;
+}
+
 bool Entity::passReaches(const Entity* from, const Entity* to) {
     if (from == to) return true;
     // Most links are made to a child without children of its own.
@@ -466,25 +472,17 @@ bool Entity::passReaches(const Entity* from, const Entity* to) {
 }
 
 bool Entity::parentsReach(const Entity* from, const Entity* to) {
-    // The entities that draw `e` in their own pass: the holders that name it so.
-    auto forEachDrawer = [](const Entity* e, auto visit) {
-        for (size_t i = 0; i < e->holders.size(); ++i) {
-            const Entity* holder = e->holders[i];
-            if (holder->drawnBesideChildren() == e) visit(holder);
-        }
-    };
     // Plain parent links, one way up, until an entity some pass draws besides its children
-    // makes the way fork.
+    // makes the way fork: then also to the holders that draw it so.
     for (const Entity* e = from; e; e = e->parentEntity) {
         if (e == to) return true;
-        bool drawn = false;
-        forEachDrawer(e, [&](const Entity*) { drawn = true; });
-        if (drawn) {
-            return searchFrom(e, to, [&](const Entity* n, auto visit) {
-                visit(n->parentEntity);
-                forEachDrawer(n, visit);
-            });
-        }
+        if (!e->drawnElsewhere) continue;
+        return searchFrom(e, to, [](const Entity* n, auto visit) {
+            visit(n->parentEntity);
+            if (!n->drawnElsewhere) return;
+            for (const Entity* holder : n->holders.live())
+                if (holder->drawnBesideChildren() == n) visit(holder);
+        });
     }
     return false;
 }

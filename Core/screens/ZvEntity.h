@@ -13,6 +13,7 @@
 #include "foundation/ZvVector3.h"
 #include "foundation/ZvWatched.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -260,7 +261,9 @@ protected:
     // For a kind whose drawnBesideChildren is `drawn`: lists this entity among the ones that
     // hold `drawn` (null is ignored), where the walk up from `drawn` looks for it.
     void noteDrawnEntity(Entity* drawn) {
-        if (drawn) drawn->addHolder(this);
+        if (!drawn) return;
+        drawn->addHolder(this);
+        drawn->drawnElsewhere = true;
     }
     // addChild without the loop check, for a pass that moves an entity under itself and back
     // (its links were checked as they were made). Neither may be null.
@@ -284,18 +287,28 @@ private:
     // in the child list, and the parent or mask it was.
     void forgetEntity(const Entity* gone);
     // Whether a pass from `from` reaches `to` (`from` itself included): down the child lists,
-    // the masks (set or not: a script sets the flag) and drawnBesideChildren.
+    // the mask links and drawnBesideChildren.
     static bool passReaches(const Entity* from, const Entity* to);
     // Whether `to` is `from` or above it: up the parent links and to the kinds that draw an
     // entity on the way in their own pass.
     static bool parentsReach(const Entity* from, const Entity* to);
+    // Depth first from `start` until `target`, each entity once: next(e, visit) calls visit
+    // for each entity one link on from e (null is passed over). The stack is a vector, since
+    // a tree may be deeper than the call stack allows.
+    template <typename Next>
+    static bool searchFrom(const Entity* start, const Entity* target, Next next);
+    static std::uint64_t loopSearches; // searches made so far
 
     AliveFlag alive; // made at the first getAliveFlag
     // Borrowed: the entities that list this one among their children, name it as their
     // parent or mask, or draw it in their own pass (or did so once), each told as this one
-    // goes. Children of its own that
-    // name it as their parent are not kept here: the child list reaches them.
+    // goes. Children of its own that name it as their parent are not kept here: the child
+    // list reaches them.
     WatchedList<Entity> holders;
+    // Some holder draws it in its own pass (noteDrawnEntity), or did: the walk up looks for it
+    // among the holders only then.
+    bool drawnElsewhere = false;
+    mutable std::uint64_t loopSearch = 0; // the number of the last loop search that reached it
 };
 
 } // namespace Zivuvuri

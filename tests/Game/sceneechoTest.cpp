@@ -58,7 +58,7 @@ TEST(EchoLoops, ALinkThatWouldMakeAnEchoDrawItselfIsRefused) {
         auto links = [&] {
             std::map<const Zivuvuri::Entity*, std::string> names{{nullptr, "-"}};
             for (const char* n : {"x", "d", "echo", "e2"})
-                names[p.pointer<Zivuvuri::Entity>(n)] = n;
+                if (Zivuvuri::Entity* e = p.pointer<Zivuvuri::Entity>(n)) names[e] = n;
             std::ostringstream out;
             for (const char* n : {"x", "d", "echo", "e2"}) {
                 const Zivuvuri::Entity* e = p.pointer<Zivuvuri::Entity>(n);
