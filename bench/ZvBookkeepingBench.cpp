@@ -8,7 +8,8 @@
 //
 //   ALSOFT_DRIVERS=null build-rel/bench/bench_bookkeeping [kind ...]
 //
-// Kinds: children, masked, screen, scene, tweens, particles (all by default).
+// Kinds: children, masked, screen, scene, tweens, particles (all by default), and the floors
+// entities-floor and shapes-floor: the same objects made and deleted without any list.
 #include "foundation/ZvTween.h"
 #include "render/ZvCoreServices.h"
 #include "scenes/ZvParticleEmitter.h"
@@ -118,14 +119,32 @@ void particlePool(int n) {
     delete emitter;
 }
 
+// The floors under the kinds above: as many entities and shapes made and deleted in the same
+// order with no list at all, which is what the allocator and the caches cost at each count.
+void entitiesAlone(int n) {
+    std::vector<Entity*> made;
+    made.reserve(n);
+    for (int i = 0; i < n; i++) made.push_back(new Entity());
+    for (Entity* e : made) delete e;
+}
+
+void shapesAlone(int n) {
+    std::vector<ScreenShape*> made;
+    made.reserve(n);
+    for (int i = 0; i < n; i++)
+        made.push_back(new ScreenShape(ScreenShape::SHAPE_TYPE_RECTANGLE, 10, 10, 0, 0));
+    for (ScreenShape* s : made) delete s;
+}
+
 struct Kind {
     const char* name;
     void (*run)(int);
 };
 
-constexpr Kind Kinds[] = {{"children", plainChildren}, {"masked", maskedChildren},
-                          {"screen", screenShapes},    {"scene", sceneEntities},
-                          {"tweens", entityTweens},    {"particles", particlePool}};
+constexpr Kind Kinds[] = {{"children", plainChildren},       {"masked", maskedChildren},
+                          {"screen", screenShapes},          {"scene", sceneEntities},
+                          {"tweens", entityTweens},          {"particles", particlePool},
+                          {"entities-floor", entitiesAlone}, {"shapes-floor", shapesAlone}};
 constexpr int Counts[] = {1000, 10000, 100000};
 
 // The best of several rounds (at least two, and together at least about 0.3 s of work at the
@@ -152,15 +171,15 @@ int main(int argc, char** argv) {
     zvtest::TestCore core(800, 600);
     CoreServices::getInstance()->setRenderer(&renderer);
 
-    std::printf("%-10s %14s %14s %14s %10s\n", "kind", "1,000", "10,000", "100,000", "100k/1k");
-    std::printf("%-10s %14s %14s %14s %10s\n", "", "ns/object", "ns/object", "ns/object", "");
+    std::printf("%-14s %14s %14s %14s %10s\n", "kind", "1,000", "10,000", "100,000", "100k/1k");
+    std::printf("%-14s %14s %14s %14s %10s\n", "", "ns/object", "ns/object", "ns/object", "");
     for (const Kind& kind : Kinds) {
         bool wanted = argc < 2;
         for (int i = 1; i < argc; i++) wanted = wanted || std::strcmp(argv[i], kind.name) == 0;
         if (!wanted) continue;
         double cost[3];
         for (int c = 0; c < 3; c++) cost[c] = nsPerObject(kind, Counts[c]);
-        std::printf("%-10s %14.0f %14.0f %14.0f %10.2f\n", kind.name, cost[0], cost[1], cost[2],
+        std::printf("%-14s %14.0f %14.0f %14.0f %10.2f\n", kind.name, cost[0], cost[1], cost[2],
                     cost[2] / cost[0]);
         std::fflush(stdout);
     }

@@ -20,11 +20,12 @@ inline void prefetchBlock(const void* block, std::size_t bytes) {
 
 // For a pass drawing the blocks of `list` one after another, while it draws the one at `i`:
 // the first `bytes` of the one two ahead, and what the next one draws from (its
-// prefetchDrawData), whose own fields have arrived by now.
+// prefetchDrawData), whose own fields have arrived by now. Null elements (a list's holes)
+// are passed over.
 template <typename List>
 inline void prefetchAhead(const List& list, std::size_t i, std::size_t bytes) {
     if (i + 2 < list.size()) prefetchBlock(list[i + 2], bytes);
-    if (i + 1 < list.size()) list[i + 1]->prefetchDrawData();
+    if (i + 1 < list.size() && list[i + 1]) list[i + 1]->prefetchDrawData();
 }
 
 } // namespace Zivuvuri

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Zivuvuri {
@@ -62,6 +63,15 @@ public:
         prune();
         if (object) items.emplace_back(object);
     }
+    // Lists the object unless it is listed already, in time that does not grow with the list
+    // (a mask is named by every child given it): the gone are dropped, and those listed twice
+    // kept once, only when the list has doubled since it was last tidied.
+    void insert(T* object) {
+        if (!object) return;
+        if (!items.empty() && items.back().get() == object) return;
+        items.emplace_back(object);
+        if (items.size() >= 2 * tidied + 16) tidy();
+    }
     bool contains(const T* object) const {
         if (!object) return false;
         for (const Watched<T>& item : items) {
@@ -96,7 +106,26 @@ private:
                     items.end());
     }
 
+    // Those alive, each once, in the order of their first listing. The duplicates are found
+    // by sorting the positions by address (no two living objects share one), in one block.
+    void tidy() {
+        std::vector<std::pair<const T*, std::size_t>> order;
+        order.reserve(items.size());
+        for (std::size_t i = 0; i < items.size(); i++)
+            if (const T* object = items[i].get()) order.emplace_back(object, i);
+        std::sort(order.begin(), order.end());
+        std::vector<bool> keep(items.size(), false);
+        for (std::size_t k = 0; k < order.size(); k++)
+            if (k == 0 || order[k].first != order[k - 1].first) keep[order[k].second] = true;
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < items.size(); i++)
+            if (keep[i]) items[kept++] = std::move(items[i]);
+        items.resize(kept);
+        tidied = kept;
+    }
+
     mutable std::vector<Watched<T>> items;
+    std::size_t tidied = 0; // the length after the last tidy
 };
 
 } // namespace Zivuvuri

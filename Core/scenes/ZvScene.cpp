@@ -44,7 +44,7 @@ Scene::~Scene() {
         // of the scene (an emitter its bodies) leaves nothing dangling behind.
         while (!entities.empty()) {
             SceneEntity* entity = entities.front();
-            entities.erase(std::remove(entities.begin(), entities.end(), entity), entities.end());
+            entities.removeAll(entity);
             delete entity;
         }
     }
@@ -70,10 +70,7 @@ void Scene::addEntity(SceneEntity* entity) {
     entity->listedIn(this);
 }
 
-void Scene::removeEntity(SceneEntity* entity) {
-    auto it = std::find(entities.begin(), entities.end(), entity);
-    if (it != entities.end()) entities.erase(it);
-}
+void Scene::removeEntity(SceneEntity* entity) { entities.removeFirst(entity); }
 
 void Scene::addLight(SceneLight* light) {
     if (!light) return;
@@ -91,7 +88,7 @@ void Scene::removeLight(SceneLight* light) {
 
 void Scene::forgetEntity(const SceneEntity* gone) {
     const auto is = [gone](const SceneEntity* entity) { return entity == gone; };
-    entities.erase(std::remove_if(entities.begin(), entities.end(), is), entities.end());
+    entities.removeAll(gone);
     lights.erase(std::remove_if(lights.begin(), lights.end(), is), lights.end());
     staticGeometry.erase(std::remove_if(staticGeometry.begin(), staticGeometry.end(), is),
                          staticGeometry.end());
@@ -99,7 +96,10 @@ void Scene::forgetEntity(const SceneEntity* gone) {
                          customEntities.end());
 }
 
-SceneEntity* Scene::getEntity(int index) const { return elementAt(entities, index); }
+SceneEntity* Scene::getEntity(int index) const {
+    if (index < 0 || static_cast<size_t>(index) >= entities.size()) return nullptr;
+    return entities[static_cast<size_t>(index)];
+}
 
 SceneLight* Scene::getLight(int index) const { return elementAt(lights, index); }
 
@@ -200,10 +200,11 @@ void Scene::Render(Camera* camera) {
     Renderer* renderer = hubRenderer();
     if (!camera || !renderer) return;
 
-    // By index, the length read again each time: an entity's Update may add or remove one.
-    for (size_t i = 0; i < entities.size(); i++) {
-        entities[i]->doUpdates();
-        entities[i]->updateEntityMatrix();
+    // Slot by slot, the length read again each time: an entity's Update may add or remove one.
+    for (size_t s = 0; s < entities.slotCount(); s++) {
+        if (SceneEntity* entity = entities.slot(s)) entity->doUpdates();
+        if (s >= entities.slotCount()) break;
+        if (SceneEntity* entity = entities.slot(s)) entity->updateEntityMatrix();
     }
     camera->rebuildTransformMatrix();
 
@@ -225,9 +226,9 @@ void Scene::Render(Camera* camera) {
     // draws from: in a scene of thousands, they have left the caches by the time they are
     // drawn (the driver's work in between sees to that), and every miss would stall the
     // pass. So the memory of the entities just ahead is asked for while one draws.
-    for (size_t i = 0; i < entities.size(); i++) {
-        prefetchAhead(entities, i, sizeof(SceneMesh));
-        drawCulled(camera, entities[i]);
+    for (size_t s = 0; s < entities.slotCount(); s++) {
+        prefetchAhead(entities.allSlots(), s, sizeof(SceneMesh));
+        if (SceneEntity* entity = entities.slot(s)) drawCulled(camera, entity);
     }
 
     if (ortho) renderer->setPerspectiveMode();
@@ -244,8 +245,9 @@ void Scene::RenderDepthOnly(Camera* camera) {
     renderer->setTexture(nullptr);
     renderer->enableShaders(false);
 
-    for (size_t i = 0; i < entities.size(); i++) {
-        if (entities[i]->castShadows) drawCulled(camera, entities[i]);
+    for (size_t s = 0; s < entities.slotCount(); s++) {
+        SceneEntity* entity = entities.slot(s);
+        if (entity && entity->castShadows) drawCulled(camera, entity);
     }
 
     renderer->enableShaders(true);

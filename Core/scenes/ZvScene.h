@@ -11,6 +11,7 @@
 #include "foundation/ZvColor.h"
 #include "foundation/ZvEventDispatcher.h"
 #include "foundation/ZvGlobals.h"
+#include "foundation/ZvSlotList.h"
 #include "foundation/ZvString.h"
 #include "foundation/ZvVector3.h"
 #include "foundation/ZvWatched.h"
@@ -27,6 +28,12 @@ class Renderer;
 class SceneEntity;
 class SceneLight;
 class SceneMesh;
+
+// Where a scene entity stands in the entity lists of the scenes that list it.
+struct SceneListing {
+    static SlotListing& of(const SceneEntity* entity);
+    static void beforeMove(const void*) {}
+};
 
 class Scene : public EventDispatcher {
 public:
@@ -181,9 +188,9 @@ protected:
     std::vector<SceneMesh*> staticGeometry;   // borrowed; also in entities
     std::vector<SceneEntity*> customEntities; // borrowed; never drawn
     bool virtualScene;
-    Watched<Camera> defaultCamera;      // owned while ownsCamera; its parent scene is this
-    Watched<Camera> activeCamera;       // borrowed; defaultCamera at construction
-    std::vector<SceneEntity*> entities; // owned while ownsChildren; the draw order
+    Watched<Camera> defaultCamera; // owned while ownsCamera; its parent scene is this
+    Watched<Camera> activeCamera;  // borrowed; defaultCamera at construction
+    SlotList<SceneEntity, SceneListing> entities; // owned while ownsChildren; the draw order
     bool fogEnabled = false;
     int fogMode = 0;
     Number fogDensity = 0;

@@ -11,9 +11,9 @@ SceneEntity::~SceneEntity() {
     for (Scene* scene : scenes.live()) scene->forgetEntity(this);
 }
 
-void SceneEntity::listedIn(Scene* scene) {
-    if (!scenes.contains(scene)) scenes.push_back(scene);
-}
+SlotListing& SceneListing::of(const SceneEntity* entity) { return entity->sceneListing; }
+
+void SceneEntity::listedIn(Scene* scene) { scenes.insert(scene); }
 
 bool SceneEntity::testMouseCollision(Number, Number) { return false; }
 

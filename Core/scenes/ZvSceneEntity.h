@@ -36,6 +36,8 @@ private:
     // Notes that `scene` lists this entity (once).
     void listedIn(Scene* scene);
     WatchedList<Scene> scenes; // borrowed: the scenes that list this entity, or did once
+    friend struct SceneListing;
+    mutable SlotListing sceneListing; // where the scenes' entity lists have it
 };
 
 } // namespace Zivuvuri

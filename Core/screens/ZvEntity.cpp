@@ -4,6 +4,7 @@
 
 #include "foundation/ZvLogger.h"
 #include "render/ZvRenderer.h"
+#include "screens/ZvRouteWatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,9 +32,12 @@ Entity::Entity() = default;
 Entity::~Entity() {
     for (Entity* holder : holders.live()) holder->forgetEntity(this);
     // Every child listed is alive: a child that goes leaves the list first.
-    for (Entity* child : children)
-        if (child->parentEntity == this) child->parentEntity = nullptr;
+    for (size_t s = 0; s < children.slotCount(); ++s) {
+        Entity* child = children.slot(s);
+        if (child && child->parentEntity == this) child->parentEntity = nullptr;
+    }
     alive.clear();
+    RouteWatch::destroyed(this);
 }
 
 std::shared_ptr<const bool> Entity::getAliveFlag() const { return alive.share(); }
@@ -65,7 +69,7 @@ void Entity::linkChild(Entity* parent, Entity* child) {
 }
 
 void Entity::removeChild(Entity* child) {
-    children.erase(std::remove(children.begin(), children.end(), child), children.end());
+    children.removeAll(child);
     // Out of the list, the child still names this entity: it must hear when this one goes.
     if (child && child->parentEntity == this) addHolder(child);
 }
@@ -79,12 +83,10 @@ void Entity::setParentEntity(Entity* entity) {
     if (entity) entity->addHolder(this);
 }
 
-void Entity::addHolder(Entity* holder) {
-    if (!holders.contains(holder)) holders.push_back(holder);
-}
+void Entity::addHolder(Entity* holder) { holders.insert(holder); }
 
 void Entity::forgetEntity(const Entity* gone) {
-    children.erase(std::remove(children.begin(), children.end(), gone), children.end());
+    children.removeAll(gone);
     if (parentEntity == gone) parentEntity = nullptr;
     if (maskEntity == gone) {
         maskEntity = nullptr;
@@ -98,17 +100,20 @@ Entity* Entity::getChildAtIndex(unsigned int i) const {
 
 void Entity::setRenderer(Renderer* r) {
     renderer = r;
-    for (Entity* child : children) child->setRenderer(r);
+    for (size_t s = 0; s < children.slotCount(); ++s)
+        if (Entity* child = children.slot(s)) child->setRenderer(r);
 }
 
-// By index with the length read again each time: a child's pass may change the list.
+// Slot by slot with the length read again each time: a child's pass may change the list.
 void Entity::renderChildren() {
-    for (size_t i = 0; i < children.size(); ++i) children[i]->transformAndRender();
+    for (size_t s = 0; s < children.slotCount(); ++s)
+        if (Entity* child = children.slot(s)) child->transformAndRender();
 }
 
 void Entity::doUpdates() {
     Update();
-    for (size_t i = 0; i < children.size(); ++i) children[i]->doUpdates();
+    for (size_t s = 0; s < children.slotCount(); ++s)
+        if (Entity* child = children.slot(s)) child->doUpdates();
 }
 
 // --- Transform ---
@@ -243,7 +248,8 @@ void Entity::rebuildTransformMatrix() {
 
 void Entity::updateEntityMatrix() {
     if (matrixDirty) rebuildTransformMatrix();
-    for (size_t i = 0; i < children.size(); ++i) children[i]->updateEntityMatrix();
+    for (size_t s = 0; s < children.slotCount(); ++s)
+        if (Entity* child = children.slot(s)) child->updateEntityMatrix();
 }
 
 // The row-vector matrix of rebuildRotation's quaternion is pitch, then roll, then yaw:

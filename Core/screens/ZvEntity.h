@@ -9,6 +9,7 @@
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvMatrix4.h"
 #include "foundation/ZvQuaternion.h"
+#include "foundation/ZvSlotList.h"
 #include "foundation/ZvString.h"
 #include "foundation/ZvVector3.h"
 #include "foundation/ZvWatched.h"
@@ -19,7 +20,14 @@
 
 namespace Zivuvuri {
 
+class Entity;
 class Renderer;
+
+// Where an entity stands in the child lists that list it.
+struct ChildListing {
+    static SlotListing& of(const Entity* entity);
+    static void beforeMove(const void*) {}
+};
 
 // Loaders of derived kinds append these; Entity only reads them.
 class EntityProp {
@@ -235,11 +243,11 @@ public:
     bool ignoreParentMatrix = false; // draw under the inverse of the parent's world matrix
     bool hasMask = false;
     bool matrixDirty = true;
-    int blendingMode = 0;           // a Renderer::BlendingMode
-    Renderer* renderer = nullptr;   // borrowed; without one nothing is drawn
-    Entity* parentEntity = nullptr; // borrowed; null at a root
-    Color color;                    // opaque white
-    std::vector<Entity*> children;  // borrowed; drawing and routing order
+    int blendingMode = 0;                    // a Renderer::BlendingMode
+    Renderer* renderer = nullptr;            // borrowed; without one nothing is drawn
+    Entity* parentEntity = nullptr;          // borrowed; null at a root
+    Color color;                             // opaque white
+    SlotList<Entity, ChildListing> children; // borrowed; drawing and routing order
     Vector3 position;
     Vector3 scale{1, 1, 1};
     Quaternion rotationQuat;
@@ -309,6 +317,10 @@ private:
     // among the holders only then.
     bool drawnElsewhere = false;
     mutable std::uint64_t loopSearch = 0; // the number of the last loop search that reached it
+    friend struct ChildListing;
+    mutable SlotListing childListing; // where the child lists that list it have it
 };
+
+inline SlotListing& ChildListing::of(const Entity* entity) { return entity->childListing; }
 
 } // namespace Zivuvuri

@@ -56,8 +56,7 @@ Screen::~Screen() {
         bool rootDeleted = false;
         while (!children.empty()) {
             ScreenEntity* e = children.front();
-            children.erase(std::remove(children.begin(), children.end(), e), children.end());
-            childrenVersion++;
+            children.removeAll(e);
             if (e == focusEntity) focusEntity = nullptr;
             if (e == rootEntity) rootDeleted = true;
             delete e;
@@ -83,30 +82,43 @@ Screen::~Screen() {
 }
 
 void Screen::forgetEntity(const ScreenEntity* gone) {
-    children.erase(std::remove(children.begin(), children.end(), gone), children.end());
-    childrenVersion++;
+    if (children.removeAll(gone) > 0) inOrder = false;
+    strikeFromWalks(gone);
     if (focusEntity == gone) focusEntity = nullptr;
 }
 
 ScreenEntity* Screen::addChild(ScreenEntity* entity) {
     if (!entity) return nullptr;
+    // An entity on no screen put on top of a list in order and numbered 1 ... n takes n + 1
+    // and no other entity changes: what the sort and numbering below give, without reading
+    // every entity, so that filling a screen costs the same for each entity.
+    const bool onTop =
+        inOrder && inOrderAt == ZIndex::writeCount() && ScreenListing::of(entity).count == 0;
     children.push_back(entity);
-    childrenVersion++;
     entity->listedOn(this);
     entity->setRenderer(renderer);
     for (int code : ListenedCodes) entity->addEventListener(this, code);
+    if (onTop) {
+        entity->zindex = static_cast<int>(children.size());
+        inOrderAt = ZIndex::writeCount();
+        return entity;
+    }
     placeAt(entity, static_cast<long long>(getHighestZIndex()) + 1);
     return entity;
 }
 
 void Screen::placeAt(ScreenEntity* entity, long long wanted) {
-    const auto isEntity = [entity](const ScreenEntity* e) { return e == entity; };
+    // Past the int range the entity goes to the end (or the front) first, the others keeping
+    // their order, so that the sort leaves it where exact arithmetic would.
     if (wanted > INT_MAX) {
-        std::stable_partition(children.begin(), children.end(),
-                              [&](const ScreenEntity* e) { return !isEntity(e); });
+        children.stableSort([entity](const ScreenEntity* a, const ScreenEntity* b) {
+            return a != entity && b == entity;
+        });
         wanted = INT_MAX;
     } else if (wanted < INT_MIN) {
-        std::stable_partition(children.begin(), children.end(), isEntity);
+        children.stableSort([entity](const ScreenEntity* a, const ScreenEntity* b) {
+            return a == entity && b != entity;
+        });
         wanted = INT_MIN;
     }
     entity->zindex = static_cast<int>(wanted);
@@ -116,8 +128,8 @@ void Screen::placeAt(ScreenEntity* entity, long long wanted) {
 ScreenEntity* Screen::removeChild(ScreenEntity* entity) {
     if (!entity) return nullptr;
     for (int code : ListenedCodes) entity->removeEventListener(this, code);
-    children.erase(std::remove(children.begin(), children.end(), entity), children.end());
-    childrenVersion++;
+    if (children.removeAll(entity) > 0) inOrder = false;
+    strikeFromWalks(entity);
     // Whoever removes an entity may delete it next; the focus must not point at it then.
     if (focusEntity == entity) focusEntity = nullptr;
     return entity;
@@ -131,15 +143,15 @@ void Screen::sortChildren() {
     // Stable: entities of equal zindex keep their order, so a tie never swaps two entities.
     // A list already in order (the usual case: addChild appends on top) is left as it is
     // without the sort's buffer and passes, so filling a screen stays linear per entity.
-    if (!std::is_sorted(children.begin(), children.end(), cmpZindex))
-        std::stable_sort(children.begin(), children.end(), cmpZindex);
-    childrenVersion++;
+    children.stableSort(cmpZindex);
     for (size_t i = 0; i < children.size(); i++) children[i]->zindex = static_cast<int>(i) + 1;
+    inOrder = true;
+    inOrderAt = ZIndex::writeCount();
 }
 
 int Screen::getHighestZIndex() const {
     int highest = 1;
-    for (const ScreenEntity* e : children) highest = std::max(highest, e->zindex);
+    for (const ScreenEntity* e : children) highest = std::max(highest, static_cast<int>(e->zindex));
     return highest;
 }
 
@@ -186,9 +198,10 @@ void Screen::Render() {
     // Each entity and the mesh it draws from are heap blocks of their own: on a screen of
     // thousands they have left the caches by the time they are drawn, and every miss would
     // stall the pass. So the memory of the entities just ahead is asked for while one draws.
-    for (size_t i = 0; i < children.size(); i++) {
-        prefetchAhead(children, i, sizeof(ScreenEntity));
-        ScreenEntity* e = children[i];
+    for (size_t s = 0; s < children.slotCount(); s++) {
+        prefetchAhead(children.allSlots(), s, sizeof(ScreenEntity));
+        ScreenEntity* e = children.slot(s);
+        if (!e) continue;
         if (e->hasFocus && e != focusEntity && e->isFocusable()) {
             if (ScreenEntity* previous = focusEntity) {
                 previous->hasFocus = false;
@@ -207,28 +220,62 @@ void Screen::Render() {
     }
 }
 
+void ScreenListing::beforeMove(const void* list) {
+    for (Screen::InputWalk* w = Screen::walks; w; w = w->outer) {
+        if (w->copied || w->list != list) continue;
+        // The list moving is this walk's, so its screen is alive.
+        const std::vector<ScreenEntity*>& slots = w->screen->children.allSlots();
+        w->arrival.assign(slots.begin(), slots.begin() + std::min(w->slot + 1, slots.size()));
+        w->arrival.resize(w->slot + 1, nullptr);
+        w->copied = true;
+    }
+}
+
+void Screen::strikeFromWalks(const ScreenEntity* gone) {
+    for (InputWalk* w = walks; w; w = w->outer) {
+        if (!w->copied || w->list != &children) continue;
+        std::replace(w->arrival.begin(), w->arrival.end(), const_cast<ScreenEntity*>(gone),
+                     static_cast<ScreenEntity*>(nullptr));
+    }
+}
+
 void Screen::handleInputEvent(InputEvent* event) {
     if (!event) return;
+    const int code = event->getEventCode();
+    switch (code) {
+    case InputEvent::INPUT_EVENT_MOUSE_DOWN:
+    case InputEvent::INPUT_EVENT_MOUSE_UP:
+    case InputEvent::INPUT_EVENT_MOUSE_MOVE:
+    case InputEvent::INPUT_EVENT_WHEEL_UP:
+    case InputEvent::INPUT_EVENT_WHEEL_DOWN:
+    case InputEvent::INPUT_EVENT_KEY_DOWN:
+    case InputEvent::INPUT_EVENT_KEY_UP: break;
+    default: return;
+    }
     const std::shared_ptr<bool> live = alive;
-    // The entities listed on arrival, each offered the event once: listeners may add, remove
-    // or re-order entities meanwhile (a press that brings its entity to the top), and a
-    // position-by-position walk would then offer one entity the event twice or skip another.
-    // Watched, since a listener may delete one and make another at its address, which was
-    // not listed on arrival.
-    std::vector<Watched<ScreenEntity>> listed;
-    listed.reserve(children.size());
-    for (ScreenEntity* e : children) listed.emplace_back(e);
-    const unsigned long version = childrenVersion;
-    auto stillListed = [&](ScreenEntity* e) {
-        return childrenVersion == version ||
-               std::find(children.begin(), children.end(), e) != children.end();
+    // The entities listed on arrival, each offered the event once: listeners may add, remove,
+    // delete or re-order entities meanwhile (a press that brings its entity to the top), and
+    // a position-by-position walk would then offer one entity the event twice or skip
+    // another. The walk reads the slots as they are while they stay put, which costs nothing
+    // per entity: one taken out or deleted leaves a hole (so a newcomer born at its address
+    // is never taken for it), one added goes past the walk's start. Only if the slots are
+    // about to move does the walk copy those it has still to visit (InputWalk).
+    InputWalk walk{this, &children, walks, 0, false, {}};
+    walks = &walk;
+    struct Leave {
+        InputWalk& walk;
+        ~Leave() { walks = walk.outer; }
+    } leave{walk};
+    auto at = [&](size_t slot) -> ScreenEntity* {
+        if (walk.copied) return walk.arrival[slot];
+        return slot < children.slotCount() ? children.slot(slot) : nullptr;
     };
     const Number x = event->mousePosition.x - screenOffset.x;
     const Number y = event->mousePosition.y - screenOffset.y;
-    const int code = event->getEventCode();
-    for (size_t n = listed.size(); n-- > 0;) {
-        ScreenEntity* e = listed[n].get();
-        if (!e || !stillListed(e)) continue;
+    for (size_t slot = children.slotCount(); slot-- > 0;) {
+        walk.slot = slot;
+        ScreenEntity* e = at(slot);
+        if (!e) continue;
         bool took = false;
         bool blocks = e->blockMouseInput;
         switch (code) {
@@ -245,14 +292,13 @@ void Screen::handleInputEvent(InputEvent* event) {
             break;
         case InputEvent::INPUT_EVENT_KEY_DOWN: e->_onKeyDown(event->key, event->charCode); break;
         case InputEvent::INPUT_EVENT_KEY_UP: e->_onKeyUp(event->key, event->charCode); break;
-        default: return;
         }
         if (!*live) return;
         if (!took) continue;
         // The flag is read after the delivery while the entity is still listed (a listener may
         // have set it); for an entity that left the screen or was deleted meanwhile, its flag
         // from before the delivery stands.
-        if (!listed[n].lost() && stillListed(e)) blocks = e->blockMouseInput;
+        if (at(slot) == e) blocks = e->blockMouseInput;
         if (blocks) return;
     }
 }

@@ -9,6 +9,7 @@
 #include "foundation/ZvEvent.h"
 #include "foundation/ZvEventDispatcher.h"
 #include "foundation/ZvGlobals.h"
+#include "foundation/ZvSlotList.h"
 #include "foundation/ZvString.h"
 #include "foundation/ZvVector2.h"
 #include "foundation/ZvWatched.h"
@@ -25,6 +26,13 @@ class ScreenEntity;
 class ScreenManager;
 class ShaderBinding;
 class Texture;
+
+// Where a screen entity stands on the screens that list it.
+struct ScreenListing {
+    static SlotListing& of(const ScreenEntity* entity);
+    // An input delivery under way on the screen whose list this is keeps the order it found.
+    static void beforeMove(const void* list);
+};
 
 // Dispatched by a top-level entity, through its own dispatcher, with one of these codes.
 class ScreenEvent : public Event {
@@ -127,12 +135,13 @@ public:
     bool enabled = true;       // drawn by the manager only when set
     bool ownsChildren = false; // the top-level entities go with the screen
     bool useNormalizedCoordinates = false;
-    Number yCoordinateSize = 1;             // projection height in units when normalised
-    ScreenEntity* rootEntity = nullptr;     // owned; never null after construction
-    Vector2 screenOffset;                   // pixels
-    Renderer* renderer = nullptr;           // borrowed; the manager's on registration
-    ScreenEntity* focusEntity = nullptr;    // borrowed; the top-level entity holding the focus
-    std::vector<ScreenEntity*> children;    // the root and the others (see ownsChildren), by zindex
+    Number yCoordinateSize = 1;          // projection height in units when normalised
+    ScreenEntity* rootEntity = nullptr;  // owned; never null after construction
+    Vector2 screenOffset;                // pixels
+    Renderer* renderer = nullptr;        // borrowed; the manager's on registration
+    ScreenEntity* focusEntity = nullptr; // borrowed; the top-level entity holding the focus
+    SlotList<ScreenEntity, ScreenListing>
+        children;                           // the root and the others (see ownsChildren), by zindex
     Watched<Material> filterShaderMaterial; // borrowed from the resource manager
     Texture* filterColorBuffer = nullptr;   // owned: the render target, made once
     std::vector<ShaderBinding*> filterBindings; // owned, one per pass of the material
@@ -141,6 +150,7 @@ public:
 
 private:
     friend class ScreenEntity;
+    friend struct ScreenListing;
     // Every occurrence of `gone`, which is being destroyed, out of the list and the focus.
     void forgetEntity(const ScreenEntity* gone);
     // Gives a listed entity the zindex `wanted`, then sorts. A zindex a script stored may sit
@@ -149,9 +159,29 @@ private:
     // would have sorted, so ties with entities already at that value keep it outermost.
     void placeAt(ScreenEntity* entity, long long wanted);
 
-    // Changes with every change of `children` (adding, removing, sorting), so a delivery can
-    // tell cheaply that its snapshot of the list still holds.
-    unsigned long childrenVersion = 0;
+    // An input delivery under way (handleInputEvent), walking the slots of `children` from
+    // the last one down. While the slots stay where they were it reads them as they are (an
+    // entity taken out leaves a hole, one added goes past the walk's start); just before they
+    // move it copies those it has still to visit, and from then on entities taken out are
+    // struck from the copy.
+    struct InputWalk {
+        Screen* screen;   // read only while `list` says the screen is alive
+        const void* list; // &screen->children
+        InputWalk* outer; // the delivery this one runs inside (on any screen), or null
+        size_t slot = 0;  // the slot being visited
+        bool copied = false;
+        std::vector<ScreenEntity*> arrival; // slots 0 ... slot as found, once copied
+    };
+    // Strikes a leaving entity from the copies of the deliveries under way on this screen.
+    void strikeFromWalks(const ScreenEntity* gone);
+    // The innermost delivery under way on any screen; usually none.
+    static inline InputWalk* walks = nullptr;
+
+    // Set while the list is known to be in order and numbered 1 ... n: since the last sort
+    // and numbering, nothing has left it and no entity's place has been written anywhere
+    // (ZIndex::writeCount still stands at inOrderAt).
+    bool inOrder = false;
+    unsigned long inOrderAt = 0;
 
     // False once the screen is destroyed: a delivery or render pass whose entity deleted the
     // screen stops without touching it.

@@ -8,6 +8,7 @@
 #include "render/ZvPolygon.h"
 #include "render/ZvRenderer.h"
 #include "render/ZvVertex.h"
+#include "screens/ZvRouteWatch.h"
 #include "screens/ZvScreen.h"
 
 #include <cmath>
@@ -27,9 +28,9 @@ ScreenEntity::~ScreenEntity() {
     for (Screen* screen : screens.live()) screen->forgetEntity(this);
 }
 
-void ScreenEntity::listedOn(Screen* screen) {
-    if (!screens.contains(screen)) screens.push_back(screen);
-}
+SlotListing& ScreenListing::of(const ScreenEntity* entity) { return entity->screenListing; }
+
+void ScreenEntity::listedOn(Screen* screen) { screens.insert(screen); }
 
 // --- Placement ---
 
@@ -192,7 +193,7 @@ void ScreenEntity::dispatchInput(int code, Vector2 point, int timestamp, int mou
 
 // By index with the length read again each step, since listeners may add or remove children.
 template <typename Route> void ScreenEntity::routeForwards(Route route) {
-    const Watched<ScreenEntity> alive(this);
+    const RouteWatch alive(this);
     for (size_t i = 0; i < children.size(); ++i) {
         auto* child = dynamic_cast<ScreenEntity*>(children[i]);
         if (!child) continue;
@@ -205,13 +206,13 @@ template <typename Route> void ScreenEntity::routeForwards(Route route) {
 // children. The blocking test looks at the bare point (x, y), whatever adjustment the route
 // itself hit-tested the child with.
 template <typename Route> void ScreenEntity::routeBackwards(Number x, Number y, Route route) {
-    const Watched<ScreenEntity> alive(this);
+    const RouteWatch alive(this);
     for (size_t i = children.size(); i > 0; --i) {
         if (i > children.size()) i = children.size();
         if (i == 0) break;
         auto* child = dynamic_cast<ScreenEntity*>(children[i - 1]);
         if (!child) continue;
-        const Watched<ScreenEntity> childAlive(child);
+        const RouteWatch childAlive(child);
         route(child);
         if (alive.lost()) return;
         if (!childAlive.lost() && child->blockMouseInput && child->enabled && child->hitTest(x, y))
@@ -225,7 +226,7 @@ template <typename Route> void ScreenEntity::routeBackwards(Number x, Number y, 
 // tested at the bare point. Children are asked from the last (drawn on top) to the first.
 bool ScreenEntity::_onMouseDown(Number x, Number y, int mouseButton, int timestamp,
                                 Vector2 parentAdjust) {
-    const Watched<ScreenEntity> alive(this);
+    const RouteWatch alive(this);
     const Vector2 a = parentAdjust;
     bool result = false;
 
@@ -270,7 +271,7 @@ bool ScreenEntity::_onMouseDown(Number x, Number y, int mouseButton, int timesta
 // children get the point shifted by half this entity's size in top-left mode, first to last,
 // and none blocks.
 bool ScreenEntity::_onMouseUp(Number x, Number y, int mouseButton, int timestamp) {
-    const Watched<ScreenEntity> alive(this);
+    const RouteWatch alive(this);
     bool result = false;
 
     if (processInputEvents) {
@@ -306,7 +307,7 @@ bool ScreenEntity::_onMouseUp(Number x, Number y, int mouseButton, int timestamp
 // The move: a drag follows the point as passed in, whatever the parents' transforms, and the
 // hook always runs, even on a disabled entity. Children get the same point, first to last.
 void ScreenEntity::_onMouseMove(Number x, Number y, int timestamp) {
-    const Watched<ScreenEntity> alive(this);
+    const RouteWatch alive(this);
 
     if (isDragged) {
         Number px = x - dragOffset.x;
@@ -360,7 +361,7 @@ void ScreenEntity::_onMouseWheelDown(Number x, Number y, int timestamp) {
 // the turn; children get the same point from the last to the first, and a hit blocking
 // child stops the ones before it.
 void ScreenEntity::routeWheel(bool up, Number x, Number y, int timestamp) {
-    const Watched<ScreenEntity> alive(this);
+    const RouteWatch alive(this);
 
     if (!passesMask(x, y)) return;
 
@@ -386,7 +387,7 @@ void ScreenEntity::_onKeyUp(KeyCode key, char16_t charCode) { routeKey(false, ke
 // Keys: no test of enabled, focus or processInputEvents, and no event; the hook, then every
 // child, depth first.
 void ScreenEntity::routeKey(bool down, KeyCode key, char16_t charCode) {
-    const Watched<ScreenEntity> alive(this);
+    const RouteWatch alive(this);
     if (down) onKeyDown(key, charCode);
     else onKeyUp(key, charCode);
     if (alive.lost()) return;

@@ -14,6 +14,7 @@
 #include "foundation/ZvWatched.h"
 #include "render/ZvKeyCodes.h"
 #include "screens/ZvEntity.h"
+#include "screens/ZvZIndex.h"
 
 #include <optional>
 
@@ -124,7 +125,7 @@ public:
     // --- Fields (the ones the drawing reads every frame are at the end of the class) ---
 
     bool blockMouseInput = false;    // a hit stops presses and wheel turns for earlier siblings
-    int zindex = 0;                  // drawing order among a screen's top-level entities
+    ZIndex zindex;                   // drawing order among a screen's top-level entities
     bool processInputEvents = false; // hit-tests presses, releases and moves, dispatches events
     bool focusable = false;          // focusNextChild may choose it; nothing in the engine sets it
     bool isDragged = false;
@@ -158,6 +159,8 @@ private:
     // Notes that `screen` lists this entity (once).
     void listedOn(Screen* screen);
     WatchedList<Screen> screens; // borrowed: the screens that list this entity, or did once
+    friend struct ScreenListing;
+    mutable SlotListing screenListing; // where the screens that list it have it
 
 public:
     // Read by the screen's drawing for every entity every frame: last, so that they share

@@ -289,7 +289,7 @@ TEST(BridgeScreens, StackthrashPutsATopLevelEntityOnTopAndKeepsOwnership) {
         EXPECT_EQ(screen->children.size(), 3u); // the root, c, a: nothing deleted or doubled
 
         // Not a top-level child of that screen: nothing changes anywhere.
-        const auto before = screen->children;
+        const std::vector<Zivuvuri::ScreenEntity*> before = screen->children;
         ASSERT_EQ(p.run("Project.project_bridge_stackthrash(b, s, nested) "
                         "Project.project_bridge_stackthrash(b, s, elsewhere)"),
                   "");

@@ -41,7 +41,7 @@ class OpenScene : public Scene {
 public:
     using Scene::Scene;
     std::vector<SceneEntity*>& custom() { return customEntities; }
-    const std::vector<SceneEntity*>& list() const { return entities; }
+    std::vector<SceneEntity*> list() const { return entities; }
     void countCameraDeletions(int* deletions) {
         delete defaultCamera.get();
         defaultCamera = Watched<Camera>(new CountedCamera(this, deletions));
