@@ -42,10 +42,10 @@ class ParticleEmitter {
 public:
     enum { EmitContinuous = 0, EmitOnTrigger = 1 };
     // The most particles one pool may hold. Each is an entity of its own, drawn by a draw of
-    // its own: on a software driver a scene with a shadowed light (the stage's) draws a frame
-    // of 4,096 in some 30 to 55 ms, where 262,144 took tens of seconds a frame, so a script's
-    // stray count cannot stall the game. Some 770 bytes each, about 3 MB.
-    static constexpr int MaxParticles = 1 << 12;
+    // its own (twice under a light with a shadow map): on a software driver a 1280 x 1024
+    // frame of the stage's kind of scene draws 2,048 in about 50 ms, where 262,144 took
+    // seconds a frame, so a script's stray count cannot stall the game.
+    static constexpr int MaxParticles = 1 << 11;
 
     // Stores the arguments, makes the timer (trigger mode, 1 ms) and then the noise (3
     // octaves, frequency 5, amplitude 1, seeded with a draw). No particles yet: the

@@ -167,15 +167,15 @@ TEST_F(ParticleTest, TheCountHidesAndShowsBodiesAndGrowsThePool) {
 TEST_F(ParticleTest, APoolPastTheBoundIsRefusedWithALine) {
     logged.take();
     EXPECT_EQ(sceneEmitter(ParticleEmitter::MaxParticles, 1, Vector3(0, 1, 0))->getNumParticles(),
-              4096u);
+              2048u);
     EXPECT_EQ(logged.take().find("more than a pool holds"), std::string::npos);
-    for (unsigned count : {1u << 20, 4097u}) {
+    for (unsigned count : {1u << 20, 2049u}) {
         logged.take();
         SceneParticleEmitter* emitter = sceneEmitter(static_cast<int>(count), 1, Vector3(0, 1, 0));
         EXPECT_EQ(emitter->getNumParticles(), 0u) << count;
         EXPECT_EQ(emitter->particleCount, 0) << count;
         EXPECT_NE(logged.take().find("Particle emitter: " + std::to_string(count) +
-                                     " particles are more than a pool holds (4096)\n"),
+                                     " particles are more than a pool holds (2048)\n"),
                   std::string::npos)
             << count;
     }
