@@ -109,14 +109,19 @@ void entityTweens(int n) {
     for (Tween* t : tweens) delete t;
 }
 
-// One scene emitter's pool of n particles, made and deleted.
+// n particles in one scene, in pools of at most ParticleEmitter::MaxParticles, made and
+// deleted.
 void particlePool(int n) {
     Scene scene(true);
-    auto* emitter = new SceneParticleEmitter("none", &scene, 0, ParticleEmitter::EmitContinuous, 1,
-                                             static_cast<unsigned>(n), Vector3(0, 1, 0), Vector3(),
-                                             Vector3(), Vector3());
+    std::vector<SceneParticleEmitter*> pools;
+    for (int left = n; left > 0; left -= ParticleEmitter::MaxParticles) {
+        const int count = std::min(left, static_cast<int>(ParticleEmitter::MaxParticles));
+        pools.push_back(new SceneParticleEmitter("none", &scene, 0, ParticleEmitter::EmitContinuous,
+                                                 1, static_cast<unsigned>(count), Vector3(0, 1, 0),
+                                                 Vector3(), Vector3(), Vector3()));
+    }
     if (scene.getNumEntities() < n) std::abort();
-    delete emitter;
+    for (SceneParticleEmitter* pool : pools) delete pool;
 }
 
 // The floors under the kinds above: as many entities and shapes made and deleted in the same

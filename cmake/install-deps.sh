@@ -6,6 +6,8 @@ set -euo pipefail
 
 packages=(
   cmake pkg-config g++ make
+  # The linker the build prefers (CMakeLists.txt): it links the suite several times faster.
+  lld
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   liblua5.1-0-dev libphysfs-dev libfreetype-dev libpng-dev zlib1g-dev
   libvorbis-dev libogg-dev libtinyxml-dev libchipmunk-dev libopenal-dev
