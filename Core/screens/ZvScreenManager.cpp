@@ -1,11 +1,13 @@
 // ScreenManager: registration of screens, their frame's drawing and the hand-out of input.
 #include "screens/ZvScreenManager.h"
 
+#include "foundation/ZvLogger.h"
 #include "foundation/ZvWatched.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvInputEvent.h"
 #include "render/ZvRenderer.h"
 #include "screens/ZvScreen.h"
+#include "screens/ZvScreenEntity.h"
 
 #include <algorithm>
 
@@ -54,6 +56,14 @@ void ScreenManager::Update() {
 void ScreenManager::handleEvent(Event* event) {
     InputEvent* input = dynamic_cast<InputEvent*>(event);
     if (!input) return;
+    // An entity sends its input events while this manager's routing reaches it; a manager
+    // listening to it would route each back to the screens, whose entity sends another,
+    // without end. The refusal breaks the loop at its first turn; input from elsewhere
+    // (the hub, nested in a listener's call) is routed as ever.
+    if (routing > 0 && dynamic_cast<ScreenEntity*>(input->getDispatcher())) {
+        Logger::log("ScreenManager: refused a screen entity's input event while routing input\n");
+        return;
+    }
     // The screens listed on arrival, each once, passing over any that a listener destroyed or
     // unregistered meanwhile (a room that dies on a click takes its screens with it), and
     // never taking a screen made since at a destroyed one's address for it.
@@ -61,6 +71,14 @@ void ScreenManager::handleEvent(Event* event) {
     listed.reserve(screens.size());
     for (Screen* screen : screens) listed.emplace_back(screen);
     const std::shared_ptr<const bool> live = alive.share();
+    struct Routing {
+        const std::shared_ptr<const bool>& live;
+        int& depth; // the manager's, read only while it lives
+        ~Routing() {
+            if (*live) --depth;
+        }
+    } counted{live, routing};
+    ++routing;
     for (const Watched<Screen>& watched : listed) {
         Screen* screen = watched.get();
         if (!screen || std::find(screens.begin(), screens.end(), screen) == screens.end()) continue;

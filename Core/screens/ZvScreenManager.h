@@ -35,13 +35,17 @@ public:
     void Update();
     // An InputEvent goes to the handleInputEvent of every screen listed on its arrival, in
     // list order, enabled or not, passing over screens destroyed or unregistered meanwhile;
-    // only the manager's own destruction meanwhile stops it. Other events are ignored.
+    // only the manager's own destruction meanwhile stops it. Other events are ignored. While
+    // it routes, an input event a screen entity sent is refused with the log line
+    // "ScreenManager: refused a screen entity's input event while routing input\n": a manager
+    // made a listener of an entity on its screens would route the entity's events back to it.
     void handleEvent(Event* event) override;
 
     std::vector<Screen*> screens; // borrowed, creation order
 
 private:
     AliveFlag alive; // cleared as the manager goes: a listener may delete a script's manager
+    int routing = 0; // deliveries of input to the screens running now
 };
 
 } // namespace Zivuvuri

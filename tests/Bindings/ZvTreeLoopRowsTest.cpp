@@ -5,6 +5,7 @@
 #include "render/ZvCoreServices.h"
 #include "render/ZvInputEvent.h"
 #include "screens/ZvEntity.h"
+#include "screens/ZvScreen.h"
 #include "screens/ZvScreenEntity.h"
 #include "screens/ZvScreenManager.h"
 
@@ -204,6 +205,89 @@ TEST_F(TreeLoopRows, LinksOfTreesWithoutLoopsAreMade) {
         EXPECT_EQ(run("V.delete_Screen(s); V.delete_Entity(a); V.delete_Entity(b); "
                       "V.delete_Entity(c)"),
                   "");
+    }
+}
+
+// A screen manager made a listener of an entity on one of its screens would route each input
+// event the entity sends back to the entity, which sends another, without end (the hub's
+// manager or a script's). Through the core's input, every such event is refused with its
+// line, and the entities (the linked one and another on the screen) hear what they heard
+// before the link.
+TEST_F(TreeLoopRows, AManagerListeningToAnEntityOnItsScreenRefusesToRouteItsEventsBack) {
+    const char* const line =
+        "ScreenManager: refused a screen entity's input event while routing input\n";
+    const struct {
+        int code;    // the code the manager listens to the entity with
+        int refused; // the entity's events of that code in the input below
+    } codes[] = {{InputEvent::INPUT_EVENT_MOUSE_MOVE, 2},
+                 {InputEvent::INPUT_EVENT_MOUSE_DOWN, 1},
+                 {InputEvent::INPUT_EVENT_MOUSE_UP, 1},
+                 {InputEvent::INPUT_EVENT_WHEEL_UP, 1}};
+    lua.setPointer("core", static_cast<Core*>(&core));
+    ASSERT_EQ(run(R"(
+        input = V.Core_getInput(core)
+        made = {}
+        function hear(e, name)
+            local h = V.EventHandler({__handleEvent =
+                function(_, ev) heard = heard .. name .. V.Event_getEventCode(ev) .. ' ' end})
+            made[#made + 1] = h
+            for _, code in ipairs({0, 1, 2, 3, 4, 7}) do V.EventDispatcher_addEventListener(e, h, code) end
+        end
+        -- Two moves over both entities, a click, a wheel turn, and a move away from both.
+        function play()
+            heard = ''
+            V.CoreInput_setMousePosition(input, 10, 10, 1)
+            V.CoreInput_setMousePosition(input, 12, 10, 2)
+            V.CoreInput_setMouseButtonState(input, 0, true, 3)
+            V.CoreInput_setMouseButtonState(input, 0, false, 4)
+            V.CoreInput_mouseWheelUp(input, 5)
+            V.CoreInput_setMousePosition(input, 500, 500, 6)
+            return heard
+        end
+    )"),
+              "");
+    for (const bool own : {false, true}) {
+        for (const auto& c : codes) {
+            SCOPED_TRACE(
+                std::string(own ? "a script's manager, code " : "the hub's manager, code ") +
+                std::to_string(c.code));
+            ASSERT_EQ(run("s = V.Screen(); a = wide(V.ScreenEntity()); b = wide(V.ScreenEntity()); "
+                          "V.Screen_addChild(s, a); V.Screen_addChild(s, b)"),
+                      "");
+            // A screen entity's dispatcher is its second base: the handle of it a script
+            // holds (as Event_getDispatcher gives it) is not the entity's own.
+            for (const char* name : {"a", "b"})
+                lua.setPointer(std::string(name) + "d",
+                               static_cast<EventDispatcher*>(held<ScreenEntity>(name)));
+            ASSERT_EQ(run("hear(ad, 'a'); hear(bd, 'b')"), "");
+            if (own) {
+                ASSERT_EQ(run("m = V.ScreenManager(); V.ScreenManager_addScreen(m, s); "
+                              "for _, code in ipairs({0, 1, 2, 7}) do "
+                              "V.EventDispatcher_addEventListener(input, m, code) end"),
+                          "");
+            } else {
+                ASSERT_EQ(run("m = V.CoreServices_getScreenManager(hub)"), "");
+            }
+            lines.take();
+            const std::string before = eval("play()");
+            EXPECT_NE(before.find("a" + std::to_string(c.code)), std::string::npos) << before;
+            EXPECT_EQ(lines.take(), "");
+            ASSERT_EQ(
+                run("V.EventDispatcher_addEventListener(ad, m, " + std::to_string(c.code) + ")"),
+                "");
+            EXPECT_EQ(eval("play()"), before);
+            std::string refusals;
+            for (int i = 0; i < c.refused; ++i) refusals += line;
+            EXPECT_EQ(lines.take(), refusals);
+            EXPECT_EQ(run("V.delete_Screen(s); V.delete_Entity(a); V.delete_Entity(b); "
+                          "for _, h in ipairs(made) do V.delete_EventHandler(h) end; made = {}"),
+                      "");
+            if (own) {
+                EXPECT_EQ(run("V.EventDispatcher_removeAllHandlersForListener(input, m); "
+                              "V.delete_ScreenManager(m)"),
+                          "");
+            }
+        }
     }
 }
 
