@@ -191,10 +191,7 @@ Texture* MaterialManager::createTexture(int width, int height, char* imageData, 
     Texture* texture =
         r->createTexture(static_cast<unsigned int>(width), static_cast<unsigned int>(height),
                          imageData, clamp, createMipmaps, type);
-    if (texture) {
-        textures.push_back(texture);
-        texture->manager = this;
-    }
+    addTexture(texture);
     return texture;
 }
 
@@ -248,6 +245,14 @@ Texture* MaterialManager::getTextureByResourcePath(const String& path) const {
         if (t->getResourcePath() == path) return t;
     }
     return nullptr;
+}
+
+std::vector<Texture*> MaterialManager::getTextures() const { return textures; }
+
+void MaterialManager::addTexture(Texture* texture) {
+    if (!texture || texture->manager) return;
+    textures.push_back(texture);
+    texture->manager = this;
 }
 
 void MaterialManager::deleteTexture(Texture* texture) {

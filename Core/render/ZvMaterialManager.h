@@ -53,6 +53,11 @@ public:
                                    bool& made);
     // The first managed texture with that resource path (exact bytes), else null.
     Texture* getTextureByResourcePath(const String& path) const;
+    // A copy of the managed textures, in the order they were listed.
+    std::vector<Texture*> getTextures() const;
+    // Lists a texture made elsewhere as managed (scrolled, rebuilt, found by path); one a
+    // manager lists already, or null, is left alone.
+    void addTexture(Texture* texture);
     // Removes a managed texture from the list and has the renderer destroy it; a texture
     // that is not managed is left alone.
     void deleteTexture(Texture* texture);
