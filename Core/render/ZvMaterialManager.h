@@ -6,6 +6,7 @@
 // it leaves the list itself). No graphics-library call here.
 #pragma once
 
+#include "foundation/ZvHoledList.h"
 #include "foundation/ZvString.h"
 
 #include <vector>
@@ -97,10 +98,14 @@ public:
     // Does nothing.
     void loadMaterialsFromFile(String fileName);
 
-    // Borrowed: the managed textures, each of which leaves the list as it is deleted, so
-    // that every frame's scrolling and every lookup meets only live ones.
-    std::vector<Texture*> textures;
     std::vector<ZivuvuriShaderModule*> shaderModules; // borrowed, in order added
+
+private:
+    // Borrowed: the managed textures in the order listed, each of which leaves the list as
+    // it is deleted, so that every frame's scrolling and every lookup meets only live ones.
+    // Each knows its place (Texture::managerSlot): a game deletes them by the thousand, and
+    // leaving costs the same however many others are listed.
+    HoledList<Texture> textures;
 };
 
 } // namespace Zivuvuri
