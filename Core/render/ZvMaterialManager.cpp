@@ -179,7 +179,8 @@ void readPassChildren(const TiXmlElement* shaderElement, ShaderBinding* binding,
 MaterialManager::MaterialManager() {}
 
 MaterialManager::~MaterialManager() {
-    for (Texture* t : textures) t->manager = nullptr;
+    for (std::size_t i = 0; i < textures.size(); ++i)
+        if (Texture* t = textures[i]) t->manager = nullptr;
 }
 
 // ---- Managed textures ------------------------------------------------------------------
@@ -191,10 +192,7 @@ Texture* MaterialManager::createTexture(int width, int height, char* imageData, 
     Texture* texture =
         r->createTexture(static_cast<unsigned int>(width), static_cast<unsigned int>(height),
                          imageData, clamp, createMipmaps, type);
-    if (texture) {
-        textures.push_back(texture);
-        texture->manager = this;
-    }
+    addTexture(texture);
     return texture;
 }
 
@@ -244,26 +242,37 @@ Texture* MaterialManager::createTextureFromFile(const String& fileName, bool cla
 }
 
 Texture* MaterialManager::getTextureByResourcePath(const String& path) const {
-    for (Texture* t : textures) {
-        if (t->getResourcePath() == path) return t;
+    for (std::size_t i = 0; i < textures.size(); ++i) {
+        Texture* t = textures[i];
+        if (t && t->getResourcePath() == path) return t;
     }
     return nullptr;
 }
 
+std::vector<Texture*> MaterialManager::getTextures() const {
+    std::vector<Texture*> listed;
+    for (std::size_t i = 0; i < textures.size(); ++i)
+        if (Texture* t = textures[i]) listed.push_back(t);
+    return listed;
+}
+
+void MaterialManager::addTexture(Texture* texture) {
+    if (!texture || texture->manager) return;
+    texture->managerSlot = textures.append(texture);
+    texture->manager = this;
+}
+
 void MaterialManager::deleteTexture(Texture* texture) {
-    auto it = std::find(textures.begin(), textures.end(), texture);
-    if (it == textures.end()) return;
-    textures.erase(it);
-    texture->manager = nullptr;
+    if (!texture || texture->manager != this) return;
+    forgetTexture(texture);
     if (Renderer* r = renderer()) r->destroyTexture(texture);
 }
 
 void MaterialManager::forgetTexture(Texture* texture) {
-    if (!texture) return;
-    const auto listed = std::remove(textures.begin(), textures.end(), texture);
-    if (listed == textures.end()) return;
-    textures.erase(listed, textures.end());
+    if (!texture || texture->manager != this) return;
+    textures.remove(texture->managerSlot);
     texture->manager = nullptr;
+    textures.closeSparseHoles([](Texture* kept, std::size_t at) { kept->managerSlot = at; });
 }
 
 Texture* MaterialManager::createFramebufferTexture(int width, int height, int) {
@@ -274,11 +283,13 @@ Texture* MaterialManager::createFramebufferTexture(int width, int height, int) {
 }
 
 void MaterialManager::Update(int elapsedMilliseconds) {
-    for (Texture* t : textures) t->updateScroll(elapsedMilliseconds);
+    for (std::size_t i = 0; i < textures.size(); ++i)
+        if (Texture* t = textures[i]) t->updateScroll(elapsedMilliseconds);
 }
 
 void MaterialManager::reloadTextures() {
-    for (Texture* t : textures) t->recreateFromImageData();
+    for (std::size_t i = 0; i < textures.size(); ++i)
+        if (Texture* t = textures[i]) t->recreateFromImageData();
 }
 
 void MaterialManager::reloadPrograms() {

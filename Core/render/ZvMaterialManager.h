@@ -6,6 +6,7 @@
 // it leaves the list itself). No graphics-library call here.
 #pragma once
 
+#include "foundation/ZvHoledList.h"
 #include "foundation/ZvString.h"
 
 #include <vector>
@@ -53,6 +54,11 @@ public:
                                    bool& made);
     // The first managed texture with that resource path (exact bytes), else null.
     Texture* getTextureByResourcePath(const String& path) const;
+    // A copy of the managed textures, in the order they were listed.
+    std::vector<Texture*> getTextures() const;
+    // Lists a texture made elsewhere as managed (scrolled, rebuilt, found by path); one a
+    // manager lists already, or null, is left alone.
+    void addTexture(Texture* texture);
     // Removes a managed texture from the list and has the renderer destroy it; a texture
     // that is not managed is left alone.
     void deleteTexture(Texture* texture);
@@ -92,10 +98,14 @@ public:
     // Does nothing.
     void loadMaterialsFromFile(String fileName);
 
-    // Borrowed: the managed textures, each of which leaves the list as it is deleted, so
-    // that every frame's scrolling and every lookup meets only live ones.
-    std::vector<Texture*> textures;
     std::vector<ZivuvuriShaderModule*> shaderModules; // borrowed, in order added
+
+private:
+    // Borrowed: the managed textures in the order listed, each of which leaves the list as
+    // it is deleted, so that every frame's scrolling and every lookup meets only live ones.
+    // Each knows its place (Texture::managerSlot): a game deletes them by the thousand, and
+    // leaving costs the same however many others are listed.
+    HoledList<Texture> textures;
 };
 
 } // namespace Zivuvuri

@@ -10,6 +10,8 @@
 #include "foundation/ZvResource.h"
 #include "foundation/ZvString.h"
 
+#include <cstddef>
+
 namespace Zivuvuri {
 
 class Image;
@@ -78,6 +80,7 @@ private:
     // Borrowed: the material manager whose list holds this texture, null when none does. The
     // manager sets and clears it; the texture leaves that list as it goes.
     MaterialManager* manager = nullptr;
+    std::size_t managerSlot = 0; // its place in that manager's list
 };
 
 // While one lives, pixel uploads read tightly packed rows (unpack alignment 1): 3-byte rows

@@ -236,8 +236,8 @@ protected:
                   "");
     }
 
-    static std::vector<Texture*>& managed() {
-        return CoreServices::getInstance()->getMaterialManager()->textures;
+    static std::vector<Texture*> managed() {
+        return CoreServices::getInstance()->getMaterialManager()->getTextures();
     }
 
     zvtest::LogCapture logged; // the folder's lines
@@ -257,7 +257,8 @@ TEST_F(TextureLifetimeRows, TexturesOfADeletedResourceManagerAreNoLongerManaged)
         "");
     Texture* reborn = static_cast<Texture*>(lua.pointer("reborn"));
     EXPECT_EQ(managed().size(), before + 1);
-    EXPECT_EQ(std::count(managed().begin(), managed().end(), reborn), 1);
+    const std::vector<Texture*> listed = managed();
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), reborn), 1);
     EXPECT_EQ(eval("V.MaterialManager_getTextureByResourcePath(mm, 'a.png') == nil"), "true");
     ASSERT_EQ(run("V.MaterialManager_Update(mm, 16); t = "
                   "V.MaterialManager_createTextureFromFile(mm, folder .. '/a.png')"),

@@ -70,7 +70,7 @@ protected:
         return CoreServices::getInstance()->getMaterialManager();
     }
     static bool managed(Texture* t) {
-        const auto& list = materials()->textures;
+        const auto list = materials()->getTextures();
         return std::find(list.begin(), list.end(), t) != list.end();
     }
     // A box mesh file of six faces, as the mesh writer stores it.
@@ -543,13 +543,13 @@ TEST_F(SceneObjectRows, LabelRowsMakeAndRetextTheLabel) {
     ASSERT_NE(first, nullptr);
     EXPECT_TRUE(managed(first));
     const int firstWidth = first->getWidth();
-    const size_t textures = materials()->textures.size();
+    const size_t textures = materials()->getTextures().size();
 
     // The old texture leaves the manager as the new one comes; the new one may well be born
     // where the old one was, so only what it holds tells the two apart.
     ASSERT_EQ(run("V.SceneLabel_setText(lab, 'Hello there')"), "");
     EXPECT_EQ(label->getLabel()->getText(), String("Hello there"));
-    EXPECT_EQ(materials()->textures.size(), textures);
+    EXPECT_EQ(materials()->getTextures().size(), textures);
     ASSERT_TRUE(managed(label->getTexture()));
     EXPECT_EQ(label->getTexture()->getWidth(), static_cast<int>(label->getLabel()->getWidth()));
     EXPECT_GT(label->getTexture()->getWidth(), firstWidth);

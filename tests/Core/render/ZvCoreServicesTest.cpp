@@ -176,7 +176,7 @@ TEST(CoreServicesFrame, TimersTweensScrollingThenTheScenesInOrder) {
     std::unique_ptr<zvtest::FakeTexture> texture(
         new zvtest::FakeTexture(live, 2, 2, nullptr, false, false, 1));
     texture->scrollSpeedX = 1;
-    hub->getMaterialManager()->textures.push_back(texture.get());
+    hub->getMaterialManager()->addTexture(texture.get());
     auto scroll = [&] { return number(texture->getScrollOffsetX()); };
 
     Timer timer(true, 10);
@@ -223,7 +223,6 @@ TEST(CoreServicesFrame, TimersTweensScrollingThenTheScenesInOrder) {
     EXPECT_EQ(renderer.log,
               (std::vector<std::string>{"timer, scroll 0.048", "setOrthoMode(640,480)", "screen"}));
 
-    hub->getMaterialManager()->textures.clear();
     CapturedFd err(2);
     delete screen;
     delete scene;

@@ -142,7 +142,7 @@ TEST_F(MaterialManagerTest, TexturesFromFilesAreSharedByBareName) {
     EXPECT_EQ(a->getResourcePath(), String("wall.png"));
     EXPECT_EQ(b->getResourcePath(), String("wall.png"));
     EXPECT_EQ(mm->getTextureByResourcePath("wall.png"), first);
-    EXPECT_EQ(mm->textures.size(), 3u);
+    EXPECT_EQ(mm->getTextures().size(), 3u);
     for (Texture* t : {first, a, b}) mm->deleteTexture(t);
 }
 
@@ -161,7 +161,7 @@ TEST_F(MaterialManagerTest, AFileThatDoesNotLoadGivesTheDefaultTexture) {
     CapturedFd err(2);
     EXPECT_EQ(mm->createTextureFromFile(dir.file("broken.png"), false, true), fallback);
     EXPECT_NE(err.text().find("Error loading image, using default texture.\n"), std::string::npos);
-    EXPECT_EQ(mm->textures.size(), 1u);
+    EXPECT_EQ(mm->getTextures().size(), 1u);
     mm->deleteTexture(fallback);
 }
 
@@ -217,7 +217,7 @@ TEST_F(MaterialManagerTest, MadeDeletedScrolledAndRebuilt) {
     // A framebuffer texture is not managed; deleting an unmanaged texture leaves it alive.
     Texture* target = mm->createFramebufferTexture(4, 4, 1);
     ASSERT_NE(target, nullptr);
-    EXPECT_EQ(mm->textures.size(), 2u);
+    EXPECT_EQ(mm->getTextures().size(), 2u);
     mm->deleteTexture(target);
     EXPECT_TRUE(renderer.destroyed.empty());
     EXPECT_EQ(target->getWidth(), 4);
@@ -225,10 +225,58 @@ TEST_F(MaterialManagerTest, MadeDeletedScrolledAndRebuilt) {
     mm->deleteTexture(white);
     ASSERT_EQ(renderer.destroyed.size(), 1u);
     EXPECT_EQ(renderer.destroyed[0], white);
-    ASSERT_EQ(mm->textures.size(), 1u);
-    EXPECT_EQ(mm->textures[0], fromImage);
+    ASSERT_EQ(mm->getTextures().size(), 1u);
+    EXPECT_EQ(mm->getTextures()[0], fromImage);
     mm->deleteTexture(fromImage);
     delete target;
+}
+
+// Textures leave from the middle, the front and the back, by the manager or by their owner,
+// often enough that the list tidies itself several times, and newcomers join between: the rest
+// stay listed, looked up and rebuilt in the order made, each once per walk, and one gone is
+// never touched again (the renderer frees what it destroys).
+TEST_F(MaterialManagerTest, TexturesLeavingInAnyOrderKeepTheRestInOrder) {
+    std::vector<Texture*> listed;
+    auto make = [&] {
+        Texture* t = mm->createTexture(1, 1, nullptr, false, false, Image::IMAGE_RGBA);
+        t->setResourcePath("shared");
+        listed.push_back(t);
+    };
+    for (int i = 0; i < 16; i++) make();
+    auto check = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(mm->getTextures(), listed);
+        EXPECT_EQ(mm->getTextureByResourcePath("shared"), listed.empty() ? nullptr : listed[0]);
+        for (Texture* t : listed) static_cast<zvtest::FakeTexture*>(t)->recreations = 0;
+        mm->reloadTextures();
+        for (Texture* t : listed) EXPECT_EQ(static_cast<zvtest::FakeTexture*>(t)->recreations, 1);
+    };
+    // The place in `listed` (a negative one counts from the back) and whether the owner
+    // deletes it.
+    const struct {
+        int at;
+        bool byOwner;
+    } leaving[] = {{7, false}, {0, true},   {-1, false}, {5, true},  {0, false}, {-1, true},
+                   {3, false}, {-1, false}, {4, true},   {2, false}, {0, true},  {3, true}};
+    for (std::size_t step = 0; step < sizeof leaving / sizeof *leaving; step++) {
+        if (step == 6 || step == 9) make(); // a newcomer joins at the back
+        const int at =
+            leaving[step].at < 0 ? int(listed.size()) + leaving[step].at : leaving[step].at;
+        Texture* gone = listed[at];
+        listed.erase(listed.begin() + at);
+        if (leaving[step].byOwner) delete gone;
+        else mm->deleteTexture(gone);
+        check("step " + std::to_string(step));
+    }
+    while (!listed.empty()) {
+        Texture* gone = listed[listed.size() / 2];
+        listed.erase(listed.begin() + listed.size() / 2);
+        mm->deleteTexture(gone);
+        check(std::to_string(listed.size()) + " left");
+    }
+    make();
+    check("one after all left");
+    mm->deleteTexture(listed[0]);
 }
 
 TEST_F(MaterialManagerTest, BadSizesAndAMissingRendererAreRefused) {
@@ -244,7 +292,7 @@ TEST_F(MaterialManagerTest, BadSizesAndAMissingRendererAreRefused) {
               "Error: cannot create a texture of 4 x -2 pixels\n"
               "Error: cannot create a texture of -3 x 1 pixels\n"
               "Error: no renderer to create a texture\n");
-    EXPECT_TRUE(mm->textures.empty());
+    EXPECT_TRUE(mm->getTextures().empty());
 }
 
 TEST_F(MaterialManagerTest, ReloadProgramsAsksModulesFirstThenEveryShader) {

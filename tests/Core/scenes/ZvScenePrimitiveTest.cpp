@@ -55,7 +55,7 @@ protected:
     MaterialManager* materials() { return CoreServices::getInstance()->getMaterialManager(); }
     // Whether the material manager still lists the texture, and whether the renderer
     // destroyed it.
-    bool managed(Texture* t) { return listed(materials()->textures, t); }
+    bool managed(Texture* t) { return listed(materials()->getTextures(), t); }
     bool destroyed(Texture* t) { return listed(renderer.destroyed, t); }
     static bool listed(const std::vector<Texture*>& list, Texture* t) {
         return std::find(list.begin(), list.end(), t) != list.end();
@@ -211,14 +211,14 @@ TEST_F(SceneLabelTest, ASixtyFourBySixteenLabelAtHalfScaleIsThirtyTwoByEight) {
 TEST_F(SceneLabelTest, SetTextKeepsOneTextureOfItsOwnAndLeavesOthersAlone) {
     registerDejaVu();
     SceneLabel label("sans", "a", 16, 1, 0);
-    const size_t count = materials()->textures.size();
+    const size_t count = materials()->getTextures().size();
     Texture* first = label.getTexture();
     label.setText("a longer line");
     Texture* second = label.getTexture();
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(destroyed(first));
     EXPECT_TRUE(managed(second));
-    EXPECT_EQ(materials()->textures.size(), count);
+    EXPECT_EQ(materials()->getTextures().size(), count);
     expectPlane(label, label.getLabel()->getWidth(), label.getLabel()->getHeight());
 
     // A texture someone else set (shared with others, perhaps) survives the label.

@@ -50,7 +50,7 @@ protected:
         fonts()->registerFont("sans", SansPath);
     }
     bool managed(Texture* t) {
-        auto& list = materials()->textures;
+        const auto list = materials()->getTextures();
         return std::find(list.begin(), list.end(), t) != list.end();
     }
     bool destroyed(Texture* t) {
@@ -125,7 +125,7 @@ TEST_F(ScreenLabelTest, AnUnknownFontNameUsesTheFirstRegisteredFont) {
 TEST_F(ScreenLabelTest, SetTextReplacesItsTextureAndReleasesTheOldOne) {
     registerDejaVu();
     ScreenLabel l("a", 16, "sans", 0);
-    const size_t count = materials()->textures.size();
+    const size_t count = materials()->getTextures().size();
     Texture* first = l.getTexture();
     const Number firstWidth = l.getWidth();
 
@@ -134,7 +134,7 @@ TEST_F(ScreenLabelTest, SetTextReplacesItsTextureAndReleasesTheOldOne) {
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(destroyed(first));
     EXPECT_TRUE(managed(second));
-    EXPECT_EQ(materials()->textures.size(), count);
+    EXPECT_EQ(materials()->getTextures().size(), count);
     EXPECT_GT(l.getWidth(), firstWidth);
     EXPECT_EQ(l.getWidth(), l.getLabel()->getWidth());
     EXPECT_EQ(l.getHeight(), l.getLabel()->getHeight());
@@ -144,7 +144,7 @@ TEST_F(ScreenLabelTest, SetTextReplacesItsTextureAndReleasesTheOldOne) {
     EXPECT_EQ(vertex(l, 0)->texCoord.y, 0);
 
     for (int i = 0; i < 20; i++) l.setText(String("line ") + String(std::to_string(i)));
-    EXPECT_EQ(materials()->textures.size(), count);
+    EXPECT_EQ(materials()->getTextures().size(), count);
 }
 
 // A script may give a label a texture other entities share: the next text must not destroy it.
@@ -165,15 +165,15 @@ TEST_F(ScreenLabelTest, SetTextLeavesATextureSetFromOutsideAlive) {
 
 TEST_F(ScreenLabelTest, DestructionReleasesTheLabelAndShadowTextures) {
     registerDejaVu();
-    const size_t before = materials()->textures.size();
+    const size_t before = materials()->getTextures().size();
     {
         ScreenLabel l("shadowed", 18, "sans", 0);
         l.addDropShadow(Color(0.0, 0.0, 0.0, 1.0), 2, 1, 1);
-        EXPECT_EQ(materials()->textures.size(), before + 2);
+        EXPECT_EQ(materials()->getTextures().size(), before + 2);
         l.addDropShadow(Color(0.0, 0.0, 0.0, 1.0), 3, 2, 2);
-        EXPECT_EQ(materials()->textures.size(), before + 2);
+        EXPECT_EQ(materials()->getTextures().size(), before + 2);
     }
-    EXPECT_EQ(materials()->textures.size(), before);
+    EXPECT_EQ(materials()->getTextures().size(), before);
 }
 
 TEST_F(ScreenLabelTest, ASecondDropShadowReplacesTheFirst) {
@@ -297,7 +297,7 @@ TEST_F(ScreenLabelTest, WithoutAUsableFontTheLabelStaysUntexturedAndKeepsItsSize
             CapturedFd err(2);
             fonts()->registerFont("broken", dir.file("zeros.ttf"));
         }
-        const size_t before = materials()->textures.size();
+        const size_t before = materials()->getTextures().size();
         ScreenLabel l("nothing", 20, "sans", 0);
         EXPECT_EQ(l.getLabel()->getFont() != nullptr, registerBroken);
         EXPECT_EQ(l.getTexture(), nullptr);
@@ -317,7 +317,7 @@ TEST_F(ScreenLabelTest, WithoutAUsableFontTheLabelStaysUntexturedAndKeepsItsSize
         EXPECT_EQ(l.getNumChildren(), 0u);
         draw(l);
         materials()->deleteTexture(shared);
-        EXPECT_EQ(materials()->textures.size(), before);
+        EXPECT_EQ(materials()->getTextures().size(), before);
     }
 }
 
@@ -325,7 +325,7 @@ TEST_F(ScreenLabelTest, ARefusedSizeGivesAnEmptyLabel) {
     registerDejaVu();
     for (int size : {0, -5, 100000, std::numeric_limits<int>::min()}) {
         SCOPED_TRACE(size);
-        const size_t before = materials()->textures.size();
+        const size_t before = materials()->getTextures().size();
         CapturedFd err(2);
         {
             ScreenLabel l("Too big", size, "sans", 0);
@@ -335,7 +335,7 @@ TEST_F(ScreenLabelTest, ARefusedSizeGivesAnEmptyLabel) {
             l.addDropShadow(Color(0.0, 0.0, 0.0, 1.0), 3, 1, 1);
             EXPECT_EQ(l.getNumChildren(), 0u);
             draw(l);
-            EXPECT_EQ(materials()->textures.size(), before);
+            EXPECT_EQ(materials()->getTextures().size(), before);
         }
         EXPECT_NE(err.text().find("Label size " + std::to_string(size) + " out of range\n"),
                   std::string::npos);
