@@ -20,6 +20,7 @@
 #include "screens/ZvScreenEntity.h"
 #include "screens/ZvScreenShape.h"
 
+#include "FreedMemory.h"
 #include "Support/LogCapture.h"
 #include "Support/NullRenderer.h"
 #include "Support/TestCore.h"
@@ -171,6 +172,9 @@ double nsPerObject(const Kind& kind, int n) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The allocator as the game sets it: freed memory kept rather than handed back and faulted
+    // in again, so that the figures are the bookkeeping's and not this machine's page faults.
+    zvbench::keepFreedMemory();
     zvtest::LogCapture quiet;
     zvtest::NullRenderer renderer;
     zvtest::TestCore core(800, 600);
