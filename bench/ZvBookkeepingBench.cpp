@@ -10,6 +10,7 @@
 //
 // Kinds: children, masked, screen, scene, tweens, particles (all by default), and the floors
 // entities-floor and shapes-floor: the same objects made and deleted without any list.
+#include "FreedMemory.h"
 #include "foundation/ZvTween.h"
 #include "render/ZvCoreServices.h"
 #include "scenes/ZvParticleEmitter.h"
@@ -20,7 +21,6 @@
 #include "screens/ZvScreenEntity.h"
 #include "screens/ZvScreenShape.h"
 
-#include "FreedMemory.h"
 #include "Support/LogCapture.h"
 #include "Support/NullRenderer.h"
 #include "Support/TestCore.h"
