@@ -106,7 +106,14 @@ TEST(EchoLifetime, AnEchoWithoutItsEntityDrawsNothingOfAnother) {
         zvtest::ProjectChunks p;
         p.setPointer("none", nullptr);
         ASSERT_EQ(p.run("V = Vuzaruve s = V.Scene()"), "");
-        ASSERT_EQ(p.run(c.script + std::string(" reborn = V.SceneEntity()")), "");
+        // The allocator hands out the block freed last first: another of the same size freed
+        // after `e` goes first, and is kept aside until the newcomer takes e's.
+        ASSERT_EQ(
+            p.run(c.script + std::string(" spare = {} reborn = V.SceneEntity() "
+                                         "while e ~= none and reborn ~= e and #spare < 8 do "
+                                         "spare[#spare + 1] = reborn reborn = V.SceneEntity() "
+                                         "end")),
+            "");
         if (p.eval("e == none") == "false") {
             ASSERT_EQ(p.eval("reborn == e"), "true")
                 << "the newcomer was born elsewhere: the case shows nothing";
@@ -121,12 +128,13 @@ TEST(EchoLifetime, AnEchoWithoutItsEntityDrawsNothingOfAnother) {
         EXPECT_EQ(p.eval("Project.SceneEcho_getEntity(echo) == nil"), "true");
         EXPECT_EQ(p.eval("V.Entity_getNumChildren(echo)"), "0");
         EXPECT_EQ(p.eval("V.Entity_getParentEntity(reborn) == parent"), "true");
-        EXPECT_EQ(p.run("V.Scene_removeEntity(s, echo) V.Scene_removeEntity(s, parent) "
-                        "V.Entity_removeChild(parent, reborn) V.Entity_removeChild(reborn, box) "
-                        "Project.delete_SceneEcho(echo) V.delete_ScenePrimitive(box) "
-                        "V.delete_SceneEntity(reborn) V.delete_SceneEntity(parent) "
-                        "V.delete_Scene(s)"),
-                  "");
+        EXPECT_EQ(
+            p.run("V.Scene_removeEntity(s, echo) V.Scene_removeEntity(s, parent) "
+                  "V.Entity_removeChild(parent, reborn) V.Entity_removeChild(reborn, box) "
+                  "Project.delete_SceneEcho(echo) V.delete_ScenePrimitive(box) "
+                  "V.delete_SceneEntity(reborn) V.delete_SceneEntity(parent) "
+                  "V.delete_Scene(s) for _, x in ipairs(spare) do V.delete_SceneEntity(x) end"),
+            "");
     }
 }
 
