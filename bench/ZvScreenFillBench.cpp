@@ -3,9 +3,9 @@
 // drawing of more text than its labels may cover (two screens' worth of the surface's pixels)
 // at three surface sizes: the slowest text a drawing can ask for.
 // Without a graphics context. Screen::addChild puts an entity on top of a list it knows to be
-// in order without reading the others (ZIndex counts every write of a place), so filling costs
-// about the same per entity; the loader's entity cap (svgloader::MaxEntities) bounds what a
-// drawing allocates. Run from a build without sanitizers, with ALSOFT_DRIVERS=null:
+// in order without reading the others (ZIndex counts every write of a place); what grows with
+// N is the allocator's work and the caches' misses. The loader's entity cap
+// (svgloader::MaxEntities) bounds what a drawing allocates. Run from a build without sanitizers, with ALSOFT_DRIVERS=null:
 //
 //   ALSOFT_DRIVERS=null build-release/bench/bench_screen_fill
 #include "render/ZvCoreServices.h"
