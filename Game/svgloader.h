@@ -78,10 +78,9 @@ std::string S(const char* text);
 
 class svgloader {
 public:
-    // Limits on one drawing; past them an element is skipped with a log line. Putting an
-    // entity on a screen reads every entity already there (their zindex is theirs to change,
-    // so the screen cannot trust a count of its own), so filling a screen is quadratic: 10,000
-    // entities load in a few tenths of a second in a release build, 50,000 took 16 s.
+    // Limits on one drawing; past them an element is skipped with a log line. 10,000
+    // entities load in a few tenths of a second in a release build; the cap bounds what one
+    // drawing allocates (filling a screen no longer reads every entity at each addition).
     static constexpr int MaxPathPoints = 65536;
     static constexpr int MaxEntities = 10000;
     // Text labels are made at whole pixel sizes within these.

@@ -2,10 +2,10 @@
 // drawing does, a whole drawing of N rectangles loaded onto a screen by the SVG loader, and a
 // drawing of more text than its labels may cover (two screens' worth of the surface's pixels)
 // at three surface sizes: the slowest text a drawing can ask for.
-// Without a graphics context. Screen::addChild reads every entity already listed (their
-// zindex is a field anyone may write), so filling is quadratic in N; the loader's entity cap
-// (svgloader::MaxEntities) is what bounds a drawing's load time. Run from a build without
-// sanitizers, with ALSOFT_DRIVERS=null:
+// Without a graphics context. Screen::addChild puts an entity on top of a list it knows to be
+// in order without reading the others (ZIndex counts every write of a place); what grows with
+// N is the allocator's work and the caches' misses. The loader's entity cap
+// (svgloader::MaxEntities) bounds what a drawing allocates. Run from a build without sanitizers, with ALSOFT_DRIVERS=null:
 //
 //   ALSOFT_DRIVERS=null build-release/bench/bench_screen_fill
 #include "render/ZvCoreServices.h"

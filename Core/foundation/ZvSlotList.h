@@ -37,7 +37,10 @@ public:
     SlotList() = default;
     // The elements still listed are alive (one that goes takes itself out first); they are
     // no longer listed here.
-    ~SlotList() { clear(); }
+    ~SlotList() {
+        clear();
+        delete[] slots;
+    }
     SlotList(const SlotList&) = delete;
     SlotList& operator=(const SlotList&) = delete;
 
@@ -47,12 +50,12 @@ public:
         SlotListing& l = Listing::of(element);
         if (l.count++ == 0) {
             l.list = this;
-            l.slot = static_cast<std::uint32_t>(slots.size());
+            l.slot = count;
         } else {
             l.several = 1;
         }
-        slots.push_back(element);
-        live++;
+        if (count == capacity) grow();
+        slots[count++] = element;
     }
     // Takes out every occurrence; returns how many there were.
     std::size_t removeAll(const T* element) { return remove(element, false); }
@@ -63,33 +66,32 @@ public:
         const SlotListing& l = Listing::of(element);
         if (l.count == 0) return false;
         if (!l.several) return l.list == this;
-        return std::find(slots.begin(), slots.end(), element) != slots.end();
+        return std::find(slots + head, slots + count, element) != slots + count;
     }
     void clear() {
         aboutToMove();
-        for (T* element : slots)
-            if (element) release(element);
-        slots.clear();
-        live = 0;
+        for (std::uint32_t s = head; s < count; s++)
+            if (slots[s]) release(slots[s]);
+        count = 0;
         holes = 0;
         head = 0;
     }
 
     // --- Read as a vector: no holes ---
 
-    std::size_t size() const { return live; }
-    bool empty() const { return live == 0; }
+    std::size_t size() const { return count - holes; }
+    bool empty() const { return count == holes; }
     T* operator[](std::size_t i) const {
         closeUp();
         return slots[head + i];
     }
     T* front() const { return (*this)[0]; }
-    T* back() const { return (*this)[live - 1]; }
+    T* back() const { return (*this)[size() - 1]; }
     const_iterator begin() const {
         closeUp();
-        return slots.data() + head;
+        return slots + head;
     }
-    const_iterator end() const { return begin() + live; }
+    const_iterator end() const { return begin() + size(); }
     T* const* data() const { return begin(); }
     operator std::vector<T*>() const { return std::vector<T*>(begin(), end()); }
     bool operator==(const std::vector<T*>& other) const {
@@ -101,17 +103,24 @@ public:
     // it is.
     template <class Less> void stableSort(Less less) {
         closeUp(true);
-        if (std::is_sorted(slots.begin(), slots.end(), less)) return;
+        if (std::is_sorted(slots, slots + count, less)) return;
         aboutToMove();
-        std::stable_sort(slots.begin(), slots.end(), less);
-        for (std::size_t s = 0; s < slots.size(); s++) place(slots[s], s);
+        std::stable_sort(slots, slots + count, less);
+        for (std::uint32_t s = 0; s < count; s++) place(slots[s], s);
     }
 
     // --- Walked slot by slot: holes are null ---
 
-    std::size_t slotCount() const { return slots.size(); }
+    std::size_t slotCount() const { return count; }
     T* slot(std::size_t s) const { return slots[s]; }
-    const std::vector<T*>& allSlots() const { return slots; }
+    // The slots as one block, for prefetchAhead and copies.
+    struct Slots {
+        T* const* first;
+        std::size_t n;
+        std::size_t size() const { return n; }
+        T* operator[](std::size_t i) const { return first[i]; }
+    };
+    Slots allSlots() const { return {slots, count}; }
 
 private:
     // Listing::beforeMove(list) hears of it just before the slots move (their holes closed
@@ -125,22 +134,29 @@ private:
             l.several = 0;
         }
     }
-    void place(const T* element, std::size_t s) const {
+    void place(const T* element, std::uint32_t s) const {
         SlotListing& l = Listing::of(element);
-        if (!l.several && l.list == this) l.slot = static_cast<std::uint32_t>(s);
+        if (!l.several && l.list == this) l.slot = s;
+    }
+    void grow() {
+        const std::uint32_t more = capacity ? 2 * capacity : 4;
+        T** bigger = new T*[more];
+        std::copy(slots, slots + count, bigger);
+        delete[] slots;
+        slots = bigger;
+        capacity = more;
     }
     void punch(std::size_t s) {
         release(slots[s]);
         slots[s] = nullptr;
-        live--;
         holes++;
         // Holes at either end cost nothing to read past: the back ones are dropped, the
         // front ones counted in head.
-        while (!slots.empty() && !slots.back()) {
-            slots.pop_back();
+        while (count > 0 && !slots[count - 1]) {
+            count--;
             holes--;
         }
-        if (slots.empty()) {
+        if (count == 0) {
             head = 0;
             return;
         }
@@ -156,14 +172,14 @@ private:
             punch(l.slot);
             removed = 1;
         } else {
-            for (std::size_t s = head; s < slots.size(); s++) {
+            for (std::size_t s = head; s < count; s++) {
                 if (slots[s] != element) continue;
                 punch(s);
                 removed++;
                 if (firstOnly) break;
             }
         }
-        if (holes > live) closeUp();
+        if (holes > count - holes) closeUp();
         return removed;
     }
     // Leading holes are skipped by head (unless `all` asks for them to go too); others are
@@ -171,25 +187,27 @@ private:
     void closeUp(bool all = false) const {
         if (holes == (all ? 0 : head)) return;
         aboutToMove();
-        std::size_t kept = 0;
-        for (std::size_t s = head; s < slots.size(); s++) {
+        std::uint32_t kept = 0;
+        for (std::uint32_t s = head; s < count; s++) {
             T* element = slots[s];
             if (!element) continue;
             slots[kept] = element;
             place(element, kept);
             kept++;
         }
-        slots.resize(kept);
+        count = kept;
         holes = 0;
         head = 0;
     }
 
     // Mutable: a read by position closes the holes up, which changes no element's place in
-    // the order.
-    mutable std::vector<T*> slots;
-    mutable std::uint32_t holes = 0; // null slots, those before head among them
+    // the order. A block of its own rather than a std::vector, so that the whole list takes
+    // the 24 bytes the vector did: an entity's list sits among the fields every frame reads.
+    T** slots = nullptr;             // owned, `capacity` long
+    mutable std::uint32_t count = 0; // slots in use
+    std::uint32_t capacity = 0;
+    mutable std::uint32_t holes = 0; // null slots among them, those before head included
     mutable std::uint32_t head = 0;  // the slots before it are all holes
-    std::uint32_t live = 0;
 };
 
 } // namespace Zivuvuri

@@ -373,9 +373,12 @@ Color Entity::getCombinedColor() const {
 
 // --- Bounds, masks, properties ---
 
+// Slot by slot, as the pass that asks for it every frame walks the lists.
 Number Entity::getBBoxRadius() const {
     Number radius = bBoxRadius;
-    for (Entity* child : children) {
+    for (size_t s = 0; s < children.slotCount(); ++s) {
+        const Entity* child = children.slot(s);
+        if (!child) continue;
         Number c = child->getCompoundBBoxRadius();
         if (c > radius) radius = c;
     }
@@ -386,7 +389,9 @@ Number Entity::getBBoxRadius() const {
 // are deliberately not added up.
 Number Entity::getCompoundBBoxRadius() const {
     Number radius = bBoxRadius + position.length();
-    for (Entity* child : children) {
+    for (size_t s = 0; s < children.slotCount(); ++s) {
+        const Entity* child = children.slot(s);
+        if (!child) continue;
         Number c = child->getCompoundBBoxRadius();
         if (c > radius) radius = c;
     }

@@ -224,8 +224,8 @@ void ScreenListing::beforeMove(const void* list) {
     for (Screen::InputWalk* w = Screen::walks; w; w = w->outer) {
         if (w->copied || w->list != list) continue;
         // The list moving is this walk's, so its screen is alive.
-        const std::vector<ScreenEntity*>& slots = w->screen->children.allSlots();
-        w->arrival.assign(slots.begin(), slots.begin() + std::min(w->slot + 1, slots.size()));
+        const auto slots = w->screen->children.allSlots();
+        w->arrival.assign(slots.first, slots.first + std::min(w->slot + 1, slots.size()));
         w->arrival.resize(w->slot + 1, nullptr);
         w->copied = true;
     }
