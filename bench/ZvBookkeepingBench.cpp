@@ -37,9 +37,8 @@ using namespace Zivuvuri;
 
 namespace {
 
-// Children of a plain parent, each deleted while the parent lists it, first made first gone.
-void plainChildren(int n) {
-    Entity parent;
+// n new children given to `parent`, each read back through the list by position.
+std::vector<Entity*> addChildren(Entity& parent, int n) {
     std::vector<Entity*> made;
     made.reserve(n);
     for (int i = 0; i < n; i++) {
@@ -48,6 +47,13 @@ void plainChildren(int n) {
     }
     for (unsigned int i = 0; i < parent.getNumChildren(); i++)
         if (!parent.getChildAtIndex(i)) std::abort();
+    return made;
+}
+
+// Children of a plain parent, each deleted while the parent lists it, first made first gone.
+void plainChildren(int n) {
+    Entity parent;
+    const std::vector<Entity*> made = addChildren(parent, n);
     for (Entity* e : made) delete e;
     if (parent.getNumChildren() != 0) std::abort();
 }
@@ -56,14 +62,7 @@ void plainChildren(int n) {
 void maskedChildren(int n) {
     Entity parent, mask;
     parent.setMask(&mask);
-    std::vector<Entity*> made;
-    made.reserve(n);
-    for (int i = 0; i < n; i++) {
-        made.push_back(new Entity());
-        parent.addChild(made.back());
-    }
-    for (unsigned int i = 0; i < parent.getNumChildren(); i++)
-        if (!parent.getChildAtIndex(i)) std::abort();
+    const std::vector<Entity*> made = addChildren(parent, n);
     for (Entity* e : made) {
         parent.removeChild(e);
         delete e;

@@ -12,6 +12,7 @@
 #include "render/ZvWinCore.h"
 #include "screens/ZvScreen.h"
 
+#include "Support/CaptureScreen.h"
 #include "Support/GLRendererFixture.h"
 #include "Support/LogCapture.h"
 #include "Support/LuaSupport.h"
@@ -25,21 +26,10 @@
 
 using namespace Zivuvuri;
 using zvtest::CapturedFd;
+using zvtest::CaptureScreen;
 using zvtest::RGB;
 
 namespace {
-
-// The screen made last, so drawn last: reads the whole frame back when asked.
-class CaptureScreen : public Screen {
-public:
-    void Render() override {
-        if (!wanted) return;
-        shot.reset(CoreServices::getInstance()->getRenderer()->renderScreenToImage());
-        wanted = false;
-    }
-    bool wanted = false;
-    std::unique_ptr<Image> shot;
-};
 
 // The program's core at 640 x 480 in a window; in Lua `core`, `r` (its renderer) and
 // `largest`, the renderer's largest window side. A script's screen holds a red 20 x 10

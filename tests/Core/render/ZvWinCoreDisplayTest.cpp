@@ -27,6 +27,7 @@
 #include "screens/ZvScreenShape.h"
 
 #include "Support/ArchiveSupport.h"
+#include "Support/CaptureScreen.h"
 #include "Support/FontSupport.h"
 #include "Support/InputRecorder.h"
 #include "Support/MessageLoop.h"
@@ -44,6 +45,7 @@
 
 using namespace Zivuvuri;
 using zvtest::CapturedFd;
+using zvtest::CaptureScreen;
 using zvtest::writeFile;
 
 namespace {
@@ -73,18 +75,6 @@ public:
     void onKeyDown(KeyCode key, char16_t charCode) override { keys.push_back({key, charCode}); }
     std::vector<std::pair<KeyCode, char16_t>> keys;
     zvtest::InputRecorder presses;
-};
-
-// The screen made last, so drawn last: reads the whole frame back when asked.
-class CaptureScreen : public Screen {
-public:
-    void Render() override {
-        if (!wanted) return;
-        shot.reset(CoreServices::getInstance()->getRenderer()->renderScreenToImage());
-        wanted = false;
-    }
-    bool wanted = false;
-    std::unique_ptr<Image> shot;
 };
 
 // A scene whose drawing runs a function: it draws inside the frame, after the clear.
