@@ -61,13 +61,6 @@ public:
     std::size_t removeAll(const T* element) { return remove(element, false); }
     // Takes out the first occurrence; false when there was none.
     bool removeFirst(const T* element) { return remove(element, true) > 0; }
-    bool contains(const T* element) const {
-        if (!element) return false;
-        const SlotListing& l = Listing::of(element);
-        if (l.count == 0) return false;
-        if (!l.several) return l.list == this;
-        return std::find(slots + head, slots + count, element) != slots + count;
-    }
     void clear() {
         aboutToMove();
         for (std::uint32_t s = head; s < count; s++)

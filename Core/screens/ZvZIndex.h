@@ -17,8 +17,6 @@ public:
         writes++;
         return *this;
     }
-    ZIndex& operator+=(int d) { return *this = value + d; }
-    ZIndex& operator-=(int d) { return *this = value - d; }
     operator int() const { return value; }
 
     // The writes of every entity's place so far.
