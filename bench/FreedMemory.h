@@ -6,6 +6,10 @@
 // thresholds as it goes), so the figure would not be the game's. Header-only.
 #pragma once
 
+// Any C library header defines __GLIBC__; tested before one is included, the setting below
+// would be compiled out wherever this header comes first.
+#include <cstdlib>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
