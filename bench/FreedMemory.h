@@ -23,4 +23,14 @@ inline void keepFreedMemory() {
 #endif
 }
 
+// Freed memory kept whatever its size: for measurements that make and delete more than the
+// game's 64 MB again and again, where the game's setting would hand it back to the kernel at
+// every round and take it back page fault by page fault at the next.
+inline void keepAllFreedMemory() {
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
+}
+
 } // namespace zvbench

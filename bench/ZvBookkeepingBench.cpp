@@ -8,8 +8,11 @@
 //
 //   ALSOFT_DRIVERS=null build-rel/bench/bench_bookkeeping [kind ...]
 //
-// Kinds: children, masked, screen, scene, tweens, particles (all by default), and the floors
-// entities-floor and shapes-floor: the same objects made and deleted without any list.
+// Kinds: children, masked, screen, scene, tweens, particles, screen-churn, two-screens (all by
+// default), and the floors entities-floor, shapes-floor and tweens-floor: the same objects made
+// and deleted without any list. Each figure is the best of five blocks, each block handling
+// 100,000 objects (100 rounds of 1,000, 10 of 10,000, one of 100,000), so that every count is
+// sampled alike.
 #include "FreedMemory.h"
 #include "foundation/ZvTween.h"
 #include "render/ZvCoreServices.h"
@@ -82,6 +85,38 @@ void screenShapes(int n) {
     for (ScreenShape* s : made) delete s;
 }
 
+// A screen of n shapes that, n times over, loses its oldest shape and gains a new one on top,
+// as a game spawning and deleting sprites does; then the screen goes with what it lists.
+void screenChurn(int n) {
+    Screen screen;
+    screen.ownsChildren = true;
+    std::vector<ScreenShape*> made;
+    made.reserve(2 * static_cast<size_t>(n));
+    const auto add = [&] {
+        made.push_back(new ScreenShape(ScreenShape::SHAPE_TYPE_RECTANGLE, 10, 10, 0, 0));
+        screen.addChild(made.back());
+    };
+    for (int i = 0; i < n; i++) add();
+    for (int i = 0; i < n; i++) {
+        delete made[i];
+        add();
+    }
+    if (screen.children.size() != static_cast<size_t>(n) + 1) std::abort();
+}
+
+// Shapes added to two screens in turn, each deleted while listed.
+void twoScreens(int n) {
+    Screen first, second;
+    std::vector<ScreenShape*> made;
+    made.reserve(n);
+    for (int i = 0; i < n; i++) {
+        made.push_back(new ScreenShape(ScreenShape::SHAPE_TYPE_RECTANGLE, 10, 10, 0, 0));
+        (i % 2 ? second : first).addChild(made.back());
+    }
+    if (first.children.size() + second.children.size() != static_cast<size_t>(n) + 2) std::abort();
+    for (ScreenShape* s : made) delete s;
+}
+
 // Entities of one scene, each deleted while the scene lists it.
 void sceneEntities(int n) {
     Scene scene(true);
@@ -133,6 +168,20 @@ void entitiesAlone(int n) {
     for (Entity* e : made) delete e;
 }
 
+// A block the size of a tween beside each entity, in place of the tween.
+void tweensAlone(int n) {
+    std::vector<std::unique_ptr<ScreenEntity>> entities;
+    std::vector<char*> blocks;
+    entities.reserve(n);
+    blocks.reserve(n);
+    for (int i = 0; i < n; i++) {
+        entities.push_back(std::make_unique<ScreenEntity>());
+        blocks.push_back(new char[sizeof(Tween)]);
+        blocks.back()[0] = 0;
+    }
+    for (char* b : blocks) delete[] b;
+}
+
 void shapesAlone(int n) {
     std::vector<ScreenShape*> made;
     made.reserve(n);
@@ -146,34 +195,38 @@ struct Kind {
     void (*run)(int);
 };
 
-constexpr Kind Kinds[] = {{"children", plainChildren},       {"masked", maskedChildren},
-                          {"screen", screenShapes},          {"scene", sceneEntities},
-                          {"tweens", entityTweens},          {"particles", particlePool},
-                          {"entities-floor", entitiesAlone}, {"shapes-floor", shapesAlone}};
+constexpr Kind Kinds[] = {
+    {"children", plainChildren},   {"masked", maskedChildren},   {"screen", screenShapes},
+    {"scene", sceneEntities},      {"tweens", entityTweens},     {"particles", particlePool},
+    {"screen-churn", screenChurn}, {"two-screens", twoScreens},  {"entities-floor", entitiesAlone},
+    {"shapes-floor", shapesAlone}, {"tweens-floor", tweensAlone}};
 constexpr int Counts[] = {1000, 10000, 100000};
 
-// The best of several rounds (at least two, and together at least about 0.3 s of work at the
-// small counts), in ns per object: the least disturbed by whatever else the machine runs.
+// The best of five blocks, each handling ObjectsPerBlock objects in rounds of n, in ns per
+// object: the least disturbed by whatever else the machine runs, and sampled as often at every
+// count (the best of hundreds of small rounds against a few large ones would favour the small).
+constexpr int ObjectsPerBlock = 100000;
+
 double nsPerObject(const Kind& kind, int n) {
+    const int rounds = std::max(1, ObjectsPerBlock / n);
     double best = 0;
-    double spent = 0;
-    for (int round = 0; round < 2 || (spent < 0.3 && round < 200); round++) {
+    for (int block = 0; block < 5; block++) {
         const auto start = std::chrono::steady_clock::now();
-        kind.run(n);
+        for (int round = 0; round < rounds; round++) kind.run(n);
         const double s =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        spent += s;
-        if (round == 0 || s < best) best = s;
+        if (block == 0 || s < best) best = s;
     }
-    return best * 1e9 / n;
+    return best * 1e9 / (static_cast<double>(n) * rounds);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // The allocator as the game sets it: freed memory kept rather than handed back and faulted
-    // in again, so that the figures are the bookkeeping's and not this machine's page faults.
-    zvbench::keepFreedMemory();
+    // Freed memory kept rather than handed back and faulted in again, so that the figures are
+    // the bookkeeping's and not this machine's page faults: 100,000 shapes take some 200 MB,
+    // past the 64 MB the game keeps, and each round would take them from the kernel anew.
+    zvbench::keepAllFreedMemory();
     zvtest::LogCapture quiet;
     zvtest::NullRenderer renderer;
     zvtest::TestCore core(800, 600);
