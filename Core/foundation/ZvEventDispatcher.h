@@ -6,6 +6,7 @@
 
 #include "foundation/ZvEvent.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace Zivuvuri {
@@ -31,6 +32,12 @@ public:
     // A handler deleted while registered is never called; its entries are dropped once no
     // delivery is running, the others keeping their order.
     void addEventListener(EventHandler* handler, int eventCode);
+    // Room for `more` registrations beyond those held, in one block: for whoever registers
+    // several at once (a screen four for each entity it lists), which would otherwise take a
+    // block after another.
+    void reserveEventListeners(std::size_t more) {
+        handlerEntries.reserve(handlerEntries.size() + more);
+    }
     // Removes every entry with this handler and code, keeping the others' order.
     void removeEventListener(EventHandler* handler, int eventCode);
     // Removes every entry of this handler whatever its code. The EventHandler* form converts a

@@ -45,6 +45,7 @@ ScreenShape::ScreenShape(int shapeType, Number option1, Number option2, Number o
     case SHAPE_TYPE_RECTANGLE: {
         mesh->setMeshType(Mesh::MESH_QUADS);
         Polygon* poly = new Polygon();
+        poly->vertices.reserve(4);
         poly->addVertex(-w / 2, -h / 2, 0, 0, 1);
         poly->addVertex(w / 2, -h / 2, 0, 1, 1);
         poly->addVertex(w / 2, h / 2, 0, 1, 0);
