@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <map>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace Zivuvuri {
 
@@ -20,10 +22,80 @@ struct BorrowedRange {
 
 namespace {
 
+// The table's nodes, handed out from blocks of its own rather than one heap block each: a
+// tween borrows one range and its target's entity is freed through the table, so with a
+// hundred thousand tweens every borrow and free walks a tree of that many nodes, and nodes
+// taken in the order borrowed lie together as the ranges do. The blocks stay while any node
+// is in use, and all but the first go when none is. Never destroyed, as the table.
+template <class T> class PooledNodes {
+public:
+    using value_type = T;
+    PooledNodes() = default;
+    template <class U> PooledNodes(const PooledNodes<U>&) {}
+
+    T* allocate(std::size_t n) {
+        if (n != 1) return static_cast<T*>(::operator new(n * sizeof(T)));
+        Pool& p = pool();
+        if (!p.free) p.refill();
+        Slot* slot = p.free;
+        p.free = slot->next;
+        p.used++;
+        return reinterpret_cast<T*>(slot);
+    }
+    void deallocate(T* node, std::size_t n) {
+        if (n != 1) {
+            ::operator delete(node);
+            return;
+        }
+        Pool& p = pool();
+        Slot* slot = reinterpret_cast<Slot*>(node);
+        slot->next = p.free;
+        p.free = slot;
+        if (--p.used == 0) p.shrink();
+    }
+    template <class U> bool operator==(const PooledNodes<U>&) const { return true; }
+    template <class U> bool operator!=(const PooledNodes<U>&) const { return false; }
+
+private:
+    union Slot {
+        Slot* next;
+        alignas(T) unsigned char bytes[sizeof(T)];
+    };
+    static constexpr std::size_t SlotsPerBlock = 256;
+    struct Pool {
+        std::vector<Slot*> blocks; // owned, SlotsPerBlock slots each
+        Slot* free = nullptr;      // the free slots, the last freed first
+        std::size_t used = 0;
+        void refill() {
+            Slot* block = new Slot[SlotsPerBlock];
+            blocks.push_back(block);
+            for (std::size_t i = SlotsPerBlock; i-- > 0;) {
+                block[i].next = free;
+                free = &block[i];
+            }
+        }
+        void shrink() {
+            if (blocks.size() <= 1) return;
+            for (std::size_t b = 1; b < blocks.size(); b++) delete[] blocks[b];
+            blocks.resize(1);
+            free = nullptr;
+            for (std::size_t i = SlotsPerBlock; i-- > 0;) {
+                blocks[0][i].next = free;
+                free = &blocks[0][i];
+            }
+        }
+    };
+    static Pool& pool() {
+        static auto* p = new Pool();
+        return *p;
+    }
+};
+
 // Every object freed through freeBorrowedBytes looks its own bytes up here (a mesh's vertices
 // go one by one), so the lookup is a search by address, not a walk over the borrowers. Ranges
 // with the same first byte keep the order they were borrowed in.
-using RangeTable = std::multimap<std::uintptr_t, BorrowedRange>;
+using RangeTable = std::multimap<std::uintptr_t, BorrowedRange, std::less<std::uintptr_t>,
+                                 PooledNodes<std::pair<const std::uintptr_t, BorrowedRange>>>;
 
 struct Borrowed {
     RangeTable ranges;      // by `begin`
