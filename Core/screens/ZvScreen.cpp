@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <memory>
 #include <unordered_set>
 
@@ -49,6 +50,8 @@ Screen::Screen() {
 }
 
 Screen::~Screen() {
+    // The entities that outlive the screen keep the places it numbered them.
+    if (owed) settleAll();
     if (ownsChildren) {
         // The first entity leaves the list (every occurrence) before it is deleted, so one
         // added twice is deleted once, and an entity whose destructor takes others off the
@@ -56,7 +59,7 @@ Screen::~Screen() {
         bool rootDeleted = false;
         while (!children.empty()) {
             ScreenEntity* e = children.front();
-            children.removeAll(e);
+            takeOut(e);
             if (e == focusEntity) focusEntity = nullptr;
             if (e == rootEntity) rootDeleted = true;
             delete e;
@@ -70,7 +73,11 @@ Screen::~Screen() {
         }
         delete rootEntity;
     }
-    children.clear();
+    while (!children.empty()) takeOut(children.front());
+    // An entity deleted above may have added others meanwhile.
+    if (owed) settleAll();
+    // The list outlives the members declared after it, which its own end must not reach.
+    children.screen = nullptr;
     // Only now: the entities deleted above may still take others off the screen.
     *alive = false;
     for (ShaderBinding* b : filterBindings) delete b;
@@ -82,7 +89,7 @@ Screen::~Screen() {
 }
 
 void Screen::forgetEntity(const ScreenEntity* gone) {
-    if (children.removeAll(gone) > 0) inOrder = false;
+    takeOut(gone);
     strikeFromWalks(gone);
     if (focusEntity == gone) focusEntity = nullptr;
 }
@@ -92,15 +99,25 @@ ScreenEntity* Screen::addChild(ScreenEntity* entity) {
     // An entity on no screen put on top of a list in order and numbered 1 ... n takes n + 1
     // and no other entity changes: what the sort and numbering below give, without reading
     // every entity, so that filling a screen costs the same for each entity.
-    const bool onTop =
-        inOrder && inOrderAt == ZIndex::writeCount() && ScreenListing::of(entity).count == 0;
+    const bool unlisted = ScreenListing::of(entity).count == 0;
+    const bool onTop = inOrder && inOrderAt == ZIndex::writeCount() && unlisted;
+    if (!onTop) settleAll();
+    if (!unlisted) extraListings++;
+    // The slot it takes may have been a hole held from the last numbering, dropped since.
+    heldHoles.unmark(children.slotCount());
     children.push_back(entity);
     entity->listedOn(this);
     entity->setRenderer(renderer);
+    entity->reserveEventListeners(std::size(ListenedCodes));
     for (int code : ListenedCodes) entity->addEventListener(this, code);
     if (onTop) {
-        entity->zindex = static_cast<int>(children.size());
-        inOrderAt = ZIndex::writeCount();
+        // With gaps, the numbering closes them: every other entity's place becomes its rank,
+        // which is put off (see owed).
+        if (gapped) {
+            if (extraListings > 0) renumber();
+            else owe();
+        }
+        number(entity, static_cast<int>(children.size()));
         return entity;
     }
     placeAt(entity, static_cast<long long>(getHighestZIndex()) + 1);
@@ -108,6 +125,8 @@ ScreenEntity* Screen::addChild(ScreenEntity* entity) {
 }
 
 void Screen::placeAt(ScreenEntity* entity, long long wanted) {
+    // The place is written quietly below: whatever numbering is owed comes first.
+    settleAll();
     // Past the int range the entity goes to the end (or the front) first, the others keeping
     // their order, so that the sort leaves it where exact arithmetic would.
     if (wanted > INT_MAX) {
@@ -121,14 +140,14 @@ void Screen::placeAt(ScreenEntity* entity, long long wanted) {
         });
         wanted = INT_MIN;
     }
-    entity->zindex = static_cast<int>(wanted);
+    number(entity, static_cast<int>(wanted));
     sortChildren();
 }
 
 ScreenEntity* Screen::removeChild(ScreenEntity* entity) {
     if (!entity) return nullptr;
     for (int code : ListenedCodes) entity->removeEventListener(this, code);
-    if (children.removeAll(entity) > 0) inOrder = false;
+    takeOut(entity);
     strikeFromWalks(entity);
     // Whoever removes an entity may delete it next; the focus must not point at it then.
     if (focusEntity == entity) focusEntity = nullptr;
@@ -143,10 +162,9 @@ void Screen::sortChildren() {
     // Stable: entities of equal zindex keep their order, so a tie never swaps two entities.
     // A list already in order (the usual case: addChild appends on top) is left as it is
     // without the sort's buffer and passes, so filling a screen stays linear per entity.
+    settleAll();
     children.stableSort(cmpZindex);
-    for (size_t i = 0; i < children.size(); i++) children[i]->zindex = static_cast<int>(i) + 1;
-    inOrder = true;
-    inOrderAt = ZIndex::writeCount();
+    renumber();
 }
 
 int Screen::getHighestZIndex() const {
@@ -221,6 +239,10 @@ void Screen::Render() {
 }
 
 void ScreenListing::beforeMove(const void* list) {
+    // Every such list is a screen's (ScreenChildren).
+    const auto* children = static_cast<const ScreenChildren*>(
+        static_cast<const SlotList<ScreenEntity, ScreenListing>*>(list));
+    if (children->screen) children->screen->slotsMove();
     for (Screen::InputWalk* w = Screen::walks; w; w = w->outer) {
         if (w->copied || w->list != list) continue;
         // The list moving is this walk's, so its screen is alive.

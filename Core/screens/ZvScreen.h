@@ -10,10 +10,13 @@
 #include "foundation/ZvEventDispatcher.h"
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvSlotList.h"
+#include "foundation/ZvSlotMarks.h"
 #include "foundation/ZvString.h"
 #include "foundation/ZvVector2.h"
 #include "foundation/ZvWatched.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -21,6 +24,7 @@ namespace Zivuvuri {
 
 class InputEvent;
 class Material;
+class Screen;
 class Renderer;
 class ScreenEntity;
 class ScreenManager;
@@ -30,8 +34,16 @@ class Texture;
 // Where a screen entity stands on the screens that list it.
 struct ScreenListing {
     static SlotListing& of(const ScreenEntity* entity);
-    // An input delivery under way on the screen whose list this is keeps the order it found.
+    // An input delivery under way on the screen whose list this is keeps the order it found,
+    // and the screen writes what numbering it owes.
     static void beforeMove(const void* list);
+};
+
+// A screen's list of its top-level entities, which knows its screen: the screen hears when
+// the slots move.
+struct ScreenChildren : SlotList<ScreenEntity, ScreenListing> {
+    explicit ScreenChildren(Screen* screen) : screen(screen) {}
+    Screen* screen; // the screen whose member this is; null once it is being destroyed
 };
 
 // Dispatched by a top-level entity, through its own dispatcher, with one of these codes.
@@ -135,13 +147,12 @@ public:
     bool enabled = true;       // drawn by the manager only when set
     bool ownsChildren = false; // the top-level entities go with the screen
     bool useNormalizedCoordinates = false;
-    Number yCoordinateSize = 1;          // projection height in units when normalised
-    ScreenEntity* rootEntity = nullptr;  // owned; never null after construction
-    Vector2 screenOffset;                // pixels
-    Renderer* renderer = nullptr;        // borrowed; the manager's on registration
-    ScreenEntity* focusEntity = nullptr; // borrowed; the top-level entity holding the focus
-    SlotList<ScreenEntity, ScreenListing>
-        children;                           // the root and the others (see ownsChildren), by zindex
+    Number yCoordinateSize = 1;             // projection height in units when normalised
+    ScreenEntity* rootEntity = nullptr;     // owned; never null after construction
+    Vector2 screenOffset;                   // pixels
+    Renderer* renderer = nullptr;           // borrowed; the manager's on registration
+    ScreenEntity* focusEntity = nullptr;    // borrowed; the top-level entity holding the focus
+    ScreenChildren children{this};          // the root and the others (see ownsChildren), by zindex
     Watched<Material> filterShaderMaterial; // borrowed from the resource manager
     Texture* filterColorBuffer = nullptr;   // owned: the render target, made once
     std::vector<ShaderBinding*> filterBindings; // owned, one per pass of the material
@@ -177,11 +188,53 @@ private:
     // The innermost delivery under way on any screen; usually none.
     static inline InputWalk* walks = nullptr;
 
-    // Set while the list is known to be in order and numbered 1 ... n: since the last sort
-    // and numbering, nothing has left it and no entity's place has been written anywhere
+    // Set while the list is known to be in order, each entity's place its rank at the last
+    // numbering (1 ... n then; an entity leaving changes no other's place): since the last
+    // sort and numbering no entity's place has been written from outside the screens
     // (ZIndex::writeCount still stands at inOrderAt).
     bool inOrder = false;
     unsigned long inOrderAt = 0;
+    // An entity has left since the last numbering, so the places have gaps the next one
+    // closes.
+    bool gapped = false;
+    // A numbering put off: adding an entity on top of a list with gaps renumbers every entity
+    // by its rank, and the screen writes that only once a place is read or written, the slots
+    // move or the screen goes, so that a game deleting and adding entities one by one does
+    // not renumber the whole list each time. Until then the entities listed at the numbering
+    // hold their places from before it; an entity's rank then is its slot less the holes the
+    // slots had then (heldHoles) below it, and one that leaves takes its rank with it.
+    bool owed = false;
+    // The holes the slots had at the last numbering, and the slots emptied since.
+    SlotMarks heldHoles;
+    std::vector<std::uint32_t> leftSince;
+    // The listings of entities beyond their first, on all screens. While there are any, no
+    // numbering is put off: a screen's owed numbering could then write a place another
+    // screen's order rests on, after that screen has read it.
+    static inline std::size_t extraListings = 0;
+    // The screens owing a numbering; each leaves as it settles, and settles before it is
+    // destroyed. Their numberings touch no entity in common (see extraListings), so the order
+    // they are written in changes nothing.
+    static inline std::vector<Screen*> owing;
+    // Takes every occurrence of an entity out of the list; returns how many there were.
+    std::size_t takeOut(const ScreenEntity* entity);
+    // A numbering was made: the holes since the last one are held from now on.
+    void numbered();
+    // The numbering just made (an entity added on top of a list with gaps) is owed.
+    void owe();
+    // Writes every numbering the screens owe and forgets them (ZIndex calls it before any
+    // place is read or written).
+    static void settleAll();
+    // Writes this screen's owed numbering.
+    void settle();
+    // The slots are about to move, closing every hole: what was owed is written first.
+    void slotsMove();
+    // The rank at the last numbering of the entity in slot `slot`.
+    int rankAt(std::uint32_t slot) const;
+    // Numbers the list 1 ... n in its order, now.
+    void renumber();
+    // Writes an entity's place: quietly when only this screen lists it, once; counted
+    // otherwise, since another screen's order may rest on it.
+    void number(ScreenEntity* entity, int place);
 
     // False once the screen is destroyed: a delivery or render pass whose entity deleted the
     // screen stops without touching it.
