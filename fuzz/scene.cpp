@@ -13,13 +13,12 @@ namespace {
 
 // The scene keeps its custom entities apart from its children and leaves them to its owner,
 // as the game's scenes do. Each one takes itself off the scene's list as it goes, so the list
-// is taken whole before the first is deleted.
+// is copied whole before the first is deleted.
 class FuzzScene : public Zivuvuri::Scene {
 public:
     FuzzScene() : Scene(true) { ownsChildren = true; }
     ~FuzzScene() override {
-        std::vector<Zivuvuri::SceneEntity*> going;
-        going.swap(customEntities);
+        const std::vector<Zivuvuri::SceneEntity*> going = customEntities;
         for (Zivuvuri::SceneEntity* entity : going) delete entity;
     }
 };

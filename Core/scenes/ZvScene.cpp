@@ -13,17 +13,16 @@
 #include "scenes/ZvSceneManager.h"
 #include "scenes/ZvSceneMesh.h"
 
-#include <algorithm>
-
 namespace Zivuvuri {
 
 namespace {
 
 Renderer* hubRenderer() { return CoreServices::getInstance()->getRenderer(); }
 
-template <typename T> T* elementAt(const std::vector<T*>& list, int index) {
+// The element at `index` as the kind its list holds, null outside the list.
+template <typename T, typename List> T* elementAt(const List& list, int index) {
     if (index < 0 || static_cast<size_t>(index) >= list.size()) return nullptr;
-    return list[static_cast<size_t>(index)];
+    return static_cast<T*>(list[static_cast<size_t>(index)]);
 }
 
 } // namespace
@@ -74,40 +73,38 @@ void Scene::removeEntity(SceneEntity* entity) { entities.removeFirst(entity); }
 
 void Scene::addLight(SceneLight* light) {
     if (!light) return;
-    lights.push_back(light);
+    addToSideList(lights, light);
     light->setRenderer(hubRenderer());
     entities.push_back(light);
-    light->listedIn(this);
+}
+
+void Scene::addToSideList(SideList& list, SceneEntity* entity) {
+    if (!entity) return;
+    list.push_back(entity);
+    entity->listedIn(this);
 }
 
 void Scene::removeLight(SceneLight* light) {
     removeEntity(light);
-    auto it = std::find(lights.begin(), lights.end(), light);
-    if (it != lights.end()) lights.erase(it);
+    lights.removeFirst(light);
 }
 
 void Scene::forgetEntity(const SceneEntity* gone) {
-    const auto is = [gone](const SceneEntity* entity) { return entity == gone; };
     entities.removeAll(gone);
-    lights.erase(std::remove_if(lights.begin(), lights.end(), is), lights.end());
-    staticGeometry.erase(std::remove_if(staticGeometry.begin(), staticGeometry.end(), is),
-                         staticGeometry.end());
-    customEntities.erase(std::remove_if(customEntities.begin(), customEntities.end(), is),
-                         customEntities.end());
+    lights.removeAll(gone);
+    staticGeometry.removeAll(gone);
+    customEntities.removeAll(gone);
 }
 
-SceneEntity* Scene::getEntity(int index) const {
-    if (index < 0 || static_cast<size_t>(index) >= entities.size()) return nullptr;
-    return entities[static_cast<size_t>(index)];
+SceneEntity* Scene::getEntity(int index) const { return elementAt<SceneEntity>(entities, index); }
+
+SceneLight* Scene::getLight(int index) const { return elementAt<SceneLight>(lights, index); }
+
+SceneMesh* Scene::getStaticGeometry(int index) const {
+    return elementAt<SceneMesh>(staticGeometry, index);
 }
 
-SceneLight* Scene::getLight(int index) const { return elementAt(lights, index); }
-
-SceneMesh* Scene::getStaticGeometry(int index) const { return elementAt(staticGeometry, index); }
-
-SceneLight* Scene::getNearestLight(Vector3) const {
-    return lights.empty() ? nullptr : lights.front();
-}
+SceneLight* Scene::getNearestLight(Vector3) const { return elementAt<SceneLight>(lights, 0); }
 
 SceneEntity* Scene::getCustomEntityByType(const String& type) const {
     for (SceneEntity* entity : customEntities) {
@@ -160,7 +157,7 @@ void Scene::addLightsToRenderer(Renderer* renderer) {
     bias.m[12] = bias.m[13] = bias.m[14] = 0.5;
 
     for (size_t i = 0; i < lights.size(); i++) {
-        SceneLight* light = lights[i];
+        SceneLight* light = static_cast<SceneLight*>(lights[i]);
         if (!light->enabled) continue;
         Vector3 direction = light->getConcatenatedMatrix().rotateVector(Vector3(0, 0, -1));
         direction.Normalize();

@@ -34,6 +34,12 @@ struct SceneListing {
     static SlotListing& of(const SceneEntity* entity);
     static void beforeMove(const void*) {}
 };
+// Where a scene entity stands in the light, static-geometry and custom-entity lists (one
+// listing for the three: an entity is seldom in more than one of them).
+struct SceneSideListing {
+    static SlotListing& of(const SceneEntity* entity);
+    static void beforeMove(const void*) {}
+};
 
 class Scene : public EventDispatcher {
 public:
@@ -184,9 +190,15 @@ protected:
     // the camera's frustum (every entity Render draws, and the casters of RenderDepthOnly).
     static void drawCulled(Camera* camera, SceneEntity* entity);
 
-    std::vector<SceneLight*> lights;          // borrowed; also in entities
-    std::vector<SceneMesh*> staticGeometry;   // borrowed; also in entities
-    std::vector<SceneEntity*> customEntities; // borrowed; never drawn
+    // Kept as scene entities, so that one deleted leaves them by its own address; each list
+    // holds only the kind its name says, and is read back as that kind.
+    using SideList = SlotList<SceneEntity, SceneSideListing>;
+    SideList lights;         // borrowed SceneLights; also in entities
+    SideList staticGeometry; // borrowed SceneMeshes; also in entities
+    SideList customEntities; // borrowed; never drawn
+    // Appends the entity to one of the three lists and notes that this scene lists it, so that
+    // it leaves the list when it is deleted first.
+    void addToSideList(SideList& list, SceneEntity* entity);
     bool virtualScene;
     Watched<Camera> defaultCamera; // owned while ownsCamera; its parent scene is this
     Watched<Camera> activeCamera;  // borrowed; defaultCamera at construction

@@ -13,6 +13,8 @@ SceneEntity::~SceneEntity() {
 
 SlotListing& SceneListing::of(const SceneEntity* entity) { return entity->sceneListing; }
 
+SlotListing& SceneSideListing::of(const SceneEntity* entity) { return entity->sideListing; }
+
 void SceneEntity::listedIn(Scene* scene) { scenes.insert(scene); }
 
 bool SceneEntity::testMouseCollision(Number, Number) { return false; }

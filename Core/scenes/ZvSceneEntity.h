@@ -37,7 +37,9 @@ private:
     void listedIn(Scene* scene);
     WatchedList<Scene> scenes; // borrowed: the scenes that list this entity, or did once
     friend struct SceneListing;
+    friend struct SceneSideListing;
     mutable SlotListing sceneListing; // where the scenes' entity lists have it
+    mutable SlotListing sideListing;  // where their light, mesh and custom lists have it
 };
 
 } // namespace Zivuvuri

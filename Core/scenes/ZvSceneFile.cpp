@@ -189,8 +189,7 @@ void Scene::loadScene(const String& fileName) {
             Logger::log("loading entity\n");
             entity = new SceneEntity();
             entity->custEntityType = r.customType;
-            customEntities.push_back(entity);
-            entity->listedIn(this);
+            addToSideList(customEntities, entity);
         } else if (r.type == MeshRecord) {
             Logger::log("adding mesh (texture: %s)\n", r.materialName.c_str());
             Material* material =
@@ -201,8 +200,7 @@ void Scene::loadScene(const String& fileName) {
             sceneMesh->lightmapIndex = r.lightmapIndex;
             sceneMesh->setRenderer(services->getRenderer());
             entities.push_back(sceneMesh);
-            staticGeometry.push_back(sceneMesh);
-            sceneMesh->listedIn(this);
+            addToSideList(staticGeometry, sceneMesh);
             if (material) sceneMesh->setMaterial(material);
             entity = sceneMesh;
         }
@@ -236,8 +234,9 @@ void Scene::saveScene(const String& fileName) {
         ok = ok && OSBasics::write(&flag, 1, 1, file) == 1;
         ok = ok &&
              writeU32(static_cast<uint32_t>(staticGeometry.size() + customEntities.size()), file);
-        for (SceneMesh* mesh : staticGeometry) {
+        for (SceneEntity* listed : staticGeometry) {
             if (!ok) break;
+            SceneMesh* mesh = static_cast<SceneMesh*>(listed);
             writeEntityMatrix(mesh, file);
             ok = writeU32(MeshRecord, file);
             if (hasLightmaps) ok = ok && writeU32(mesh->lightmapIndex, file);

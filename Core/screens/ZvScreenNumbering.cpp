@@ -58,8 +58,8 @@ void Screen::owe() {
 void Screen::settleAll() {
     ZIndex::owedSettle = nullptr;
     while (!owing.empty()) {
-        Screen* screen = owing.front();
-        owing.erase(owing.begin());
+        Screen* screen = owing.back();
+        owing.pop_back();
         screen->settle();
     }
 }

@@ -46,7 +46,7 @@ public:
         // Taken out before it goes: one the scene file made leaves the list by itself as well.
         while (!customEntities.empty()) {
             SceneEntity* entity = customEntities.back();
-            customEntities.pop_back();
+            customEntities.removeAll(entity);
             delete entity;
         }
     }
@@ -55,9 +55,9 @@ public:
     }
     void addStatic(SceneMesh* mesh) {
         addEntity(mesh);
-        staticGeometry.push_back(mesh);
+        addToSideList(staticGeometry, mesh);
     }
-    void addCustom(SceneEntity* entity) { customEntities.push_back(entity); }
+    void addCustom(SceneEntity* entity) { addToSideList(customEntities, entity); }
     size_t customCount() const { return customEntities.size(); }
 
     struct Collision {
@@ -288,6 +288,21 @@ TEST_F(SceneFileTest, SavedAndLoadedAgainEverythingComesBackBitForBit) {
         // Saving what was loaded gives the same bytes.
         loaded.saveScene(dir.file("again.scene"));
         EXPECT_EQ(dir.read("again.scene"), bytes);
+        logged.take();
+
+        // A static mesh deleted first leaves the list, and the save, by itself.
+        delete a;
+        ASSERT_EQ(loaded.getNumStaticGeometry(), 1);
+        EXPECT_EQ(loaded.getStaticGeometry(0), b);
+        delete back;
+        EXPECT_EQ(loaded.getCustomEntityByType("marker"), nullptr);
+        loaded.saveScene(dir.file("less.scene"));
+        FileScene less;
+        less.ownsChildren = true;
+        less.loadScene(dir.file("less.scene"));
+        ASSERT_EQ(less.getNumStaticGeometry(), 1);
+        EXPECT_EQ(less.getStaticGeometry(0)->lightmapIndex, lightmaps ? 3u : 0u);
+        EXPECT_EQ(less.customCount(), 0u);
         logged.take();
     }
 }

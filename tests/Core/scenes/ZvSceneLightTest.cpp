@@ -309,4 +309,37 @@ TEST_F(SceneLightTest, EveryFrameTheEnabledLightsReachTheRendererWithTheirShadow
     scene.reset();
 }
 
+TEST_F(SceneLightTest, ADeletedLightLeavesTheListsOfEveryScene) {
+    Scene other(true);
+    auto* a = new SceneLight(SceneLight::AREA_LIGHT, scene.get(), 1, 1, 0, 0);
+    auto* b = new SceneLight(SceneLight::AREA_LIGHT, scene.get(), 2, 1, 0, 0);
+    auto* c = new SceneLight(SceneLight::AREA_LIGHT, scene.get(), 3, 1, 0, 0);
+    for (SceneLight* light : {a, b, c}) scene->addLight(light);
+    other.addLight(b);
+    other.addLight(b); // listed twice in one scene: both go
+    delete b;
+    // Born where b was, perhaps: listed only by the other scene.
+    auto* reborn = new SceneLight(SceneLight::AREA_LIGHT, scene.get(), 4, 1, 0, 0);
+    other.addLight(reborn);
+    ASSERT_EQ(scene->getNumLights(), 2);
+    EXPECT_EQ(scene->getLight(0), a);
+    EXPECT_EQ(scene->getLight(1), c);
+    EXPECT_EQ(scene->getNumEntities(), 2);
+    EXPECT_EQ(other.getLight(0), reborn);
+    EXPECT_EQ(other.getNumLights(), 1);
+    EXPECT_EQ(other.getNumEntities(), 1);
+
+    delete a;
+    EXPECT_EQ(scene->getNearestLight(Vector3()), c);
+    renderer.log.clear();
+    scene->Render(nullptr);
+    ASSERT_EQ(renderer.lights.size(), 1u);
+    EXPECT_EQ(renderer.lights[0].intensity, 3);
+    delete c;
+    delete reborn;
+    EXPECT_EQ(scene->getNumLights(), 0);
+    EXPECT_EQ(other.getNumLights(), 0);
+    EXPECT_EQ(scene->getNearestLight(Vector3()), nullptr);
+}
+
 } // namespace

@@ -40,7 +40,7 @@ public:
 class OpenScene : public Scene {
 public:
     using Scene::Scene;
-    std::vector<SceneEntity*>& custom() { return customEntities; }
+    void addCustom(SceneEntity* entity) { addToSideList(customEntities, entity); }
     std::vector<SceneEntity*> list() const { return entities; }
     void countCameraDeletions(int* deletions) {
         delete defaultCamera.get();
@@ -227,7 +227,7 @@ TEST_F(SceneTest, LookupsFindTheFirstMatchInListOrder) {
     door1.custEntityType = "door";
     lamp.custEntityType = "lamp";
     door2.custEntityType = "door";
-    scene.custom() = {&door1, &lamp, &door2};
+    for (SceneEntity* entity : {&door1, &lamp, &door2}) scene.addCustom(entity);
     EXPECT_EQ(scene.getCustomEntityByType("door"), &door1);
     EXPECT_EQ(scene.getCustomEntityByType("lamp"), &lamp);
     EXPECT_EQ(scene.getCustomEntityByType("Door"), nullptr);
