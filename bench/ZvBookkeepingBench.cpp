@@ -9,10 +9,13 @@
 //   ALSOFT_DRIVERS=null build-rel/bench/bench_bookkeeping [kind ...]
 //
 // Kinds: children, masked, screen, scene, tweens, particles, screen-churn, two-screens (all by
-// default), and the floors entities-floor, shapes-floor and tweens-floor: the same objects made
-// and deleted without any list. Each figure is the best of five blocks, each block handling
-// 100,000 objects (100 rounds of 1,000, 10 of 10,000, one of 100,000), so that every count is
-// sampled alike.
+// default). Each kind but the particles has a floor beside it: the same objects made and
+// deleted in the same order with no list and no borrow, which is what the allocator and the
+// caches cost at each count (a hundred thousand objects fill more than the caches hold, so the
+// floor grows too). The figures above the floor are the bookkeeping's own. Each figure is the
+// best of nine blocks, each block handling 100,000 objects (100 rounds of 1,000, 10 of 10,000,
+// one of 100,000), so that every count is sampled alike; the kind, its floor and the three
+// counts take their blocks in turn, so that a slow spell of the machine falls on them all.
 #include "FreedMemory.h"
 #include "foundation/ZvTween.h"
 #include "render/ZvCoreServices.h"
@@ -53,6 +56,9 @@ std::vector<Entity*> addChildren(Entity& parent, int n) {
     return made;
 }
 
+// A rectangle, the shape every screen kind makes.
+ScreenShape* newShape() { return new ScreenShape(ScreenShape::SHAPE_TYPE_RECTANGLE, 10, 10, 0, 0); }
+
 // Children of a plain parent, each deleted while the parent lists it, first made first gone.
 void plainChildren(int n) {
     Entity parent;
@@ -78,7 +84,7 @@ void screenShapes(int n) {
     std::vector<ScreenShape*> made;
     made.reserve(n);
     for (int i = 0; i < n; i++) {
-        made.push_back(new ScreenShape(ScreenShape::SHAPE_TYPE_RECTANGLE, 10, 10, 0, 0));
+        made.push_back(newShape());
         screen.addChild(made.back());
     }
     if (screen.children.size() != static_cast<size_t>(n) + 1) std::abort();
@@ -93,7 +99,7 @@ void screenChurn(int n) {
     std::vector<ScreenShape*> made;
     made.reserve(2 * static_cast<size_t>(n));
     const auto add = [&] {
-        made.push_back(new ScreenShape(ScreenShape::SHAPE_TYPE_RECTANGLE, 10, 10, 0, 0));
+        made.push_back(newShape());
         screen.addChild(made.back());
     };
     for (int i = 0; i < n; i++) add();
@@ -110,7 +116,7 @@ void twoScreens(int n) {
     std::vector<ScreenShape*> made;
     made.reserve(n);
     for (int i = 0; i < n; i++) {
-        made.push_back(new ScreenShape(ScreenShape::SHAPE_TYPE_RECTANGLE, 10, 10, 0, 0));
+        made.push_back(newShape());
         (i % 2 ? second : first).addChild(made.back());
     }
     if (first.children.size() + second.children.size() != static_cast<size_t>(n) + 2) std::abort();
@@ -159,8 +165,8 @@ void particlePool(int n) {
     for (SceneParticleEmitter* pool : pools) delete pool;
 }
 
-// The floors under the kinds above: as many entities and shapes made and deleted in the same
-// order with no list at all, which is what the allocator and the caches cost at each count.
+// The floors under the kinds above: the same objects made and deleted in the same order with
+// no list at all.
 void entitiesAlone(int n) {
     std::vector<Entity*> made;
     made.reserve(n);
@@ -168,7 +174,15 @@ void entitiesAlone(int n) {
     for (Entity* e : made) delete e;
 }
 
-// A block the size of a tween beside each entity, in place of the tween.
+void sceneEntitiesAlone(int n) {
+    std::vector<SceneEntity*> made;
+    made.reserve(n);
+    for (int i = 0; i < n; i++) made.push_back(new SceneEntity());
+    for (SceneEntity* e : made) delete e;
+}
+
+// A block the size of a tween beside each entity, in place of the tween, written whole as its
+// constructor writes its fields.
 void tweensAlone(int n) {
     std::vector<std::unique_ptr<ScreenEntity>> entities;
     std::vector<char*> blocks;
@@ -177,7 +191,7 @@ void tweensAlone(int n) {
     for (int i = 0; i < n; i++) {
         entities.push_back(std::make_unique<ScreenEntity>());
         blocks.push_back(new char[sizeof(Tween)]);
-        blocks.back()[0] = 0;
+        std::memset(blocks.back(), 0, sizeof(Tween));
     }
     for (char* b : blocks) delete[] b;
 }
@@ -185,39 +199,68 @@ void tweensAlone(int n) {
 void shapesAlone(int n) {
     std::vector<ScreenShape*> made;
     made.reserve(n);
-    for (int i = 0; i < n; i++)
-        made.push_back(new ScreenShape(ScreenShape::SHAPE_TYPE_RECTANGLE, 10, 10, 0, 0));
+    for (int i = 0; i < n; i++) made.push_back(newShape());
     for (ScreenShape* s : made) delete s;
+}
+
+// n shapes, then n times the oldest deleted and a new one made; then the rest deleted.
+void churnAlone(int n) {
+    std::vector<ScreenShape*> made;
+    made.reserve(2 * static_cast<size_t>(n));
+    for (int i = 0; i < n; i++) made.push_back(newShape());
+    for (int i = 0; i < n; i++) {
+        delete made[i];
+        made.push_back(newShape());
+    }
+    for (size_t i = static_cast<size_t>(n); i < made.size(); i++) delete made[i];
 }
 
 struct Kind {
     const char* name;
     void (*run)(int);
+    void (*floor)(int); // null: none
 };
 
 constexpr Kind Kinds[] = {
-    {"children", plainChildren},   {"masked", maskedChildren},   {"screen", screenShapes},
-    {"scene", sceneEntities},      {"tweens", entityTweens},     {"particles", particlePool},
-    {"screen-churn", screenChurn}, {"two-screens", twoScreens},  {"entities-floor", entitiesAlone},
-    {"shapes-floor", shapesAlone}, {"tweens-floor", tweensAlone}};
+    {"children", plainChildren, entitiesAlone}, {"masked", maskedChildren, entitiesAlone},
+    {"screen", screenShapes, shapesAlone},      {"scene", sceneEntities, sceneEntitiesAlone},
+    {"tweens", entityTweens, tweensAlone},      {"particles", particlePool, nullptr},
+    {"screen-churn", screenChurn, churnAlone},  {"two-screens", twoScreens, shapesAlone},
+};
 constexpr int Counts[] = {1000, 10000, 100000};
 
-// The best of five blocks, each handling ObjectsPerBlock objects in rounds of n, in ns per
+// The best of nine blocks, each handling ObjectsPerBlock objects in rounds of n, in ns per
 // object: the least disturbed by whatever else the machine runs, and sampled as often at every
 // count (the best of hundreds of small rounds against a few large ones would favour the small).
+constexpr int Blocks = 9;
 constexpr int ObjectsPerBlock = 100000;
 
-double nsPerObject(const Kind& kind, int n) {
+double nsForBlock(void (*run)(int), int n) {
     const int rounds = std::max(1, ObjectsPerBlock / n);
-    double best = 0;
-    for (int block = 0; block < 5; block++) {
-        const auto start = std::chrono::steady_clock::now();
-        for (int round = 0; round < rounds; round++) kind.run(n);
-        const double s =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (block == 0 || s < best) best = s;
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < rounds; round++) run(n);
+    const double s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return s * 1e9 / (static_cast<double>(n) * rounds);
+}
+
+struct Figures {
+    double cost[3] = {0, 0, 0};
+    double floor[3] = {0, 0, 0};
+};
+
+Figures measure(const Kind& kind) {
+    Figures f;
+    for (int block = 0; block < Blocks; block++) {
+        for (int c = 0; c < 3; c++) {
+            const double ns = nsForBlock(kind.run, Counts[c]);
+            if (block == 0 || ns < f.cost[c]) f.cost[c] = ns;
+            if (!kind.floor) continue;
+            const double floorNs = nsForBlock(kind.floor, Counts[c]);
+            if (block == 0 || floorNs < f.floor[c]) f.floor[c] = floorNs;
+        }
     }
-    return best * 1e9 / (static_cast<double>(n) * rounds);
+    return f;
 }
 
 } // namespace
@@ -232,16 +275,24 @@ int main(int argc, char** argv) {
     zvtest::TestCore core(800, 600);
     CoreServices::getInstance()->setRenderer(&renderer);
 
-    std::printf("%-14s %14s %14s %14s %10s\n", "kind", "1,000", "10,000", "100,000", "100k/1k");
-    std::printf("%-14s %14s %14s %14s %10s\n", "", "ns/object", "ns/object", "ns/object", "");
+    std::printf(
+        "ns per object        kind, at 1,000 / 10,000 / 100,000 and 100k/1k"
+        "   floor, the same         above the floor, the same\n");
     for (const Kind& kind : Kinds) {
         bool wanted = argc < 2;
         for (int i = 1; i < argc; i++) wanted = wanted || std::strcmp(argv[i], kind.name) == 0;
         if (!wanted) continue;
-        double cost[3];
-        for (int c = 0; c < 3; c++) cost[c] = nsPerObject(kind, Counts[c]);
-        std::printf("%-14s %14.0f %14.0f %14.0f %10.2f\n", kind.name, cost[0], cost[1], cost[2],
-                    cost[2] / cost[0]);
+        const Figures f = measure(kind);
+        std::printf("%-13s %7.0f %7.0f %7.0f %6.2f", kind.name, f.cost[0], f.cost[1], f.cost[2],
+                    f.cost[2] / f.cost[0]);
+        if (kind.floor) {
+            double above[3];
+            for (int c = 0; c < 3; c++) above[c] = f.cost[c] - f.floor[c];
+            std::printf("   %6.0f %6.0f %6.0f %5.2f   %6.0f %6.0f %6.0f %5.2f", f.floor[0],
+                        f.floor[1], f.floor[2], f.floor[2] / f.floor[0], above[0], above[1],
+                        above[2], above[2] / above[0]);
+        }
+        std::printf("\n");
         std::fflush(stdout);
     }
     CoreServices::getInstance()->setRenderer(nullptr);

@@ -1,23 +1,35 @@
-// The table of borrowed bytes, ordered by address, and the freeing that looks objects up in it.
+// The table of borrowed bytes, by the page each range begins on, and the freeing that looks
+// objects up in it.
 #include "foundation/ZvBorrowedBytes.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <map>
 #include <new>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace Zivuvuri {
 
-// One borrowed range. It lives in the table's node for it, so its address stays put until the
-// table erases it, and it links its borrower's ranges together.
+// One borrowed range, in its own pooled record so that its address stays put until it is
+// forgotten. It links its borrower's ranges together, and the ranges that begin on one page.
+struct BorrowedPage;
 struct BorrowedRange {
     std::uintptr_t begin;
     std::uintptr_t end;
     BytesBorrower* borrower;
     BorrowedRange* next;  // the borrower's next range, or null
     BorrowedRange** link; // the pointer to this one: the borrower's `ranges` or the previous `next`
+    BorrowedPage* page;   // the page `begin` lies on
+    BorrowedRange* pageNext;  // the next range beginning on that page, or null
+    BorrowedRange** pageLink; // the pointer to this one: the page's `first` or the previous one's
+    std::uint64_t order;      // when it was borrowed: ranges of one first byte go in this order
+};
+
+// The ranges that begin on one page of memory.
+struct BorrowedPage {
+    BorrowedRange* first = nullptr;
+    std::size_t count = 0;
 };
 
 namespace {
@@ -92,14 +104,21 @@ private:
 };
 
 // Every object freed through freeBorrowedBytes looks its own bytes up here (a mesh's vertices
-// go one by one), so the lookup is a search by address, not a walk over the borrowers. Ranges
-// with the same first byte keep the order they were borrowed in.
-using RangeTable = std::multimap<std::uintptr_t, BorrowedRange, std::less<std::uintptr_t>,
-                                 PooledNodes<std::pair<const std::uintptr_t, BorrowedRange>>>;
+// go one by one), so the ranges are found by the pages they begin on, in time that does not
+// grow with the ranges borrowed in all: a hundred thousand tweens borrow as many.
+constexpr unsigned PageBits = 12;
+
+std::uintptr_t pageOf(std::uintptr_t address) { return address >> PageBits; }
+
+using PageTable = std::unordered_map<std::uintptr_t, BorrowedPage, std::hash<std::uintptr_t>,
+                                     std::equal_to<std::uintptr_t>,
+                                     PooledNodes<std::pair<const std::uintptr_t, BorrowedPage>>>;
 
 struct Borrowed {
-    RangeTable ranges;      // by `begin`
-    std::size_t widest = 0; // the largest end - begin among all ranges so far
+    PageTable pages;
+    std::size_t ranges = 0;     // borrowed now, on all pages
+    std::size_t widest = 0;     // the largest end - begin among all ranges so far
+    std::uint64_t borrowed = 0; // ranges borrowed so far, for their order
 };
 
 // Never destroyed: a borrower may outlive the static objects of the program.
@@ -108,53 +127,81 @@ Borrowed& borrowed() {
     return *all;
 }
 
-// Takes the range out of its borrower's list.
-void unlink(BorrowedRange& r) {
-    *r.link = r.next;
-    if (r.next) r.next->link = r.link;
+PooledNodes<BorrowedRange> rangeRecords;
+
+// Takes the range out of its borrower's list and its page's, and frees its record (and the
+// page's, when it was the page's last).
+void forget(BorrowedRange* r) {
+    *r->link = r->next;
+    if (r->next) r->next->link = r->link;
+    *r->pageLink = r->pageNext;
+    if (r->pageNext) r->pageNext->pageLink = r->pageLink;
+    Borrowed& b = borrowed();
+    if (--r->page->count == 0) b.pages.erase(pageOf(r->begin));
+    b.ranges--;
+    rangeRecords.deallocate(r, 1);
+}
+
+bool before(const BorrowedRange* a, const BorrowedRange* b) {
+    return a->begin != b->begin ? a->begin < b->begin : a->order < b->order;
 }
 
 } // namespace
 
 BytesBorrower::~BytesBorrower() {
-    if (!ranges) return;
-    RangeTable& table = borrowed().ranges;
-    while (BorrowedRange* r = ranges) {
-        ranges = r->next;
-        // The node holding this record, among those of the same first byte (few).
-        auto it = table.lower_bound(r->begin);
-        while (&it->second != r) ++it;
-        table.erase(it);
-    }
+    while (BorrowedRange* r = ranges) forget(r);
 }
 
 void BytesBorrower::borrowBytes(const void* at, std::size_t bytes) {
     Borrowed& b = borrowed();
     const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(at);
-    auto it = b.ranges.emplace(begin, BorrowedRange{begin, begin + bytes, this, ranges, &ranges});
-    BorrowedRange& r = it->second;
-    if (r.next) r.next->link = &r.next;
-    ranges = &r;
+    BorrowedPage& page = b.pages[pageOf(begin)];
+    BorrowedRange* r = rangeRecords.allocate(1);
+    *r = BorrowedRange{begin, begin + bytes, this,        ranges,      &ranges,
+                       &page, page.first,    &page.first, b.borrowed++};
+    if (r->next) r->next->link = &r->next;
+    ranges = r;
+    if (r->pageNext) r->pageNext->pageLink = &r->pageNext;
+    page.first = r;
+    page.count++;
+    b.ranges++;
     b.widest = std::max(b.widest, bytes);
 }
 
 void freeBorrowedBytes(void* object, std::size_t bytes) {
     Borrowed& b = borrowed();
-    if (!b.ranges.empty()) {
+    if (b.ranges > 0) {
         const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(object);
         const std::uintptr_t end = begin + bytes;
-        // A range overlapping the object starts less than `widest` bytes before it.
+        // A range overlapping the object begins less than `widest` bytes before it.
         const std::uintptr_t from = begin > b.widest ? begin - b.widest : 0;
-        auto it = b.ranges.upper_bound(from);
-        while (it != b.ranges.end() && it->first < end) {
-            if (it->second.end <= begin) {
-                ++it;
-                continue;
+        std::vector<BorrowedRange*> going;
+        BorrowedRange* only = nullptr;
+        for (std::uintptr_t p = pageOf(from); p <= pageOf(end - 1); p++) {
+            auto it = b.pages.find(p);
+            if (it == b.pages.end()) continue;
+            for (BorrowedRange* r = it->second.first; r; r = r->pageNext) {
+                if (r->begin >= end || r->end <= begin) continue;
+                if (!only) {
+                    only = r;
+                    continue;
+                }
+                if (going.empty()) going.push_back(only);
+                going.push_back(r);
             }
-            const BorrowedRange r = it->second;
-            unlink(it->second);
-            it = b.ranges.erase(it);
-            r.borrower->bytesFreed(reinterpret_cast<const void*>(r.begin));
+        }
+        // Each is forgotten before its borrower hears of it.
+        const auto letGo = [](BorrowedRange* r) {
+            BytesBorrower* borrower = r->borrower;
+            const void* at = reinterpret_cast<const void*>(r->begin);
+            forget(r);
+            borrower->bytesFreed(at);
+        };
+        if (going.empty()) {
+            if (only) letGo(only);
+        } else {
+            std::sort(going.begin(), going.end(), before);
+            for (BorrowedRange* r : going) letGo(r);
         }
     }
     // The unsized form: clang builds without sized deallocation by default, and the global

@@ -19,14 +19,15 @@ public:
     BytesBorrower& operator=(const BytesBorrower&) { return *this; }
 
 protected:
-    // Forgets every range it still borrows, each in time logarithmic in the ranges borrowed
-    // in all.
+    // Forgets every range it still borrows, each in time that does not grow with the ranges
+    // borrowed in all.
     ~BytesBorrower();
 
     // Lists the `bytes` at `at` as borrowed until this borrower goes, or until an object
     // holding any of them is freed through freeBorrowedBytes, which then calls bytesFreed(at)
-    // once for that range (already forgotten by then). Logarithmic in the ranges borrowed in
-    // all.
+    // once for that range (already forgotten by then; ranges in the order of their first byte,
+    // those of one first byte in the order borrowed). Takes time that does not grow with the
+    // ranges borrowed in all.
     void borrowBytes(const void* at, std::size_t bytes);
     // The range borrowed at `at` is being freed: let go of it. Borrows and lets go of
     // nothing else meanwhile.
@@ -42,7 +43,8 @@ private:
 };
 
 // Tells every borrower of bytes within the `bytes` at `object` that they go, then frees them
-// through the global operator delete. Constant time while nothing is borrowed.
+// through the global operator delete. In time that grows with the object's size and the ranges
+// found, not with the ranges borrowed in all.
 void freeBorrowedBytes(void* object, std::size_t bytes);
 
 } // namespace Zivuvuri

@@ -46,14 +46,12 @@ Tween::Tween(Number* target, int easeType, Number startValue, Number endValue, N
         borrowBytes(target, sizeof(Number));
     }
     *this->target = startValue;
-    timer = new Timer(true, 1);
-    timer->addEventListener(this, Timer::EVENT_TRIGGER);
+    timer.addEventListener(this, Timer::EVENT_TRIGGER);
     CoreServices::getInstance()->getTweenManager()->addTween(this);
 }
 
 Tween::~Tween() {
-    timer->removeEventListener(this, Timer::EVENT_TRIGGER);
-    delete timer;
+    timer.removeEventListener(this, Timer::EVENT_TRIGGER);
     // Through its own link, as a timer does (see ~Timer).
     if (manager) manager->removeTween(this);
 }
@@ -81,7 +79,7 @@ void Tween::handleEvent(Event* event) {
     }
     currentValue = interpolateTween();
     *target = currentValue;
-    elapsedTime += timer->getElapsedf();
+    elapsedTime += timer.getElapsedf();
     updateCustomTween();
 }
 
@@ -166,7 +164,7 @@ void Tween::Reset() {
     completed = false;
 }
 
-void Tween::Pause(bool pause) { timer->Pause(pause); }
+void Tween::Pause(bool pause) { timer.Pause(pause); }
 
 void Tween::setSpeed(Number speed) { duration = speed > 0 ? baseDuration / speed : 0; }
 

@@ -10,6 +10,7 @@
 #include "foundation/ZvEventDispatcher.h"
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvQuaternion.h"
+#include "foundation/ZvTimer.h"
 #include "foundation/ZvVector3.h"
 #include "foundation/ZvWatched.h"
 
@@ -63,7 +64,7 @@ public:
     // completion event at the time it would have come.
     Tween(Number* target, int easeType, Number startValue, Number endValue, Number time,
           bool repeat = false);
-    // Deletes its timer and leaves the tween manager that lists it, if any. Safe inside its own
+    // Its timer goes with it; it leaves the tween manager that lists it, if any. Safe inside its own
     // completion handler.
     ~Tween() override;
 
@@ -108,7 +109,9 @@ protected:
     Number* target;         // borrowed, watched; never null
     Number currentValue;    // the value last written
     Number elapsedTime = 0; // s of animation so far
-    Timer* timer = nullptr; // owned
+    // In the tween's own block rather than one of its own: a game may run a hundred thousand
+    // tweens, each made and deleted with its timer.
+    Timer timer{true, 1};
 
 private:
     friend class TweenManager;
