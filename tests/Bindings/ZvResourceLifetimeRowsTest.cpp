@@ -387,21 +387,33 @@ TEST_F(ResourceLifetimeRows, AResourceAScriptDeletesLeavesTheResourceManagersLis
             const std::string name = k < 2 ? "a.png" : "x" + std::to_string(k);
             const std::string lookup =
                 "V.ResourceManager_getResource(rm, " + std::to_string(types[k].code) + ", name)";
-            ASSERT_EQ(
-                run(std::string(hubs ? "rm = V.CoreServices_getResourceManager(hub)"
-                                     : "rm = V.ResourceManager()") +
-                    "; name = '" + name + "'; " + c.made + "; V.Resource_setResourceName(x, name)"),
-                "");
-            ASSERT_EQ(eval(lookup + " == x"), "true");
-            void* old = lua.pointer("x");
-            ASSERT_EQ(run(std::string(c.gone) + "; " + c.reborn +
-                          "; V.Resource_setResourceName(reborn, name)"),
-                      "");
-            ASSERT_EQ(lua.pointer("reborn"), old) << "the newcomer was not born at the address";
-            EXPECT_EQ(eval(lookup + " == nil"), "true");
-            if (!hubs) {
-                ASSERT_EQ(run("V.delete_ResourceManager(rm)"), "");
+            // The newcomer is nearly always born where the old one was; now and then, on a
+            // loaded machine, the allocator hands that block out first to something else, and
+            // the whole round is made again.
+            bool bornThere = false;
+            for (int round = 0; round < 8 && !bornThere; round++) {
+                ASSERT_EQ(run(std::string(hubs ? "rm = V.CoreServices_getResourceManager(hub)"
+                                               : "rm = V.ResourceManager()") +
+                              "; name = '" + name + "'; " + c.made +
+                              "; V.Resource_setResourceName(x, name)"),
+                          "");
+                ASSERT_EQ(eval(lookup + " == x"), "true");
+                void* old = lua.pointer("x");
+                ASSERT_EQ(run(std::string(c.gone) + "; " + c.reborn +
+                              "; V.Resource_setResourceName(reborn, name)"),
+                          "");
+                bornThere = lua.pointer("reborn") == old;
+                if (bornThere) {
+                    EXPECT_EQ(eval(lookup + " == nil"), "true");
+                }
+                if (!hubs) {
+                    ASSERT_EQ(run("V.delete_ResourceManager(rm)"), "");
+                }
+                if (!bornThere) {
+                    ASSERT_EQ(run(c.cleanup), "");
+                }
             }
+            ASSERT_TRUE(bornThere) << "no newcomer was born at the address in eight rounds";
             EXPECT_EQ(held<Resource>("reborn")->getResourceName(), name);
             EXPECT_EQ(run(c.cleanup), "");
             logged.take();

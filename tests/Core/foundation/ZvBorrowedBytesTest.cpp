@@ -126,19 +126,23 @@ TEST(BorrowedBytes, FreesTellEveryOverlappingBorrowerOnceInOrderAsAModelDoes) {
 TEST(BorrowedBytes, ARangeFromThePageBeforeTheObjectIsFound) {
     std::vector<char*> others;
     char* object = nullptr;
+    // Near a page's start (how near depends on the allocator: a sanitizer's puts a header
+    // before every block).
     for (int i = 0; i < 100000 && !object; i++) {
         char* made = static_cast<char*>(::operator new(40));
-        if ((reinterpret_cast<std::uintptr_t>(made) & 4095) < 16) object = made;
+        if ((reinterpret_cast<std::uintptr_t>(made) & 4095) < 64) object = made;
         else others.push_back(made);
     }
     for (char* other : others) freeBorrowedBytes(other, 40);
-    ASSERT_NE(object, nullptr) << "no object began on a page's first 16 bytes";
+    ASSERT_NE(object, nullptr) << "no object began on a page's first 64 bytes";
+    const std::size_t intoPage = reinterpret_cast<std::uintptr_t>(object) & 4095;
+    char* pageStart = object - intoPage;
     Heard heard;
     Borrower across(1, &heard), before(2, &heard);
-    across.borrow(object - 24, 32);
-    before.borrow(object - 32, 32);
+    across.borrow(pageStart - 8, intoPage + 16);
+    before.borrow(pageStart - 16, intoPage + 16);
     freeBorrowedBytes(object, 40);
-    EXPECT_EQ(heard, (Heard{{1, reinterpret_cast<std::uintptr_t>(object - 24)}}));
+    EXPECT_EQ(heard, (Heard{{1, reinterpret_cast<std::uintptr_t>(pageStart - 8)}}));
 }
 
 } // namespace

@@ -232,6 +232,14 @@ protected:
         check("seed " + std::to_string(seed) + " end");
     }
 
+    // Everything of the last run deleted, for a run from nothing.
+    void restart() {
+        TearDown();
+        entities.clear();
+        roots.clear();
+        model = Model();
+    }
+
     void TearDown() override {
         // Screens first (they own their roots only); then what is left.
         std::vector<int> left;
@@ -254,20 +262,14 @@ protected:
 
 TEST_F(ScreenNumbering, RandomRunsOfOneListingEachMatchTheModel) {
     for (unsigned seed = 1; seed <= 60 && !HasFatalFailure(); seed++) {
-        TearDown();
-        entities.clear();
-        roots.clear();
-        model = Model();
+        restart();
         run(seed, 400, seed % 3 == 0 ? 0.5 : 0.03, false);
     }
 }
 
 TEST_F(ScreenNumbering, RandomRunsWithEntitiesListedTwiceMatchTheModel) {
     for (unsigned seed = 100; seed <= 140 && !HasFatalFailure(); seed++) {
-        TearDown();
-        entities.clear();
-        roots.clear();
-        model = Model();
+        restart();
         run(seed, 400, 0.05, true);
     }
 }
