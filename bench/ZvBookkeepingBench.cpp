@@ -8,8 +8,9 @@
 //
 //   ALSOFT_DRIVERS=null build-rel/bench/bench_bookkeeping [kind ...]
 //
-// Kinds: children, masked, screen, scene, tweens, particles, screen-churn, two-screens (all by
-// default). Each kind but the particles has a floor beside it: the same objects made and
+// Kinds: children, masked, screen, scene, tweens (on the members of entities made before),
+// tweens-with-entities (the entities made and deleted with them), particles, screen-churn,
+// two-screens (all by default). Each kind but the particles has a floor beside it: the same objects made and
 // deleted in the same order with no list and no borrow, which is what the allocator and the
 // caches cost at each count (a hundred thousand objects fill more than the caches hold, so the
 // floor grows too). The figures above the floor are the bookkeeping's own. Each figure is the
@@ -137,7 +138,27 @@ void sceneEntities(int n) {
     for (SceneEntity* e : made) delete e;
 }
 
-// A tween on a member of each of n entities; the tweens go, then the entities.
+// The entities whose members the tweens kinds animate, made once before anything is measured:
+// the objects of those kinds are the tweens, and each round of n uses the first n entities.
+std::vector<std::unique_ptr<ScreenEntity>>& tweenTargets() {
+    static std::vector<std::unique_ptr<ScreenEntity>> targets;
+    return targets;
+}
+
+void makeTweenTargets(int n) {
+    for (int i = 0; i < n; i++) tweenTargets().push_back(std::make_unique<ScreenEntity>());
+}
+
+// A tween on a member of each of n entities, made, then deleted.
+void tweensOnTargets(int n) {
+    std::vector<Tween*> tweens;
+    tweens.reserve(n);
+    for (int i = 0; i < n; i++)
+        tweens.push_back(new Tween(&tweenTargets()[i]->position.x, Tween::EASE_NONE, 0, 1, 10));
+    for (Tween* t : tweens) delete t;
+}
+
+// A tween on a member of each of n entities made with them; the tweens go, then the entities.
 void entityTweens(int n) {
     std::vector<std::unique_ptr<ScreenEntity>> entities;
     std::vector<Tween*> tweens;
@@ -181,8 +202,20 @@ void sceneEntitiesAlone(int n) {
     for (SceneEntity* e : made) delete e;
 }
 
-// A block the size of a tween beside each entity, in place of the tween, written whole as its
-// constructor writes its fields.
+// A block the size of a tween in place of each tween, written whole as its constructor writes
+// its fields, and the start value written into the target.
+void tweenBlocksAlone(int n) {
+    std::vector<char*> blocks;
+    blocks.reserve(n);
+    for (int i = 0; i < n; i++) {
+        blocks.push_back(new char[sizeof(Tween)]);
+        std::memset(blocks.back(), 0, sizeof(Tween));
+        tweenTargets()[i]->position.x = 0;
+    }
+    for (char* b : blocks) delete[] b;
+}
+
+// The same beside each entity made with it.
 void tweensAlone(int n) {
     std::vector<std::unique_ptr<ScreenEntity>> entities;
     std::vector<char*> blocks;
@@ -218,14 +251,20 @@ void churnAlone(int n) {
 struct Kind {
     const char* name;
     void (*run)(int);
-    void (*floor)(int); // null: none
+    void (*floor)(int);   // null: none
+    bool targets = false; // animates the members of tweenTargets()
 };
 
 constexpr Kind Kinds[] = {
-    {"children", plainChildren, entitiesAlone}, {"masked", maskedChildren, entitiesAlone},
-    {"screen", screenShapes, shapesAlone},      {"scene", sceneEntities, sceneEntitiesAlone},
-    {"tweens", entityTweens, tweensAlone},      {"particles", particlePool, nullptr},
-    {"screen-churn", screenChurn, churnAlone},  {"two-screens", twoScreens, shapesAlone},
+    {"children", plainChildren, entitiesAlone},
+    {"masked", maskedChildren, entitiesAlone},
+    {"screen", screenShapes, shapesAlone},
+    {"scene", sceneEntities, sceneEntitiesAlone},
+    {"tweens", tweensOnTargets, tweenBlocksAlone, true},
+    {"tweens-with-entities", entityTweens, tweensAlone},
+    {"particles", particlePool, nullptr},
+    {"screen-churn", screenChurn, churnAlone},
+    {"two-screens", twoScreens, shapesAlone},
 };
 constexpr int Counts[] = {1000, 10000, 100000};
 
@@ -276,14 +315,16 @@ int main(int argc, char** argv) {
     CoreServices::getInstance()->setRenderer(&renderer);
 
     std::printf(
-        "ns per object        kind, at 1,000 / 10,000 / 100,000 and 100k/1k"
-        "   floor, the same         above the floor, the same\n");
+        "ns per object         kind: at 1,000  10,000 100,000 100k/1k   floor: the same"
+        "             above the floor: the same\n");
     for (const Kind& kind : Kinds) {
         bool wanted = argc < 2;
         for (int i = 1; i < argc; i++) wanted = wanted || std::strcmp(argv[i], kind.name) == 0;
         if (!wanted) continue;
+        if (kind.targets) makeTweenTargets(Counts[2]);
         const Figures f = measure(kind);
-        std::printf("%-13s %7.0f %7.0f %7.0f %6.2f", kind.name, f.cost[0], f.cost[1], f.cost[2],
+        tweenTargets().clear();
+        std::printf("%-21s %7.0f %7.0f %7.0f %6.2f", kind.name, f.cost[0], f.cost[1], f.cost[2],
                     f.cost[2] / f.cost[0]);
         if (kind.floor) {
             double above[3];

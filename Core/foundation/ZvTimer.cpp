@@ -27,10 +27,12 @@ void Timer::Update(unsigned int ticks) {
     elapsed = ticks - lastTrigger; // unsigned: correct across the tick count's wrap
     if (!paused && triggerMode && elapsed > static_cast<unsigned int>(interval)) {
         lastTrigger = ticks;
-        // A handler may delete this timer: nothing of it is touched after the dispatch.
-        dispatchEvent(new Event(), EVENT_TRIGGER);
+        // A handler may delete this timer: nothing of it is touched after firing.
+        fire();
     }
 }
+
+void Timer::fire() { dispatchEvent(new Event(), EVENT_TRIGGER); }
 
 void Timer::Reset() {
     started = false;

@@ -45,6 +45,9 @@ public:
     void setTimerInterval(int interval) { this->interval = interval; }
 
 protected:
+    // What firing does: dispatches code 0 to the listeners. A handler may delete this timer.
+    virtual void fire();
+
     unsigned int elapsed = 0; // ms
     bool paused = false;
     int interval; // ms; compared as unsigned (a negative one never passes)

@@ -46,12 +46,10 @@ Tween::Tween(Number* target, int easeType, Number startValue, Number endValue, N
         borrowBytes(target, sizeof(Number));
     }
     *this->target = startValue;
-    timer.addEventListener(this, Timer::EVENT_TRIGGER);
     CoreServices::getInstance()->getTweenManager()->addTween(this);
 }
 
 Tween::~Tween() {
-    timer.removeEventListener(this, Timer::EVENT_TRIGGER);
     // Through its own link, as a timer does (see ~Timer).
     if (manager) manager->removeTween(this);
 }

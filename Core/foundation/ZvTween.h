@@ -20,7 +20,6 @@ namespace Zivuvuri {
 
 class BezierCurve;
 class QuaternionCurve;
-class Timer;
 class TweenManager;
 
 class Tween : public EventDispatcher, protected BytesBorrower {
@@ -109,9 +108,19 @@ protected:
     Number* target;         // borrowed, watched; never null
     Number currentValue;    // the value last written
     Number elapsedTime = 0; // s of animation so far
+    // The tween's private timer, which steps it itself: no script reaches it to listen, so it
+    // keeps no listener entry and watches no flag of the tween's.
+    class StepTimer : public Timer {
+    public:
+        explicit StepTimer(Tween* tween) : Timer(true, 1), tween(tween) {}
+
+    private:
+        void fire() override { tween->handleEvent(nullptr); }
+        Tween* tween; // the tween this timer is part of
+    };
     // In the tween's own block rather than one of its own: a game may run a hundred thousand
     // tweens, each made and deleted with its timer.
-    Timer timer{true, 1};
+    StepTimer timer{this};
 
 private:
     friend class TweenManager;
