@@ -1,7 +1,8 @@
 // Timer: an interval in whole milliseconds, measured on the core's tick count. In trigger mode
-// it dispatches code 0 each time more than its interval has passed since it last started or
-// fired. It registers with the hub's TimerManager for its whole life and is updated by it
-// once per frame; it owns nothing but its listener list.
+// it fires each time more than its interval has passed since it last started or fired: it
+// dispatches code 0, or does what a private timer's fire does in its place (a tween's steps the
+// tween). It registers with the hub's TimerManager for its whole life and is updated by it once
+// per frame; it owns nothing but its listener list.
 #pragma once
 
 #include "foundation/ZvEventDispatcher.h"
