@@ -188,18 +188,13 @@ void particlePool(int n) {
 
 // The floors under the kinds above: the same objects made and deleted in the same order with
 // no list at all.
-void entitiesAlone(int n) {
-    std::vector<Entity*> made;
-    made.reserve(n);
-    for (int i = 0; i < n; i++) made.push_back(new Entity());
-    for (Entity* e : made) delete e;
-}
+template <class T> T* newPlain() { return new T(); }
 
-void sceneEntitiesAlone(int n) {
-    std::vector<SceneEntity*> made;
+template <class T, T* (*make)() = newPlain<T>> void madeAlone(int n) {
+    std::vector<T*> made;
     made.reserve(n);
-    for (int i = 0; i < n; i++) made.push_back(new SceneEntity());
-    for (SceneEntity* e : made) delete e;
+    for (int i = 0; i < n; i++) made.push_back(make());
+    for (T* e : made) delete e;
 }
 
 // A block the size of a tween in place of each tween, written whole as its constructor writes
@@ -229,13 +224,6 @@ void tweensAlone(int n) {
     for (char* b : blocks) delete[] b;
 }
 
-void shapesAlone(int n) {
-    std::vector<ScreenShape*> made;
-    made.reserve(n);
-    for (int i = 0; i < n; i++) made.push_back(newShape());
-    for (ScreenShape* s : made) delete s;
-}
-
 // n shapes, then n times the oldest deleted and a new one made; then the rest deleted.
 void churnAlone(int n) {
     std::vector<ScreenShape*> made;
@@ -256,15 +244,15 @@ struct Kind {
 };
 
 constexpr Kind Kinds[] = {
-    {"children", plainChildren, entitiesAlone},
-    {"masked", maskedChildren, entitiesAlone},
-    {"screen", screenShapes, shapesAlone},
-    {"scene", sceneEntities, sceneEntitiesAlone},
+    {"children", plainChildren, madeAlone<Entity>},
+    {"masked", maskedChildren, madeAlone<Entity>},
+    {"screen", screenShapes, madeAlone<ScreenShape, newShape>},
+    {"scene", sceneEntities, madeAlone<SceneEntity>},
     {"tweens", tweensOnTargets, tweenBlocksAlone, true},
     {"tweens-with-entities", entityTweens, tweensAlone},
     {"particles", particlePool, nullptr},
     {"screen-churn", screenChurn, churnAlone},
-    {"two-screens", twoScreens, shapesAlone},
+    {"two-screens", twoScreens, madeAlone<ScreenShape, newShape>},
 };
 constexpr int Counts[] = {1000, 10000, 100000};
 

@@ -26,19 +26,18 @@ struct BorrowedRange {
     std::uint64_t order;      // when it was borrowed: ranges of one first byte go in this order
 };
 
-// The ranges that begin on one page of memory.
+// The ranges that begin on one page of memory; a page is in the table while it has any.
 struct BorrowedPage {
     BorrowedRange* first = nullptr;
-    std::size_t count = 0;
 };
 
 namespace {
 
-// The table's nodes, handed out from blocks of its own rather than one heap block each: a
-// tween borrows one range and its target's entity is freed through the table, so with a
-// hundred thousand tweens every borrow and free walks a tree of that many nodes, and nodes
-// taken in the order borrowed lie together as the ranges do. The blocks stay while any node
-// is in use, and all but the first go when none is. Never destroyed, as the table.
+// The table's nodes and range records, handed out from blocks of their own rather than one
+// heap block each: a tween borrows one range, so a hundred thousand tweens make as many
+// records, and those taken in the order borrowed lie together as their ranges do. The blocks
+// stay while any node is in use, and all but the first go when none is. Never destroyed, as
+// the table.
 template <class T> class PooledNodes {
 public:
     using value_type = T;
@@ -115,8 +114,7 @@ using PageTable = std::unordered_map<std::uintptr_t, BorrowedPage, std::hash<std
                                      PooledNodes<std::pair<const std::uintptr_t, BorrowedPage>>>;
 
 struct Borrowed {
-    PageTable pages;
-    std::size_t ranges = 0;     // borrowed now, on all pages
+    PageTable pages;            // empty while nothing is borrowed
     std::size_t widest = 0;     // the largest end - begin among all ranges so far
     std::uint64_t borrowed = 0; // ranges borrowed so far, for their order
 };
@@ -136,9 +134,7 @@ void forget(BorrowedRange* r) {
     if (r->next) r->next->link = r->link;
     *r->pageLink = r->pageNext;
     if (r->pageNext) r->pageNext->pageLink = r->pageLink;
-    Borrowed& b = borrowed();
-    if (--r->page->count == 0) b.pages.erase(pageOf(r->begin));
-    b.ranges--;
+    if (!r->page->first) borrowed().pages.erase(pageOf(r->begin));
     rangeRecords.deallocate(r, 1);
 }
 
@@ -163,14 +159,12 @@ void BytesBorrower::borrowBytes(const void* at, std::size_t bytes) {
     ranges = r;
     if (r->pageNext) r->pageNext->pageLink = &r->pageNext;
     page.first = r;
-    page.count++;
-    b.ranges++;
     b.widest = std::max(b.widest, bytes);
 }
 
 void freeBorrowedBytes(void* object, std::size_t bytes) {
     Borrowed& b = borrowed();
-    if (b.ranges > 0) {
+    if (!b.pages.empty()) {
         const std::uintptr_t begin = reinterpret_cast<std::uintptr_t>(object);
         const std::uintptr_t end = begin + bytes;
         // A range overlapping the object begins less than `widest` bytes before it.

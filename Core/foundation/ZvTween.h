@@ -63,8 +63,8 @@ public:
     // completion event at the time it would have come.
     Tween(Number* target, int easeType, Number startValue, Number endValue, Number time,
           bool repeat = false);
-    // Its timer goes with it; it leaves the tween manager that lists it, if any. Safe inside its own
-    // completion handler.
+    // Its timer goes with it; it leaves the tween manager that lists it, if any. Safe inside
+    // its own completion handler.
     ~Tween() override;
 
     Tween(const Tween&) = delete;

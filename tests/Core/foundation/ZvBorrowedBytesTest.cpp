@@ -12,7 +12,6 @@
 #include <memory>
 #include <new>
 #include <random>
-#include <string>
 #include <tuple>
 #include <vector>
 
@@ -25,14 +24,13 @@ using Heard = std::vector<std::pair<int, std::uintptr_t>>; // borrower id, range
 class Borrower : public BytesBorrower {
 public:
     Borrower(int id, Heard* heard) : id(id), heard(heard) {}
-    ~Borrower() = default;
     void borrow(const void* at, std::size_t bytes) { borrowBytes(at, bytes); }
+    const int id;
 
 private:
     void bytesFreed(const void* at) override {
         heard->push_back({id, reinterpret_cast<std::uintptr_t>(at)});
     }
-    int id;
     Heard* heard;
 };
 
@@ -56,7 +54,6 @@ TEST(BorrowedBytes, FreesTellEveryOverlappingBorrowerOnceInOrderAsAModelDoes) {
         };
         Heard heard;
         std::vector<std::unique_ptr<Borrower>> borrowers;
-        std::vector<int> ids; // of borrowers, in step
         std::vector<Object> objects;
         std::vector<Range> model;
         long order = 0;
@@ -70,8 +67,7 @@ TEST(BorrowedBytes, FreesTellEveryOverlappingBorrowerOnceInOrderAsAModelDoes) {
                 objects.push_back({static_cast<char*>(::operator new(size)), size});
             } else if (what < 6 || borrowers.empty()) {
                 if (borrowers.empty() || below(3) == 0) {
-                    borrowers.push_back(std::make_unique<Borrower>(nextId, &heard));
-                    ids.push_back(nextId++);
+                    borrowers.push_back(std::make_unique<Borrower>(nextId++, &heard));
                 }
                 const std::size_t b = below(borrowers.size());
                 const Object& o = objects[below(objects.size())];
@@ -81,23 +77,23 @@ TEST(BorrowedBytes, FreesTellEveryOverlappingBorrowerOnceInOrderAsAModelDoes) {
                     reinterpret_cast<std::uintptr_t>(o.bytes) + below(o.size + 64) - 32;
                 const std::size_t bytes = 1 + below(32);
                 borrowers[b]->borrow(reinterpret_cast<const void*>(begin), bytes);
-                model.push_back({ids[b], begin, begin + bytes, order++});
+                model.push_back({borrowers[b]->id, begin, begin + bytes, order++});
             } else if (what < 8) {
                 const std::size_t i = below(objects.size());
                 const Object o = objects[i];
                 objects.erase(objects.begin() + static_cast<long>(i));
                 const auto begin = reinterpret_cast<std::uintptr_t>(o.bytes);
                 const auto end = begin + o.size;
+                const auto overlaps = [&](const Range& r) {
+                    return r.begin < end && r.end > begin;
+                };
                 std::vector<Range> told;
                 for (const Range& r : model)
-                    if (r.begin < end && r.end > begin) told.push_back(r);
+                    if (overlaps(r)) told.push_back(r);
                 std::sort(told.begin(), told.end(), [](const Range& a, const Range& b) {
                     return std::tie(a.begin, a.order) < std::tie(b.begin, b.order);
                 });
-                model.erase(
-                    std::remove_if(model.begin(), model.end(),
-                                   [&](const Range& r) { return r.begin < end && r.end > begin; }),
-                    model.end());
+                model.erase(std::remove_if(model.begin(), model.end(), overlaps), model.end());
                 Heard expected;
                 for (const Range& r : told) expected.push_back({r.borrower, r.begin});
                 heard.clear();
@@ -106,9 +102,8 @@ TEST(BorrowedBytes, FreesTellEveryOverlappingBorrowerOnceInOrderAsAModelDoes) {
             } else {
                 // A borrower goes: nobody tells it of its ranges again.
                 const std::size_t b = below(borrowers.size());
-                const int id = ids[b];
+                const int id = borrowers[b]->id;
                 borrowers.erase(borrowers.begin() + static_cast<long>(b));
-                ids.erase(ids.begin() + static_cast<long>(b));
                 model.erase(std::remove_if(model.begin(), model.end(),
                                            [id](const Range& r) { return r.borrower == id; }),
                             model.end());
