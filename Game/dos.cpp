@@ -3,10 +3,10 @@
 
 #include "foundation/OSBasics.h"
 #include "gameglobals.h"
+#include "input/ZvCoreInput.h"
+#include "input/ZvInputEvent.h"
 #include "playtest.h"
 #include "render/ZvCore.h"
-#include "render/ZvCoreInput.h"
-#include "render/ZvInputEvent.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,10 +2,10 @@
 #include "program.h"
 
 #include "gameglobals.h"
+#include "input/ZvCoreInput.h"
+#include "input/ZvInputEvent.h"
 #include "render/ZvCore.h"
-#include "render/ZvCoreInput.h"
 #include "render/ZvCoreServices.h"
-#include "render/ZvInputEvent.h"
 #include "render/ZvMaterialManager.h"
 #include "roomloader.h"
 #include "scenes/ZvScene.h"

@@ -60,7 +60,7 @@ if [[ -n "$zvwin" ]]; then echo "Platform headers used outside their present use
 # read, built and tested without the ones that follow. The includes that reach up by design
 # are listed with their reason; a listed include that has gone fails too, so the list stays
 # the true one.
-core_folders=(foundation render screens scenes audio)
+core_folders=(foundation input render screens scenes audio)
 core_reach_up=$(cat <<'EOF'
 Core/foundation/ZvResourceManager.cpp  render/ZvCoreServices.h    a resource folder's textures, shaders, cubemaps and materials are made through the hub's material manager
 Core/foundation/ZvResourceManager.cpp  render/ZvMaterialManager.h a resource folder's textures, shaders, cubemaps and materials are made through the hub's material manager

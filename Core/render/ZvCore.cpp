@@ -2,7 +2,7 @@
 #include "render/ZvCore.h"
 
 #include "foundation/ZvLogger.h"
-#include "render/ZvCoreInput.h"
+#include "input/ZvCoreInput.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvRenderer.h"
 

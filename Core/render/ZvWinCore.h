@@ -9,8 +9,8 @@
 #include "ZvWinGL.h"
 #include "ZvWinJoystick.h"
 #include "ZvWinTypes.h"
+#include "input/ZvKeyCodes.h"
 #include "render/ZvCore.h"
-#include "render/ZvKeyCodes.h"
 
 #include <deque>
 #include <vector>

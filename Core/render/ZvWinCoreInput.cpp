@@ -1,6 +1,6 @@
 // Win32Core's window input and joystick polling: the key map, the queue of window-input
 // records and its drain into CoreInput, and the multimedia-joystick scan and poll.
-#include "render/ZvCoreInput.h"
+#include "input/ZvCoreInput.h"
 #include "render/ZvWinCore.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include "screens/ZvScreenEntity.h"
 
 #include "foundation/ZvWatched.h"
-#include "render/ZvInputEvent.h"
+#include "input/ZvInputEvent.h"
 #include "render/ZvPolygon.h"
 #include "render/ZvRenderer.h"
 #include "render/ZvVertex.h"

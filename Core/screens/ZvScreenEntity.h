@@ -12,7 +12,7 @@
 #include "foundation/ZvRectangle.h"
 #include "foundation/ZvVector2.h"
 #include "foundation/ZvWatched.h"
-#include "render/ZvKeyCodes.h"
+#include "input/ZvKeyCodes.h"
 #include "screens/ZvEntity.h"
 #include "screens/ZvZIndex.h"
 

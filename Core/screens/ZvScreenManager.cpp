@@ -3,8 +3,8 @@
 
 #include "foundation/ZvLogger.h"
 #include "foundation/ZvWatched.h"
+#include "input/ZvInputEvent.h"
 #include "render/ZvCoreServices.h"
-#include "render/ZvInputEvent.h"
 #include "render/ZvRenderer.h"
 #include "screens/ZvScreen.h"
 #include "screens/ZvScreenEntity.h"

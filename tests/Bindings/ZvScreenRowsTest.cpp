@@ -5,8 +5,8 @@
 // of the delivery goes on (headless: recorded draws, CPU-only textures; run under ASan and
 // LeakSanitizer, so an event or entity left behind by an error is reported).
 #include "foundation/ZvResourceManager.h"
+#include "input/ZvInputEvent.h"
 #include "render/ZvCoreServices.h"
-#include "render/ZvInputEvent.h"
 #include "render/ZvMaterial.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"

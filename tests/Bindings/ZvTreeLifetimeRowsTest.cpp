@@ -6,8 +6,8 @@
 // once) usually put at the very address of the old one: a list or link that kept the freed
 // address would take the newcomer for what it held, and one that read it is reported.
 #include "foundation/ZvResourceManager.h"
+#include "input/ZvInputEvent.h"
 #include "render/ZvCoreServices.h"
-#include "render/ZvInputEvent.h"
 #include "render/ZvMaterial.h"
 #include "scenes/ZvScene.h"
 #include "screens/ZvScreen.h"

@@ -2,8 +2,8 @@
 // is refused with its one line, the tree stays as it was, and the next frames and mouse moves
 // run (a loop there overflows the stack: the drawing, colour and routing walks follow these
 // links without end). Headless: a recording renderer over the services hub.
+#include "input/ZvInputEvent.h"
 #include "render/ZvCoreServices.h"
-#include "render/ZvInputEvent.h"
 #include "screens/ZvEntity.h"
 #include "screens/ZvScreen.h"
 #include "screens/ZvScreenEntity.h"

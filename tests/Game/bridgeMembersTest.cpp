@@ -7,7 +7,7 @@
 #include "dos.h"
 #include "foundation/ZvMatrix4.h"
 #include "foundation/ZvQuaternion.h"
-#include "render/ZvInputEvent.h"
+#include "input/ZvInputEvent.h"
 #include "render/ZvMesh.h"
 #include "sceneecho.h"
 #include "scenes/ZvScene.h"

@@ -5,8 +5,8 @@
 // current room none of them fails.
 #include "bridge.h"
 
-#include "render/ZvCoreInput.h"
-#include "render/ZvInputEvent.h"
+#include "input/ZvCoreInput.h"
+#include "input/ZvInputEvent.h"
 #include "screens/ZvScreen.h"
 
 #include "Game/RoomSupport.h"

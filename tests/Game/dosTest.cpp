@@ -3,9 +3,9 @@
 // current display, and the rows of "Project" that reach them from scripts.
 #include "dos.h"
 
+#include "input/ZvCoreInput.h"
+#include "input/ZvKeyCodes.h"
 #include "playtest.h"
-#include "render/ZvCoreInput.h"
-#include "render/ZvKeyCodes.h"
 
 #include "Game/GameSupport.h"
 #include "Support/DrawRecorder.h"

@@ -7,9 +7,9 @@
 #include "ZvNullBackend.h"
 #include "ZvWinMessages.h"
 #include "ZvWinWindows.h"
+#include "input/ZvCoreInput.h"
+#include "input/ZvKeyCodes.h"
 #include "render/ZivuvuriView.h"
-#include "render/ZvCoreInput.h"
-#include "render/ZvKeyCodes.h"
 #include "scenes/ZvScene.h"
 #include "screens/ZvScreen.h"
 

@@ -8,9 +8,9 @@
 
 #include "dos.h"
 #include "foundation/ZvModule.h"
+#include "input/ZvCoreInput.h"
 #include "program.h"
 #include "render/ZvCore.h"
-#include "render/ZvCoreInput.h"
 #include "render/ZvMaterialManager.h"
 #include "scenes/ZvBoneTrack.h"
 #include "scenes/ZvCamera.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "foundation/ZvEventDispatcher.h"
-#include "render/ZvInputEvent.h"
+#include "input/ZvInputEvent.h"
 
 #include <functional>
 #include <vector>

@@ -5,8 +5,8 @@
 // zivuvuri_core. No window, no renderer.
 #pragma once
 
+#include "input/ZvCoreInput.h"
 #include "render/ZvCore.h"
-#include "render/ZvCoreInput.h"
 #include "render/ZvCoreServices.h"
 
 namespace zvtest {

@@ -4,8 +4,8 @@
 // joystick scan and poll over fake joysticks and the fake clock.
 #include "ZvNullBackend.h"
 #include "ZvWinTest.h"
+#include "input/ZvCoreInput.h"
 #include "render/ZivuvuriView.h"
-#include "render/ZvCoreInput.h"
 #include "render/ZvWinCore.h"
 
 #include "Support/InputRecorder.h"

@@ -7,11 +7,11 @@
 #include "ZvNullBackend.h"
 #include "ZvWinTest.h"
 #include "foundation/ZvModule.h"
+#include "input/ZvCoreInput.h"
+#include "input/ZvInputEvent.h"
 #include "render/ZivuvuriView.h"
-#include "render/ZvCoreInput.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvGLRenderer.h"
-#include "render/ZvInputEvent.h"
 
 #include "Support/CallHandler.h"
 #include "Support/FrameRecordingRenderer.h"

@@ -5,8 +5,8 @@
 // after each step. And an input delivery whose listener re-orders the screen and then
 // deletes an entity still to be offered the press, a newcomer taking its memory and its
 // place on the screen.
+#include "input/ZvInputEvent.h"
 #include "render/ZvCoreServices.h"
-#include "render/ZvInputEvent.h"
 #include "scenes/ZvScene.h"
 #include "scenes/ZvSceneEntity.h"
 #include "screens/ZvScreen.h"

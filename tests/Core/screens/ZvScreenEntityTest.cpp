@@ -1,6 +1,6 @@
 #include "screens/ZvScreenEntity.h"
 
-#include "render/ZvInputEvent.h"
+#include "input/ZvInputEvent.h"
 #include "render/ZvPolygon.h"
 
 #include "Support/MathSupport.h"

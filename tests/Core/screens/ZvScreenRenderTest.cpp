@@ -2,8 +2,8 @@
 // shapes, gradients, outlines, images the right way up, sprite frames in order, screens in
 // normalised units and with an offset, overlapping screens taking a click top-most first, and
 // a filter material through the GLSL module.
+#include "input/ZvInputEvent.h"
 #include "render/ZvImage.h"
-#include "render/ZvInputEvent.h"
 #include "render/ZvMaterialManager.h"
 #include "render/ZvTexture.h"
 #include "screens/ZvScreen.h"

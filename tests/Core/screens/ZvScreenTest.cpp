@@ -5,8 +5,8 @@
 #include "screens/ZvScreen.h"
 
 #include "foundation/ZvResourceManager.h"
+#include "input/ZvInputEvent.h"
 #include "render/ZvCoreServices.h"
-#include "render/ZvInputEvent.h"
 #include "render/ZvMaterial.h"
 #include "render/ZvShader.h"
 #include "screens/ZvScreenEntity.h"

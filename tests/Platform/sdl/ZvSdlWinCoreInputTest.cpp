@@ -5,8 +5,8 @@
 #include "SdlEventPush.h"
 #include "ZvSdlBackend.h"
 #include "ZvWin.h"
+#include "input/ZvCoreInput.h"
 #include "render/ZivuvuriView.h"
-#include "render/ZvCoreInput.h"
 #include "render/ZvWinCore.h"
 
 #include "Support/InputRecorder.h"

@@ -1,7 +1,7 @@
 // CoreInput on its own: every state change dispatches the right InputEvent, the two orderings
 // (key state recorded before its event, mouse button after), joysticks attached and removed,
 // and script-reachable indexes outside the state arrays.
-#include "render/ZvCoreInput.h"
+#include "input/ZvCoreInput.h"
 
 #include "Support/InputRecorder.h"
 

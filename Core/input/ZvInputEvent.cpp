@@ -1,5 +1,5 @@
 // InputEvent constructors: each names the event's class so listeners can tell it from others.
-#include "render/ZvInputEvent.h"
+#include "input/ZvInputEvent.h"
 
 namespace Zivuvuri {
 

@@ -1,6 +1,6 @@
 // CoreInput: state changes and their events. Range checks keep script- and device-supplied
 // indexes inside the state arrays; an out-of-range change is still reported to listeners.
-#include "render/ZvCoreInput.h"
+#include "input/ZvCoreInput.h"
 
 namespace Zivuvuri {
 

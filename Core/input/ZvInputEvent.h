@@ -5,7 +5,7 @@
 
 #include "foundation/ZvEvent.h"
 #include "foundation/ZvVector2.h"
-#include "render/ZvKeyCodes.h"
+#include "input/ZvKeyCodes.h"
 
 namespace Zivuvuri {
 

@@ -6,8 +6,8 @@
 
 #include "foundation/ZvEventDispatcher.h"
 #include "foundation/ZvVector2.h"
-#include "render/ZvInputEvent.h"
-#include "render/ZvKeyCodes.h"
+#include "input/ZvInputEvent.h"
+#include "input/ZvKeyCodes.h"
 
 #include <memory>
 #include <vector>
