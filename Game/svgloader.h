@@ -8,7 +8,8 @@
 
 #include "foundation/ZvString.h"
 
-#include <chipmunk.h>
+// Chipmunk's 2D vector only (cpVect and its inline functions); none of its physics.
+#include <cpVect.h>
 
 #include <string>
 #include <vector>

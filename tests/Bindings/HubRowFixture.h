@@ -1,9 +1,10 @@
-// zvtest::RowFixture<R>: a GoogleTest fixture for rows that run over the services hub: a
+// zvtest::HubRowFixture<R>: a GoogleTest fixture for rows that run over the services hub: a
 // renderer of type R that the hub hands out (declared first, so it outlives the hub, which
 // the core deletes), a test core, and an interpreter with "Vuzaruve" open as the global V,
-// the renderer as r and a null light userdata as none. Header-only; needs zivuvuri_bindings.
+// the hub as hub, the renderer as r and a null light userdata as null (as in RowFixture).
+// Header-only; needs zivuvuri_bindings.
 //
-//   class MyRows : public zvtest::RowFixture<zvtest::DrawRecorder> {};
+//   class MyRows : public zvtest::HubRowFixture<zvtest::DrawRecorder> {};
 //   TEST_F(MyRows, X) { ASSERT_EQ(run("e = V.Entity()"), ""); Entity* e = held<Entity>("e"); }
 #pragma once
 
@@ -19,12 +20,13 @@
 
 namespace zvtest {
 
-template <typename R> class RowFixture : public ::testing::Test {
+template <typename R> class HubRowFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Zivuvuri::CoreServices::getInstance()->setRenderer(&renderer);
         lua.setPointer("r", static_cast<Zivuvuri::Renderer*>(&renderer));
-        lua.setPointer("none", nullptr);
+        lua.setPointer("hub", Zivuvuri::CoreServices::getInstance());
+        lua.setPointer("null", nullptr);
         ASSERT_EQ(lua.run("V = Vuzaruve"), "");
     }
     void TearDown() override { Zivuvuri::CoreServices::getInstance()->setRenderer(nullptr); }

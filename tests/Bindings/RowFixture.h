@@ -1,4 +1,4 @@
-// zvtest::RowTest: a GoogleTest fixture for the rows of "Vuzaruve": an interpreter with the
+// zvtest::RowFixture: a GoogleTest fixture for the rows of "Vuzaruve": an interpreter with the
 // library as the global V and a null light userdata as `null`, cells the script can pass where
 // a row reads a value through a pointer (32-bit sizes, longs and key codes; Numbers a row
 // writes), exact numeric results, and Lua listeners that note what they hear. Header-only;
@@ -18,9 +18,9 @@
 
 namespace zvtest {
 
-class RowTest : public ::testing::Test {
+class RowFixture : public ::testing::Test {
 protected:
-    RowTest() {
+    RowFixture() {
         lua.setPointer("null", nullptr);
         lua.run("V = Vuzaruve");
     }

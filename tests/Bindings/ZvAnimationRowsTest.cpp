@@ -41,13 +41,12 @@ namespace {
 // at(), taken(), moveTo() and named() are defined. `skeletonFile` holds a root "hip" at
 // (1, 2, 3) with a child "knee" 1.5 above it and a root "tip"; `riseFile` an animation whose
 // one track lifts the knee from 0 to 2 over one second.
-class AnimationRows : public zvtest::RowFixture<zvtest::MeshRecordingRenderer> {
+class AnimationRows : public zvtest::HubRowFixture<zvtest::MeshRecordingRenderer> {
 protected:
     void SetUp() override {
-        RowFixture::SetUp();
+        HubRowFixture::SetUp();
         if (HasFatalFailure()) return;
         CoreServices::getInstance()->getFontManager()->registerFont("sans", zvtest::SansPath);
-        lua.setPointer("hub", CoreServices::getInstance());
         ASSERT_EQ(run(zvtest::caseChecker), "");
         ASSERT_EQ(run(zvtest::matrixHelpers), "");
         zvtest::BoneRecord hip, knee, tip;
@@ -160,7 +159,7 @@ TEST_F(AnimationRows, BoneRowsCombineMatricesUpTheParentsAndCopyEveryMatrixTheyT
     ASSERT_EQ(run("V.Bone_setParentBone(hip, knee)"), "");
     EXPECT_NE(logged.take().find("Bone hip cannot take knee as its parent"), std::string::npos);
     EXPECT_EQ(eval("V.Bone_getParentBone(hip)"), "nil");
-    ASSERT_EQ(run("V.Bone_setParentBone(knee, none)"), "");
+    ASSERT_EQ(run("V.Bone_setParentBone(knee, null)"), "");
     EXPECT_EQ(eval("V.Bone_getParentBone(knee)"), "nil");
     EXPECT_EQ(
         run("V.delete_Matrix4(m); V.delete_Bone(hip); V.delete_Bone(knee); V.delete_Bone(lone)"),
@@ -234,7 +233,7 @@ TEST_F(AnimationRows, SkeletonRowsFindBonesByIndexAndNameAndNilPastThem) {
     ASSERT_EQ(run("V.Skeleton_loadSkeleton(late, skeletonFile)"), "");
     EXPECT_EQ(eval("V.Skeleton_getNumBones(late)"), "3");
     EXPECT_TRUE(argumentError(run("V.Skeleton(7)"), 1));
-    EXPECT_EQ(run("V.delete_Skeleton(sk); V.delete_Skeleton(late); V.delete_Skeleton(none)"), "");
+    EXPECT_EQ(run("V.delete_Skeleton(sk); V.delete_Skeleton(late); V.delete_Skeleton(null)"), "");
 }
 
 // Playing by name and by index, the once flag's default (false: the track repeats, so the
@@ -338,7 +337,7 @@ TEST_F(AnimationRows, ScriptBuiltAnimationsOwnTheirTracksAndPoseTheirBones) {
         m = moveTo(4, 5, 6); V.Bone_setBaseMatrix(bone, m); V.Matrix4_setPosition(m, 7, 7, 7); V.Bone_setBoneMatrix(bone, m)
         V.delete_Matrix4(m)
         walk = V.SkeletonAnimation('walk', 1.5)
-        track = V.BoneTrack(bone, 1.5); bare = V.BoneTrack(none, 1.5)
+        track = V.BoneTrack(bone, 1.5); bare = V.BoneTrack(null, 1.5)
         V.SkeletonAnimation_addBoneTrack(walk, track); V.SkeletonAnimation_addBoneTrack(walk, bare)
         V.SkeletonAnimation_Play(walk, false); V.SkeletonAnimation_setSpeed(walk, 2)
     )"),
@@ -355,5 +354,5 @@ TEST_F(AnimationRows, ScriptBuiltAnimationsOwnTheirTracksAndPoseTheirBones) {
     EXPECT_TRUE(argumentError(run("V.SkeletonAnimation_Play(walk)"), 2)); // no default here
     // Deleting the animation deletes both tracks (LeakSanitizer would report them), not the bone.
     EXPECT_EQ(
-        run("V.delete_SkeletonAnimation(walk); V.delete_BoneTrack(none); V.delete_Bone(bone)"), "");
+        run("V.delete_SkeletonAnimation(walk); V.delete_BoneTrack(null); V.delete_Bone(bone)"), "");
 }

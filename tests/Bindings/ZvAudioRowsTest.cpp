@@ -57,16 +57,15 @@ ALfloat listenerGain() {
 // Lua globals: `hub`, `sounds` (the hub's sound manager), `tone` (1 s of 16-bit mono at
 // 22050 Hz), `tone8` (8-bit mono), `vorbis` (500 mono frames of Ogg Vorbis), `missing` (a WAVE
 // file that is not there) and `v` (a Vector3 (1, 2, 3), freed at the end).
-class AudioRows : public zvtest::RowFixture<zvtest::NullRenderer> {
+class AudioRows : public zvtest::HubRowFixture<zvtest::NullRenderer> {
 protected:
     void SetUp() override {
-        RowFixture::SetUp();
+        HubRowFixture::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_NE(alcGetCurrentContext(), nullptr) << "the hub's sound manager has no context";
         dir.write("tone.wav", zvtest::canonicalWav(1, 22050, 16, zvtest::sampleBytes(44100)));
         dir.write("tone8.wav", zvtest::canonicalWav(1, 11025, 8, zvtest::sampleBytes(1000)));
         dir.write("tone.ogg", zvtest::encodeOggTone(1, 500));
-        lua.setPointer("hub", CoreServices::getInstance());
         ASSERT_EQ(
             run("sounds = V.CoreServices_getSoundManager(hub); v = V.Vector3(1, 2, 3); tone = '" +
                 dir.file("tone.wav") + "'; tone8 = '" + dir.file("tone8.wav") + "'; vorbis = '" +
@@ -75,7 +74,7 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(run("V.delete_Vector3(v)"), "");
-        RowFixture::TearDown();
+        HubRowFixture::TearDown();
     }
 
     Sound* sound(const std::string& name) { return held<Sound>(name); }
@@ -136,7 +135,7 @@ TEST_F(AudioRows, SoundRowsSetTheirOwnPropertyOfTheSource) {
     EXPECT_EQ(eval("V.Sound_getOffset(s)"), "0");
     EXPECT_TRUE(argumentError(run("V.Sound_setVolume(s, '0.5')"), 2));
     EXPECT_TRUE(argumentError(run("V.Sound_setSoundPosition(s, 1)"), 2));
-    EXPECT_EQ(run("V.delete_Sound(s); V.delete_Sound(none)"), "");
+    EXPECT_EQ(run("V.delete_Sound(s); V.delete_Sound(null)"), "");
 }
 
 // Sound_Play loops only for a Lua true; anything else plays once.
@@ -406,7 +405,7 @@ TEST_F(AudioRows, SoundManagerRowsMoveTheListener) {
               "SoundManager: refused a second device while a context is current\n");
     EXPECT_EQ(alcGetCurrentContext(), context);
     EXPECT_EQ(listenerGain(), 0.5f);
-    ASSERT_EQ(run("V.delete_SoundManager(m); V.delete_SoundManager(none)"), "");
+    ASSERT_EQ(run("V.delete_SoundManager(m); V.delete_SoundManager(null)"), "");
     EXPECT_EQ(alcGetCurrentContext(), context);
     EXPECT_EQ(listenerGain(), 0.5f);
     EXPECT_EQ(run("V.SoundManager_setGlobalVolume(sounds, 1)"), "");

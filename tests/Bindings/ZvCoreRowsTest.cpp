@@ -36,7 +36,7 @@ namespace {
 
 // A Windows core over the null backend (no GL context) with its view; in Lua `core`, `hub`,
 // `input` (the core's) and the fixture's listeners.
-class CoreRows : public zvtest::RowTest {
+class CoreRows : public zvtest::RowFixture {
 protected:
     CoreRows() {
         zvwin::UseNullBackend();

@@ -40,10 +40,10 @@ using zvtest::vecNear;
 
 namespace {
 
-class EntityRows : public zvtest::RowFixture<zvtest::DrawRecorder> {
+class EntityRows : public zvtest::HubRowFixture<zvtest::DrawRecorder> {
 protected:
     void SetUp() override {
-        RowFixture::SetUp();
+        HubRowFixture::SetUp();
         if (HasFatalFailure()) return;
         CoreServices::getInstance()->getFontManager()->registerFont("sans", zvtest::SansPath);
     }
@@ -232,7 +232,7 @@ TEST_F(EntityRows, BadInputRaisesTheArgumentErrorBeforeAnyCall) {
     for (const Case& c : cases) EXPECT_TRUE(argumentError(run(c.call), c.position)) << c.call;
     // Nothing reached the entity.
     EXPECT_TRUE(vecNear(held<Entity>("e")->getPosition(), Vector3(1, 2, 3), 0));
-    EXPECT_EQ(run("V.delete_Entity(none)"), ""); // null is ignored
+    EXPECT_EQ(run("V.delete_Entity(null)"), ""); // null is ignored
     EXPECT_EQ(run("V.delete_Entity(e)"), "");
 }
 

@@ -19,10 +19,10 @@ namespace {
 
 // Lua: fresh() makes a screen `s` listing its root entity, then `a` and `b` (zindex 1, 2,
 // 3), and `c`, an entity not listed yet; order() reads their zindexes; drop() deletes them.
-class IntegerEdgeRows : public zvtest::RowFixture<zvtest::TextureRenderer> {
+class IntegerEdgeRows : public zvtest::HubRowFixture<zvtest::TextureRenderer> {
 protected:
     void SetUp() override {
-        RowFixture::SetUp();
+        HubRowFixture::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_EQ(run(R"(
             function fresh()

@@ -41,19 +41,18 @@ namespace {
 
 // Lua globals: `hub`, `filter` (a one-pass post-filter material), `up` and `zero` (vectors
 // for the emitter constructors).
-class LifetimeRows : public zvtest::RowFixture<zvtest::SceneRecordingRenderer> {
+class LifetimeRows : public zvtest::HubRowFixture<zvtest::SceneRecordingRenderer> {
 protected:
     void SetUp() override {
-        RowFixture::SetUp();
+        HubRowFixture::SetUp();
         if (HasFatalFailure()) return;
         filter.addShader(&shader, new ShaderBinding(&shader));
-        lua.setPointer("hub", CoreServices::getInstance());
         lua.setPointer("filter", &filter);
         ASSERT_EQ(run("up = V.Vector3(0, 1, 0); zero = V.Vector3(0, 0, 0)"), "");
     }
     void TearDown() override {
         EXPECT_EQ(run("V.delete_Vector3(up); V.delete_Vector3(zero)"), "");
-        RowFixture::TearDown();
+        HubRowFixture::TearDown();
     }
 
     // The z of the last camera matrix a scene handed the renderer, from a frame started with
@@ -222,16 +221,15 @@ TEST_F(LifetimeRows, AShadowCameraTheScriptDeletesIsNotDeletedAgainByItsLight) {
 }
 
 // Textures from files need a renderer that makes them; a folder holds "a.png".
-class TextureLifetimeRows : public zvtest::RowFixture<zvtest::TextureRenderer> {
+class TextureLifetimeRows : public zvtest::HubRowFixture<zvtest::TextureRenderer> {
 protected:
     void SetUp() override {
-        RowFixture::SetUp();
+        HubRowFixture::SetUp();
         if (HasFatalFailure()) return;
         zvtest::PngFixture png;
         png.width = png.height = 2;
         png.rows.assign(16, 200);
         dir.write("a.png", zvtest::writePng(png));
-        lua.setPointer("hub", CoreServices::getInstance());
         ASSERT_EQ(run("mm = V.CoreServices_getMaterialManager(hub); folder = '" + dir.path() + "'"),
                   "");
     }

@@ -55,10 +55,10 @@ struct Row {
 // it; `skeletonFile`, a root bone "hip" at (1, 2, 3) with a child "knee"; at(m), a matrix's
 // translation as "x,y,z", and taken(m), the same of a copy a row handed out, freed; moveTo(x,
 // y, z), a new translation matrix.
-class LinkLifetimeRows : public zvtest::RowFixture<zvtest::SceneRecordingRenderer> {
+class LinkLifetimeRows : public zvtest::HubRowFixture<zvtest::SceneRecordingRenderer> {
 protected:
     void SetUp() override {
-        RowFixture::SetUp();
+        HubRowFixture::SetUp();
         if (HasFatalFailure()) return;
         zvtest::BoneRecord hip, knee;
         hip.name = "hip";
@@ -67,7 +67,6 @@ protected:
         knee.hasParent = 1;
         knee.pos[1] = 1.5f;
         dir.write("body.skel", zvtest::skeletonBytes({hip, knee}));
-        lua.setPointer("hub", CoreServices::getInstance());
         ASSERT_EQ(run("skeletonFile = '" + dir.file("body.skel") + "'"), "");
         ASSERT_EQ(run(zvtest::matrixHelpers), "");
     }
@@ -256,8 +255,8 @@ TEST_F(LinkLifetimeRows, ALinkWhoseObjectWentNeverReachesTheNewcomer) {
 
 // A script's manager handed nothing lists nothing, and both its passes run over the rest.
 TEST_F(LinkLifetimeRows, ASceneManagerGivenNothingListsNothing) {
-    ASSERT_EQ(run("s = V.Scene(); sm = V.SceneManager(); V.SceneManager_addScene(sm, none); "
-                  "V.SceneManager_addScene(sm, s); V.SceneManager_registerRenderTexture(sm, none); "
+    ASSERT_EQ(run("s = V.Scene(); sm = V.SceneManager(); V.SceneManager_addScene(sm, null); "
+                  "V.SceneManager_addScene(sm, s); V.SceneManager_registerRenderTexture(sm, null); "
                   "V.SceneManager_Update(sm); V.SceneManager_UpdateVirtual(sm)"),
               "");
     EXPECT_EQ(held<SceneManager>("sm")->getScenes(), std::vector<Scene*>{held<Scene>("s")});

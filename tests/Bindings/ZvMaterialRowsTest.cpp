@@ -32,7 +32,7 @@ using zvtest::vecNear;
 
 namespace {
 
-class MaterialRows : public zvtest::RowFixture<zvtest::TextureRenderer> {
+class MaterialRows : public zvtest::HubRowFixture<zvtest::TextureRenderer> {
 protected:
     zvtest::TempDir dir;
 };
@@ -116,7 +116,7 @@ TEST_F(MaterialRows, NormalsAndTheVertexBufferFlag) {
     EXPECT_EQ(eval("V.VertexBuffer_get_verticesPerFace(vb)"), "4");
     EXPECT_EQ(eval("V.Mesh_hasVertexBuffer(m)"), "true");
     EXPECT_EQ(eval("rawequal(V.Mesh_getVertexBuffer(m), vb)"), "true");
-    ASSERT_EQ(run("m2 = V.Mesh(1); V.Mesh_setVertexBuffer(m2, none)"), ""); // any pointer, null too
+    ASSERT_EQ(run("m2 = V.Mesh(1); V.Mesh_setVertexBuffer(m2, null)"), ""); // any pointer, null too
     EXPECT_EQ(eval("V.Mesh_hasVertexBuffer(m2)"), "true");
     EXPECT_EQ(eval("V.Mesh_getVertexBuffer(m2)"), "nil");
     // The mesh owns the buffer: deleting the mesh frees it.
@@ -245,7 +245,7 @@ TEST_F(MaterialRows, BindingRowsRunTheShadersOwnBindingClass) {
 
 TEST_F(MaterialRows, IndicesPastTheirCountsGiveNil) {
     ASSERT_EQ(run("mat = V.Material('m'); m = V.Mesh(1); p = V.Polygon(); v = V.Vertex(); "
-                  "b = V.ShaderBinding(none); V.Polygon_addVertex(p, 1, 2, 3)"),
+                  "b = V.ShaderBinding(null); V.Polygon_addVertex(p, 1, 2, 3)"),
               "");
     const char* nils[] = {
         "V.Material_getShader(mat, 0)",
@@ -393,7 +393,7 @@ TEST_F(MaterialRows, ARenderTargetRecordHasOneOwner) {
 TEST_F(MaterialRows, ANullShaderModuleIsRefused) {
     {
         zvtest::CapturedFd err(2);
-        ASSERT_EQ(run("mm = V.MaterialManager(); V.MaterialManager_addShaderModule(mm, none)"), "");
+        ASSERT_EQ(run("mm = V.MaterialManager(); V.MaterialManager_addShaderModule(mm, null)"), "");
         EXPECT_EQ(err.text(), "MaterialManager: refused a null shader module\n");
     }
     EXPECT_TRUE(held<MaterialManager>("mm")->shaderModules.empty());

@@ -31,7 +31,7 @@ using zvtest::TempDir;
 
 namespace {
 
-class ObjectRows : public zvtest::RowTest {
+class ObjectRows : public zvtest::RowFixture {
 protected:
     ObjectRows() {
         services->setRenderer(&renderer);

@@ -40,17 +40,17 @@ using zvtest::asBase;
 namespace {
 
 // The vectors the emitter constructors take: up, zero; failing() is defined.
-class ParticleRows : public zvtest::RowFixture<zvtest::MeshRecordingRenderer> {
+class ParticleRows : public zvtest::HubRowFixture<zvtest::MeshRecordingRenderer> {
 protected:
     void SetUp() override {
-        RowFixture::SetUp();
+        HubRowFixture::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_EQ(run(zvtest::caseChecker), "");
         ASSERT_EQ(run("up = V.Vector3(0, 1, 0); zero = V.Vector3(0, 0, 0)"), "");
     }
     void TearDown() override {
         EXPECT_EQ(run("V.delete_Vector3(up); V.delete_Vector3(zero)"), "");
-        RowFixture::TearDown();
+        HubRowFixture::TearDown();
     }
 
     std::string failures(const std::string& cases) { return zvtest::failingCases(lua, cases); }
@@ -118,7 +118,7 @@ std::string make(const Front& f, int count, const std::string& extra = "") {
 } // namespace
 
 TEST_F(ParticleRows, ParticleRowsReadAndWriteTheRecordAndRestartIt) {
-    ASSERT_EQ(run("p = V.Particle(0, true, none, none, none)"), "");
+    ASSERT_EQ(run("p = V.Particle(0, true, null, null, null)"), "");
     auto* p = held<Particle>("p");
     std::unique_ptr<Entity> screenBody(p->body);
     ASSERT_NE(dynamic_cast<ScreenEntity*>(p->body), nullptr);
@@ -148,21 +148,21 @@ TEST_F(ParticleRows, ParticleRowsReadAndWriteTheRecordAndRestartIt) {
     // New bodies: the record forgets the old one, which stays its maker's to delete.
     Mesh triangles(Mesh::MESH_TRIANGLES);
     lua.setPointer("mesh", &triangles);
-    ASSERT_EQ(run("V.Particle_createSceneParticle(p, 1, none, mesh)"), "");
+    ASSERT_EQ(run("V.Particle_createSceneParticle(p, 1, null, mesh)"), "");
     std::unique_ptr<Entity> meshBody(p->body);
     auto* sceneBody = dynamic_cast<SceneMesh*>(p->body);
     ASSERT_NE(sceneBody, nullptr);
     EXPECT_EQ(sceneBody->getMesh(), &triangles);
-    ASSERT_EQ(run("V.Particle_createSceneParticle(p, 0, none, mesh)"), "");
+    ASSERT_EQ(run("V.Particle_createSceneParticle(p, 0, null, mesh)"), "");
     std::unique_ptr<Entity> quadBody(p->body);
     ASSERT_NE(dynamic_cast<SceneMesh*>(p->body), nullptr);
     EXPECT_EQ(static_cast<SceneMesh*>(p->body)->getMesh(), Particle::billboardMesh);
     EXPECT_TRUE(p->body->billboardMode);
-    ASSERT_EQ(run("V.Particle_createScreenParticle(p, 1, none, mesh)"), "");
+    ASSERT_EQ(run("V.Particle_createScreenParticle(p, 1, null, mesh)"), "");
     std::unique_ptr<Entity> rectangle(p->body);
     EXPECT_NE(dynamic_cast<ScreenEntity*>(p->body), nullptr);
     // delete_Particle frees the record alone (no virtual destructor); null is ignored, nil refused.
-    EXPECT_EQ(run("V.delete_Particle(p); V.delete_Particle(none)"), "");
+    EXPECT_EQ(run("V.delete_Particle(p); V.delete_Particle(null)"), "");
     EXPECT_TRUE(argumentError(run("V.delete_Particle(nil)"), 1));
 }
 
@@ -179,7 +179,7 @@ TEST_F(ParticleRows, EntityRowsServeEmittersWhoseEmitterPartLiesElsewhere) {
         const std::string row = std::string("V.") + f.name;
         EXPECT_EQ(eval(row + "_getEmitter(e) == part"), "true");
         EXPECT_EQ(eval("rawequal(" + row + "_getEmitter(e), e)"), "false");
-        EXPECT_EQ(eval(row + "_getEmitter(none)"), "nil");
+        EXPECT_EQ(eval(row + "_getEmitter(null)"), "nil");
         EXPECT_TRUE(argumentError(run(row + "_getEmitter(nil)"), 1));
         ASSERT_EQ(run("V.Entity_setPosition(e, 3, 4, 5); V.Entity_setColor(e, 0.5, 0.25, 1, 1)"),
                   "");
@@ -214,7 +214,7 @@ TEST_F(ParticleRows, ConstructorsCopyTheirVectorsAndDeleteRowsTakeTheBodiesAlong
     } meshes[] = {{"", false},
                   {", mesh", true},
                   {", 5, source", false},
-                  {", mesh, none", true},
+                  {", mesh, null", true},
                   {", mesh, source", true}};
     for (const Front& f : fronts) {
         for (const auto& m : meshes) {
@@ -297,7 +297,7 @@ TEST_F(ParticleRows, VirtualRowsRunTheObjectsOverride) {
         SCOPED_TRACE(row);
         log.clear();
         ASSERT_EQ(
-            run(row + "Update(" + e + "); " + row + "addParticleBody(" + e + ", none); " + row +
+            run(row + "Update(" + e + "); " + row + "addParticleBody(" + e + ", null); " + row +
                 "dispatchTriggerCompleteEvent(" + e + "); m = " + row + "getBaseMatrix(" + e + ")"),
             "");
         EXPECT_EQ(log, (std::vector<std::string>{"update", "add null", "dispatch", "base"}));

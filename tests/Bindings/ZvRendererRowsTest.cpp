@@ -41,7 +41,7 @@ public:
     int resized = 0;
 };
 
-using RendererRows = zvtest::RowFixture<Calls>;
+using RendererRows = zvtest::HubRowFixture<Calls>;
 
 } // namespace
 
@@ -71,7 +71,7 @@ TEST_F(RendererRows, OptionsTakeTheirDefaultsOneByOne) {
     } textures[] = {
         {"2, 2, pixels, false, true", 4},      {"2, 2, pixels, false, true, 0", 3},
         {"2, 2, pixels, false, true, '0'", 3}, {"2, 2, pixels, false, true, true", 4},
-        {"2, 2, none, true, false, 0.4", 3}, // rounded: 0
+        {"2, 2, null, true, false, 0.4", 3}, // rounded: 0
     };
     for (const TextureCase& c : textures) {
         ASSERT_EQ(run(std::string("t = V.Renderer_createTexture(r, ") + c.args + ")"), "")
@@ -94,8 +94,8 @@ TEST_F(RendererRows, LightCountsFollowAddLightAndClearLights) {
     lua.setPointer("dir", &direction);
     lua.setPointer("white", &white);
     const std::string light =
-        "V.Renderer_addLight(r, 0, pos, dir, %, white, white, 1, 0, 0, 1, 40, 0, false, none, "
-        "none)";
+        "V.Renderer_addLight(r, 0, pos, dir, %, white, white, 1, 0, 0, 1, 40, 0, false, null, "
+        "null)";
     auto addLight = [&](const char* type) {
         std::string call = light;
         call.replace(call.find('%'), 1, type);
@@ -121,13 +121,13 @@ TEST_F(RendererRows, LightCountsFollowAddLightAndClearLights) {
         const char* call;
         int position;
     } bad[] = {
-        {"V.Renderer_addLight(r, 0, 1, dir, 0, white, white, 1, 0, 0, 1, 40, 0, false, none, none)",
+        {"V.Renderer_addLight(r, 0, 1, dir, 0, white, white, 1, 0, 0, 1, 40, 0, false, null, null)",
          3},
-        {"V.Renderer_addLight(r, 0, pos, dir, '0', white, white, 1, 0, 0, 1, 40, 0, 0, none, none)",
+        {"V.Renderer_addLight(r, 0, pos, dir, '0', white, white, 1, 0, 0, 1, 40, 0, 0, null, null)",
          5},
-        {"V.Renderer_addLight(r, 0, pos, dir, 0, white, white, 1, 0, 0, 1, 40, 0, 0, none, none)",
+        {"V.Renderer_addLight(r, 0, pos, dir, 0, white, white, 1, 0, 0, 1, 40, 0, 0, null, null)",
          14},
-        {"V.Renderer_addLight(r, 0, pos, dir, 0, white, white, 1, 0, 0, 1, 40, 0, false, none)",
+        {"V.Renderer_addLight(r, 0, pos, dir, 0, white, white, 1, 0, 0, 1, 40, 0, false, null)",
          16},
     };
     for (const Bad& b : bad) EXPECT_TRUE(argumentError(run(b.call), b.position)) << b.call;
@@ -181,7 +181,7 @@ TEST_F(RendererRows, CopiesAddressesAndPointersHandedOver) {
     // Out-parameters: each written only when given.
     Texture* color = nullptr;
     lua.setPointer("color", &color);
-    ASSERT_EQ(run("V.Renderer_createRenderTextures(r, color, none, 8, 4, false)"), "");
+    ASSERT_EQ(run("V.Renderer_createRenderTextures(r, color, null, 8, 4, false)"), "");
     ASSERT_NE(color, nullptr);
     EXPECT_EQ(color->getWidth(), 8);
     EXPECT_EQ(renderer.liveTextures().size(), 1u);
@@ -213,8 +213,8 @@ TEST_F(RendererRows, RayTriangleTestWritesItsPointOnlyOnAHit) {
 
 TEST_F(RendererRows, ANullShaderModuleIsRefused) {
     zvtest::CapturedFd err(2);
-    ASSERT_EQ(run("V.Renderer_addShaderModule(r, none)"), "");
+    ASSERT_EQ(run("V.Renderer_addShaderModule(r, null)"), "");
     EXPECT_EQ(err.text(), "Renderer: refused a null shader module\n");
     EXPECT_TRUE(renderer.shaderModules.empty());
-    EXPECT_EQ(run("V.delete_Renderer(none)"), "");
+    EXPECT_EQ(run("V.delete_Renderer(null)"), "");
 }

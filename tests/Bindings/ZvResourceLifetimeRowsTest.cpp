@@ -52,16 +52,15 @@ struct Frame {
 // Lua globals: `hub`, `mm` (the hub's material manager), `folder` (holds "a.png", a 2 x 2
 // texture once loaded), `sans` and `mono` (two font files), `up` and `zero` (vectors for the
 // emitter constructors).
-class ResourceLifetimeRows : public zvtest::RowFixture<zvtest::DrawRecorder> {
+class ResourceLifetimeRows : public zvtest::HubRowFixture<zvtest::DrawRecorder> {
 protected:
     void SetUp() override {
-        RowFixture::SetUp();
+        HubRowFixture::SetUp();
         if (HasFatalFailure()) return;
         zvtest::PngFixture png;
         png.width = png.height = 2;
         png.rows.assign(16, 200);
         dir.write("a.png", zvtest::writePng(png));
-        lua.setPointer("hub", CoreServices::getInstance());
         ASSERT_EQ(run("mm = V.CoreServices_getMaterialManager(hub); folder = '" + dir.path() +
                       "'; sans = '" + zvtest::SansPath + "'; mono = '" + zvtest::MonoPath +
                       "'; up = V.Vector3(0, 1, 0); zero = V.Vector3(0, 0, 0)"),
@@ -69,7 +68,7 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(run("V.delete_Vector3(up); V.delete_Vector3(zero)"), "");
-        RowFixture::TearDown();
+        HubRowFixture::TearDown();
     }
 
     Frame frame() {

@@ -62,7 +62,7 @@ TEST(VuzaruveRowTable, HoldsEveryListedRowOnceInTheListsOrderThenTwoNulls) {
 // A row of another kind than a method refuses nil as its object before anything else; so does
 // every method row but the static ones, which never look at argument 1 (those without
 // parameters run, over the test's hub and core).
-class RowKinds : public zvtest::RowFixture<zvtest::RecordingRenderer> {};
+class RowKinds : public zvtest::HubRowFixture<zvtest::RecordingRenderer> {};
 
 TEST_F(RowKinds, TheTableHoldsConstructorsDestructorsAccessorsAndMethodsInTheirCounts) {
     zvtest::LogCapture logged; // lines of the static rows that run

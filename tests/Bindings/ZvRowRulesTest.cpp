@@ -24,7 +24,7 @@ using zvtest::argumentError;
 
 namespace {
 
-class RowRules : public zvtest::RowTest {};
+class RowRules : public zvtest::RowFixture {};
 
 // The classes whose rows this group covers, in registration order.
 const std::set<std::string> coveredClasses = {

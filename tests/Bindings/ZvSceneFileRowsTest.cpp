@@ -25,10 +25,10 @@ namespace {
 // `file` names a scene file: clear colour (0.25, 0.5, 0.75), ambient (0.1, 0.2, 0.3), no
 // lightmaps, a custom "spawn" entity at (1, 2, 3) and the camera at (0, 0, 10); `dir` is the
 // folder it lies in. failing() is defined.
-class SceneFileRows : public zvtest::RowFixture<zvtest::SceneRecordingRenderer> {
+class SceneFileRows : public zvtest::HubRowFixture<zvtest::SceneRecordingRenderer> {
 protected:
     void SetUp() override {
-        RowFixture::SetUp();
+        HubRowFixture::SetUp();
         if (HasFatalFailure()) return;
         ByteWriter w;
         w.f64(0.25).f64(0.5).f64(0.75).f64(0.1).f64(0.2).f64(0.3).u8(2).u32(2);

@@ -50,13 +50,12 @@ namespace {
 
 // The hub's renderer records draws; "sans" is DejaVu Sans; `hub` and `fonts` are set in Lua,
 // and failing() is defined.
-class SceneObjectRows : public zvtest::RowFixture<zvtest::MeshRecordingRenderer> {
+class SceneObjectRows : public zvtest::HubRowFixture<zvtest::MeshRecordingRenderer> {
 protected:
     void SetUp() override {
-        RowFixture::SetUp();
+        HubRowFixture::SetUp();
         if (HasFatalFailure()) return;
         CoreServices::getInstance()->getFontManager()->registerFont("sans", zvtest::SansPath);
-        lua.setPointer("hub", CoreServices::getInstance());
         ASSERT_EQ(run(zvtest::caseChecker), "");
         renderer.log.clear();
     }
@@ -191,8 +190,8 @@ TEST_F(SceneObjectRows, DeleteRowsOfABaseRunTheMostDerivedDestructor) {
     EXPECT_EQ(out.text(), "Destroying scene light...\n");
     // Null is ignored by every delete row here; nil is no object.
     EXPECT_EQ(
-        run("V.delete_SceneLight(none); V.delete_SceneMesh(none); V.delete_ScenePrimitive(none); "
-            "V.delete_SceneLabel(none); V.delete_SceneLine(none)"),
+        run("V.delete_SceneLight(null); V.delete_SceneMesh(null); V.delete_ScenePrimitive(null); "
+            "V.delete_SceneLabel(null); V.delete_SceneLine(null)"),
         "");
     EXPECT_TRUE(argumentError(run("V.delete_SceneLabel(nil)"), 1));
 }
@@ -371,7 +370,7 @@ TEST_F(SceneObjectRows, ShadowRowsMakeTheMapAndRunTheDepthPass) {
 TEST_F(SceneObjectRows, SceneLightListRows) {
     ASSERT_EQ(run(R"(
         s = V.Scene(); l = V.SceneLight(0, s, 0.75); here = V.Vector3(0, 0, 0)
-        V.Scene_addLight(s, none)
+        V.Scene_addLight(s, null)
         V.Scene_addLight(s, l)
     )"),
               "");
@@ -441,7 +440,7 @@ TEST_F(SceneObjectRows, SceneMeshRowsReachTheirMembers) {
         {'unknown material name', function() V.SceneMesh_setMaterialByName(m, 'dull'); return V.SceneMesh_getMaterial(m) end, nil},
         {'material by name', function() V.SceneMesh_setMaterialByName(m, 'shiny'); return V.SceneMesh_getMaterial(m) == mat end, true},
         {'its binding', function() return type(V.SceneMesh_getLocalShaderOptions(m)) end, 'userdata'},
-        {'no material again', function() V.SceneMesh_setMaterial(m, none); return V.SceneMesh_getLocalShaderOptions(m) end, nil},
+        {'no material again', function() V.SceneMesh_setMaterial(m, null); return V.SceneMesh_getLocalShaderOptions(m) end, nil},
         {'material', function() V.SceneMesh_setMaterial(other, mat); return V.SceneMesh_getMaterial(other) == mat end, true},
         {'borrowed skeleton', function() V.SceneMesh_setSkeleton(m, skel); return V.SceneMesh_getSkeleton(m) == skel end, true},
         {'not owned', function() return V.SceneMesh_get_ownsSkeleton(m) end, false},
@@ -572,7 +571,7 @@ TEST_F(SceneObjectRows, LineRowsFollowEntitiesOrCopyTheirPoints) {
         a = V.SceneEntity(); V.Entity_setPosition(a, 1, 2, 3)
         b = V.SceneEntity(); V.Entity_setPosition(b, -1, 0, 5)
         follow = V.SceneLine(a, b)
-        fixed = V.SceneLine(none, none)
+        fixed = V.SceneLine(null, null)
         p = V.Vector3(4, 5, 6); q = V.Vector3(7, 8, 9)
         V.SceneLine_setStart(fixed, p); V.SceneLine_setEnd(fixed, q)
         V.Vector3_set_x(p, 100); V.Vector3_set_x(q, 100)

@@ -45,12 +45,11 @@ namespace {
 
 // The hub's renderer records; `hub` and `manager` (the hub's scene manager) are set in Lua;
 // `tone` names a short WAVE file for the sound entities.
-class SceneRows : public zvtest::RowFixture<zvtest::SceneRecordingRenderer> {
+class SceneRows : public zvtest::HubRowFixture<zvtest::SceneRecordingRenderer> {
 protected:
     void SetUp() override {
-        RowFixture::SetUp();
+        HubRowFixture::SetUp();
         if (HasFatalFailure()) return;
-        lua.setPointer("hub", CoreServices::getInstance());
         dir.write("tone.wav", zvtest::canonicalWav(1, 22050, 16, zvtest::sampleBytes(2000)));
         ASSERT_EQ(run("manager = V.CoreServices_getSceneManager(hub); tone = '" +
                       dir.file("tone.wav") + "'"),
@@ -231,7 +230,7 @@ TEST_F(SceneRows, RenderWithOnlyTheSceneDrawsThroughTheActiveCamera) {
     ASSERT_EQ(run("V.Scene_Render(s, own)"), "");
     EXPECT_EQ(renderer.fov, 50);
     // Without an active camera, a Render given none draws nothing.
-    ASSERT_EQ(run("V.Scene_setActiveCamera(s, none)"), "");
+    ASSERT_EQ(run("V.Scene_setActiveCamera(s, null)"), "");
     renderer.log.clear();
     ASSERT_EQ(run("V.Scene_Render(s)"), "");
     EXPECT_EQ(renderer.log, std::vector<std::string>{});
@@ -265,7 +264,7 @@ TEST_F(SceneRows, CameraRowsReachTheirMembers) {
     for (const auto& c : cases) EXPECT_EQ(eval(c.expression), c.value) << c.expression;
     EXPECT_EQ(renderer.exposureLevel, 2);
     EXPECT_EQ(renderer.fov, 60);
-    ASSERT_EQ(run("V.Camera_setParentScene(cam, none)"), "");
+    ASSERT_EQ(run("V.Camera_setParentScene(cam, null)"), "");
     EXPECT_EQ(held<Camera>("cam")->getParentScene(), nullptr);
     EXPECT_TRUE(argumentError(run("V.Camera_isSphereInFrustrum(cam, 0, 1)"), 2));
     EXPECT_EQ(run("V.delete_Vector3(ahead); V.delete_Vector3(behind); V.delete_SceneEntity(e); "
@@ -401,7 +400,7 @@ TEST_F(SceneRows, IndexesAndLookupsPastTheListsGiveNil) {
         {"V.Scene_getCustomEntityByType(s, 'door')", "nil"},
         {"V.Scene_getEntityAtScreenPosition(s, 1, 1)", "nil"},
         {"V.Scene_getActiveCamera(s) == V.Scene_getDefaultCamera(s)", "true"},
-        {"V.Camera_canSee(V.Scene_getDefaultCamera(s), none)", "false"},
+        {"V.Camera_canSee(V.Scene_getDefaultCamera(s), null)", "false"},
     };
     for (const auto& c : cases) EXPECT_EQ(eval(c.expression), c.value) << c.expression;
     EXPECT_TRUE(argumentError(run("V.Scene_getEntity(s, '0')"), 2));

@@ -44,10 +44,10 @@ using zvtest::argumentError;
 
 namespace {
 
-class ScreenRows : public zvtest::RowFixture<zvtest::DrawRecorder> {
+class ScreenRows : public zvtest::HubRowFixture<zvtest::DrawRecorder> {
 protected:
     void SetUp() override {
-        RowFixture::SetUp();
+        HubRowFixture::SetUp();
         if (HasFatalFailure()) return;
         fonts()->registerFont("sans", zvtest::SansPath);
         fonts()->registerFont("7", zvtest::MonoPath);

@@ -28,12 +28,11 @@ namespace {
 
 // Lua globals: `hub`, `mm` (the hub's material manager), `white` (a colour), text(t) (a
 // String copy of t the script owns) and `none`.
-class SizeLimitRows : public zvtest::RowFixture<zvtest::TextureRenderer> {
+class SizeLimitRows : public zvtest::HubRowFixture<zvtest::TextureRenderer> {
 protected:
     void SetUp() override {
-        RowFixture::SetUp();
+        HubRowFixture::SetUp();
         if (HasFatalFailure()) return;
-        lua.setPointer("hub", CoreServices::getInstance());
         ASSERT_EQ(run(R"(
             mm = V.CoreServices_getMaterialManager(hub)
             white = V.Color(); V.Color_setColor(white, 1, 1, 1, 1)
@@ -47,7 +46,7 @@ protected:
     }
     void TearDown() override {
         EXPECT_EQ(run("V.delete_Color(white); V.delete_Config(cfg)"), "");
-        RowFixture::TearDown();
+        HubRowFixture::TearDown();
     }
 
     zvtest::LogCapture logged;
@@ -75,7 +74,7 @@ const Refusal refusals[] = {
      "Error: cannot create a texture of 1000000000 x 1 pixels, 16384 a side at most\n",
      "tostring(t)", "nil", ""},
     {"a texture of raw pixels one row too tall", "",
-     "t = V.MaterialManager_createTexture(mm, 1, 16385, none)",
+     "t = V.MaterialManager_createTexture(mm, 1, 16385, null)",
      "Error: cannot create a texture of 1 x 16385 pixels, 16384 a side at most\n", "tostring(t)",
      "nil", ""},
     {"a framebuffer texture a billion square", "",

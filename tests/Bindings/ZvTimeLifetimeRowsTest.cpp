@@ -29,7 +29,7 @@ namespace {
 // from the identity to a half turn about x) and of a path tween (`path`, from (10, 10, 10) to
 // (20, 20, 20)), the fixture's listeners and forget(h), which takes a handler the script
 // deletes itself out of those dropListeners deletes.
-class TimeLifetimeRows : public zvtest::RowTest {
+class TimeLifetimeRows : public zvtest::RowFixture {
 protected:
     TimeLifetimeRows() {
         lua.setPointer("hub", CoreServices::getInstance());

@@ -28,7 +28,7 @@ int countOf(const std::string& text, const std::string& what) {
 
 // A frame driver (test core, hub) and, in Lua: `hub`, the hub's managers `timers` and
 // `tweens`, and the fixture's listeners.
-class TimerTweenRows : public zvtest::RowTest {
+class TimerTweenRows : public zvtest::RowFixture {
 protected:
     TimerTweenRows() {
         lua.setPointer("hub", CoreServices::getInstance());
@@ -56,11 +56,10 @@ protected:
 } // namespace
 
 TEST_F(TimerTweenRows, TheDispatcherRowsServeEveryListenerPastOneThatRaises) {
-    lua.setPointer("none", nullptr);
     CapturedFd err(2);
     ASSERT_EQ(run(R"(
         d = V.EventDispatcher()
-        V.EventDispatcher_addEventListener(d, none, 1)             -- refused: nothing to call
+        V.EventDispatcher_addEventListener(d, null, 1)             -- refused: nothing to call
         V.EventDispatcher_addEventListener(d, listener('bad', true), 1)
         V.EventDispatcher_addEventListener(d, listener('good'), 1)
         V.EventDispatcher_dispatchEvent(d, V.Event(), 1)           -- the row frees the event
@@ -113,7 +112,6 @@ TEST_F(TimerTweenRows, TimerTweenAndHubUpdatesServeEveryListenerPastOneThatRaise
 }
 
 TEST_F(TimerTweenRows, ATimerIsListedByOneManagerAtMostAndLeavesItWhenDeleted) {
-    lua.setPointer("none", nullptr);
     CapturedFd err(2);
     ASSERT_EQ(run(R"(
         t = V.Timer(true, 5)                           -- listed by the hub's manager
@@ -121,7 +119,7 @@ TEST_F(TimerTweenRows, ATimerIsListedByOneManagerAtMostAndLeavesItWhenDeleted) {
         V.TimerManager_addTimer(timers, t)             -- refused: listed already
         own = V.TimerManager()
         V.TimerManager_addTimer(own, t)                -- refused: listed by the hub's
-        V.TimerManager_addTimer(own, none)             -- refused
+        V.TimerManager_addTimer(own, null)             -- refused
         V.TimerManager_removeTimer(timers, t)
         V.TimerManager_addTimer(own, t)                -- now it moves
         V.TimerManager_Update(own)                     -- starts it
@@ -147,14 +145,13 @@ TEST_F(TimerTweenRows, ATimerIsListedByOneManagerAtMostAndLeavesItWhenDeleted) {
 
 TEST_F(TimerTweenRows, ATweenIsListedByOneManagerAtMostAndLeavesItWhenDeleted) {
     numberCell("x");
-    lua.setPointer("none", nullptr);
     CapturedFd err(2);
     ASSERT_EQ(run(R"(
         tw = V.Tween(x, 0, 0, 1, 0)
         V.EventDispatcher_addEventListener(tw, listener('done'), 0)
         V.TweenManager_addTween(tweens, tw)            -- refused: listed already
         own = V.TweenManager()
-        V.TweenManager_addTween(own, none)             -- refused
+        V.TweenManager_addTween(own, null)             -- refused
         V.TweenManager_addTween(own, tw)               -- refused: listed by the hub's
         V.TweenManager_removeTween(tweens, tw)
         V.TweenManager_addTween(own, tw)
@@ -212,7 +209,6 @@ TEST_F(TimerTweenRows, TweenRowsAnimateTheirTargetToTheEnd) {
 }
 
 TEST_F(TimerTweenRows, PathAndRotationTweensUpdateThroughTheirOwnOverride) {
-    lua.setPointer("none", nullptr);
     ASSERT_EQ(run(R"(
         path = V.BezierCurve()
         V.BezierCurve_addControlPoint3d(path, 1, 2, 3); V.BezierCurve_addControlPoint3d(path, 5, 6, 7)
@@ -222,9 +218,9 @@ TEST_F(TimerTweenRows, PathAndRotationTweensUpdateThroughTheirOwnOverride) {
         curves = {}
         for i, y in ipairs{0, 1, 0, 0} do curves[i] = V.BezierCurve(); V.BezierCurve_addControlPoint2d(curves[i], 0, y) end
         q = V.Quaternion(1, 0, 0, 0)
-        qt = V.QuaternionTween(q, curves[1], curves[2], curves[3], curves[4], 0, 1, none)
+        qt = V.QuaternionTween(q, curves[1], curves[2], curves[3], curves[4], 0, 1, null)
         V.QuaternionTween_updateCustomTween(qt)
-        bare = V.BezierPathTween(none, none, 0, 1)     -- no target, no curve: moves nothing
+        bare = V.BezierPathTween(null, null, 0, 1)     -- no target, no curve: moves nothing
         V.BezierPathTween_updateCustomTween(bare)
     )"),
               "");

@@ -52,13 +52,12 @@ std::string meshAndSpawnScene() {
 }
 
 // Lua globals: `hub`, and `file`, the scene file above.
-class TreeLifetimeRows : public zvtest::RowFixture<zvtest::SceneRecordingRenderer> {
+class TreeLifetimeRows : public zvtest::HubRowFixture<zvtest::SceneRecordingRenderer> {
 protected:
     void SetUp() override {
-        RowFixture::SetUp();
+        HubRowFixture::SetUp();
         if (HasFatalFailure()) return;
         dir.write("level.scene", meshAndSpawnScene());
-        lua.setPointer("hub", CoreServices::getInstance());
         ASSERT_EQ(run("file = '" + dir.file("level.scene") + "'"), "");
     }
 

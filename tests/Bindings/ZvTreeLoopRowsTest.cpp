@@ -52,7 +52,7 @@ const LoopCase loopCases[] = {
     {"UnderAChildListedByTwoParents",
      "V.Entity_addChild(a, c); V.Entity_addChild(b, c); V.Entity_addChild(a, b)",
      "V.Entity_addChild(c, a)", ChildLine},
-    {"UnderAChildThatNamesNoParent", "V.Entity_addChild(a, b); V.Entity_setParentEntity(b, none)",
+    {"UnderAChildThatNamesNoParent", "V.Entity_addChild(a, b); V.Entity_setParentEntity(b, null)",
      "V.Entity_addChild(b, a)", ChildLine},
     // The lists make no loop; the parent links would: b's colour asks a's, which asks b's.
     {"ChildOfOneItNamesAsParent", "V.Entity_addChild(a, c); V.Entity_setParentEntity(c, b)",
@@ -80,13 +80,12 @@ const LoopCase loopCases[] = {
      "V.Entity_addChild(a, b)", ChildLine},
 };
 
-class TreeLoopRows : public zvtest::RowFixture<zvtest::SceneRecordingRenderer>,
+class TreeLoopRows : public zvtest::HubRowFixture<zvtest::SceneRecordingRenderer>,
                      public ::testing::WithParamInterface<std::tuple<LoopCase, bool>> {
 protected:
     void SetUp() override {
-        RowFixture::SetUp();
+        HubRowFixture::SetUp();
         if (HasFatalFailure()) return;
-        lua.setPointer("hub", CoreServices::getInstance());
         ASSERT_EQ(run(R"(
             function wide(e) V.ScreenEntity_setWidth(e, 100); V.ScreenEntity_setHeight(e, 100)
                 V.ScreenEntity_set_processInputEvents(e, true); return e end
@@ -172,9 +171,9 @@ TEST_F(TreeLoopRows, LinksOfTreesWithoutLoopsAreMade) {
         {"V.Entity_addChild(a, b); V.Entity_setMask(a, b)",
          "masked(a) == b and V.Entity_getParentEntity(b) == a"},
         {"V.Entity_addChild(a, b); V.Entity_addChild(b, c); V.Entity_removeChild(b, c); "
-         "V.Entity_setParentEntity(c, none); V.Entity_addChild(c, b)",
+         "V.Entity_setParentEntity(c, null); V.Entity_addChild(c, b)",
          "V.Entity_getParentEntity(b) == c and V.Entity_getChildAtIndex(c, 0) == b"},
-        {"V.Entity_setParentEntity(a, b); V.Entity_setParentEntity(a, none); "
+        {"V.Entity_setParentEntity(a, b); V.Entity_setParentEntity(a, null); "
          "V.Entity_addChild(a, b)",
          "V.Entity_getParentEntity(b) == a and V.Entity_getParentEntity(a) == nil"},
         {"V.Entity_addChild(a, b); V.Entity_addChild(b, c); V.Entity_setMask(a, c)",

@@ -21,7 +21,7 @@ struct NumberCase {
     double tolerance; // 0: exactly
 };
 
-class ValueRows : public zvtest::RowTest {
+class ValueRows : public zvtest::RowFixture {
 protected:
     // Runs `setup`, then compares every expression of the table with its number. The
     // expressions only read: what the setup made, the test frees.

@@ -450,10 +450,10 @@ TEST(BridgeArrays, ElementsInsideAndDefaultsOutside) {
     strings->elements = {std::string("a\0b", 3)};
     p.setPointer("ss", strings);
     EXPECT_EQ(p.eval("#Project.StringArray_get(ss, 0)"), "1"); // cut at the zero byte
-    p.setPointer("none", nullptr);
-    EXPECT_EQ(p.run("Project.delete_StringArray(ss) Project.delete_VectorArray(none) "
-                    "Project.delete_EntityArray(none) "
-                    "Project.delete_SceneEcho(none) Project.delete_automaton(none)"),
+    p.setPointer("null", nullptr);
+    EXPECT_EQ(p.run("Project.delete_StringArray(ss) Project.delete_VectorArray(null) "
+                    "Project.delete_EntityArray(null) "
+                    "Project.delete_SceneEcho(null) Project.delete_automaton(null)"),
               ""); // a null object is not deleted
 }
 

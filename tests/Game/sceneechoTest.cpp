@@ -99,22 +99,22 @@ TEST(EchoLifetime, AnEchoWithoutItsEntityDrawsNothingOfAnother) {
     } cases[] = {
         {"its entity deleted",
          "e = V.SceneEntity() echo = Project.SceneEcho(e) V.delete_SceneEntity(e)"},
-        {"given none", "echo = Project.SceneEcho(none) e = none"},
+        {"given none", "echo = Project.SceneEcho(null) e = null"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         zvtest::ProjectChunks p;
-        p.setPointer("none", nullptr);
+        p.setPointer("null", nullptr);
         ASSERT_EQ(p.run("V = Vuzaruve s = V.Scene()"), "");
         // The allocator hands out the block freed last first: another of the same size freed
         // after `e` goes first, and is kept aside until the newcomer takes e's.
         ASSERT_EQ(
             p.run(c.script + std::string(" spare = {} reborn = V.SceneEntity() "
-                                         "while e ~= none and reborn ~= e and #spare < 8 do "
+                                         "while e ~= null and reborn ~= e and #spare < 8 do "
                                          "spare[#spare + 1] = reborn reborn = V.SceneEntity() "
                                          "end")),
             "");
-        if (p.eval("e == none") == "false") {
+        if (p.eval("e == null") == "false") {
             ASSERT_EQ(p.eval("reborn == e"), "true")
                 << "the newcomer was born elsewhere: the case shows nothing";
         }
