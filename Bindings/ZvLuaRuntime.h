@@ -30,7 +30,6 @@
 
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvString.h"
-#include "screens/ZvZIndex.h"
 
 #include <lua.hpp>
 
@@ -360,7 +359,14 @@ int construct(lua_State* L, const std::tuple<D...>& defaults) {
         typename ShapeParts<Shape>::Params{});
 }
 
-// Getter: a Number, int, bool or String member as a Lua value (a ZIndex as the int it holds),
+// A member type that reads and writes as an int to scripts (a screen entity's place) says so
+// with `using ScriptInt = int`, and converts to and from int.
+template <typename T, typename = void> struct ScriptInt : std::false_type {};
+template <typename T>
+struct ScriptInt<T, std::void_t<typename T::ScriptInt>> : std::is_same<typename T::ScriptInt, int> {
+};
+
+// Getter: a Number, int, bool or String member as a Lua value (a ScriptInt as the int it holds),
 // any other by its address inside the object (valid while the object lives; writes through
 // it change the member).
 template <typename Class, auto Member> int get(lua_State* L) {
@@ -369,26 +375,26 @@ template <typename Class, auto Member> int get(lua_State* L) {
     using T = std::remove_cv_t<std::remove_reference_t<decltype(value)>>;
     if constexpr (std::is_same_v<T, Number>) lua_pushnumber(L, value);
     else if constexpr (std::is_same_v<T, int>) lua_pushinteger(L, value);
-    else if constexpr (std::is_same_v<T, ZIndex>) lua_pushinteger(L, static_cast<int>(value));
+    else if constexpr (ScriptInt<T>::value) lua_pushinteger(L, static_cast<int>(value));
     else if constexpr (std::is_same_v<T, bool>) lua_pushboolean(L, value ? 1 : 0);
     else if constexpr (std::is_same_v<T, String>) lua_pushstring(L, value.c_str());
     else lua_pushlightuserdata(L, const_cast<void*>(static_cast<const void*>(&value)));
     return 1;
 }
 
-// Setter (a ZIndex as an int): stores argument 2 without a type test, converted as the interpreter converts it
-// (0 for a non-number, an empty text for a value that is neither string nor number, true for
-// anything but nil and false); integers by the rounding rule above.
+// Setter: stores argument 2 without a type test (a ScriptInt as an int), converted as the
+// interpreter converts it (0 for a non-number, an empty text for a value that is neither
+// string nor number, true for anything but nil and false); integers by the rounding rule
+// above.
 template <typename Class, auto Member> int set(lua_State* L) {
     luaL_checktype(L, 1, LUA_TLIGHTUSERDATA);
     auto& value = toObject<Class>(L, 1)->*Member;
     using T = std::remove_reference_t<decltype(value)>;
-    static_assert(std::is_same_v<T, Number> || std::is_same_v<T, int> ||
-                      std::is_same_v<T, ZIndex> || std::is_same_v<T, bool> ||
-                      std::is_same_v<T, String>,
+    static_assert(std::is_same_v<T, Number> || std::is_same_v<T, int> || ScriptInt<T>::value ||
+                      std::is_same_v<T, bool> || std::is_same_v<T, String>,
                   "setters exist only for Number, int, bool and String members");
     if constexpr (std::is_same_v<T, Number>) value = lua_tonumber(L, 2);
-    else if constexpr (std::is_same_v<T, int> || std::is_same_v<T, ZIndex>)
+    else if constexpr (std::is_same_v<T, int> || ScriptInt<T>::value)
         value = toInt32(lua_tonumber(L, 2));
     else if constexpr (std::is_same_v<T, bool>) value = lua_toboolean(L, 2) != 0;
     else value = toText(L, 2);

@@ -12,18 +12,14 @@ namespace Zivuvuri {
 
 namespace {
 
-// The flag of the manager whose context it made current; one at a time, since a second
-// manager refuses to open a device while a context is current.
-std::shared_ptr<bool>& currentFlagSlot() {
-    static std::shared_ptr<bool> slot;
-    return slot;
-}
+// The manager whose context it made current; one at a time, since a second manager refuses
+// to open a device while a context is current.
+const SoundManager* current = nullptr;
 
 } // namespace
 
 std::shared_ptr<const bool> SoundManager::currentContextFlag() {
-    const std::shared_ptr<bool>& slot = currentFlagSlot();
-    return slot && *slot && alcGetCurrentContext() ? slot : nullptr;
+    return current && alcGetCurrentContext() ? current->contextAlive.share() : nullptr;
 }
 
 SoundManager::SoundManager() : device(nullptr), context(nullptr) { initAL(); }
@@ -38,9 +34,9 @@ void SoundManager::release() {
         if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
         alcDestroyContext(context);
         context = nullptr;
-        if (contextAlive) *contextAlive = false;
-        if (currentFlagSlot() == contextAlive) currentFlagSlot().reset();
-        contextAlive.reset();
+        // The sounds made in it hear that it went; a context made later is another.
+        contextAlive.renew();
+        if (current == this) current = nullptr;
     }
     if (device) {
         alcCloseDevice(device);
@@ -89,8 +85,7 @@ void SoundManager::initAL() {
     if (failed(context != nullptr, "Cannot create a context")) return;
     if (failed(alcMakeContextCurrent(context) == ALC_TRUE, "Cannot make the context current"))
         return;
-    contextAlive = std::make_shared<bool>(true);
-    currentFlagSlot() = contextAlive;
+    current = this;
 
     // Only a current context of our own gets the listener set up and the success line: a
     // set-up that failed above has already said so and returned.

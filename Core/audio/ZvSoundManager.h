@@ -6,6 +6,7 @@
 
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvVector3.h"
+#include "foundation/ZvWatched.h"
 
 #include <memory>
 
@@ -62,9 +63,9 @@ public:
     void release();
 
 private:
-    ALCdevice_struct* device;           // owned; null when none is open
-    ALCcontext_struct* context;         // owned; null when none exists
-    std::shared_ptr<bool> contextAlive; // true while `context` exists; handed to sounds
+    ALCdevice_struct* device;   // owned; null when none is open
+    ALCcontext_struct* context; // owned; null when none exists
+    AliveFlag contextAlive;     // true while `context` exists; handed to sounds
 };
 
 } // namespace Zivuvuri

@@ -4,27 +4,60 @@
 #include "foundation/ZvLogger.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace Zivuvuri {
+
+namespace {
+
+// A dispatcher with more entries than this finds a handler's entries through its index.
+constexpr std::size_t IndexFrom = 16;
+
+} // namespace
 
 void Event::setDispatcher(EventDispatcher* d) { dispatcher = Watched<EventDispatcher>(d); }
 
 EventDispatcher::EventDispatcher(const EventDispatcher& other)
-    : EventHandler(other),
-      handlerEntries(other.handlerEntries),
-      registrations(other.registrations) {}
+    : EventHandler(other), registrations(other.registrations) {
+    for (const EventEntry* e : other.handlerEntries) append(new EventEntry(*e));
+}
 
 EventDispatcher& EventDispatcher::operator=(const EventDispatcher& other) {
-    handlerEntries = other.handlerEntries;
+    if (this == &other) return *this;
+    removeAllHandlers();
+    for (const EventEntry* e : other.handlerEntries) append(new EventEntry(*e));
     registrations = other.registrations;
     return *this;
 }
 
 // A handler may delete the dispatcher that is calling it (a timer or tween deleted in its own
-// completion handler, an entity deleted from its own click). Every delivery in progress is
-// told, so none of them reads the freed list afterwards.
-EventDispatcher::~EventDispatcher() {
-    for (Delivery* d = activeDeliveries; d; d = d->outer) d->dispatcherGone = true;
+// completion handler, an entity deleted from its own click): the list's end tells every
+// delivery in progress, so none of them reads it afterwards.
+EventDispatcher::~EventDispatcher() { removeAllHandlers(); }
+
+void EventDispatcher::append(EventEntry* entry) {
+    // A copied entry keeps none of its original's listing.
+    entry->listing = SlotListing();
+    handlerEntries.push_back(entry);
+    if (index) {
+        index->emplace(entry->key, entry);
+    } else if (handlerEntries.size() > IndexFrom) {
+        index = std::make_unique<std::unordered_multimap<const void*, EventEntry*>>();
+        for (EventEntry* e : handlerEntries) index->emplace(e->key, e);
+    }
+}
+
+void EventDispatcher::drop(EventEntry* entry) {
+    if (index) {
+        auto range = index->equal_range(entry->key);
+        for (auto it = range.first; it != range.second; ++it) {
+            if (it->second != entry) continue;
+            index->erase(it);
+            break;
+        }
+    }
+    handlerEntries.removeFirst(entry);
+    delete entry;
 }
 
 void EventDispatcher::addEventListener(EventHandler* handler, int eventCode) {
@@ -32,30 +65,44 @@ void EventDispatcher::addEventListener(EventHandler* handler, int eventCode) {
         Logger::log("EventDispatcher: refused a null listener\n");
         return;
     }
-    if (!activeDeliveries && handlerEntries.size() >= dropAt) {
+    if (!handlerEntries.walked() && handlerEntries.size() >= dropAt) {
         dropGone();
         dropAt = std::max<size_t>(8, 2 * handlerEntries.size());
     }
-    handlerEntries.push_back(
-        EventEntry{Watched<EventHandler>(handler), eventCode, registrations++});
+    append(new EventEntry{Watched<EventHandler>(handler),
+                          eventCode,
+                          registrations++,
+                          static_cast<const void*>(handler),
+                          {}});
 }
 
 void EventDispatcher::dropGone() {
-    handlerEntries.erase(std::remove_if(handlerEntries.begin(), handlerEntries.end(),
-                                        [](const EventEntry& e) { return e.handler.lost(); }),
-                         handlerEntries.end());
+    std::vector<EventEntry*> gone;
+    for (std::size_t s = 0; s < handlerEntries.slotCount(); s++) {
+        EventEntry* e = handlerEntries.slot(s);
+        if (e && e->handler.lost()) gone.push_back(e);
+    }
+    for (EventEntry* e : gone) drop(e);
 }
 
+// A gone handler's entry is nobody's: a listener born at its address does not match it.
 void EventDispatcher::removeWhere(const void* handler, bool anyCode, int eventCode) {
-    size_t i = 0;
-    while (i < handlerEntries.size()) {
-        const EventEntry& e = handlerEntries[i];
-        // A gone handler's entry is nobody's: a listener born at its address does not match it.
-        if (static_cast<const void*>(e.handler.get()) == handler &&
-            (anyCode || e.eventCode == eventCode))
-            handlerEntries.erase(handlerEntries.begin() + static_cast<long>(i));
-        else ++i;
+    const auto matches = [&](const EventEntry* e) {
+        return static_cast<const void*>(e->handler.get()) == handler &&
+               (anyCode || e->eventCode == eventCode);
+    };
+    std::vector<EventEntry*> found;
+    if (index) {
+        auto range = index->equal_range(handler);
+        for (auto it = range.first; it != range.second; ++it)
+            if (matches(it->second)) found.push_back(it->second);
+    } else {
+        for (std::size_t s = 0; s < handlerEntries.slotCount(); s++) {
+            EventEntry* e = handlerEntries.slot(s);
+            if (e && matches(e)) found.push_back(e);
+        }
     }
+    for (EventEntry* e : found) drop(e);
 }
 
 void EventDispatcher::removeEventListener(EventHandler* handler, int eventCode) {
@@ -70,18 +117,22 @@ void EventDispatcher::removeAllHandlersForListener(void* listener) {
     removeWhere(listener, true, 0);
 }
 
-void EventDispatcher::removeAllHandlers() { handlerEntries.clear(); }
-
-void EventDispatcher::removeHandlersRegisteredBefore(unsigned long long count) {
-    handlerEntries.erase(
-        std::remove_if(handlerEntries.begin(), handlerEntries.end(),
-                       [count](const EventEntry& e) { return e.registration < count; }),
-        handlerEntries.end());
+void EventDispatcher::removeAllHandlers() {
+    std::vector<EventEntry*> entries(handlerEntries.begin(), handlerEntries.end());
+    handlerEntries.clear();
+    index.reset();
+    for (EventEntry* e : entries) delete e;
 }
 
-// Walks by position and re-reads the length after every handler: listeners added during the
-// delivery are reached, and removing at or before the current position skips the entry that
-// moves into it. That skipping is part of the contract, not an accident. The entry of a
+// The entries are in registration order: those before the mark lead the list.
+void EventDispatcher::removeHandlersRegisteredBefore(unsigned long long count) {
+    while (!handlerEntries.empty() && handlerEntries.front()->registration < count)
+        drop(handlerEntries.front());
+}
+
+// By position, the length read again after every handler: listeners added during the
+// delivery are reached, and removing at or before the current position passes over the entry
+// that would move into it. That is part of the contract, not an accident. The entry of a
 // handler that is gone stays in its place, uncalled, until no delivery runs, so it shifts
 // nobody's position.
 bool EventDispatcher::deliver(const Watched<Event>& delivered, int eventCode) {
@@ -89,22 +140,22 @@ bool EventDispatcher::deliver(const Watched<Event>& delivered, int eventCode) {
     event->setDispatcher(this);
     event->setEventCode(eventCode);
 
-    Delivery delivery{false, activeDeliveries};
-    activeDeliveries = &delivery;
     bool passedGone = false;
-    for (size_t i = 0; i < handlerEntries.size(); ++i) {
-        if (handlerEntries[i].eventCode != eventCode) continue;
-        EventHandler* handler = handlerEntries[i].handler.get();
-        if (!handler) {
-            passedGone = true;
-            continue;
+    {
+        Entries::Walk walk(handlerEntries, Entries::Walk::ByPosition);
+        while (const EventEntry* entry = walk.next()) {
+            if (entry->eventCode != eventCode) continue;
+            EventHandler* handler = entry->handler.get();
+            if (!handler) {
+                passedGone = true;
+                continue;
+            }
+            handler->handleEvent(event);
+            if (walk.listGone()) return false; // `this` is gone: touch nothing of it
+            if (!delivered.get()) break;       // a listener deleted the event
         }
-        handler->handleEvent(event);
-        if (delivery.dispatcherGone) return false; // `this` is gone: touch nothing of it
-        if (!delivered.get()) break;               // a listener deleted the event
     }
-    activeDeliveries = delivery.outer;
-    if (passedGone && !activeDeliveries) dropGone();
+    if (passedGone && !handlerEntries.walked()) dropGone();
     return true;
 }
 

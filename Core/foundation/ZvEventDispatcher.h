@@ -5,18 +5,28 @@
 #pragma once
 
 #include "foundation/ZvEvent.h"
+#include "foundation/ZvSlotList.h"
 
 #include <cstddef>
-#include <vector>
+#include <memory>
+#include <unordered_map>
 
 namespace Zivuvuri {
 
+// One registration, owned by its dispatcher.
 struct EventEntry {
-    Watched<EventHandler> handler; // borrowed; null once the handler is gone
-    int eventCode;
+    Watched<EventHandler> handler; // watched: null once the handler is gone
+    int eventCode = 0;
     // How many registrations the dispatcher had taken before this one: entries compare by
     // when they came, never by address (a listener born where a freed one was is another).
     unsigned long long registration = 0;
+    const void* key = nullptr;   // the handler's address as registered (the dispatcher's index)
+    mutable SlotListing listing; // its place in the dispatcher's list
+};
+
+struct EventEntryListing {
+    static SlotListing& of(const EventEntry* entry) { return entry->listing; }
+    static void beforeMove(const void*) {}
 };
 
 class EventDispatcher : public EventHandler {
@@ -32,13 +42,8 @@ public:
     // A handler deleted while registered is never called; its entries are dropped once no
     // delivery is running, the others keeping their order.
     void addEventListener(EventHandler* handler, int eventCode);
-    // Room for `more` registrations beyond those held, in one block: for whoever registers
-    // several at once (a screen four for each entity it lists), which would otherwise take a
-    // block after another.
-    void reserveEventListeners(std::size_t more) {
-        handlerEntries.reserve(handlerEntries.size() + more);
-    }
-    // Removes every entry with this handler and code, keeping the others' order.
+    // Removes every entry with this handler and code, keeping the others' order. Removal takes
+    // time in line with the handler's own entries here, however many others there are.
     void removeEventListener(EventHandler* handler, int eventCode);
     // Removes every entry of this handler whatever its code. The EventHandler* form converts a
     // derived pointer to its handler sub-object first, so a class whose EventHandler base is
@@ -61,24 +66,24 @@ public:
     void dispatchEventNoDelete(Event* event, int eventCode);
     void __dispatchEvent(Event* event, int eventCode);
 
-    std::vector<EventEntry> handlerEntries;
+    using Entries = SlotList<EventEntry, EventEntryListing>;
+    Entries handlerEntries; // owned entries, listed in registration order
 
 private:
-    // One per delivery running on this dispatcher, innermost first, on the deliverers' stacks.
-    struct Delivery {
-        bool dispatcherGone;
-        Delivery* outer;
-    };
     // Delivers the watched event (alive when called): a listener that deletes it ends the
     // delivery, and the caller sees it gone through the same watch. Returns false when a
     // handler destroyed this dispatcher during the delivery.
     bool deliver(const Watched<Event>& event, int eventCode);
     void removeWhere(const void* handler, bool anyCode, int eventCode);
+    // Takes the entry out (of the list and the index) and deletes it.
+    void drop(EventEntry* entry);
+    void append(EventEntry* entry);
     // Drops the entries of handlers that are gone; only while no delivery runs, whose
     // positions it would shift.
     void dropGone();
 
-    Delivery* activeDeliveries = nullptr;
+    // The entries by handler, once the list is long enough for a search to cost: owned.
+    std::unique_ptr<std::unordered_multimap<const void*, EventEntry*>> index;
     unsigned long long registrations = 0;
     // The list's length at which an addition next drops the entries of handlers gone: twice
     // the length the last drop left, so a script that deletes its listeners without removing

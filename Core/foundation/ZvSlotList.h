@@ -1,25 +1,48 @@
-// SlotList<T, Listing>: the ordered list of borrowed pointers a parent, a screen or a scene
-// keeps of what it draws. It reads as the std::vector<T*> it replaces (size, position,
-// iteration, comparison), but taking an element out costs the same however long the list
-// is, so that a script deleting the members of a large list one by one pays in line with
-// their count. An element taken out leaves a hole (null) in its slot; the holes are closed
-// up, keeping the order, once they outnumber the elements, or when a read by position or by
-// iterator needs the list without them (holes only at the front or the back never need
-// it). The per-frame walks go over the slots and pass the holes over (slotCount, slot).
-// Each element keeps a SlotListing (Listing::of(element)) saying where its one listing is,
-// so its list finds it at once; an element listed more than once (twice in one list, or in
-// two lists of the kind) is searched for instead, as before. Listing::beforeMove(list) hears
-// when the slots are about to move. Header-only.
+// SlotList<T, Listing>: the engine's one list of borrowed members that leave it in constant
+// time, and SlotList::Walk, its one walk guard. Header-only.
+//
+// Four words name how an engine object copes with another that may be deleted first (a
+// script deletes its objects in any order), one device each; a pointer member's comment says
+// which word it is, or owned:
+//   watched         a borrow that may outlive its object: Watched<T> over the object's
+//                   AliveFlag reads null once the object goes (ZvWatched.h).
+//   listed          a member of lists that leaves every one of them in constant time, as it
+//                   is taken out or deleted: SlotList, here.
+//   borrowed bytes  an address inside another object (a tween's target, a shader's local
+//                   value), let go of before the object's memory is freed (ZvBorrowedBytes.h).
+//   walk            a pass over a list that outlives a change made during it (a callback adds,
+//                   removes, deletes or re-orders members, or deletes the list's owner):
+//                   SlotList::Walk, here.
+//
+// The rule of every walk (Walk::Listed): the members listed when the walk began are visited
+// once each, in list order (or the reverse); a member that left meanwhile (taken out or
+// deleted) is passed over; a member added meanwhile is not visited. A newcomer born at the
+// address of one that left is never taken for it. A few walks are laid down otherwise by
+// what they serve and keep it (Walk::ByPosition): they go as a walk by index over a vector
+// whose length is read again at every step, so members added meanwhile are visited, and
+// taking out a member at or before the one visited passes over the member after it (the one
+// that would move into its place).
+//
+// The list reads as the std::vector<T*> it replaces (size, position, iteration, comparison).
+// A member taken out leaves a hole (null) in its slot; the holes close up, keeping the order,
+// once they outnumber the members or when a read by position or by iterator needs the list
+// without them (holes only in front never need it). Each member keeps a SlotListing
+// (Listing::of(member)) saying where its one listing is, so its list finds it at once; a
+// member listed more than once (twice in one list, or in two lists of the kind) is searched
+// for instead. Listing::beforeMove(list) hears when the slots are about to move.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace Zivuvuri {
 
-// Kept in each element, for every kind of list it may be in.
+// Kept in each member, for every kind of list it may be in.
 struct SlotListing {
     const void* list = nullptr; // the list of its one listing
     std::uint32_t slot = 0;     // where in that list
@@ -30,44 +53,48 @@ struct SlotListing {
 
 template <class T, class Listing> class SlotList {
 public:
+    class Walk;
     using value_type = T*;
     using const_iterator = T* const*;
     using iterator = const_iterator;
 
     SlotList() = default;
-    // The elements still listed are alive (one that goes takes itself out first); they are
-    // no longer listed here.
+    // The members still listed are alive (one that goes takes itself out first); they are no
+    // longer listed here. A walk under way learns that its list is gone.
     ~SlotList() {
         clear();
-        delete[] slots;
+        for (Walk* w = walks; w; w = w->nextOnList) w->list = nullptr;
+        freeBlock(slots);
     }
     SlotList(const SlotList&) = delete;
     SlotList& operator=(const SlotList&) = delete;
 
     // Appends; null is not listed.
-    void push_back(T* element) {
-        if (!element) return;
-        SlotListing& l = Listing::of(element);
+    void push_back(T* member) {
+        if (!member) return;
+        SlotListing& l = Listing::of(member);
         if (l.count++ == 0) {
             l.list = this;
             l.slot = count;
         } else {
             l.several = 1;
         }
-        if (count == capacity) grow();
-        slots[count++] = element;
+        if (count == capacity()) grow();
+        slots[count++] = member;
     }
     // Takes out every occurrence; returns how many there were.
-    std::size_t removeAll(const T* element) { return remove(element, false); }
+    std::size_t removeAll(const T* member) { return remove(member, false); }
     // Takes out the first occurrence; false when there was none.
-    bool removeFirst(const T* element) { return remove(element, true) > 0; }
+    bool removeFirst(const T* member) { return remove(member, true) > 0; }
     void clear() {
-        aboutToMove();
-        for (std::uint32_t s = head; s < count; s++)
-            if (slots[s]) release(slots[s]);
-        count = 0;
-        holes = 0;
-        head = 0;
+        if (count > holes) {
+            Listing::beforeMove(this);
+            for (std::uint32_t s = headSlot(); s < count; s++)
+                if (slots[s]) release(slots[s]);
+        }
+        for (Walk* w = walks; w; w = w->nextOnList) w->cleared(*this);
+        count = holes = 0;
+        setHead(0);
     }
 
     // --- Read as a vector: no holes ---
@@ -76,13 +103,13 @@ public:
     bool empty() const { return count == holes; }
     T* operator[](std::size_t i) const {
         closeUp();
-        return slots[head + i];
+        return slots[headSlot() + i];
     }
     T* front() const { return (*this)[0]; }
     T* back() const { return (*this)[size() - 1]; }
     const_iterator begin() const {
         closeUp();
-        return slots + head;
+        return slots + headSlot();
     }
     const_iterator end() const { return begin() + size(); }
     T* const* data() const { return begin(); }
@@ -92,72 +119,125 @@ public:
     }
     bool operator!=(const std::vector<T*>& other) const { return !(*this == other); }
 
-    // Stable sort of the elements (holes closed first); a list already in order is left as
-    // it is.
+    // Stable sort of the members (holes closed first); a list already in order is left as it
+    // is.
     template <class Less> void stableSort(Less less) {
         closeUp(true);
         if (std::is_sorted(slots, slots + count, less)) return;
         aboutToMove();
-        std::stable_sort(slots, slots + count, less);
+        if (!walks) {
+            std::stable_sort(slots, slots + count, less);
+        } else {
+            // The walks under way follow each member to its new slot.
+            std::vector<std::pair<T*, std::uint32_t>> order(count);
+            for (std::uint32_t s = 0; s < count; s++) order[s] = {slots[s], s};
+            std::stable_sort(order.begin(), order.end(),
+                             [&](const auto& a, const auto& b) { return less(a.first, b.first); });
+            std::vector<std::uint32_t> oldSlot(count);
+            for (std::uint32_t s = 0; s < count; s++) {
+                slots[s] = order[s].first;
+                oldSlot[s] = order[s].second;
+            }
+            for (Walk* w = walks; w; w = w->nextOnList) w->sorted(oldSlot);
+        }
         for (std::uint32_t s = 0; s < count; s++) place(slots[s], s);
     }
 
-    // --- Walked slot by slot: holes are null ---
+    // --- Slot by slot: holes are null ---
 
     std::size_t slotCount() const { return count; }
     T* slot(std::size_t s) const { return slots[s]; }
-    // The slots as one block, for prefetchAhead and copies.
-    struct Slots {
-        T* const* first;
-        std::size_t n;
-        std::size_t size() const { return n; }
-        T* operator[](std::size_t i) const { return first[i]; }
-    };
-    Slots allSlots() const { return {slots, count}; }
+    // True while a walk over this list is under way.
+    bool walked() const { return walks != nullptr; }
 
 private:
+    // Before the slots: how many there are room for, and the holes leading them. Kept in the
+    // block, so that the list itself takes the 24 bytes the vector did: an entity's child list
+    // sits among the fields every frame's pass reads.
+    struct Header {
+        std::uint32_t capacity;
+        std::uint32_t head; // the slots before it are all holes
+    };
+    static Header* header(T* const* block) {
+        return reinterpret_cast<Header*>(const_cast<T**>(block)) - 1;
+    }
+    std::uint32_t capacity() const { return slots ? header(slots)->capacity : 0; }
+    std::uint32_t headSlot() const { return slots ? header(slots)->head : 0; }
+    void setHead(std::uint32_t h) const {
+        if (slots) header(slots)->head = h;
+    }
+    static T** newBlock(std::uint32_t capacity) {
+        void* raw = ::operator new(sizeof(Header) + capacity * sizeof(T*));
+        Header* h = static_cast<Header*>(raw);
+        h->capacity = capacity;
+        h->head = 0;
+        return reinterpret_cast<T**>(h + 1);
+    }
+    static void freeBlock(T** block) {
+        if (block) ::operator delete(header(block));
+    }
+
     // Listing::beforeMove(list) hears of it just before the slots move (their holes closed
-    // up, a sort, a clear): a walk over the slots that must go on seeing them as they were
-    // copies them then, and copies nothing while they stay where they are.
-    void aboutToMove() const { Listing::beforeMove(this); }
-    static void release(const T* element) {
-        SlotListing& l = Listing::of(element);
+    // up, a sort, a clear), and the walks under way by the rule copy what they began with.
+    void aboutToMove() const {
+        Listing::beforeMove(this);
+        for (Walk* w = walks; w; w = w->nextOnList) w->beforeMove();
+    }
+    // After the last walk under way: the holes at the back it kept are dropped.
+    void trimBack() {
+        while (count > 0 && !slots[count - 1]) {
+            count--;
+            holes--;
+        }
+        if (count == holes) {
+            count = holes = 0;
+            setHead(0);
+        } else if (holes > count - holes) {
+            closeUp();
+        }
+    }
+    static void release(const T* member) {
+        SlotListing& l = Listing::of(member);
         if (--l.count == 0) {
             l.list = nullptr;
             l.several = 0;
         }
     }
-    void place(const T* element, std::uint32_t s) const {
-        SlotListing& l = Listing::of(element);
+    void place(const T* member, std::uint32_t s) const {
+        SlotListing& l = Listing::of(member);
         if (!l.several && l.list == this) l.slot = s;
     }
     void grow() {
-        const std::uint32_t more = capacity ? 2 * capacity : 4;
-        T** bigger = new T*[more];
+        const std::uint32_t more = capacity() ? 2 * capacity() : 4;
+        T** bigger = newBlock(more);
         std::copy(slots, slots + count, bigger);
-        delete[] slots;
+        header(bigger)->head = headSlot();
+        freeBlock(slots);
         slots = bigger;
-        capacity = more;
     }
-    void punch(std::size_t s) {
+    void punch(std::uint32_t s) {
         release(slots[s]);
         slots[s] = nullptr;
         holes++;
-        // Holes at either end cost nothing to read past: the back ones are dropped, the
-        // front ones counted in head.
-        while (count > 0 && !slots[count - 1]) {
+        for (Walk* w = walks; w; w = w->nextOnList) w->left(s);
+        // Holes at either end cost nothing to read past: the back ones are dropped (unless a
+        // walk under way reads these slots), the front ones counted in head.
+        while (!walks && count > 0 && !slots[count - 1]) {
             count--;
             holes--;
         }
-        if (count == 0) {
-            head = 0;
+        if (count == holes) {
+            if (!walks) count = holes = 0;
+            setHead(count);
             return;
         }
-        while (!slots[head]) head++;
+        std::uint32_t h = headSlot();
+        while (!slots[h]) h++;
+        setHead(h);
     }
-    std::size_t remove(const T* element, bool firstOnly) {
-        if (!element) return 0;
-        const SlotListing& l = Listing::of(element);
+    std::size_t remove(const T* member, bool firstOnly) {
+        if (!member) return 0;
+        const SlotListing& l = Listing::of(member);
         if (l.count == 0) return 0;
         std::size_t removed = 0;
         if (!l.several) {
@@ -165,8 +245,8 @@ private:
             punch(l.slot);
             removed = 1;
         } else {
-            for (std::size_t s = head; s < count; s++) {
-                if (slots[s] != element) continue;
+            for (std::uint32_t s = headSlot(); s < count; s++) {
+                if (slots[s] != member) continue;
                 punch(s);
                 removed++;
                 if (firstOnly) break;
@@ -178,29 +258,225 @@ private:
     // Leading holes are skipped by head (unless `all` asks for them to go too); others are
     // closed up, keeping the order.
     void closeUp(bool all = false) const {
-        if (holes == (all ? 0 : head)) return;
+        if (holes == (all ? 0 : headSlot())) return;
         aboutToMove();
-        std::uint32_t kept = 0;
-        for (std::uint32_t s = head; s < count; s++) {
-            T* element = slots[s];
-            if (!element) continue;
-            slots[kept] = element;
-            place(element, kept);
-            kept++;
+        // kept[s]: the members before slot s that stay, so the new slot of the one at s.
+        std::vector<std::uint32_t> kept;
+        if (walks) kept.resize(count + 1);
+        std::uint32_t k = 0;
+        for (std::uint32_t s = 0; s < count; s++) {
+            if (walks) kept[s] = k;
+            T* member = slots[s];
+            if (!member) continue;
+            slots[k] = member;
+            place(member, k);
+            k++;
         }
-        count = kept;
+        if (walks) kept[count] = k;
+        for (Walk* w = walks; w; w = w->nextOnList) w->closedUp(kept);
+        count = k;
         holes = 0;
-        head = 0;
+        setHead(0);
     }
 
-    // Mutable: a read by position closes the holes up, which changes no element's place in
-    // the order. A block of its own rather than a std::vector, so that the whole list takes
-    // the 24 bytes the vector did: an entity's list sits among the fields every frame reads.
-    T** slots = nullptr;             // owned, `capacity` long
+    // Mutable: a read by position closes the holes up, which changes no member's place in the
+    // order.
+    T** slots = nullptr;             // owned, after its Header
     mutable std::uint32_t count = 0; // slots in use
-    std::uint32_t capacity = 0;
     mutable std::uint32_t holes = 0; // null slots among them, those before head included
-    mutable std::uint32_t head = 0;  // the slots before it are all holes
+    Walk* walks = nullptr;           // walk: the walks under way over this list, innermost first
+};
+
+// A walk over a SlotList, on the walker's stack, under the rule above (or by position): it
+// reads the slots as they are while they stay where they were, which costs nothing per
+// member, and copies what it has still to visit only if they are about to move (a sort, or
+// holes closing up under it). It also tells the walker when its list was destroyed meanwhile,
+// with the object that held it: a pass over an entity's children, a screen's or a manager's
+// list stops there without touching the object again.
+template <class T, class Listing> class SlotList<T, Listing>::Walk {
+public:
+    enum Rule {
+        Listed,     // the members listed at the start, each once: the rule above
+        ByPosition, // as by index over a vector, its length read at every step
+    };
+    enum Order { Forwards, Backwards }; // Backwards: Listed only, last member first
+
+    explicit Walk(const SlotList& list, Rule rule = Listed, Order order = Forwards)
+        : list(const_cast<SlotList*>(&list)), rule(rule), backwards(order == Backwards) {
+        nextOnList = this->list->walks;
+        this->list->walks = this;
+        end = list.count;
+        at = backwards ? end : 0;
+    }
+    ~Walk() {
+        if (!list) return;
+        for (Walk** w = &list->walks; *w; w = &(*w)->nextOnList) {
+            if (*w != this) continue;
+            *w = nextOnList;
+            break;
+        }
+        if (!list->walks) list->trimBack();
+    }
+    Walk(const Walk&) = delete;
+    Walk& operator=(const Walk&) = delete;
+
+    // Begins again from the list as it stands now, by the rule, in the order given: for a
+    // pass that opens its walk early, to learn whether the list goes meanwhile, and walks it
+    // only later.
+    void restart(Order order = Forwards) {
+        rule = Listed;
+        backwards = order == Backwards;
+        copy.reset();
+        skip = 0;
+        lastSlot = None;
+        if (!list) return;
+        end = list->count;
+        at = backwards ? end : 0;
+    }
+    // The next member to visit, or null once there is none (or the list is gone).
+    T* next() {
+        lastSlot = None;
+        if (!list) return nullptr;
+        if (copy) return nextCopied();
+        if (backwards) {
+            while (at > 0) {
+                if (T* m = list->slots[--at]) return visiting(at, m);
+            }
+            return nullptr;
+        }
+        const std::uint32_t limit = rule == Listed ? end : list->count;
+        while (at < limit) {
+            T* m = list->slots[at++];
+            if (!m) continue;
+            if (skip > 0) {
+                skip--;
+                continue;
+            }
+            return visiting(at - 1, m);
+        }
+        return nullptr;
+    }
+    // The member next() gave last, while it is still listed where the walk found it; null once
+    // it left (or was deleted), and before the first next().
+    T* current() const {
+        if (!list || lastSlot == None) return nullptr;
+        if (copy) return copy->arrival[lastSlot];
+        return list->slots[lastSlot];
+    }
+    // True once the list was destroyed during the walk.
+    bool listGone() const { return list == nullptr; }
+    // The slot the member `k` places after the last one given stands in, as the walk reads it
+    // now (null for a hole or past the end), for prefetching: nothing is visited.
+    T* peek(std::size_t k) const {
+        if (!list || backwards) return nullptr;
+        const std::size_t s = at + k;
+        if (copy) return s < copy->arrival.size() ? copy->arrival[s] : nullptr;
+        return s < list->count ? list->slots[s] : nullptr;
+    }
+
+private:
+    friend class SlotList;
+    static constexpr std::uint32_t None = UINT32_MAX;
+
+    T* visiting(std::uint32_t s, T* m) {
+        lastSlot = s;
+        return m;
+    }
+    T* nextCopied() {
+        std::vector<T*>& arrival = copy->arrival;
+        if (backwards) {
+            while (at > 0)
+                if (T* m = arrival[--at]) return visiting(at, m);
+            return nullptr;
+        }
+        while (at < arrival.size())
+            if (T* m = arrival[at++]) return visiting(at - 1, m);
+        return nullptr;
+    }
+
+    // --- Told by the list ---
+
+    // The member in slot s left.
+    void left(std::uint32_t s) {
+        if (rule == ByPosition) {
+            if (s < at) skip++;
+            return;
+        }
+        if (!copy || s >= copy->from.size()) return;
+        if (copy->from[s] != None) copy->arrival[copy->from[s]] = nullptr;
+        copy->from[s] = None;
+    }
+    // Every member left.
+    void cleared(const SlotList& l) {
+        if (rule == ByPosition) {
+            for (std::uint32_t s = 0; s < at && s < l.count; s++)
+                if (l.slots[s]) skip++;
+            at = 0;
+            lastSlot = None;
+            return;
+        }
+        // Nothing is left to visit.
+        copy.reset();
+        at = end = 0;
+        lastSlot = None;
+    }
+    // The slots are about to move: a walk by the rule copies the members it began with, as
+    // they stand.
+    void beforeMove() {
+        if (rule == ByPosition || copy) return;
+        copy = std::make_unique<Copy>();
+        copy->arrival.assign(list->slots, list->slots + end);
+        copy->from.resize(end);
+        for (std::uint32_t s = 0; s < end; s++) copy->from[s] = s;
+    }
+    // The holes closed up: the member of slot s now stands in kept[s] (kept[s + 1] is the
+    // same for a hole).
+    void closedUp(const std::vector<std::uint32_t>& kept) {
+        if (rule == ByPosition) {
+            const bool stays = lastSlot != None && kept[lastSlot + 1] != kept[lastSlot];
+            lastSlot = stays ? kept[lastSlot] : None;
+            at = kept[at];
+            return;
+        }
+        std::vector<std::uint32_t>& from = copy->from;
+        std::uint32_t k = 0;
+        for (std::uint32_t s = 0; s < from.size(); s++) {
+            if (kept[s + 1] == kept[s]) continue; // a hole: nothing stays
+            from[k++] = from[s];
+        }
+        // Members added after the copy and kept are beyond `from`: not the walk's.
+        from.resize(k);
+    }
+    // The members were sorted, with no holes: the one in slot s came from oldSlot[s].
+    void sorted(const std::vector<std::uint32_t>& oldSlot) {
+        if (rule == ByPosition) {
+            // The walk goes on from its position; the member it visited last is followed.
+            std::uint32_t now = None;
+            for (std::uint32_t s = 0; s < oldSlot.size() && lastSlot != None; s++)
+                if (oldSlot[s] == lastSlot) now = s;
+            lastSlot = now;
+            return;
+        }
+        std::vector<std::uint32_t> from(oldSlot.size(), None);
+        for (std::uint32_t s = 0; s < oldSlot.size(); s++)
+            if (oldSlot[s] < copy->from.size()) from[s] = copy->from[oldSlot[s]];
+        copy->from = std::move(from);
+    }
+
+    struct Copy {
+        std::vector<T*> arrival;         // the slots when they moved, the walk's first `end`
+        std::vector<std::uint32_t> from; // for each slot of the list now: its place in arrival
+    };
+
+    SlotList* list;             // the list walked; null once it is destroyed
+    Walk* nextOnList = nullptr; // the walk under way over the same list that began before it
+    Rule rule;
+    bool backwards;
+    std::uint32_t at = 0;   // the next slot (or place in arrival) to read; backwards, one past it
+    std::uint32_t end = 0;  // Listed: the slots at the start; those past it came since
+    std::uint32_t skip = 0; // ByPosition: members still to pass over
+    std::uint32_t lastSlot = None;
+    std::unique_ptr<Copy> copy; // owned; made only once the slots moved under the walk
 };
 
 } // namespace Zivuvuri

@@ -68,7 +68,8 @@ private:
     bool started = false;            // an update has started it
     bool measured = false;           // an update after the start has set tickCount
     TimerManager* manager = nullptr; // borrowed: the one manager listing this timer, or null
-    std::size_t managerSlot = 0;     // its place in that manager's list
+    friend struct TimerListing;
+    mutable SlotListing managerListing; // its place in that manager's list
 };
 
 } // namespace Zivuvuri

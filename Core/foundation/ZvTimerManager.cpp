@@ -8,10 +8,10 @@
 
 namespace Zivuvuri {
 
+SlotListing& TimerListing::of(const Timer* timer) { return timer->managerListing; }
+
 TimerManager::~TimerManager() {
-    for (std::size_t i = 0; i < timers.size(); ++i)
-        if (Timer* timer = timers[i]) timer->manager = nullptr;
-    alive.clear();
+    for (Timer* timer : timers) timer->manager = nullptr;
 }
 
 // Scripts reach this directly: a second listing (here or in another manager) would outlive
@@ -25,48 +25,24 @@ void TimerManager::addTimer(Timer* timer) {
         Logger::log("TimerManager: refused a timer already listed by a timer manager\n");
         return;
     }
-    timer->managerSlot = timers.append(timer);
+    timers.push_back(timer);
     timer->manager = this;
 }
 
 void TimerManager::removeTimer(Timer* timer) {
     if (!timer || timer->manager != this) return;
-    const std::size_t slot = timer->managerSlot;
-    timers.remove(slot);
+    timers.removeFirst(timer);
     timer->manager = nullptr;
-    for (Pass* pass = passes; pass; pass = pass->outer)
-        if (slot <= pass->at) ++pass->skip;
-    // Places stay put while a pass walks them.
-    if (!passes) closeHoles();
 }
 
-void TimerManager::closeHoles() {
-    timers.closeSparseHoles([](Timer* kept, std::size_t at) { kept->managerSlot = at; });
-}
-
-// By position, re-reading the length at every step: timers created by a handler during the
-// pass are updated in the same pass. A timer removed at or before the current position makes
-// the next one wait for the following frame; nothing is read from a removed timer, nor from
-// this manager once a listener has deleted it.
+// Nothing is read from a timer taken out, nor from this manager once a listener has deleted
+// it.
 void TimerManager::Update() {
     Core* core = CoreServices::getInstance()->getCore();
     if (!core) return;
     const unsigned int ticks = core->getTicks();
-    const std::shared_ptr<const bool> live = alive.share();
-    Pass pass{0, 0, passes};
-    passes = &pass;
-    for (; pass.at < timers.size(); ++pass.at) {
-        Timer* timer = timers[pass.at];
-        if (!timer) continue;
-        if (pass.skip > 0) {
-            --pass.skip;
-            continue;
-        }
-        timer->Update(ticks);
-        if (!*live) return;
-    }
-    passes = pass.outer;
-    if (!passes) closeHoles();
+    Timers::Walk walk(timers, Timers::Walk::ByPosition);
+    while (Timer* timer = walk.next()) timer->Update(ticks);
 }
 
 } // namespace Zivuvuri

@@ -4,14 +4,19 @@
 // it goes, so no list ever keeps a deleted timer and no timer a deleted manager.
 #pragma once
 
-#include "foundation/ZvHoledList.h"
-#include "foundation/ZvWatched.h"
+#include "foundation/ZvSlotList.h"
 
 #include <cstddef>
 
 namespace Zivuvuri {
 
 class Timer;
+
+// Where a timer stands in its manager's list.
+struct TimerListing {
+    static SlotListing& of(const Timer* timer);
+    static void beforeMove(const void*) {}
+};
 
 class TimerManager {
 public:
@@ -30,26 +35,15 @@ public:
     // timer not listed here.
     void removeTimer(Timer* timer);
     // Reads the tick count once from the hub's core and updates every timer in list order,
-    // timers added during the pass included. Nothing while the hub has no core. A timer's
-    // listener may delete this manager: the pass then ends.
+    // by position: timers added during the pass are updated in it, and a timer taken out at
+    // or before the one being updated makes the next one wait for the following frame.
+    // Nothing while the hub has no core. A timer's listener may delete this manager: the
+    // pass then ends.
     void Update();
 
 private:
-    // One Update under way (a listener may start another): the place it has reached, and
-    // how many members taken out at or before that place it still has to step over, as a
-    // list closing up behind them would have moved the next ones past it.
-    struct Pass {
-        std::size_t at;
-        std::size_t skip;
-        Pass* outer; // the pass this one runs inside, or null
-    };
-
-    // Closes the list's holes once they are the most of it.
-    void closeHoles();
-
-    HoledList<Timer> timers; // borrowed; each knows its place (Timer::managerSlot)
-    Pass* passes = nullptr;  // borrowed from the Updates' frames: the innermost under way
-    AliveFlag alive;         // made at the first Update, which watches it
+    using Timers = SlotList<Timer, TimerListing>;
+    Timers timers; // listed
 };
 
 } // namespace Zivuvuri

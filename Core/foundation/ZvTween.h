@@ -127,7 +127,8 @@ private:
 
     Number ownTarget = 0;            // animated in place of a null or freed target
     TweenManager* manager = nullptr; // borrowed: the one manager listing this tween, or null
-    std::size_t managerSlot = 0;     // its place in that manager's list
+    friend struct TweenListing;
+    mutable SlotListing managerListing; // its place in that manager's list
 };
 
 // A rotation along a QuaternionCurve built from four Bezier curves (their points' y values

@@ -6,9 +6,10 @@
 
 namespace Zivuvuri {
 
+SlotListing& TweenListing::of(const Tween* tween) { return tween->managerListing; }
+
 TweenManager::~TweenManager() {
-    for (std::size_t i = 0; i < tweens.size(); ++i)
-        if (Tween* tween = tweens[i]) tween->manager = nullptr;
+    for (Tween* tween : tweens) tween->manager = nullptr;
 }
 
 // Scripts reach this directly: a second listing would outlive the tween (see addTimer).
@@ -21,20 +22,20 @@ void TweenManager::addTween(Tween* tween) {
         Logger::log("TweenManager: refused a tween already listed by a tween manager\n");
         return;
     }
-    tween->managerSlot = tweens.append(tween);
+    tweens.push_back(tween);
     tween->manager = this;
 }
 
 void TweenManager::removeTween(Tween* tween) {
     if (!tween || tween->manager != this) return;
-    tweens.remove(tween->managerSlot);
+    tweens.removeFirst(tween);
     tween->manager = nullptr;
-    tweens.closeSparseHoles([](Tween* kept, std::size_t at) { kept->managerSlot = at; });
 }
 
+// Slot by slot: nothing runs until the one tween found is handled, and the walk ends there.
 void TweenManager::Update() {
-    for (std::size_t i = 0; i < tweens.size(); ++i) {
-        Tween* tween = tweens[i];
+    for (std::size_t s = 0; s < tweens.slotCount(); ++s) {
+        Tween* tween = tweens.slot(s);
         if (!tween || !tween->isComplete()) continue;
         if (tween->repeat) {
             tween->Reset();

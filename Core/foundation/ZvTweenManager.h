@@ -3,11 +3,17 @@
 // timers, a tween is listed once, by one manager at most, and each side unlinks the other.
 #pragma once
 
-#include "foundation/ZvHoledList.h"
+#include "foundation/ZvSlotList.h"
 
 namespace Zivuvuri {
 
 class Tween;
+
+// Where a tween stands in its manager's list.
+struct TweenListing {
+    static SlotListing& of(const Tween* tween);
+    static void beforeMove(const void*) {}
+};
 
 class TweenManager {
 public:
@@ -30,7 +36,7 @@ public:
     void Update();
 
 private:
-    HoledList<Tween> tweens; // borrowed; each knows its place (Tween::managerSlot)
+    SlotList<Tween, TweenListing> tweens; // listed
 };
 
 } // namespace Zivuvuri

@@ -31,6 +31,12 @@ public:
     void clear() {
         if (flag) *flag = false;
     }
+    // Clears the flag for those who hold it, and starts afresh: for an object that lives on
+    // as another (a sound manager's next context), whose next watchers get a new flag.
+    void renew() {
+        clear();
+        flag.reset();
+    }
 
 private:
     mutable std::shared_ptr<bool> flag; // null until shared

@@ -178,9 +178,10 @@ void readPassChildren(const TiXmlElement* shaderElement, ShaderBinding* binding,
 
 MaterialManager::MaterialManager() {}
 
+SlotListing& TextureListing::of(const Texture* texture) { return texture->managerListing; }
+
 MaterialManager::~MaterialManager() {
-    for (std::size_t i = 0; i < textures.size(); ++i)
-        if (Texture* t = textures[i]) t->manager = nullptr;
+    for (Texture* t : textures) t->manager = nullptr;
 }
 
 // ---- Managed textures ------------------------------------------------------------------
@@ -242,23 +243,16 @@ Texture* MaterialManager::createTextureFromFile(const String& fileName, bool cla
 }
 
 Texture* MaterialManager::getTextureByResourcePath(const String& path) const {
-    for (std::size_t i = 0; i < textures.size(); ++i) {
-        Texture* t = textures[i];
-        if (t && t->getResourcePath() == path) return t;
-    }
+    for (Texture* t : textures)
+        if (t->getResourcePath() == path) return t;
     return nullptr;
 }
 
-std::vector<Texture*> MaterialManager::getTextures() const {
-    std::vector<Texture*> listed;
-    for (std::size_t i = 0; i < textures.size(); ++i)
-        if (Texture* t = textures[i]) listed.push_back(t);
-    return listed;
-}
+std::vector<Texture*> MaterialManager::getTextures() const { return textures; }
 
 void MaterialManager::addTexture(Texture* texture) {
     if (!texture || texture->manager) return;
-    texture->managerSlot = textures.append(texture);
+    textures.push_back(texture);
     texture->manager = this;
 }
 
@@ -270,9 +264,8 @@ void MaterialManager::deleteTexture(Texture* texture) {
 
 void MaterialManager::forgetTexture(Texture* texture) {
     if (!texture || texture->manager != this) return;
-    textures.remove(texture->managerSlot);
+    textures.removeFirst(texture);
     texture->manager = nullptr;
-    textures.closeSparseHoles([](Texture* kept, std::size_t at) { kept->managerSlot = at; });
 }
 
 Texture* MaterialManager::createFramebufferTexture(int width, int height, int) {
@@ -282,14 +275,15 @@ Texture* MaterialManager::createFramebufferTexture(int width, int height, int) {
                                        static_cast<unsigned int>(height));
 }
 
+// Slot by slot: nothing these call changes the list.
 void MaterialManager::Update(int elapsedMilliseconds) {
-    for (std::size_t i = 0; i < textures.size(); ++i)
-        if (Texture* t = textures[i]) t->updateScroll(elapsedMilliseconds);
+    for (std::size_t s = 0; s < textures.slotCount(); ++s)
+        if (Texture* t = textures.slot(s)) t->updateScroll(elapsedMilliseconds);
 }
 
 void MaterialManager::reloadTextures() {
-    for (std::size_t i = 0; i < textures.size(); ++i)
-        if (Texture* t = textures[i]) t->recreateFromImageData();
+    for (std::size_t s = 0; s < textures.slotCount(); ++s)
+        if (Texture* t = textures.slot(s)) t->recreateFromImageData();
 }
 
 void MaterialManager::reloadPrograms() {

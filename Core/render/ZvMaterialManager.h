@@ -6,7 +6,7 @@
 // it leaves the list itself). No graphics-library call here.
 #pragma once
 
-#include "foundation/ZvHoledList.h"
+#include "foundation/ZvSlotList.h"
 #include "foundation/ZvString.h"
 
 #include <vector>
@@ -21,6 +21,12 @@ class Material;
 class Shader;
 class Texture;
 class ZivuvuriShaderModule;
+
+// Where a texture stands in its manager's list.
+struct TextureListing {
+    static SlotListing& of(const Texture* texture);
+    static void beforeMove(const void*) {}
+};
 
 class MaterialManager {
 public:
@@ -101,11 +107,11 @@ public:
     std::vector<ZivuvuriShaderModule*> shaderModules; // borrowed, in order added
 
 private:
-    // Borrowed: the managed textures in the order listed, each of which leaves the list as
-    // it is deleted, so that every frame's scrolling and every lookup meets only live ones.
-    // Each knows its place (Texture::managerSlot): a game deletes them by the thousand, and
-    // leaving costs the same however many others are listed.
-    HoledList<Texture> textures;
+    // Listed: the managed textures in the order listed, each of which leaves the list as it
+    // is deleted, so that every frame's scrolling and every lookup meets only live ones; a
+    // game deletes them by the thousand, and leaving costs the same however many others are
+    // listed.
+    SlotList<Texture, TextureListing> textures;
 };
 
 } // namespace Zivuvuri

@@ -8,6 +8,7 @@
 
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvResource.h"
+#include "foundation/ZvSlotList.h"
 #include "foundation/ZvString.h"
 
 #include <cstddef>
@@ -80,7 +81,8 @@ private:
     // Borrowed: the material manager whose list holds this texture, null when none does. The
     // manager sets and clears it; the texture leaves that list as it goes.
     MaterialManager* manager = nullptr;
-    std::size_t managerSlot = 0; // its place in that manager's list
+    friend struct TextureListing;
+    mutable SlotListing managerListing; // its place in that manager's list
 };
 
 // While one lives, pixel uploads read tightly packed rows (unpack alignment 1): 3-byte rows

@@ -48,7 +48,7 @@ Scene::~Scene() {
         }
     }
     // Only now: the entities deleted above may still take others out of the scene.
-    *alive = false;
+    alive.clear();
     CoreServices::getInstance()->getSceneManager()->removeScene(this);
     // Null when the entity list took it, or a script deleted it.
     if (ownsCamera) delete defaultCamera.get();
@@ -156,8 +156,10 @@ void Scene::addLightsToRenderer(Renderer* renderer) {
     bias.m[0] = bias.m[5] = bias.m[10] = 0.5;
     bias.m[12] = bias.m[13] = bias.m[14] = 0.5;
 
-    for (size_t i = 0; i < lights.size(); i++) {
-        SceneLight* light = static_cast<SceneLight*>(lights[i]);
+    // A light's shadow map draws the scene's entities, whose passes may change the lists.
+    SideList::Walk walk(lights);
+    while (SceneEntity* listed = walk.next()) {
+        SceneLight* light = static_cast<SceneLight*>(listed);
         if (!light->enabled) continue;
         Vector3 direction = light->getConcatenatedMatrix().rotateVector(Vector3(0, 0, -1));
         direction.Normalize();
@@ -167,6 +169,8 @@ void Scene::addLightsToRenderer(Renderer* renderer) {
         Texture* shadowMap = nullptr;
         if (light->areShadowsEnabled() && light->getType() == SceneLight::SPOT_LIGHT) {
             light->renderDepthMap(this);
+            if (walk.listGone()) return;
+            if (!walk.current()) continue;
             textureMatrix = light->getLightViewMatrix() * bias;
             shadowMatrix = &textureMatrix;
             shadowMap = light->getZBufferTexture();
@@ -197,11 +201,15 @@ void Scene::Render(Camera* camera) {
     Renderer* renderer = hubRenderer();
     if (!camera || !renderer) return;
 
-    // Slot by slot, the length read again each time: an entity's Update may add or remove one.
-    for (size_t s = 0; s < entities.slotCount(); s++) {
-        if (SceneEntity* entity = entities.slot(s)) entity->doUpdates();
-        if (s >= entities.slotCount()) break;
-        if (SceneEntity* entity = entities.slot(s)) entity->updateEntityMatrix();
+    // An entity's updates may add, remove or delete entities, or delete the scene: each
+    // entity listed as the pass began is updated, then placed while it is still listed.
+    {
+        EntityWalk walk(entities);
+        while (SceneEntity* entity = walk.next()) {
+            entity->doUpdates();
+            if (walk.listGone()) return;
+            if (walk.current()) entity->updateEntityMatrix();
+        }
     }
     camera->rebuildTransformMatrix();
 
@@ -223,11 +231,12 @@ void Scene::Render(Camera* camera) {
     // draws from: in a scene of thousands, they have left the caches by the time they are
     // drawn (the driver's work in between sees to that), and every miss would stall the
     // pass. So the memory of the entities just ahead is asked for while one draws.
-    for (size_t s = 0; s < entities.slotCount(); s++) {
-        prefetchAhead(entities.allSlots(), s, sizeof(SceneMesh));
-        if (SceneEntity* entity = entities.slot(s)) drawCulled(camera, entity);
+    EntityWalk walk(entities);
+    while (SceneEntity* entity = walk.next()) {
+        prefetchAheadOf(walk, sizeof(SceneMesh));
+        drawCulled(camera, entity);
     }
-
+    // Read before the walk: the scene may be gone.
     if (ortho) renderer->setPerspectiveMode();
 }
 
@@ -242,10 +251,9 @@ void Scene::RenderDepthOnly(Camera* camera) {
     renderer->setTexture(nullptr);
     renderer->enableShaders(false);
 
-    for (size_t s = 0; s < entities.slotCount(); s++) {
-        SceneEntity* entity = entities.slot(s);
-        if (entity && entity->castShadows) drawCulled(camera, entity);
-    }
+    EntityWalk walk(entities);
+    while (SceneEntity* entity = walk.next())
+        if (entity->castShadows) drawCulled(camera, entity);
 
     renderer->enableShaders(true);
     renderer->cullFrontFaces(false);

@@ -65,7 +65,7 @@ public:
     // True until the scene has deleted its entities on its way out, for whoever keeps a
     // scene it does not own and may outlive it (cameras, render textures, lights, particle
     // emitters).
-    std::shared_ptr<const bool> getAliveFlag() const { return alive; }
+    std::shared_ptr<const bool> getAliveFlag() const { return alive.share(); }
 
     // --- Scene file ---
 
@@ -193,16 +193,18 @@ protected:
     // Kept as scene entities, so that one deleted leaves them by its own address; each list
     // holds only the kind its name says, and is read back as that kind.
     using SideList = SlotList<SceneEntity, SceneSideListing>;
-    SideList lights;         // borrowed SceneLights; also in entities
-    SideList staticGeometry; // borrowed SceneMeshes; also in entities
-    SideList customEntities; // borrowed; never drawn
+    SideList lights;         // listed SceneLights; also in entities
+    SideList staticGeometry; // listed SceneMeshes; also in entities
+    SideList customEntities; // listed; never drawn
     // Appends the entity to one of the three lists and notes that this scene lists it, so that
     // it leaves the list when it is deleted first.
     void addToSideList(SideList& list, SceneEntity* entity);
     bool virtualScene;
     Watched<Camera> defaultCamera; // owned while ownsCamera; its parent scene is this
     Watched<Camera> activeCamera;  // borrowed; defaultCamera at construction
-    SlotList<SceneEntity, SceneListing> entities; // owned while ownsChildren; the draw order
+    using EntityList = SlotList<SceneEntity, SceneListing>;
+    using EntityWalk = EntityList::Walk;
+    EntityList entities; // listed (owned while ownsChildren); the draw order
     bool fogEnabled = false;
     int fogMode = 0;
     Number fogDensity = 0;
@@ -214,7 +216,7 @@ private:
     // Every occurrence of `gone`, which is being destroyed, out of every list.
     void forgetEntity(const SceneEntity* gone);
 
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    AliveFlag alive; // cleared once the scene has deleted its entities on its way out
 };
 
 } // namespace Zivuvuri

@@ -4,7 +4,6 @@
 
 #include "foundation/ZvLogger.h"
 #include "render/ZvRenderer.h"
-#include "screens/ZvRouteWatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +36,6 @@ Entity::~Entity() {
         if (child && child->parentEntity == this) child->parentEntity = nullptr;
     }
     alive.clear();
-    RouteWatch::destroyed(this);
 }
 
 std::shared_ptr<const bool> Entity::getAliveFlag() const { return alive.share(); }
@@ -104,16 +102,23 @@ void Entity::setRenderer(Renderer* r) {
         if (Entity* child = children.slot(s)) child->setRenderer(r);
 }
 
-// Slot by slot with the length read again each time: a child's pass may change the list.
-void Entity::renderChildren() {
-    for (size_t s = 0; s < children.slotCount(); ++s)
-        if (Entity* child = children.slot(s)) child->transformAndRender();
+// By position, the length read again before each child: a child's pass may add, remove or
+// delete children (an echo takes its entity away and gives it back as the last child), or
+// delete this entity, which ends the walk without touching it again.
+void Entity::renderChildren() { drawChildren(); }
+
+bool Entity::drawChildren() {
+    if (children.empty()) return true;
+    ChildWalk walk(children, ChildWalk::ByPosition);
+    while (Entity* child = walk.next()) child->transformAndRender();
+    return !walk.listGone();
 }
 
 void Entity::doUpdates() {
     Update();
-    for (size_t s = 0; s < children.slotCount(); ++s)
-        if (Entity* child = children.slot(s)) child->doUpdates();
+    if (children.empty()) return;
+    ChildWalk walk(children);
+    while (Entity* child = walk.next()) child->doUpdates();
 }
 
 // --- Transform ---
@@ -246,6 +251,7 @@ void Entity::rebuildTransformMatrix() {
     matrixDirty = false;
 }
 
+// No callback runs here: the slots are read as they are.
 void Entity::updateEntityMatrix() {
     if (matrixDirty) rebuildTransformMatrix();
     for (size_t s = 0; s < children.slotCount(); ++s)
@@ -567,7 +573,13 @@ void Entity::transformAndRender() {
     // `visible` is read again: Render may have changed it.
     if (visible || !visibilityAffectsChildren) {
         adjustMatrixForChildren();
-        renderChildren();
+        if (!drawChildren()) {
+            // A child's pass deleted this entity: the renderer's stack and mode are set back,
+            // and nothing more of the entity is read.
+            r->setRenderMode(previousMode);
+            r->popMatrix();
+            return;
+        }
     }
 
     r->setRenderMode(previousMode);

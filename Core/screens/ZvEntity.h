@@ -28,6 +28,8 @@ struct ChildListing {
     static SlotListing& of(const Entity* entity);
     static void beforeMove(const void*) {}
 };
+using ChildList = SlotList<Entity, ChildListing>;
+using ChildWalk = ChildList::Walk;
 
 // Loaders of derived kinds append these; Entity only reads them.
 class EntityProp {
@@ -243,11 +245,11 @@ public:
     bool ignoreParentMatrix = false; // draw under the inverse of the parent's world matrix
     bool hasMask = false;
     bool matrixDirty = true;
-    int blendingMode = 0;                    // a Renderer::BlendingMode
-    Renderer* renderer = nullptr;            // borrowed; without one nothing is drawn
-    Entity* parentEntity = nullptr;          // borrowed; null at a root
-    Color color;                             // opaque white
-    SlotList<Entity, ChildListing> children; // borrowed; drawing and routing order
+    int blendingMode = 0;           // a Renderer::BlendingMode
+    Renderer* renderer = nullptr;   // borrowed; without one nothing is drawn
+    Entity* parentEntity = nullptr; // borrowed; null at a root
+    Color color;                    // opaque white
+    ChildList children;             // listed; drawing and routing order
     Vector3 position;
     Vector3 scale{1, 1, 1};
     Quaternion rotationQuat;
@@ -294,6 +296,8 @@ private:
     // Every link of this entity to `gone`, which is being destroyed, dropped: its occurrences
     // in the child list, and the parent or mask it was.
     void forgetEntity(const Entity* gone);
+    // renderChildren's walk; false when a child's pass deleted this entity.
+    bool drawChildren();
     // Whether a pass from `from` reaches `to` (`from` itself included): down the child lists,
     // the mask links and drawnBesideChildren.
     static bool passReaches(const Entity* from, const Entity* to);

@@ -50,8 +50,6 @@ Screen::Screen() {
 }
 
 Screen::~Screen() {
-    // The entities that outlive the screen keep the places it numbered them.
-    if (owed) settleAll();
     if (ownsChildren) {
         // The first entity leaves the list (every occurrence) before it is deleted, so one
         // added twice is deleted once, and an entity whose destructor takes others off the
@@ -59,7 +57,7 @@ Screen::~Screen() {
         bool rootDeleted = false;
         while (!children.empty()) {
             ScreenEntity* e = children.front();
-            takeOut(e);
+            children.takeOut(e);
             if (e == focusEntity) focusEntity = nullptr;
             if (e == rootEntity) rootDeleted = true;
             delete e;
@@ -73,13 +71,10 @@ Screen::~Screen() {
         }
         delete rootEntity;
     }
-    while (!children.empty()) takeOut(children.front());
-    // An entity deleted above may have added others meanwhile.
-    if (owed) settleAll();
-    // The list outlives the members declared after it, which its own end must not reach.
-    children.screen = nullptr;
+    // The entities that outlive the screen keep the places it numbered them.
+    while (!children.empty()) children.takeOut(children.front());
     // Only now: the entities deleted above may still take others off the screen.
-    *alive = false;
+    alive.clear();
     for (ShaderBinding* b : filterBindings) delete b;
     // A screen-sized texture: a room with a filter, visited again and again, would otherwise
     // leave one behind on every visit.
@@ -89,66 +84,23 @@ Screen::~Screen() {
 }
 
 void Screen::forgetEntity(const ScreenEntity* gone) {
-    takeOut(gone);
-    strikeFromWalks(gone);
+    children.takeOut(gone);
     if (focusEntity == gone) focusEntity = nullptr;
 }
 
 ScreenEntity* Screen::addChild(ScreenEntity* entity) {
     if (!entity) return nullptr;
-    // An entity on no screen put on top of a list in order and numbered 1 ... n takes n + 1
-    // and no other entity changes: what the sort and numbering below give, without reading
-    // every entity, so that filling a screen costs the same for each entity.
-    const bool unlisted = ScreenListing::of(entity).count == 0;
-    const bool onTop = inOrder && inOrderAt == ZIndex::writeCount() && unlisted;
-    if (!onTop) settleAll();
-    if (!unlisted) extraListings++;
-    // The slot it takes may have been a hole held from the last numbering, dropped since.
-    heldHoles.unmark(children.slotCount());
-    children.push_back(entity);
+    children.addOnTop(entity);
     entity->listedOn(this);
     entity->setRenderer(renderer);
-    entity->reserveEventListeners(std::size(ListenedCodes));
     for (int code : ListenedCodes) entity->addEventListener(this, code);
-    if (onTop) {
-        // With gaps, the numbering closes them: every other entity's place becomes its rank,
-        // which is put off (see owed).
-        if (gapped) {
-            if (extraListings > 0) renumber();
-            else owe();
-        }
-        number(entity, static_cast<int>(children.size()));
-        return entity;
-    }
-    placeAt(entity, static_cast<long long>(getHighestZIndex()) + 1);
     return entity;
-}
-
-void Screen::placeAt(ScreenEntity* entity, long long wanted) {
-    // The place is written quietly below: whatever numbering is owed comes first.
-    settleAll();
-    // Past the int range the entity goes to the end (or the front) first, the others keeping
-    // their order, so that the sort leaves it where exact arithmetic would.
-    if (wanted > INT_MAX) {
-        children.stableSort([entity](const ScreenEntity* a, const ScreenEntity* b) {
-            return a != entity && b == entity;
-        });
-        wanted = INT_MAX;
-    } else if (wanted < INT_MIN) {
-        children.stableSort([entity](const ScreenEntity* a, const ScreenEntity* b) {
-            return a == entity && b != entity;
-        });
-        wanted = INT_MIN;
-    }
-    number(entity, static_cast<int>(wanted));
-    sortChildren();
 }
 
 ScreenEntity* Screen::removeChild(ScreenEntity* entity) {
     if (!entity) return nullptr;
     for (int code : ListenedCodes) entity->removeEventListener(this, code);
-    takeOut(entity);
-    strikeFromWalks(entity);
+    children.takeOut(entity);
     // Whoever removes an entity may delete it next; the focus must not point at it then.
     if (focusEntity == entity) focusEntity = nullptr;
     return entity;
@@ -158,20 +110,9 @@ bool Screen::cmpZindex(const ScreenEntity* a, const ScreenEntity* b) {
     return a->zindex < b->zindex;
 }
 
-void Screen::sortChildren() {
-    // Stable: entities of equal zindex keep their order, so a tie never swaps two entities.
-    // A list already in order (the usual case: addChild appends on top) is left as it is
-    // without the sort's buffer and passes, so filling a screen stays linear per entity.
-    settleAll();
-    children.stableSort(cmpZindex);
-    renumber();
-}
+void Screen::sortChildren() { children.sort(); }
 
-int Screen::getHighestZIndex() const {
-    int highest = 1;
-    for (const ScreenEntity* e : children) highest = std::max(highest, static_cast<int>(e->zindex));
-    return highest;
-}
+int Screen::getHighestZIndex() const { return children.highest(); }
 
 ScreenEntity* Screen::getEntityAt(Number x, Number y) {
     for (ScreenEntity* e : children)
@@ -197,70 +138,60 @@ void Screen::handleEvent(Event* event) {
     ScreenEntity* e = children[found];
     switch (event->getEventCode()) {
     case ScreenEvent::SCREEN_EVENT_TO_TOP:
-        placeAt(e, static_cast<long long>(getHighestZIndex()) + 1);
+        children.placeAt(e, static_cast<long long>(getHighestZIndex()) + 1);
         break;
-    case ScreenEvent::SCREEN_EVENT_TO_BOTTOM: placeAt(e, 0); break;
-    case ScreenEvent::SCREEN_EVENT_UP: placeAt(e, static_cast<long long>(e->zindex) + 1); break;
-    case ScreenEvent::SCREEN_EVENT_DOWN: placeAt(e, static_cast<long long>(e->zindex) - 1); break;
+    case ScreenEvent::SCREEN_EVENT_TO_BOTTOM: children.placeAt(e, 0); break;
+    case ScreenEvent::SCREEN_EVENT_UP:
+        children.placeAt(e, static_cast<long long>(e->zindex) + 1);
+        break;
+    case ScreenEvent::SCREEN_EVENT_DOWN:
+        children.placeAt(e, static_cast<long long>(e->zindex) - 1);
+        break;
     default: return;
     }
 }
 
+// By position, the list read again after each entity: an entity's updates may add, remove,
+// delete or re-order entities, or delete the screen, which ends the walk without touching
+// the screen again. An entity that leaves the screen (or is deleted) during its own turn is
+// not placed or drawn after that.
 void Screen::Render() {
-    const std::shared_ptr<bool> live = alive;
+    const Watched<Screen> live(this);
     Update();
-    if (!*live || !renderer) return;
+    if (live.lost() || !renderer) return;
     renderer->loadIdentity();
     renderer->translate2D(screenOffset.x, screenOffset.y);
     renderer->multModelviewMatrix(rootEntity->getConcatenatedMatrix());
-    // Each entity and the mesh it draws from are heap blocks of their own: on a screen of
-    // thousands they have left the caches by the time they are drawn, and every miss would
-    // stall the pass. So the memory of the entities just ahead is asked for while one draws.
-    for (size_t s = 0; s < children.slotCount(); s++) {
-        prefetchAhead(children.allSlots(), s, sizeof(ScreenEntity));
-        ScreenEntity* e = children.slot(s);
-        if (!e) continue;
+    ScreenOrder::Walk walk(children, ScreenOrder::Walk::ByPosition);
+    while (ScreenEntity* e = walk.next()) {
+        // Each entity and the mesh it draws from are heap blocks of their own: on a screen of
+        // thousands they have left the caches by the time they are drawn, and every miss
+        // would stall the pass. So the memory of the entities just ahead is asked for while
+        // one draws.
+        prefetchAheadOf(walk, sizeof(ScreenEntity));
         if (e->hasFocus && e != focusEntity && e->isFocusable()) {
             if (ScreenEntity* previous = focusEntity) {
                 previous->hasFocus = false;
                 previous->onLoseFocus();
-                if (!*live) return;
+                if (walk.listGone()) return;
             }
             focusEntity = e;
             e->onGainFocus();
-            if (!*live) return;
+            if (walk.listGone()) return;
+            if (!walk.current()) continue;
         }
         e->doUpdates();
-        if (!*live) return;
+        if (walk.listGone()) return;
+        if (!walk.current()) continue;
         e->updateEntityMatrix();
         e->transformAndRender();
-        if (!*live) return;
     }
 }
 
-void ScreenListing::beforeMove(const void* list) {
-    // Every such list is a screen's (ScreenChildren).
-    const auto* children = static_cast<const ScreenChildren*>(
-        static_cast<const SlotList<ScreenEntity, ScreenListing>*>(list));
-    if (children->screen) children->screen->slotsMove();
-    for (Screen::InputWalk* w = Screen::walks; w; w = w->outer) {
-        if (w->copied || w->list != list) continue;
-        // The list moving is this walk's, so its screen is alive.
-        const auto slots = w->screen->children.allSlots();
-        w->arrival.assign(slots.first, slots.first + std::min(w->slot + 1, slots.size()));
-        w->arrival.resize(w->slot + 1, nullptr);
-        w->copied = true;
-    }
-}
-
-void Screen::strikeFromWalks(const ScreenEntity* gone) {
-    for (InputWalk* w = walks; w; w = w->outer) {
-        if (!w->copied || w->list != &children) continue;
-        std::replace(w->arrival.begin(), w->arrival.end(), const_cast<ScreenEntity*>(gone),
-                     static_cast<ScreenEntity*>(nullptr));
-    }
-}
-
+// The entities listed on arrival, each offered the event once, top-most first: listeners may
+// add, remove, delete or re-order entities meanwhile (a press that brings its entity to the
+// top, a menu that rebuilds itself on a click), or delete the screen (a room that changes),
+// which ends the delivery there.
 void Screen::handleInputEvent(InputEvent* event) {
     if (!event) return;
     const int code = event->getEventCode();
@@ -274,30 +205,10 @@ void Screen::handleInputEvent(InputEvent* event) {
     case InputEvent::INPUT_EVENT_KEY_UP: break;
     default: return;
     }
-    const std::shared_ptr<bool> live = alive;
-    // The entities listed on arrival, each offered the event once: listeners may add, remove,
-    // delete or re-order entities meanwhile (a press that brings its entity to the top), and
-    // a position-by-position walk would then offer one entity the event twice or skip
-    // another. The walk reads the slots as they are while they stay put, which costs nothing
-    // per entity: one taken out or deleted leaves a hole (so a newcomer born at its address
-    // is never taken for it), one added goes past the walk's start. Only if the slots are
-    // about to move does the walk copy those it has still to visit (InputWalk).
-    InputWalk walk{this, &children, walks, 0, false, {}};
-    walks = &walk;
-    struct Leave {
-        InputWalk& walk;
-        ~Leave() { walks = walk.outer; }
-    } leave{walk};
-    auto at = [&](size_t slot) -> ScreenEntity* {
-        if (walk.copied) return walk.arrival[slot];
-        return slot < children.slotCount() ? children.slot(slot) : nullptr;
-    };
     const Number x = event->mousePosition.x - screenOffset.x;
     const Number y = event->mousePosition.y - screenOffset.y;
-    for (size_t slot = children.slotCount(); slot-- > 0;) {
-        walk.slot = slot;
-        ScreenEntity* e = at(slot);
-        if (!e) continue;
+    ScreenOrder::Walk walk(children, ScreenOrder::Walk::Listed, ScreenOrder::Walk::Backwards);
+    while (ScreenEntity* e = walk.next()) {
         bool took = false;
         bool blocks = e->blockMouseInput;
         switch (code) {
@@ -315,12 +226,12 @@ void Screen::handleInputEvent(InputEvent* event) {
         case InputEvent::INPUT_EVENT_KEY_DOWN: e->_onKeyDown(event->key, event->charCode); break;
         case InputEvent::INPUT_EVENT_KEY_UP: e->_onKeyUp(event->key, event->charCode); break;
         }
-        if (!*live) return;
+        if (walk.listGone()) return;
         if (!took) continue;
         // The flag is read after the delivery while the entity is still listed (a listener may
         // have set it); for an entity that left the screen or was deleted meanwhile, its flag
         // from before the delivery stands.
-        if (at(slot) == e) blocks = e->blockMouseInput;
+        if (walk.current()) blocks = e->blockMouseInput;
         if (blocks) return;
     }
 }
@@ -366,7 +277,7 @@ void Screen::clearScreenShader() {
 void Screen::drawFilter() {
     Material* material = filterShaderMaterial.get();
     if (!material || !renderer) return;
-    const std::shared_ptr<bool> live = alive;
+    const Watched<Screen> live(this);
     if (!filterColorBuffer) {
         // The renderer made no render target: the screen is drawn unfiltered rather than
         // not at all.
@@ -375,7 +286,7 @@ void Screen::drawFilter() {
     }
     renderer->bindFrameBufferTexture(filterColorBuffer);
     Render();
-    if (!*live) return;
+    if (live.lost()) return;
     renderer->unbindFramebuffers();
 
     const unsigned int passes = material->getNumShaders();

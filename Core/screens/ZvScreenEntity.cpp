@@ -8,7 +8,6 @@
 #include "render/ZvPolygon.h"
 #include "render/ZvRenderer.h"
 #include "render/ZvVertex.h"
-#include "screens/ZvRouteWatch.h"
 #include "screens/ZvScreen.h"
 
 #include <cmath>
@@ -27,8 +26,6 @@ ScreenEntity::~ScreenEntity() {
     if (focusedChild && focusedChild->focusOwner == this) focusedChild->focusOwner = nullptr;
     for (Screen* screen : screens.live()) screen->forgetEntity(this);
 }
-
-SlotListing& ScreenListing::of(const ScreenEntity* entity) { return entity->screenListing; }
 
 void ScreenEntity::listedOn(Screen* screen) { screens.insert(screen); }
 
@@ -191,32 +188,37 @@ void ScreenEntity::dispatchInput(int code, Vector2 point, int timestamp, int mou
     dispatchEvent(event, code);
 }
 
-// By index with the length read again each step, since listeners may add or remove children.
-template <typename Route> void ScreenEntity::routeForwards(Route route) {
-    const RouteWatch alive(this);
-    for (size_t i = 0; i < children.size(); ++i) {
-        auto* child = dynamic_cast<ScreenEntity*>(children[i]);
-        if (!child) continue;
-        route(child);
-        if (alive.lost()) return;
+// A routing opens its walk over the children before it runs this entity's own hooks and
+// events, which may delete the entity: the walk then says its list is gone, and the routing
+// stops there without touching the entity again. It visits the children listed once the
+// entity's own part is done (the walk restarted then), by the rule of every walk: a child
+// added during the routing is not visited, one that left is passed over.
+
+// First to last.
+template <typename Route> void ScreenEntity::routeForwards(ChildWalk& walk, Route route) {
+    walk.restart();
+    while (Entity* e = walk.next()) {
+        if (auto* child = dynamic_cast<ScreenEntity*>(e)) route(child);
     }
 }
 
-// Backwards by index with the length read again each step, since listeners may remove
-// children. The blocking test looks at the bare point (x, y), whatever adjustment the route
-// itself hit-tested the child with.
-template <typename Route> void ScreenEntity::routeBackwards(Number x, Number y, Route route) {
-    const RouteWatch alive(this);
-    for (size_t i = children.size(); i > 0; --i) {
-        if (i > children.size()) i = children.size();
-        if (i == 0) break;
-        auto* child = dynamic_cast<ScreenEntity*>(children[i - 1]);
+// Last to first, stopping after a child that blocks: one with blockMouseInput, enabled and
+// hit at the bare point (x, y), whatever adjustment the route itself hit-tested it with. A
+// child that left during its own routing (taken out or deleted) blocks as it would have
+// before it.
+template <typename Route>
+void ScreenEntity::routeBackwards(ChildWalk& walk, Number x, Number y, Route route) {
+    walk.restart(ChildWalk::Backwards);
+    while (Entity* e = walk.next()) {
+        auto* child = dynamic_cast<ScreenEntity*>(e);
         if (!child) continue;
-        const RouteWatch childAlive(child);
+        const bool blockedBefore = child->blockMouseInput && child->enabled && child->hitTest(x, y);
         route(child);
-        if (alive.lost()) return;
-        if (!childAlive.lost() && child->blockMouseInput && child->enabled && child->hitTest(x, y))
-            break;
+        if (walk.listGone()) return;
+        const bool blocks = walk.current()
+                                ? child->blockMouseInput && child->enabled && child->hitTest(x, y)
+                                : blockedBefore;
+        if (blocks) break;
     }
 }
 
@@ -226,7 +228,7 @@ template <typename Route> void ScreenEntity::routeBackwards(Number x, Number y, 
 // tested at the bare point. Children are asked from the last (drawn on top) to the first.
 bool ScreenEntity::_onMouseDown(Number x, Number y, int mouseButton, int timestamp,
                                 Vector2 parentAdjust) {
-    const RouteWatch alive(this);
+    ChildWalk walk(children);
     const Vector2 a = parentAdjust;
     bool result = false;
 
@@ -241,15 +243,15 @@ bool ScreenEntity::_onMouseDown(Number x, Number y, int mouseButton, int timesta
                 l.y += hitHeight * 0.5;
             }
             onMouseDown(l.x, l.y);
-            if (alive.lost()) return true;
+            if (walk.listGone()) return true;
             dispatchInput(InputEvent::INPUT_EVENT_MOUSE_DOWN, Vector2(l.x - a.x, l.y - a.y),
                           timestamp, mouseButton);
-            if (alive.lost()) return true;
+            if (walk.listGone()) return true;
             // Widened so that time stamps far apart cannot overflow the difference.
             if (static_cast<long long>(timestamp) - lastClickTime <= 399) {
                 dispatchInput(InputEvent::INPUT_EVENT_DOUBLE_CLICK, Vector2(x, y), timestamp,
                               mouseButton);
-                if (alive.lost()) return true;
+                if (walk.listGone()) return true;
             }
             lastClickTime = timestamp;
             result = true;
@@ -261,7 +263,7 @@ bool ScreenEntity::_onMouseDown(Number x, Number y, int mouseButton, int timesta
     Vector2 childAdjust = a;
     if (positionMode == POSITION_MODE_TOP_LEFT)
         childAdjust = a + Vector2(width * 0.5, height * 0.5);
-    routeBackwards(x, y, [&](ScreenEntity* child) {
+    routeBackwards(walk, x, y, [&](ScreenEntity* child) {
         child->_onMouseDown(x, y, mouseButton, timestamp, childAdjust);
     });
     return result;
@@ -271,7 +273,7 @@ bool ScreenEntity::_onMouseDown(Number x, Number y, int mouseButton, int timesta
 // children get the point shifted by half this entity's size in top-left mode, first to last,
 // and none blocks.
 bool ScreenEntity::_onMouseUp(Number x, Number y, int mouseButton, int timestamp) {
-    const RouteWatch alive(this);
+    ChildWalk walk(children);
     bool result = false;
 
     if (processInputEvents) {
@@ -283,15 +285,15 @@ bool ScreenEntity::_onMouseUp(Number x, Number y, int mouseButton, int timestamp
         }
         if (hitTest(x, y)) {
             onMouseUp(l.x, l.y);
-            if (alive.lost()) return true;
+            if (walk.listGone()) return true;
             dispatchInput(InputEvent::INPUT_EVENT_MOUSE_UP, Vector2(l.x, l.y), timestamp,
                           mouseButton);
-            if (alive.lost()) return true;
+            if (walk.listGone()) return true;
             result = true;
         } else {
             dispatchInput(InputEvent::INPUT_EVENT_MOUSE_UP_OUTSIDE, Vector2(l.x, l.y), timestamp,
                           mouseButton);
-            if (alive.lost()) return false;
+            if (walk.listGone()) return false;
         }
     }
 
@@ -299,15 +301,16 @@ bool ScreenEntity::_onMouseUp(Number x, Number y, int mouseButton, int timestamp
 
     Vector2 s;
     if (positionMode == POSITION_MODE_TOP_LEFT) s.set(width * 0.5, height * 0.5);
-    routeForwards(
-        [&](ScreenEntity* child) { child->_onMouseUp(x + s.x, y + s.y, mouseButton, timestamp); });
+    routeForwards(walk, [&](ScreenEntity* child) {
+        child->_onMouseUp(x + s.x, y + s.y, mouseButton, timestamp);
+    });
     return result;
 }
 
 // The move: a drag follows the point as passed in, whatever the parents' transforms, and the
 // hook always runs, even on a disabled entity. Children get the same point, first to last.
 void ScreenEntity::_onMouseMove(Number x, Number y, int timestamp) {
-    const RouteWatch alive(this);
+    ChildWalk walk(children);
 
     if (isDragged) {
         Number px = x - dragOffset.x;
@@ -325,28 +328,28 @@ void ScreenEntity::_onMouseMove(Number x, Number y, int timestamp) {
     }
 
     onMouseMove(x, y);
-    if (alive.lost()) return;
+    if (walk.listGone()) return;
 
     if (processInputEvents) {
         if (!enabled) return;
         if (hitTest(x, y)) {
             dispatchInput(InputEvent::INPUT_EVENT_MOUSE_MOVE, Vector2(x, y), timestamp);
-            if (alive.lost()) return;
+            if (walk.listGone()) return;
             if (!mouseOver) {
                 mouseOver = true;
                 dispatchInput(InputEvent::INPUT_EVENT_MOUSE_OVER, Vector2(x, y), timestamp);
-                if (alive.lost()) return;
+                if (walk.listGone()) return;
             }
         } else if (mouseOver) {
             mouseOver = false;
             dispatchInput(InputEvent::INPUT_EVENT_MOUSE_OUT, Vector2(x, y), timestamp);
-            if (alive.lost()) return;
+            if (walk.listGone()) return;
         }
     }
 
     if (!enabled) return;
 
-    routeForwards([&](ScreenEntity* child) { child->_onMouseMove(x, y, timestamp); });
+    routeForwards(walk, [&](ScreenEntity* child) { child->_onMouseMove(x, y, timestamp); });
 }
 
 void ScreenEntity::_onMouseWheelUp(Number x, Number y, int timestamp) {
@@ -361,7 +364,7 @@ void ScreenEntity::_onMouseWheelDown(Number x, Number y, int timestamp) {
 // the turn; children get the same point from the last to the first, and a hit blocking
 // child stops the ones before it.
 void ScreenEntity::routeWheel(bool up, Number x, Number y, int timestamp) {
-    const RouteWatch alive(this);
+    ChildWalk walk(children);
 
     if (!passesMask(x, y)) return;
 
@@ -369,15 +372,16 @@ void ScreenEntity::routeWheel(bool up, Number x, Number y, int timestamp) {
         if (!enabled) return;
         if (up) onMouseWheelUp(x, y);
         else onMouseWheelDown(x, y);
-        if (alive.lost()) return;
+        if (walk.listGone()) return;
         dispatchInput(up ? InputEvent::INPUT_EVENT_WHEEL_UP : InputEvent::INPUT_EVENT_WHEEL_DOWN,
                       Vector2(x, y), timestamp);
-        if (alive.lost()) return;
+        if (walk.listGone()) return;
     }
 
     if (!enabled) return;
 
-    routeBackwards(x, y, [&](ScreenEntity* child) { child->routeWheel(up, x, y, timestamp); });
+    routeBackwards(walk, x, y,
+                   [&](ScreenEntity* child) { child->routeWheel(up, x, y, timestamp); });
 }
 
 void ScreenEntity::_onKeyDown(KeyCode key, char16_t charCode) { routeKey(true, key, charCode); }
@@ -387,11 +391,11 @@ void ScreenEntity::_onKeyUp(KeyCode key, char16_t charCode) { routeKey(false, ke
 // Keys: no test of enabled, focus or processInputEvents, and no event; the hook, then every
 // child, depth first.
 void ScreenEntity::routeKey(bool down, KeyCode key, char16_t charCode) {
-    const RouteWatch alive(this);
+    ChildWalk walk(children);
     if (down) onKeyDown(key, charCode);
     else onKeyUp(key, charCode);
-    if (alive.lost()) return;
-    routeForwards([&](ScreenEntity* child) { child->routeKey(down, key, charCode); });
+    if (walk.listGone()) return;
+    routeForwards(walk, [&](ScreenEntity* child) { child->routeKey(down, key, charCode); });
 }
 
 } // namespace Zivuvuri

@@ -140,12 +140,12 @@ private:
     // Set only by focusChild, which keeps the link both ways (see focusOwner).
     ScreenEntity* focusedChild = nullptr; // borrowed; cleared if that entity is destroyed
 
-    // Runs route(child) for each screen-entity child from the first to the last, stopping
-    // when this entity is destroyed on the way.
-    template <typename Route> void routeForwards(Route route);
-    // Runs route(child) for each screen-entity child from the last to the first, stopping
-    // after a hit blocking child or when this entity is destroyed on the way.
-    template <typename Route> void routeBackwards(Number x, Number y, Route route);
+    // Runs route(child) for each screen-entity child the walk (over `children`, opened as the
+    // routing began) finds from now, from the first to the last, stopping when this entity is
+    // destroyed on the way.
+    template <typename Route> void routeForwards(ChildWalk& walk, Route route);
+    // The same from the last to the first, stopping after a hit blocking child.
+    template <typename Route> void routeBackwards(ChildWalk& walk, Number x, Number y, Route route);
     void routeWheel(bool up, Number x, Number y, int timestamp);
     void routeKey(bool down, KeyCode key, char16_t charCode);
     // False when the entity has a screen-entity mask that (x, y) misses.
@@ -158,9 +158,7 @@ private:
     friend class Screen;
     // Notes that `screen` lists this entity (once).
     void listedOn(Screen* screen);
-    WatchedList<Screen> screens; // borrowed: the screens that list this entity, or did once
-    friend struct ScreenListing;
-    mutable SlotListing screenListing; // where the screens that list it have it
+    WatchedList<Screen> screens; // watched: the screens that list this entity, or did once
 
 public:
     // Read by the screen's drawing for every entity every frame: last, so that they share

@@ -2,21 +2,19 @@
 #include "screens/ZvScreenManager.h"
 
 #include "foundation/ZvLogger.h"
-#include "foundation/ZvWatched.h"
 #include "input/ZvInputEvent.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvRenderer.h"
 #include "screens/ZvScreen.h"
 #include "screens/ZvScreenEntity.h"
 
-#include <algorithm>
-
 namespace Zivuvuri {
+
+SlotListing& ScreenManagerListing::of(const Screen* screen) { return screen->managerListing; }
 
 ScreenManager::~ScreenManager() {
     for (Screen* s : screens)
         if (s->manager == this) s->manager = nullptr;
-    alive.clear();
 }
 
 void ScreenManager::addScreen(Screen* screen) {
@@ -29,15 +27,15 @@ void ScreenManager::addScreen(Screen* screen) {
 
 void ScreenManager::removeScreen(Screen* screen) {
     if (!screen) return;
-    screens.erase(std::remove(screens.begin(), screens.end(), screen), screens.end());
+    screens.removeAll(screen);
     if (screen->manager == this) screen->manager = nullptr;
 }
 
+// By position, the length read again after each screen: a screen's entities may add or
+// remove screens while it draws, or delete this manager, which ends the pass there.
 void ScreenManager::Update() {
-    // By index, the length read again each time: a screen's entities may add or remove
-    // screens while it draws.
-    for (size_t i = 0; i < screens.size(); i++) {
-        Screen* screen = screens[i];
+    Screens::Walk walk(screens, Screens::Walk::ByPosition);
+    while (Screen* screen = walk.next()) {
         Renderer* renderer = screen->renderer;
         if (!screen->enabled || !renderer) continue;
         const Number xRes = renderer->getXRes(), yRes = renderer->getYRes();
@@ -65,26 +63,15 @@ void ScreenManager::handleEvent(Event* event) {
         return;
     }
     // The screens listed on arrival, each once, passing over any that a listener destroyed or
-    // unregistered meanwhile (a room that dies on a click takes its screens with it), and
-    // never taking a screen made since at a destroyed one's address for it.
-    std::vector<Watched<Screen>> listed;
-    listed.reserve(screens.size());
-    for (Screen* screen : screens) listed.emplace_back(screen);
-    const std::shared_ptr<const bool> live = alive.share();
-    struct Routing {
-        const std::shared_ptr<const bool>& live;
-        int& depth; // the manager's, read only while it lives
-        ~Routing() {
-            if (*live) --depth;
-        }
-    } counted{live, routing};
+    // unregistered meanwhile (a room that dies on a click takes its screens with it); a
+    // listener that deletes this manager ends the delivery.
     ++routing;
-    for (const Watched<Screen>& watched : listed) {
-        Screen* screen = watched.get();
-        if (!screen || std::find(screens.begin(), screens.end(), screen) == screens.end()) continue;
+    Screens::Walk walk(screens);
+    while (Screen* screen = walk.next()) {
         screen->handleInputEvent(input);
-        if (!*live) return;
+        if (walk.listGone()) return;
     }
+    --routing;
 }
 
 } // namespace Zivuvuri

@@ -5,13 +5,17 @@
 #pragma once
 
 #include "foundation/ZvEventDispatcher.h"
-#include "foundation/ZvWatched.h"
-
-#include <vector>
+#include "foundation/ZvSlotList.h"
 
 namespace Zivuvuri {
 
 class Screen;
+
+// Where a screen stands in its manager's list.
+struct ScreenManagerListing {
+    static SlotListing& of(const Screen* screen);
+    static void beforeMove(const void*) {}
+};
 
 class ScreenManager : public EventDispatcher {
 public:
@@ -41,10 +45,10 @@ public:
     // made a listener of an entity on its screens would route the entity's events back to it.
     void handleEvent(Event* event) override;
 
-    std::vector<Screen*> screens; // borrowed, creation order
+    using Screens = SlotList<Screen, ScreenManagerListing>;
+    Screens screens; // listed, creation order
 
 private:
-    AliveFlag alive; // cleared as the manager goes: a listener may delete a script's manager
     int routing = 0; // deliveries of input to the screens running now
 };
 

@@ -139,3 +139,34 @@ TEST(EchoLifetime, AnEchoWithoutItsEntityDrawsNothingOfAnother) {
 }
 
 } // namespace
+
+// An echo under the same parent as the entity it echoes draws it once more a frame, wherever
+// it stands among the parent's children: the entity leaves the parent for the echo's pass and
+// comes back as its last child, and the parent's own pass draws it once in that frame too.
+TEST(EchoDrawing, AnEchoBesideItsEntityDrawsItOnceMoreEveryFrame) {
+    const struct {
+        const char* label;
+        const char* links;
+    } cases[] = {
+        {"the echo after its entity", "V.Entity_addChild(p, x) V.Entity_addChild(p, echo)"},
+        {"the echo before its entity", "V.Entity_addChild(p, echo) V.Entity_addChild(p, x)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        zvtest::ProjectChunks p;
+        p.setPointer("hub", Zivuvuri::CoreServices::getInstance());
+        ASSERT_EQ(p.run("V = Vuzaruve s = V.Scene() p = V.SceneEntity() "
+                        "x = V.ScenePrimitive(0, 1, 1, 1) echo = Project.SceneEcho(x)"),
+                  "");
+        ASSERT_EQ(p.run(c.links), "");
+        ASSERT_EQ(p.run("V.Scene_addEntity(s, p)"), "");
+        for (int frame = 1; frame <= 3; ++frame) {
+            const size_t before = p.renderer.draws.size();
+            ASSERT_EQ(p.run("V.CoreServices_Update(hub, 16)"), "");
+            EXPECT_EQ(p.renderer.draws.size() - before, 2u) << "frame " << frame;
+        }
+        EXPECT_EQ(p.run("V.delete_Scene(s) Project.delete_SceneEcho(echo) "
+                        "V.delete_ScenePrimitive(x) V.delete_SceneEntity(p)"),
+                  "");
+    }
+}

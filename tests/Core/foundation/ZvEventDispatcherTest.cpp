@@ -138,9 +138,9 @@ TEST(EventDispatcher, RemovalTakesEveryMatchingEntryAndKeepsOrder) {
     ASSERT_EQ(d.handlerEntries.size(), 5u);
     d.removeAllHandlersForListener(static_cast<void*>(&a));
     ASSERT_EQ(d.handlerEntries.size(), 2u);
-    EXPECT_EQ(d.handlerEntries[0].handler.get(), &b);
-    EXPECT_EQ(d.handlerEntries[0].eventCode, 0);
-    EXPECT_EQ(d.handlerEntries[1].eventCode, 7);
+    EXPECT_EQ(d.handlerEntries[0]->handler.get(), &b);
+    EXPECT_EQ(d.handlerEntries[0]->eventCode, 0);
+    EXPECT_EQ(d.handlerEntries[1]->eventCode, 7);
 }
 
 // What a dying room does: the listeners of before its closing scripts go, those registered

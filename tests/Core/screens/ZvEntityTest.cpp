@@ -41,6 +41,7 @@ public:
     }
     void Update() override {
         if (updates) updates->push_back(name);
+        if (onUpdate) onUpdate();
     }
     void adjustMatrixForChildren() override {
         static_cast<RecordingRenderer*>(renderer)->log.push_back("adjust " + name);
@@ -49,6 +50,7 @@ public:
     std::string name;
     Log* updates;
     std::function<void()> onRender;
+    std::function<void()> onUpdate;
 };
 
 // What a default entity's pass looks like, with its Render line in the middle.
@@ -302,6 +304,24 @@ TEST(EntityTree, DoUpdatesIsPreOrderOverEverything) {
     a.enabled = false;
     root.doUpdates();
     EXPECT_EQ(updates, (Log{"root", "a", "a1", "b"}));
+}
+
+// A link made from an Update reads the lists the new parent's pass would reach (the loop
+// check): the walk under way over one of them still updates every child it listed when it
+// began, once, however that read tidied the list.
+TEST(EntityTree, AnUpdateThatLinksLeavesTheWalkUnderWayWhole) {
+    Log updates;
+    LoggedEntity parent("p", &updates), a("a", &updates), gone("gone", &updates);
+    LoggedEntity b("b", &updates), c("c", &updates);
+    for (Entity* e : {static_cast<Entity*>(&a), static_cast<Entity*>(&gone),
+                      static_cast<Entity*>(&b), static_cast<Entity*>(&c)})
+        parent.addChild(e);
+    parent.removeChild(&gone); // a hole between a and b
+    Entity holder;
+    b.onUpdate = [&] { holder.addChild(&parent); };
+    parent.doUpdates();
+    EXPECT_EQ(updates, (Log{"p", "a", "b", "c"}));
+    EXPECT_EQ(holder.getNumChildren(), 1u);
 }
 
 // --- Transform ---

@@ -366,6 +366,54 @@ TEST_F(ScreenTest, ListenersMayRemoveEntitiesOrDeleteTheScreenMidDelivery) {
     EXPECT_EQ(log, (Log{"v down 5,5"})); // it blocked d, as it would have staying alive
 }
 
+// A menu page whose top entry, when it hears the input, takes both entries off the screen and
+// puts a new one on, under the mouse and listening as they did: only the top entry hears that
+// input. The new entry came during the delivery, so the delivery does not reach it, and the
+// bottom entry left the screen before the delivery came to it.
+TEST_F(ScreenTest, AnEntityPutOnTheScreenByAnInputListenerDoesNotHearThatInput) {
+    const struct {
+        const char* what;
+        int listened; // the event the top entry rebuilds the page on
+        int sent;
+    } cases[] = {
+        {"press", InputEvent::INPUT_EVENT_MOUSE_DOWN, InputEvent::INPUT_EVENT_MOUSE_DOWN},
+        {"release", InputEvent::INPUT_EVENT_MOUSE_UP, InputEvent::INPUT_EVENT_MOUSE_UP},
+        {"move", InputEvent::INPUT_EVENT_MOUSE_MOVE, InputEvent::INPUT_EVENT_MOUSE_MOVE},
+        {"wheel", InputEvent::INPUT_EVENT_WHEEL_UP, InputEvent::INPUT_EVENT_WHEEL_UP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        Screen s;
+        std::vector<std::unique_ptr<Probe>> page;
+        page.push_back(std::make_unique<Probe>("bottom", &log, 0, 0, 50, 50));
+        page.push_back(std::make_unique<Probe>("top", &log, 0, 0, 50, 50));
+        std::function<void(Event*)> rebuild;
+        std::vector<std::unique_ptr<Hook>> hooks;
+        const auto listen = [&](Probe* entry) {
+            hooks.push_back(std::make_unique<Hook>([&](Event* e) { rebuild(e); }));
+            entry->addEventListener(hooks.back().get(), c.listened);
+        };
+        int built = 0;
+        rebuild = [&](Event*) {
+            if (built++ > 0) return;
+            for (auto& entry : page) s.removeChild(entry.get());
+            page.push_back(std::make_unique<Probe>("new", &log, 0, 0, 50, 50));
+            s.addChild(page.back().get());
+            listen(page.back().get());
+        };
+        for (int i = 0; i < 2; i++) {
+            s.addChild(page[i].get());
+            listen(page[i].get());
+        }
+        send(mouse(5, 5), c.sent);
+        ASSERT_EQ(built, 1);
+        ASSERT_EQ(log.size(), 1u) << (log.empty() ? std::string("nothing heard") : log.back());
+        EXPECT_EQ(log[0].rfind("top ", 0), 0u) << log[0];
+        for (auto& entry : page) entry->removeAllHandlers();
+    }
+}
+
 TEST_F(ScreenTest, ManagerDrawsEnabledScreensInPixelsOrNormalisedUnits) {
     renderer.Resize(640, 480);
     Probe a("a", &log), b("b", &log);
