@@ -231,10 +231,13 @@ void Scene::Render(Camera* camera) {
     // draws from: in a scene of thousands, they have left the caches by the time they are
     // drawn (the driver's work in between sees to that), and every miss would stall the
     // pass. So the memory of the entities just ahead is asked for while one draws.
+    // An entity's pass may delete the camera too: the pass ends there.
+    const Watched<Camera> cameraLive(camera);
     EntityWalk walk(entities);
     while (SceneEntity* entity = walk.next()) {
         prefetchAheadOf(walk, sizeof(SceneMesh));
         drawCulled(camera, entity);
+        if (!cameraLive.get()) break;
     }
     // Read before the walk: the scene may be gone.
     if (ortho) renderer->setPerspectiveMode();
@@ -251,9 +254,13 @@ void Scene::RenderDepthOnly(Camera* camera) {
     renderer->setTexture(nullptr);
     renderer->enableShaders(false);
 
+    // A shadow pass's entities may delete its light, and the light's camera with it.
+    const Watched<Camera> cameraLive(camera);
     EntityWalk walk(entities);
-    while (SceneEntity* entity = walk.next())
+    while (SceneEntity* entity = walk.next()) {
         if (entity->castShadows) drawCulled(camera, entity);
+        if (!cameraLive.get()) break;
+    }
 
     renderer->enableShaders(true);
     renderer->cullFrontFaces(false);

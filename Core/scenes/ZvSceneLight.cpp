@@ -133,8 +133,12 @@ void SceneLight::renderDepthMap(Scene* scene) {
     const int side = static_cast<int>(shadowMapSize);
     renderer->setViewportSizeAndFOV(side, side, shadowMapFOV);
     renderer->bindFrameBufferTexture(zBufferTexture);
+    // The entities the map draws may delete this light meanwhile: the renderer is set back,
+    // and nothing of the light is written then.
+    const Watched<Entity> live(this);
     scene->RenderDepthOnly(camera);
-    lightViewMatrix = renderer->getModelviewMatrix() * renderer->getProjectionMatrix();
+    if (live.get())
+        lightViewMatrix = renderer->getModelviewMatrix() * renderer->getProjectionMatrix();
     renderer->unbindFramebuffers();
     renderer->popMatrix();
     renderer->setViewportSizeAndFOV(width, height, 45);

@@ -119,7 +119,10 @@ void SceneManager::Update() {
         Scene* scene = scenes[i].get();
         if (!scene || !scene->isEnabled() || scene->isVirtual()) continue;
         renderer->loadIdentity();
+        // A scene's Update may delete it: it is drawn only if it is still there.
+        const Watched<Scene> live(scene);
         scene->Update();
+        if (!live.get()) continue;
         Camera* camera = scene->getActiveCamera();
         if (camera && camera->hasFilterShader()) {
             camera->drawFilter(nullptr, 0, 0, nullptr, nullptr);

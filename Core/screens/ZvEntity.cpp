@@ -105,19 +105,23 @@ void Entity::setRenderer(Renderer* r) {
 // By position, the length read again before each child: a child's pass may add, remove or
 // delete children (an echo takes its entity away and gives it back as the last child), or
 // delete this entity, which ends the walk without touching it again.
-void Entity::renderChildren() { drawChildren(); }
-
-bool Entity::drawChildren() {
-    if (children.empty()) return true;
+void Entity::renderChildren() {
     ChildWalk walk(children, ChildWalk::ByPosition);
+    drawChildren(walk);
+}
+
+bool Entity::drawChildren(ChildWalk& walk) {
     while (Entity* child = walk.next()) child->transformAndRender();
     return !walk.listGone();
 }
 
 void Entity::doUpdates() {
-    Update();
-    if (children.empty()) return;
+    // Opened before Update, which may delete this entity: the walk learns it as its list goes.
     ChildWalk walk(children);
+    Update();
+    if (walk.listGone()) return;
+    // The children as Update left them.
+    walk.restart();
     while (Entity* child = walk.next()) child->doUpdates();
 }
 
@@ -528,16 +532,37 @@ void Entity::applyRenderFlags(Renderer* r) {
 void Entity::transformAndRender() {
     if (!renderer || !enabled) return;
     Renderer* r = renderer;
+    // Opened before any pass runs: the mask's pass, this entity's own or a child's may delete
+    // this entity, which the walk learns as its list goes (a walk by position not yet begun
+    // reads the children as they stand when it begins).
+    ChildWalk walk(children, ChildWalk::ByPosition);
+    const bool colourOff = depthOnly, masked = hasMask;
+    // Once this entity went during a pass nothing more of it is read: what this call set on the
+    // renderer is set back from what was noted before.
+    const auto leave = [&](const int* pushedMode) {
+        if (pushedMode) {
+            r->setRenderMode(*pushedMode);
+            r->popMatrix();
+        }
+        if (masked) {
+            r->clearBuffer(false, true);
+            r->setDepthFunction(Renderer::DEPTH_FUNCTION_LEQUAL);
+        }
+        if (colourOff) r->drawToColorBuffer(true);
+    };
 
-    if (depthOnly) r->drawToColorBuffer(false);
+    if (colourOff) r->drawToColorBuffer(false);
 
-    if (hasMask) {
+    if (masked) {
         r->clearBuffer(false, true);
-        if (maskEntity) {
+        if (Entity* mask = maskEntity) {
             // Drawn before this entity's matrix is pushed: under the parent's transform.
-            maskEntity->enabled = true;
-            maskEntity->transformAndRender();
-            maskEntity->enabled = false;
+            const Watched<Entity> maskLive(mask);
+            mask->enabled = true;
+            mask->transformAndRender();
+            // Disabled again as it was, whoever went meanwhile.
+            if (Entity* still = maskLive.get()) still->enabled = false;
+            if (walk.listGone()) return leave(nullptr);
         }
         r->setDepthFunction(Renderer::DEPTH_FUNCTION_GREATER);
     }
@@ -564,22 +589,17 @@ void Entity::transformAndRender() {
 
     applyRenderFlags(r);
 
-    int previousMode = r->getRenderMode();
+    const int previousMode = r->getRenderMode();
     r->setRenderMode(renderWireframe ? Renderer::RENDER_MODE_WIREFRAME
                                      : Renderer::RENDER_MODE_NORMAL);
 
     if (visible) Render();
+    if (walk.listGone()) return leave(&previousMode);
 
     // `visible` is read again: Render may have changed it.
     if (visible || !visibilityAffectsChildren) {
         adjustMatrixForChildren();
-        if (!drawChildren()) {
-            // A child's pass deleted this entity: the renderer's stack and mode are set back,
-            // and nothing more of the entity is read.
-            r->setRenderMode(previousMode);
-            r->popMatrix();
-            return;
-        }
+        if (!drawChildren(walk)) return leave(&previousMode);
     }
 
     r->setRenderMode(previousMode);

@@ -296,8 +296,9 @@ private:
     // Every link of this entity to `gone`, which is being destroyed, dropped: its occurrences
     // in the child list, and the parent or mask it was.
     void forgetEntity(const Entity* gone);
-    // renderChildren's walk; false when a child's pass deleted this entity.
-    bool drawChildren();
+    // The children's passes along a walk of the child list by position; false when one of
+    // them deleted this entity.
+    bool drawChildren(ChildWalk& walk);
     // Whether a pass from `from` reaches `to` (`from` itself included): down the child lists,
     // the mask links and drawnBesideChildren.
     static bool passReaches(const Entity* from, const Entity* to);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -264,6 +265,56 @@ TEST(EntityRender, ChildrenMayLeaveDuringThePass) {
     a.onRender = [&] { parent.removeChild(&b); };
     parent.transformAndRender();
     for (const std::string& l : r.log) EXPECT_NE(l, "Render b mode 0");
+}
+
+// An entity deleted during its own pass, by its Render, its mask's, a child's or (its updates)
+// its Update: nothing of it is read again, the renderer's matrix stack is as it was, and the
+// depth test and colour writes the pass changed are set back.
+TEST(EntityRender, APassThatDeletesItsEntityLeavesTheRendererAsItFoundIt) {
+    struct Case {
+        const char* what;
+        bool masked;
+        bool throughUpdates;
+        // Which entity's hook deletes the entity: 'e' itself, 'm' its mask, 'c' its child.
+        char deleter;
+    };
+    const Case cases[] = {
+        {"its own Render", false, false, 'e'},   {"its own Render, masked", true, false, 'e'},
+        {"its mask's Render", true, false, 'm'}, {"a child's Render", true, false, 'c'},
+        {"its own Update", false, true, 'e'},    {"a child's Update", false, true, 'c'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingRenderer r;
+        auto* e = new LoggedEntity("e");
+        LoggedEntity mask("m"), child("c");
+        e->setRenderer(&r);
+        mask.setRenderer(&r);
+        e->addChild(&child);
+        e->depthOnly = true;
+        if (c.masked) e->setMask(&mask);
+        LoggedEntity* deleter = c.deleter == 'e' ? e : c.deleter == 'm' ? &mask : &child;
+        // Nothing of the hook is read after the delete: it may be the deleted entity's.
+        const auto deleteIt = [&] {
+            LoggedEntity* victim = e;
+            e = nullptr;
+            delete victim;
+        };
+        if (c.throughUpdates) deleter->onUpdate = deleteIt;
+        else deleter->onRender = deleteIt;
+
+        if (c.throughUpdates) e->doUpdates();
+        else e->transformAndRender();
+        ASSERT_EQ(e, nullptr);
+        EXPECT_TRUE(r.matrixStack.empty());
+        if (c.throughUpdates) continue;
+        ASSERT_FALSE(r.log.empty());
+        EXPECT_EQ(r.log.back(), "drawToColorBuffer(1)");
+        if (c.masked) {
+            EXPECT_NE(std::find(r.log.rbegin(), r.log.rend(), "setDepthFunction(1)"), r.log.rend());
+            EXPECT_FALSE(mask.enabled);
+        }
+    }
 }
 
 // --- Tree ---
