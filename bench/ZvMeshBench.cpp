@@ -14,6 +14,14 @@ using Zivuvuri::Mesh;
 
 namespace {
 
+// The faces of a round, and the seconds a face takes ("per_face").
+void countFaces(benchmark::State& state, long long faces) {
+    state.counters["faces"] = static_cast<double>(faces);
+    state.counters["per_face"] = benchmark::Counter(
+        static_cast<double>(faces),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // One builder call a round on a fresh mesh, freed inside the round too.
 template <class Build> void measure(benchmark::State& state, long long faces, Build build) {
     for (auto _ : state) {
@@ -21,10 +29,7 @@ template <class Build> void measure(benchmark::State& state, long long faces, Bu
         build(m);
         benchmark::DoNotOptimize(m.polygons.data());
     }
-    state.counters["faces"] = static_cast<double>(faces);
-    state.counters["per_face"] = benchmark::Counter(
-        static_cast<double>(faces),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    countFaces(state, faces);
     state.SetComplexityN(faces);
 }
 
@@ -90,25 +95,42 @@ BENCHMARK(BM_Torus)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
-// The smooth pass alone, on a torus built once.
-void BM_SmoothNormals(benchmark::State& state) {
+// The normal pass alone, at the torus's and the two-ring sphere's sizes above, on a mesh built
+// once: smooth, the share of the builders' cost that grouping the corners by position takes;
+// flat, the floor of a pass that reads and writes every vertex and groups nothing.
+void normalPass(benchmark::State& state, bool smooth) {
+    const int rings = static_cast<int>(state.range(0));
+    const int segments = static_cast<int>(state.range(1));
     Mesh m(Mesh::MESH_TRIANGLES);
-    m.createTorus(2, 0.5, static_cast<int>(state.range(0)), static_cast<int>(state.range(0)));
-    for (auto _ : state) m.calculateNormals(true, 90);
-    state.SetComplexityN(state.range(0) * state.range(0));
+    if (rings == 2) m.createSphere(1, rings, segments);
+    else m.createTorus(2, 0.5, rings, segments);
+    for (auto _ : state) m.calculateNormals(smooth, 90);
+    countFaces(state, m.getPolygonCount());
 }
-BENCHMARK(BM_SmoothNormals)->RangeMultiplier(2)->Range(8, 128)->Complexity(benchmark::oN);
+void BM_SmoothNormals(benchmark::State& state) { normalPass(state, true); }
+void BM_FlatNormals(benchmark::State& state) { normalPass(state, false); }
+void normalPassSizes(benchmark::internal::Benchmark* b) {
+    b->Args({32, 64})
+        ->Args({128, 128})
+        ->Args({256, 512})
+        ->Args({2, Bound / 2 / 64})
+        ->Args({2, Bound / 2 / 8})
+        ->Args({2, Bound / 2})
+        ->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_SmoothNormals)->Apply(normalPassSizes);
+BENCHMARK(BM_FlatNormals)->Apply(normalPassSizes);
 
 } // namespace
 
 int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     zvbench::keepAllFreedMemory();
     {
         Mesh warm(Mesh::MESH_TRIANGLES);
         warm.createTorus(2, 0.5, 256, 512);
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

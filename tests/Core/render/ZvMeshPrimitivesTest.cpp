@@ -275,7 +275,21 @@ TEST(MeshPrimitives, SmoothNormalsMatchThePlainScanBitForBit) {
     t.createTorus(2, 0.5, 8, 6);
     Mesh box(Mesh::MESH_QUADS);
     box.createBox(1, 2, 3);
-    for (const Mesh* m : {&s, &t, &box}) {
+    // Triangles on a coarse grid, sharing positions at random and mostly not: far more
+    // positions than a builder's shape of as many corners has.
+    Mesh scattered(Mesh::MESH_TRIANGLES);
+    unsigned seed = 12345;
+    auto coordinate = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 16) % 40) / 8 - 2.5;
+    };
+    for (int i = 0; i < 1500; i++) {
+        Polygon* p = new Polygon();
+        for (int k = 0; k < 3; k++) p->addVertex(coordinate(), coordinate(), coordinate());
+        scattered.addPolygon(p);
+    }
+    scattered.calculateNormals(true, 90);
+    for (const Mesh* m : {&s, &t, &box, &scattered}) {
         std::vector<Vector3> want = referenceSmoothNormals(*m);
         size_t i = 0;
         for (const Polygon* p : m->polygons) {
