@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace Zivuvuri {
@@ -110,26 +109,80 @@ uint64_t bitsOf(Number n) {
     return b;
 }
 
-struct PositionKeyHash {
-    size_t operator()(const PositionKey& k) const {
-        uint64_t h = k.x * 0x9E3779B97F4A7C15ull;
-        h ^= k.y + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
-        h ^= k.z + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
-        return static_cast<size_t>(h);
+// The positions of a mesh numbered in the order they first appear. An open-addressing table
+// (linear probing, kept at most half full) of small slots, each a number and a part of its
+// key's hash, finds a key's number; the keys themselves are kept by number. A lookup reads a
+// slot or its next neighbours and one key, never a list of nodes, and the table stays a
+// quarter of the size a table of whole keys would be.
+class PositionNumbers {
+public:
+    // Sized for the corners of a builder's shape, where about six corners share a position;
+    // a mesh with more positions grows the table.
+    explicit PositionNumbers(size_t corners) {
+        size_t size = 16;
+        while (size < corners / 3) size *= 2;
+        resize(size);
     }
+
+    // The key's number: a new one, count() before the call, for a key not seen before.
+    uint32_t numberOf(const PositionKey& key) {
+        const uint64_t h = hashOf(key);
+        const uint32_t tag = static_cast<uint32_t>(h);
+        for (size_t i = h >> shift;; i = (i + 1) & (slots.size() - 1)) {
+            Slot& slot = slots[i];
+            if (slot.numberPlusOne == 0) {
+                const uint32_t number = count();
+                keys.push_back(key);
+                slot = Slot{number + 1, tag};
+                if (2 * keys.size() > slots.size()) resize(2 * slots.size());
+                return number;
+            }
+            if (slot.tag == tag && keys[slot.numberPlusOne - 1] == key)
+                return slot.numberPlusOne - 1;
+        }
+    }
+    uint32_t count() const { return static_cast<uint32_t>(keys.size()); }
+
+private:
+    struct Slot {
+        uint32_t numberPlusOne; // 0 for an empty slot
+        uint32_t tag;           // the hash's low bits, which the slot's index does not use
+    };
+
+    // The slot's index is the top bits of the product, which every bit of the key reaches.
+    static uint64_t hashOf(const PositionKey& k) {
+        uint64_t h =
+            k.x * 0x9E3779B97F4A7C15ull ^ k.y * 0xC2B2AE3D27D4EB4Full ^ k.z * 0x165667B19E3779F9ull;
+        h ^= h >> 32;
+        return h * 0xD6E8FEB86659FD93ull;
+    }
+    void resize(size_t size) {
+        slots.assign(size, Slot{0, 0});
+        shift = 64;
+        for (size_t n = size; n > 1; n /= 2) shift--;
+        for (uint32_t number = 0; number < count(); number++) {
+            const uint64_t h = hashOf(keys[number]);
+            size_t i = h >> shift;
+            while (slots[i].numberPlusOne != 0) i = (i + 1) & (slots.size() - 1);
+            slots[i] = Slot{number + 1, static_cast<uint32_t>(h)};
+        }
+    }
+
+    std::vector<Slot> slots;       // a power of two of them
+    std::vector<PositionKey> keys; // by number
+    int shift = 64;                // 64 less the bits of a slot's index
 };
 
 bool hasNaN(const Vertex* v) { return std::isnan(v->x) || std::isnan(v->y) || std::isnan(v->z); }
 
-// The smoothed normal from the faces that share a position, summed in mesh order.
-Vector3 meanNormal(const std::vector<Polygon*>& faces) {
-    Vector3 sum;
-    if (faces.empty()) return sum; // only a vertex at a NaN position shares with no face
-    for (const Polygon* f : faces) sum = sum + f->getFaceNormal();
-    sum = sum * (1.0 / static_cast<Number>(faces.size()));
-    sum.Normalize();
-    return sum;
-}
+// The faces that have a vertex at one exact position: their face normals summed in mesh
+// order, each face once however many of its corners lie there, as getConnectedFaces lists
+// them; then, once every face is in, their normalised mean.
+struct SharedPosition {
+    Vector3 normal;
+    size_t faces = 0;
+    const Polygon* last = nullptr; // borrowed: the face summed last
+};
 
 } // namespace
 
@@ -150,25 +203,47 @@ void Mesh::calculateNormals(bool smooth, Number angle) {
     for (Polygon* p : polygons) p->calculateNormal();
 
     if (smooth && !polygons.empty()) {
-        // The faces sharing each exact position, grouped in one pass instead of one scan of
-        // the mesh per vertex: the lists hold the same faces in the same order as
-        // getConnectedFaces gives, so the normals are identical to the bit, in linear time.
-        std::unordered_map<PositionKey, std::vector<Polygon*>, PositionKeyHash> shared;
-        for (Polygon* p : polygons) {
+        // One pass groups the corners by exact position and sums each position's face normals
+        // as it goes; the mean is then taken once a position and handed to every vertex there.
+        // Each sum adds the same faces in the same order as a scan of getConnectedFaces per
+        // vertex would, so the normals are that scan's to the bit, in time linear in the
+        // corners however many faces share a position (a cone's apex, a sphere's pole).
+        const size_t corners = getVertexCount();
+        PositionNumbers numbers(corners);
+        std::vector<SharedPosition> shared; // by position number
+        // Each corner's position number, in mesh order; NoPosition at a NaN position.
+        const uint32_t NoPosition = UINT32_MAX;
+        std::vector<uint32_t> cornerAt;
+        cornerAt.reserve(corners);
+        for (const Polygon* p : polygons) {
             for (const Vertex* v : p->vertices) {
-                if (hasNaN(v)) continue;
-                std::vector<Polygon*>& faces =
-                    shared[PositionKey{bitsOf(v->x), bitsOf(v->y), bitsOf(v->z)}];
-                if (faces.empty() || faces.back() != p) faces.push_back(p);
+                // NaN equals nothing, itself included: such a vertex shares no face, not even
+                // its own, and keeps the mean of no face, zero.
+                if (hasNaN(v)) {
+                    cornerAt.push_back(NoPosition);
+                    continue;
+                }
+                const uint32_t number =
+                    numbers.numberOf(PositionKey{bitsOf(v->x), bitsOf(v->y), bitsOf(v->z)});
+                if (number == shared.size()) shared.emplace_back();
+                SharedPosition& at = shared[number];
+                if (at.last != p) {
+                    at.normal = at.normal + p->getFaceNormal();
+                    at.faces++;
+                    at.last = p;
+                }
+                cornerAt.push_back(number);
             }
         }
+        for (SharedPosition& at : shared) {
+            at.normal = at.normal * (1.0 / static_cast<Number>(at.faces));
+            at.normal.Normalize();
+        }
+        size_t corner = 0;
         for (Polygon* p : polygons) {
             for (Vertex* v : p->vertices) {
-                // NaN equals nothing, itself included: leave such a vertex to the plain scan.
-                Vector3 n =
-                    hasNaN(v)
-                        ? meanNormal(getConnectedFaces(v))
-                        : meanNormal(shared[PositionKey{bitsOf(v->x), bitsOf(v->y), bitsOf(v->z)}]);
+                const uint32_t number = cornerAt[corner++];
+                const Vector3 n = number == NoPosition ? Vector3() : shared[number].normal;
                 v->setNormal(n.x, n.y, n.z);
             }
         }

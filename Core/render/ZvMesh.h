@@ -148,7 +148,9 @@ public:
 
     // Face normals for every polygon (copied into its vertices); with smooth, every vertex
     // normal then becomes the normalised mean of the face normals of every polygon that has
-    // a vertex at exactly its position. Sets flag 2. The angle has no effect (callers pass 90).
+    // a vertex at exactly its position, summed in mesh order (getConnectedFaces's), zero at a
+    // NaN position. Time linear in the vertices, however many faces share a position. Sets
+    // flag 2. The angle has no effect (callers pass 90).
     void calculateNormals(bool smooth, Number angle);
     // The polygons, in mesh order and each once, that have a vertex at exactly the position
     // of the given one (no tolerance).

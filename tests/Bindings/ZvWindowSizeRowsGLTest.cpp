@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -106,8 +108,19 @@ TEST_F(WindowSizeRows, ASidePastTheDriversLargestIsRefusedAndTheWindowDrawsOnAsI
     // This driver's largest side: its viewport's and its texture's, whichever is smaller.
     const int largest = renderer->maxWindowSide;
     ASSERT_GT(largest, 640);
+    ASSERT_LT(largest, INT_MAX); // a side past it exists
+    // Sides past the bound, as any driver's bound gives them: one over, twice it (as far as
+    // an int goes) and the largest int. None is ever asked of the window system.
     const std::string over = std::to_string(largest + 1);
+    const std::string twice = std::to_string(std::min<long long>(2LL * largest, INT_MAX));
     const std::string most = " pixels, " + std::to_string(largest) + " a side at most\n";
+    auto setVideoMode = [](const std::string& w, const std::string& h, const char* full) {
+        return "V.Core_setVideoMode(core, " + w + ", " + h + ", " + full + ", false, 0, 0)";
+    };
+    auto refused = [&most](const std::string& w, const std::string& h) {
+        return "Error: cannot make a window of " + w + " x " + h + most;
+    };
+    const std::string intMax = "2147483647";
     const struct {
         std::string call;
         std::string line; // "" when the size is taken
@@ -116,23 +129,20 @@ TEST_F(WindowSizeRows, ASidePastTheDriversLargestIsRefusedAndTheWindowDrawsOnAsI
         // At the bound on one side (a square of it is seconds a frame on a CPU rasteriser).
         {"V.Core_setVideoMode(core, largest, 16, false, false, 0, 0)", "", largest, 16},
         {"V.Core_setVideoMode(core, 16, largest, false, false, 0, 0)", "", 16, largest},
-        {"V.Core_setVideoMode(core, largest + 1, 16, false, false, 0, 0)",
-         "Error: cannot make a window of " + over + " x 16" + most, 640, 480},
-        {"V.Core_setVideoMode(core, 16, largest + 1, false, false, 0, 0)",
-         "Error: cannot make a window of 16 x " + over + most, 640, 480},
-        {"V.Core_setVideoMode(core, 20000, 20000, false, false, 0, 0)",
-         "Error: cannot make a window of 20000 x 20000" + most, 640, 480},
-        {"V.Core_setVideoMode(core, 100000, 100000, false, false, 0, 0)",
-         "Error: cannot make a window of 100000 x 100000" + most, 640, 480},
-        {"V.Core_setVideoMode(core, 100000, 100000, true, false, 0, 0)",
-         "Error: cannot make a window of 100000 x 100000" + most, 640, 480},
-        {"V.Core_setVideoMode(core, 2147483647, -2147483648, false, false, 0, 0)",
-         "Error: cannot make a window of 2147483647 x -2147483648" + most, 640, 480},
+        {"V.Core_setVideoMode(core, largest + 1, 16, false, false, 0, 0)", refused(over, "16"), 640,
+         480},
+        {"V.Core_setVideoMode(core, 16, largest + 1, false, false, 0, 0)", refused("16", over), 640,
+         480},
+        {setVideoMode(over, over, "false"), refused(over, over), 640, 480},
+        {setVideoMode(twice, twice, "false"), refused(twice, twice), 640, 480},
+        {setVideoMode(twice, twice, "true"), refused(twice, twice), 640, 480},
+        {setVideoMode(intMax, intMax, "false"), refused(intMax, intMax), 640, 480},
+        {setVideoMode(intMax, intMax, "true"), refused(intMax, intMax), 640, 480},
+        {setVideoMode(intMax, "-2147483648", "false"), refused(intMax, "-2147483648"), 640, 480},
         // The renderer's own row: the window keeps its size and the renderer its own.
-        {"V.Renderer_Resize(r, largest + 1, 480)",
-         "Error: cannot make a window of " + over + " x 480" + most, 640, 480},
-        {"V.Renderer_Resize(r, 100000, 100000)",
-         "Error: cannot make a window of 100000 x 100000" + most, 640, 480},
+        {"V.Renderer_Resize(r, largest + 1, 480)", refused(over, "480"), 640, 480},
+        {"V.Renderer_Resize(r, " + twice + ", " + twice + ")", refused(twice, twice), 640, 480},
+        {"V.Renderer_Resize(r, " + intMax + ", " + intMax + ")", refused(intMax, intMax), 640, 480},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call);

@@ -153,4 +153,23 @@ TEST(GLMatrixStackTest, RotationsTurnTheAxesAboutTheirAxis) {
     }
 }
 
+// About z alone the driver sets the four elements a turn in the x-y plane changes and leaves
+// z's axis exactly as it was: the general formula would give element 10 as (1 - c) + c, which
+// in float is not 1 at these angles (about one angle in eight).
+TEST(GLMatrixStackTest, ARotationAboutZAloneLeavesZExactly) {
+    for (float degrees : {90.0f, 120.0f, 147.0f})
+        for (float z : {1.0f, -1.0f, 5.0f}) {
+            const float radians = static_cast<float>(degrees * M_PI / 180.0);
+            const float s = std::sin(radians), c = std::cos(radians);
+            ASSERT_NE((1.0f - c) * 1.0f + c, 1.0f) << degrees; // where the formula differs
+            const float turn = z < 0 ? -s : s;
+            const float expected[16] = {c, turn, 0, 0, -turn, c, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            GLMatrixStack stack;
+            stack.rotate(degrees, 0, 0, z);
+            for (int i = 0; i < 16; i++)
+                EXPECT_EQ(stack.top()[i], expected[i])
+                    << degrees << " about (0, 0, " << z << "): element " << i;
+        }
+}
+
 } // namespace

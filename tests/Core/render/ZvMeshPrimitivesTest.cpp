@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 
 using Zivuvuri::Mesh;
@@ -273,7 +275,21 @@ TEST(MeshPrimitives, SmoothNormalsMatchThePlainScanBitForBit) {
     t.createTorus(2, 0.5, 8, 6);
     Mesh box(Mesh::MESH_QUADS);
     box.createBox(1, 2, 3);
-    for (const Mesh* m : {&s, &t, &box}) {
+    // Triangles on a coarse grid, sharing positions at random and mostly not: far more
+    // positions than a builder's shape of as many corners has.
+    Mesh scattered(Mesh::MESH_TRIANGLES);
+    unsigned seed = 12345;
+    auto coordinate = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<double>((seed >> 16) % 40) / 8 - 2.5;
+    };
+    for (int i = 0; i < 1500; i++) {
+        Polygon* p = new Polygon();
+        for (int k = 0; k < 3; k++) p->addVertex(coordinate(), coordinate(), coordinate());
+        scattered.addPolygon(p);
+    }
+    scattered.calculateNormals(true, 90);
+    for (const Mesh* m : {&s, &t, &box, &scattered}) {
         std::vector<Vector3> want = referenceSmoothNormals(*m);
         size_t i = 0;
         for (const Polygon* p : m->polygons) {
@@ -304,6 +320,115 @@ TEST(MeshPrimitives, SmoothNormalsMatchThePlainScanBitForBit) {
     EXPECT_EQ(a->vertices[0]->normal.x, want[0].x);
     EXPECT_EQ(b->vertices[0]->normal.x, want[3].x);
     EXPECT_EQ(b->vertices[0]->normal.z, want[3].z);
+}
+
+// Every vertex normal of every builder's shapes, as the smooth pass has always given them:
+// a 64-bit FNV-1a digest of the bits of each normal's x, y and z, in mesh order, with the
+// vertex count. The shapes include the ones whose positions many faces share (an apex, cap
+// centres, poles of a thousand segments), a radius or height of zero, NaN and infinite sizes,
+// and builders appended to one mesh. A changed pass that sums a position's face normals in
+// another order, or drops a face, changes the digest.
+TEST(MeshPrimitives, SmoothNormalsKeepTheirBitsOnEveryBuilder) {
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    struct Case {
+        const char* what;
+        std::function<void(Mesh&)> build;
+        int type;
+        uint64_t digest;
+    } cases[] = {
+        {"plane", [](Mesh& m) { m.createPlane(2, 3); }, Mesh::MESH_QUADS, 0xcf361b4ccd71d301ull},
+        {"upright plane", [](Mesh& m) { m.createVPlane(2, 3); }, Mesh::MESH_QUADS,
+         0x34e035bc283f6701ull},
+        {"box", [](Mesh& m) { m.createBox(1, 2, 3); }, Mesh::MESH_QUADS, 0xca60449fe4e7074dull},
+        {"box of zero size", [](Mesh& m) { m.createBox(0, 0, 0); }, Mesh::MESH_QUADS,
+         0x81833d024af2d9ddull},
+        {"cone 1", [](Mesh& m) { m.createCone(1, 1, 1); }, Mesh::MESH_TRIANGLES,
+         0xa3332908af87534bull},
+        {"cone 7", [](Mesh& m) { m.createCone(2, 0.5, 7); }, Mesh::MESH_TRIANGLES,
+         0x28c7b5809a476144ull},
+        {"cone 64", [](Mesh& m) { m.createCone(1, 1, 64); }, Mesh::MESH_TRIANGLES,
+         0xd42ba51a2642aa5eull},
+        {"cone 1000", [](Mesh& m) { m.createCone(1, 1, 1000); }, Mesh::MESH_TRIANGLES,
+         0x1e2b148ba3695738ull},
+        {"cone of radius 0", [](Mesh& m) { m.createCone(1, 0, 16); }, Mesh::MESH_TRIANGLES,
+         0x62703d63b4a831e5ull},
+        {"cone of height 0", [](Mesh& m) { m.createCone(0, 1, 16); }, Mesh::MESH_TRIANGLES,
+         0x62703d63b4a831e5ull},
+        {"cone of NaN radius", [nan](Mesh& m) { m.createCone(1, nan, 8); }, Mesh::MESH_TRIANGLES,
+         0x7334d4b703065135ull},
+        {"cylinder 1", [](Mesh& m) { m.createCylinder(1, 1, 1); }, Mesh::MESH_TRIANGLES,
+         0x9272908abe6f2aa5ull},
+        {"cylinder 7", [](Mesh& m) { m.createCylinder(2, 0.5, 7); }, Mesh::MESH_TRIANGLES,
+         0x6763b5ec833b9cb9ull},
+        {"cylinder 64", [](Mesh& m) { m.createCylinder(1, 1, 64); }, Mesh::MESH_TRIANGLES,
+         0x26163e0fcde040e5ull},
+        {"cylinder 1000", [](Mesh& m) { m.createCylinder(1, 1, 1000); }, Mesh::MESH_TRIANGLES,
+         0x1f4b7e9bf7324b08ull},
+        {"cylinder of radius 0", [](Mesh& m) { m.createCylinder(1, 0, 16); }, Mesh::MESH_TRIANGLES,
+         0x8dc9a2b9962b3a85ull},
+        {"cylinder of height 0", [](Mesh& m) { m.createCylinder(0, 1, 16); }, Mesh::MESH_TRIANGLES,
+         0x6141a7df15699bc5ull},
+        {"cylinder of infinite height", [inf](Mesh& m) { m.createCylinder(inf, 1, 8); },
+         Mesh::MESH_TRIANGLES, 0xf3af1ba1278f3041ull},
+        {"sphere 2 x 3", [](Mesh& m) { m.createSphere(1, 2, 3); }, Mesh::MESH_TRIANGLES,
+         0x3548f61a7268ee49ull},
+        {"sphere 7 x 9", [](Mesh& m) { m.createSphere(1.5, 7, 9); }, Mesh::MESH_TRIANGLES,
+         0xfc4cac62202d0f03ull},
+        {"sphere 32 x 48", [](Mesh& m) { m.createSphere(1, 32, 48); }, Mesh::MESH_TRIANGLES,
+         0xbe7ee4a68cb94671ull},
+        {"sphere 2 x 1000", [](Mesh& m) { m.createSphere(1, 2, 1000); }, Mesh::MESH_TRIANGLES,
+         0x97d055d9fe70e1c0ull},
+        {"sphere 100 x 7", [](Mesh& m) { m.createSphere(1, 100, 7); }, Mesh::MESH_TRIANGLES,
+         0xee41d3de272bbcd2ull},
+        {"sphere of radius 0", [](Mesh& m) { m.createSphere(0, 4, 4); }, Mesh::MESH_TRIANGLES,
+         0x322aa60eb2231a0dull},
+        {"sphere of NaN radius", [nan](Mesh& m) { m.createSphere(nan, 4, 6); },
+         Mesh::MESH_TRIANGLES, 0x23fd68bb57b990e9ull},
+        {"sphere of infinite radius", [inf](Mesh& m) { m.createSphere(inf, 4, 6); },
+         Mesh::MESH_TRIANGLES, 0xe77348cd5312bf49ull},
+        {"torus 1 x 1", [](Mesh& m) { m.createTorus(2, 0.5, 1, 1); }, Mesh::MESH_TRIANGLES,
+         0x460c0cebcb6818c3ull},
+        {"torus 5 x 11", [](Mesh& m) { m.createTorus(2, 0.5, 5, 11); }, Mesh::MESH_TRIANGLES,
+         0x5b3f748d8891d590ull},
+        {"torus 40 x 30", [](Mesh& m) { m.createTorus(2, 0.5, 40, 30); }, Mesh::MESH_TRIANGLES,
+         0x3523d2456ee2339ull},
+        {"torus 3 x 1000", [](Mesh& m) { m.createTorus(2, 0.5, 3, 1000); }, Mesh::MESH_TRIANGLES,
+         0x49be4ae5759778cfull},
+        {"torus closed at the centre", [](Mesh& m) { m.createTorus(1, 1, 8, 6); },
+         Mesh::MESH_TRIANGLES, 0x15d6fd55a0ab1d5aull},
+        {"box, sphere and cone in one mesh",
+         [](Mesh& m) {
+             m.createBox(1, 1, 1);
+             m.createSphere(0.5, 5, 8);
+             m.createCone(1, 0.5, 8);
+         },
+         Mesh::MESH_QUADS, 0xea909a2278ec994eull},
+    };
+    for (const Case& c : cases) {
+        Mesh m(c.type);
+        c.build(m);
+        uint64_t h = 14695981039346656037ull;
+        auto mix = [&h](uint64_t word) {
+            for (int i = 0; i < 8; i++) {
+                h ^= (word >> (8 * i)) & 0xff;
+                h *= 1099511628211ull;
+            }
+        };
+        uint64_t vertices = 0;
+        for (const Polygon* p : m.polygons) {
+            for (const Vertex* v : p->vertices) {
+                for (double n : {v->normal.x, v->normal.y, v->normal.z}) {
+                    uint64_t bits;
+                    std::memcpy(&bits, &n, sizeof bits);
+                    mix(bits);
+                }
+                vertices++;
+            }
+        }
+        mix(vertices);
+        EXPECT_EQ(h, c.digest) << c.what << ": 0x" << std::hex << h;
+    }
 }
 
 TEST(MeshPrimitives, FlatNormalsConnectedFacesRadiusAndRecentre) {
