@@ -301,6 +301,12 @@ public:
     };
     enum Order { Forwards, Backwards }; // Backwards: Listed only, last member first
 
+// A walk lists itself with its list for its lifetime and takes itself off as it ends, which
+// GCC's dangling-pointer analysis does not follow into the destructor.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
     explicit Walk(const SlotList& list, Rule rule = Listed, Order order = Forwards)
         : list(const_cast<SlotList*>(&list)), rule(rule), backwards(order == Backwards) {
         nextOnList = this->list->walks;
@@ -308,6 +314,9 @@ public:
         end = list.count;
         at = backwards ? end : 0;
     }
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
+#pragma GCC diagnostic pop
+#endif
     ~Walk() {
         if (!list) return;
         for (Walk** w = &list->walks; *w; w = &(*w)->nextOnList) {
