@@ -68,7 +68,7 @@ void ParticleEmitter::deleteBodies(const std::function<void(Entity*)>& takeOut) 
         if (!body) continue;
         if (takeOut) takeOut(body);
         delete body;
-        p->body = nullptr;
+        p->body = Watched<Entity>();
     }
 }
 
@@ -102,7 +102,7 @@ bool ParticleEmitter::addParticles(long long count, bool start) {
     for (long long i = 0; i < count; i++) {
         Particle* p = newParticle();
         particles.push_back(p);
-        addParticleBody(p->body);
+        addParticleBody(p->liveBody());
         if (start) resetParticle(p);
         p->life = p->lifespan * draw();
     }
