@@ -43,7 +43,7 @@ public:
     enum { EmitContinuous = 0, EmitOnTrigger = 1 };
     // The most particles one pool may hold: a bound set by memory, as a script's stray count
     // must not exhaust it. A screen particle takes about 3 kB and a scene particle about
-    // 1.6 kB (body, record and what the renderer keeps for it), so a full pool is some 800 MB
+    // 1.7 kB (body, record and what the renderer keeps for it), so a full pool is some 780 MB
     // at most. How long a frame of them takes is the GPU's and their placement's affair.
     static constexpr int MaxParticles = 1 << 18;
 
