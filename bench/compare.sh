@@ -7,6 +7,9 @@
 #   bench/compare.sh sprites [--rounds 7] [--sprites 1000,10000] moving sprites: engine, LÖVE, floors
 #   bench/compare.sh startup [--rounds 11]                        the game to its first frame,
 #                                                                LÖVE's one-frame program, floor
+#   bench/compare.sh particles [--rounds 5] [--particles 32768,131072]
+#                                                                particles: the engine's screen and
+#                                                                scene emitters, LÖVE, floors
 # Needs the release tree build-rel (./run.sh or the README's benchmark build, with the game)
 # and the peer programs, from $ZV_PEERS (default: shared/peers beside the main checkout), built
 # outside the repository in $ZV_PEERS_BUILD (default: peers beside this checkout). Without a
@@ -23,7 +26,7 @@ counts=""
 while [[ $# -gt 0 ]]; do
   case "$1" in
     --rounds) rounds="$2"; shift 2 ;;
-    --boxes|--sprites) counts="$2"; shift 2 ;;
+    --boxes|--sprites|--particles) counts="$2"; shift 2 ;;
     *) what="help"; break ;;
   esac
 done
@@ -31,7 +34,8 @@ case "$what" in
   boxes) rounds="${rounds:-5}"; counts="${counts:-1000,5000}"; screen=1280x720 ;;
   sprites) rounds="${rounds:-7}"; counts="${counts:-1000,10000}"; screen=1280x720 ;;
   startup) rounds="${rounds:-11}"; screen=1280x1024 ;;
-  *) sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
+  particles) rounds="${rounds:-5}"; counts="${counts:-32768,131072}"; screen=1024x768 ;;
+  *) sed -n '2,18p' "$0" | sed 's/^# \{0,1\}//'; exit 2 ;;
 esac
 
 if [[ -z "${DISPLAY:-}" ]]; then
@@ -42,6 +46,7 @@ export vblank_mode=0 ALSOFT_DRIVERS=null
 
 for program in bench/bench_scenes bench/bench_raw_boxes bench/bench_screens \
                bench/bench_raw_sprites bench/bench_first_frame_floor \
+               bench/bench_particles bench/bench_raw_particles \
                bench/libzv_first_frame_exit.so Game/quillmere; do
   if [[ ! -e "$build/$program" ]]; then
     echo "compare.sh: $build/$program is missing: build the release tree first (README)" >&2
@@ -62,8 +67,12 @@ if [[ ! -f "$peerBuild/bunny.png" ]]; then
   cp -r "$peers"/. "$peerBuild"/
   (cd "$peerBuild" && python3 mkbunny.py)
 fi
-for folder in love-sprites irrlicht-cubes; do cp -n "$peerBuild/bunny.png" "$peerBuild/$folder/"; done
-if [[ ! -x "$peerBuild/irrlicht-cubes/irrlicht-cubes" ]]; then
+# A peer added since the folder was first filled.
+for folder in love-sprites love-particles irrlicht-cubes; do
+  [[ -d "$peerBuild/$folder" ]] || cp -r "$peers/$folder" "$peerBuild/"
+  cp -n "$peerBuild/bunny.png" "$peerBuild/$folder/"
+done
+if [[ "$what" == boxes && ! -x "$peerBuild/irrlicht-cubes/irrlicht-cubes" ]]; then
   g++ -O2 "$peerBuild/irrlicht-cubes/main.cpp" -o "$peerBuild/irrlicht-cubes/irrlicht-cubes" -lIrrlicht
 fi
 
@@ -156,6 +165,45 @@ spritesRound() {
   note "$n main thread: engine / 768-vertex floor" "$(ratio "$c" "$cs")"
 }
 
+# The particle work of bench/ParticleWork.h: the engine's screen emitter (a process of its
+# own, so its memory figure is the pool's), its scene emitter, LÖVE's particle system and the
+# bare-GL floors (textured quads in draws of 768 vertices, as the engine's batch sends them,
+# and the same under the scene material's spark programs).
+particlesRound() {
+  local n="$1" screen scene love floor
+  screen="$("$build/bench/bench_particles" --kinds screen --particles "$n")"
+  scene="$("$build/bench/bench_particles" --kinds scene --particles "$n")"
+  love="$(cd "$peerBuild" && N="$n" love love-particles 2>/dev/null | grep "ms/frame=" || true)"
+  floor="$("$build/bench/bench_raw_particles" --particles "$n" --modes all-768,spark-768 --keep-freed-memory)"
+  local e c s cs l f cf sf csf eb sb
+  e="$(must "bench_particles" "$(mean "$(grep 'ms/frame' <<<"$screen")")")"
+  c="$(cpu "$(grep 'ms/frame' <<<"$screen")")"
+  s="$(must "bench_particles" "$(mean "$(grep 'ms/frame' <<<"$scene")")")"
+  cs="$(cpu "$(grep 'ms/frame' <<<"$scene")")"
+  l="$(must "LÖVE" "$(peerMean "$love")")"
+  f="$(must "bench_raw_particles" "$(mean "$(grep 'textured' <<<"$floor")")")"
+  cf="$(cpu "$(grep 'textured' <<<"$floor")")"
+  sf="$(must "bench_raw_particles" "$(mean "$(grep 'spark programs' <<<"$floor")")")"
+  csf="$(cpu "$(grep 'spark programs' <<<"$floor")")"
+  eb="$(sed -n 's/.* \([0-9]*\) resident bytes a particle.*/\1/p' <<<"$screen")"
+  sb="$(sed -n 's/.* \([0-9]*\) resident bytes a particle.*/\1/p' <<<"$scene")"
+  printf '%6d particles  ms/frame: screen %7.2f  scene %7.2f  LÖVE %7.2f  floor %7.2f  spark floor %7.2f  | main thread: screen %6.2f  scene %6.2f  floor %6.2f  spark floor %6.2f  | resident bytes a particle: screen %s  scene %s\n' \
+    "$n" "$e" "$s" "$l" "$f" "$sf" "$c" "$cs" "$cf" "$csf" "$eb" "$sb"
+  note "$n screen / LÖVE" "$(ratio "$e" "$l")"
+  note "$n scene / screen" "$(ratio "$s" "$e")"
+  note "$n scene / LÖVE" "$(ratio "$s" "$l")"
+  note "$n screen / floor" "$(ratio "$e" "$f")"
+  note "$n scene / spark floor" "$(ratio "$s" "$sf")"
+  note "$n main thread: screen / floor" "$(ratio "$c" "$cf")"
+  note "$n main thread: scene / screen" "$(ratio "$cs" "$c")"
+  note "$n main thread: scene / spark floor" "$(ratio "$cs" "$csf")"
+  note "$n screen ms" "$e"
+  note "$n scene ms" "$s"
+  note "$n LÖVE ms" "$l"
+  note "$n resident bytes a screen particle" "$eb"
+  note "$n resident bytes a scene particle" "$sb"
+}
+
 # The game's run folder (its archives; it writes its save file and log there) and LÖVE's
 # one-frame program, beside the peers.
 startupSetUp() {
@@ -212,6 +260,7 @@ for ((r = 1; r <= rounds; r++)); do
     boxes) for n in "${countList[@]}"; do boxesRound "$n"; done ;;
     sprites) for n in "${countList[@]}"; do spritesRound "$n"; done ;;
     startup) startupRound ;;
+    particles) for n in "${countList[@]}"; do particlesRound "$n"; done ;;
   esac
 done
 

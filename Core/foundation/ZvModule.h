@@ -76,6 +76,24 @@ public:
     // model-view matrix) instead of setting it all again for every draw of a material.
     virtual bool changesOnlyShaderState() const { return false; }
 
+    // Joined draws: the renderer may draw the draws of one material as one, their vertices
+    // moved and coloured on the CPU and drawn under the identity model-view matrix, as it
+    // draws small fixed-function draws. Whether the program the last applyShaderMaterial put
+    // in use reads of a draw only what such a batch gives it (its positions through the
+    // model-view-projection matrix, its colour, its first texture coordinates) and nothing
+    // set for each draw (its model matrix, lights placed for it): drawn joined, its draws
+    // then give what they give one by one. A module that says so keeps that program in use
+    // at releaseShader and changes only shader state. False here.
+    virtual bool lastApplyJoinable() const { return false; }
+    // Whether applying the pass for the next draw (of a material whose draws are joined, while
+    // lastApplyJoinable holds and the program is still in use) would leave GL as the last
+    // apply left it: same program, values, textures. The renderer then joins the draw without
+    // applying the pass. False here.
+    virtual bool joinsLastApply(Renderer* renderer, Material* material, ShaderBinding* binding,
+                                unsigned int pass) {
+        return false;
+    }
+
     // The module whose shader was released but is still in use; null when there is none.
     static ZivuvuriShaderModule* releasedModule() { return released; }
     // The released module's clearShader now, if there is one.

@@ -534,7 +534,6 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
         setTexture(nullptr);
         return;
     }
-    state.flushDraws();
 
     const GLfloat diffuse[4] = {static_cast<GLfloat>(material->diffuseColor.r),
                                 static_cast<GLfloat>(material->diffuseColor.g),
@@ -553,7 +552,24 @@ void OpenGLRenderer::applyMaterial(Material* material, ShaderBinding* localOptio
     std::copy(specular, specular + 4, values + 4);
     values[8] = static_cast<GLfloat>(material->specularValue);
     std::copy(ambient, ambient + 4, values + 9);
-    if (!state.materialKnown || std::memcmp(values, state.heldMaterial, sizeof values) != 0) {
+    const bool valuesHeld =
+        state.materialKnown && std::memcmp(values, state.heldMaterial, sizeof values) == 0;
+
+    // The next draw of a material whose draws are joined under its module's program: when
+    // applying the pass would change nothing (joinsLastApply), the draw joins the held ones
+    // without it, and the program stays in use.
+    if (sameModule && valuesHeld && !state.batch.empty() && state.batchModule == kept &&
+        kept->joinsLastApply(this, material, localOptions, shaderIndex)) {
+        currentShaderModule = kept;
+        currentMaterial = Watched<Material>(material);
+        tangentsRead = false; // a joined program reads none
+        currentTexture = nullptr;
+        return;
+    }
+    // A fixed-function pass of the values GL holds only binds its texture, which joins the
+    // draws held back when it can; everything else makes GL calls of its own.
+    if (!valuesHeld || shader->getType() != Shader::FIXED_SHADER) state.flushDraws();
+    if (!valuesHeld) {
         glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
         glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
         glMaterialf(GL_FRONT, GL_SHININESS, values[8]);
@@ -622,7 +638,13 @@ void OpenGLRenderer::settleShader() {
 }
 
 void OpenGLRenderer::clearShader() {
-    state.flushDraws();
+    // Draws joined under the program of the module whose material ends here stay held: the
+    // module keeps the program in use (lastApplyJoinable), the same material's next draws
+    // join them, and nothing below changes what they read (a program replaces fog and
+    // lighting, and one that joins reads no material).
+    const bool holdJoined =
+        currentShaderModule && !state.batch.empty() && state.batchModule == currentShaderModule;
+    if (!holdJoined) state.flushDraws();
     disableKnown(GL_COLOR_MATERIAL, state.held.colorMaterial);
     disableKnown(GL_LIGHTING, state.held.lighting);
     disableKnown(GL_FOG, state.held.fog);
@@ -686,20 +708,26 @@ void OpenGLRenderer::pushRenderDataArray(RenderDataArray* array) {
 }
 
 bool OpenGLRenderer::batchable(unsigned int primitive, int vertices) const {
-    // A module's program may read anything of a draw: its matrices, normals, tangents.
-    if (currentShaderModule || vertices > GLState::StagedVertexLimit) return false;
+    if (vertices > GLState::StagedVertexLimit) return false;
     if (GLDrawBatch::batchPrimitive(primitive) == 0 || !modelview.isAffine()) return false;
-    if (pendingArrays[RenderDataArray::NORMAL_DATA_ARRAY] ||
-        pendingArrays[RenderDataArray::TANGENT_DATA_ARRAY])
-        return false;
+    // Every vertex is given the colour the draw would have had.
+    const bool coloured = pendingArrays[RenderDataArray::COLOR_DATA_ARRAY] ||
+                          state.asked.colorKnown || state.held.colorKnown;
+    if (currentShaderModule) {
+        // A module's program may read anything of a draw: its matrices, normals, tangents.
+        // One its module says reads only what a batch gives (lastApplyJoinable) joins, with
+        // the texture coordinates it reads whatever the fixed function's texturing.
+        return currentShaderModule->lastApplyJoinable() &&
+               pendingArrays[RenderDataArray::TEXCOORD_DATA_ARRAY] && coloured;
+    }
+    // Without a program normals are read only by lighting, and tangents by nothing.
+    if (pendingArrays[RenderDataArray::NORMAL_DATA_ARRAY] && state.held.lighting != 0) return false;
     // Texturing reads the draw's coordinates; without an array it would read GL's current
     // one, which the batch does not carry.
     const int texturing = state.asked.texture2D >= 0 ? state.asked.texture2D : state.held.texture2D;
     if (texturing < 0) return false;
     if (texturing == 1 && !pendingArrays[RenderDataArray::TEXCOORD_DATA_ARRAY]) return false;
-    // Every vertex is given the colour the draw would have had.
-    return pendingArrays[RenderDataArray::COLOR_DATA_ARRAY] || state.asked.colorKnown ||
-           state.held.colorKnown;
+    return coloured;
 }
 
 void OpenGLRenderer::forgetPending() {
@@ -719,9 +747,11 @@ void OpenGLRenderer::drawArrays(int drawType) {
         // colour, applying the asked state changes only switches that differ, so a draw of
         // the same state as the one before (every sprite of a screen) skips it.
         const bool differs = state.askedStateDiffers();
-        if (!state.batch.empty() && (differs || !state.batch.accepts(primitive, vertices)))
+        if (!state.batch.empty() && (differs || !state.batch.accepts(primitive, vertices) ||
+                                     state.batchModule != currentShaderModule))
             state.sendBatch();
         if (differs) state.applyAskedState(false);
+        state.batchModule = currentShaderModule;
         const RenderDataArray* positions = pendingArrays[RenderDataArray::VERTEX_DATA_ARRAY];
         const RenderDataArray* coords = pendingArrays[RenderDataArray::TEXCOORD_DATA_ARRAY];
         const RenderDataArray* colours = pendingArrays[RenderDataArray::COLOR_DATA_ARRAY];

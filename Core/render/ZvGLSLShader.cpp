@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace Zivuvuri {
 
@@ -102,6 +104,58 @@ bool GLSLShader::readsTangents() {
         tangentsOf = programID;
     }
     return tangentsRead;
+}
+
+namespace {
+
+// The names of the program's active attributes (kind GL_ACTIVE_ATTRIBUTES) or uniforms.
+std::vector<std::string> activeNames(GLuint program, bool attributes) {
+    GLint count = 0, longest = 0;
+    glGetProgramiv(program, attributes ? GL_ACTIVE_ATTRIBUTES : GL_ACTIVE_UNIFORMS, &count);
+    glGetProgramiv(program,
+                   attributes ? GL_ACTIVE_ATTRIBUTE_MAX_LENGTH : GL_ACTIVE_UNIFORM_MAX_LENGTH,
+                   &longest);
+    std::vector<std::string> names;
+    std::vector<char> name(static_cast<size_t>(longest > 0 ? longest : 0) + 1, '\0');
+    for (GLint i = 0; i < count; i++) {
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        if (attributes)
+            glGetActiveAttrib(program, static_cast<GLuint>(i), longest, &length, &size, &type,
+                              name.data());
+        else
+            glGetActiveUniform(program, static_cast<GLuint>(i), longest, &length, &size, &type,
+                               name.data());
+        names.emplace_back(name.data(), static_cast<size_t>(length > 0 ? length : 0));
+    }
+    return names;
+}
+
+} // namespace
+
+bool GLSLShader::readsOnlyJoinedInputs() {
+    if (!programID || !linked) return false;
+    if (joinedInputsOf == programID) return onlyJoinedInputs;
+    joinedInputsOf = programID;
+    onlyJoinedInputs = false;
+    // The driver lists the built-in attributes and uniforms a program reads among its active
+    // ones, under their "gl_" names. The position must reach the program through the
+    // model-view-projection matrix: a program that places it by the projection alone, or by
+    // nothing, would be given the moved vertices as if they were the draw's own.
+    bool position = false, placed = false;
+    for (const std::string& attribute : activeNames(programID, true)) {
+        if (attribute == "gl_Vertex") position = true;
+        else if (attribute != "gl_Color" && attribute != "gl_MultiTexCoord0") return false;
+    }
+    for (const std::string& uniform : activeNames(programID, false)) {
+        if (uniform == "modelMatrix") return false;
+        if (uniform == "gl_ModelViewProjectionMatrix") placed = true;
+        else if (uniform.compare(0, 3, "gl_") == 0) return false;
+    }
+    if (!position || !placed) return false;
+    onlyJoinedInputs = true;
+    return true;
 }
 
 void GLSLShader::setUniformInt(const String& name, int value) {

@@ -84,6 +84,14 @@ public:
     // Whether the program now linked reads "vTangent", asked of the driver once per linked
     // program: the renderer passes no tangents to one that does not.
     bool readsTangents();
+    // Whether the program now linked reads nothing of a draw but what a batch of joined draws
+    // gives it: its positions through gl_ModelViewProjectionMatrix, its colour and its first
+    // texture coordinates, besides uniforms of its own other than "modelMatrix". Drawn from vertices the renderer moved itself, under the identity
+    // model-view matrix, such a program gives what it gives drawn one draw at a time; one
+    // that reads the model-view matrix, the projection alone, the normal matrix, normals,
+    // tangents, other texture coordinates or the draw's own model matrix does not. Asked of the driver once per
+    // linked program (its active attributes and uniforms); false while nothing is linked.
+    bool readsOnlyJoinedInputs();
 
     unsigned int programID = 0;     // owned GL program object
     GLSLProgram* vertexProgram;     // borrowed
@@ -112,6 +120,8 @@ private:
     unsigned int uniformsOf = 0;                       // the program the cache describes
     bool tangentsRead = false;                         // readsTangents, for tangentsOf
     unsigned int tangentsOf = 0;
+    bool onlyJoinedInputs = false; // readsOnlyJoinedInputs, for joinedInputsOf
+    unsigned int joinedInputsOf = 0;
 };
 
 } // namespace Zivuvuri

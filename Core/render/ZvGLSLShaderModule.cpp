@@ -405,6 +405,39 @@ void GLSLShaderModule::setGLSLSpotLightColorParameter(Renderer*, GLSLProgramPara
 void GLSLShaderModule::setGLSLSpotLightDirectionParameter(Renderer*, GLSLProgramParam&, int) {}
 void GLSLShaderModule::setGLSLSpotLightTextureMatrixParameter(Renderer*, GLSLProgramParam&, int) {}
 
+int GLSLShaderModule::paramValue(GLSLShader* shader, GLSLProgramParam& param,
+                                 ShaderBinding* materialOptions, ShaderBinding* localOptions,
+                                 bool reportMismatch, float out[3]) {
+    if (param.paramType != GLSLProgramParam::PARAM_NUMBER &&
+        param.paramType != GLSLProgramParam::PARAM_NUMBER3)
+        return 0;
+    // The program's default, then the material's value, then the draw's.
+    const void* value = param.defaultData;
+    for (ShaderBinding* options : {materialOptions, localOptions}) {
+        LocalShaderParam* local = options ? options->getLocalParamByName(param.name) : nullptr;
+        if (!local) continue;
+        if (usableFor(local, param.paramType)) {
+            value = local->data;
+        } else if (reportMismatch && !local->mismatchLogged) {
+            Logger::log(
+                "Error: local parameter %s of shader %s holds no %s; using the "
+                "program's value\n",
+                param.name.c_str(), shader->getName().c_str(), kindName(param.paramType));
+            local->mismatchLogged = true;
+        }
+    }
+    if (!value) return 0;
+    if (param.paramType == GLSLProgramParam::PARAM_NUMBER) {
+        out[0] = static_cast<GLfloat>(*static_cast<const Number*>(value));
+        return 1;
+    }
+    const Vector3* v = static_cast<const Vector3*>(value);
+    out[0] = static_cast<GLfloat>(v->x);
+    out[1] = static_cast<GLfloat>(v->y);
+    out[2] = static_cast<GLfloat>(v->z);
+    return 3;
+}
+
 void GLSLShaderModule::updateGLSLParam(Renderer* renderer, GLSLShader* shader,
                                        GLSLProgramParam& param, ShaderBinding* materialOptions,
                                        ShaderBinding* localOptions) {
@@ -427,35 +460,88 @@ void GLSLShaderModule::updateGLSLParam(Renderer* renderer, GLSLShader* shader,
         }
         return;
     }
-    if (param.paramType != GLSLProgramParam::PARAM_NUMBER &&
-        param.paramType != GLSLProgramParam::PARAM_NUMBER3)
-        return;
+    GLfloat values[3];
+    const int count = paramValue(shader, param, materialOptions, localOptions, true, values);
+    if (count > 0) shader->setUniformFloats(param.name, values, count);
+}
 
-    // The program's default, then the material's value, then the draw's.
-    const void* value = param.defaultData;
-    for (ShaderBinding* options : {materialOptions, localOptions}) {
-        LocalShaderParam* local = options ? options->getLocalParamByName(param.name) : nullptr;
-        if (!local) continue;
-        if (usableFor(local, param.paramType)) {
-            value = local->data;
-        } else if (!local->mismatchLogged) {
-            Logger::log(
-                "Error: local parameter %s of shader %s holds no %s; using the "
-                "program's value\n",
-                param.name.c_str(), shader->getName().c_str(), kindName(param.paramType));
-            local->mismatchLogged = true;
+template <typename Texture2D, typename Value>
+void GLSLShaderModule::forEachApplied(GLSLShader* shader, ShaderBinding* materialOptions,
+                                      ShaderBinding* binding, Texture2D&& texture, Value&& value) {
+    for (GLSLProgram* program : {shader->vertexProgram, shader->fragmentProgram}) {
+        for (GLSLProgramParam& param : program->params) {
+            GLfloat values[3];
+            const int count = paramValue(shader, param, materialOptions, binding, false, values);
+            for (int i = 0; i < count; i++) value(values[i]);
         }
     }
-    if (!value) return;
-    if (param.paramType == GLSLProgramParam::PARAM_NUMBER) {
-        const GLfloat x = static_cast<GLfloat>(*static_cast<const Number*>(value));
-        shader->setUniformFloats(param.name, &x, 1);
-    } else {
-        const Vector3* v = static_cast<const Vector3*>(value);
-        const GLfloat xyz[3] = {static_cast<GLfloat>(v->x), static_cast<GLfloat>(v->y),
-                                static_cast<GLfloat>(v->z)};
-        shader->setUniformFloats(param.name, xyz, 3);
+    if (GLSLShaderBinding* materialBinding = glslBinding(materialOptions)) {
+        for (const auto& t : materialBinding->textures)
+            texture(t.name, GL_TEXTURE_2D, textureName(t.texture.get()));
+        for (const auto& c : materialBinding->cubemaps)
+            texture(c.name, GL_TEXTURE_CUBE_MAP, cubemapName(c.cubemap.get()));
     }
+    if (GLSLShaderBinding* drawBinding = glslBinding(binding)) {
+        for (const auto& t : drawBinding->textures)
+            texture(t.name, GL_TEXTURE_2D, textureName(t.texture.get()));
+    }
+}
+
+bool GLSLShaderModule::joinableShader(GLSLShader* shader) const {
+    // Lights are placed for each draw (their order follows the drawn entity) and shadow
+    // maps come with them; auto parameters set lights under the draw's own matrix.
+    if (std::min(std::max(shader->numAreaLights, 0), maxLights) > 0) return false;
+    if (std::min(std::max(shader->numSpotLights, 0), maxLights) > 0) return false;
+    for (GLSLProgram* program : {shader->vertexProgram, shader->fragmentProgram}) {
+        for (const GLSLProgramParam& param : program->params)
+            if (param.isAuto) return false;
+    }
+    return shader->readsOnlyJoinedInputs();
+}
+
+bool GLSLShaderModule::joinsLastApply(Renderer*, Material* material, ShaderBinding* binding,
+                                      unsigned int pass) {
+    if (!lastApply.joinable || !material || material != lastApply.material ||
+        pass != lastApply.pass || released != this)
+        return false;
+    // The material's own shader: only once it is the one last applied is it read.
+    if (!material->getShader(pass) || material->getShader(pass) != lastApply.shader) return false;
+    GLSLShader* shader = lastApply.shader;
+    if (programInUse != shader->programID) return false;
+    size_t texture = 0, value = 0;
+    bool same = true;
+    forEachApplied(
+        shader, material->getShaderBinding(pass), binding,
+        [&](const String& sampler, unsigned int target, unsigned int name) {
+            const AppliedTexture* last =
+                texture < lastApply.textures.size() ? &lastApply.textures[texture] : nullptr;
+            same = same && last && last->target == target && last->name == name &&
+                   last->sampler == sampler;
+            texture++;
+        },
+        [&](float v) {
+            same = same && value < lastApply.values.size() && lastApply.values[value] == v;
+            value++;
+        });
+    return same && texture == lastApply.textures.size() && value == lastApply.values.size();
+}
+
+void GLSLShaderModule::noteApplied(GLSLShader* shader, Material* material,
+                                   ShaderBinding* materialOptions, ShaderBinding* binding,
+                                   unsigned int pass) {
+    lastApply.joinable = joinableShader(shader);
+    lastApply.material = material;
+    lastApply.pass = pass;
+    lastApply.shader = shader;
+    lastApply.textures.clear();
+    lastApply.values.clear();
+    if (!lastApply.joinable) return;
+    forEachApplied(
+        shader, materialOptions, binding,
+        [&](const String& sampler, unsigned int target, unsigned int name) {
+            lastApply.textures.push_back({sampler, target, name});
+        },
+        [&](float v) { lastApply.values.push_back(v); });
 }
 
 bool GLSLShaderModule::applyShaderMaterial(Renderer* renderer, Material* material,
@@ -552,12 +638,14 @@ bool GLSLShaderModule::applyShaderMaterial(Renderer* renderer, Material* materia
         for (const auto& t : drawBinding->textures)
             units.bind(t.name, GL_TEXTURE_2D, textureName(t.texture.get()));
     }
+    noteApplied(shader, material, materialOptions, binding, pass);
     return true;
 }
 
 void GLSLShaderModule::clearShader() {
     if (supported) glUseProgram(0);
     programInUse = 0;
+    lastApply.joinable = false;
     if (released == this) released = nullptr;
 }
 

@@ -60,6 +60,14 @@ public:
     void reloadPrograms() override;
     // True: programs, uniforms, lights and texture units are all it sets.
     bool changesOnlyShaderState() const override { return true; }
+    // True when the last apply's shader uses no lights and no auto parameters, and its
+    // program reads only what joined draws give it (GLSLShader::readsOnlyJoinedInputs).
+    bool lastApplyJoinable() const override { return lastApply.joinable; }
+    // True when the last apply was joinable, its program is still in use (released), and
+    // this draw's pass is the same material's same pass, giving every parameter the same
+    // value and binding the same textures under the same names.
+    bool joinsLastApply(Renderer* renderer, Material* material, ShaderBinding* binding,
+                        unsigned int pass) override;
 
     // Compiles the file into the program's new shader object (vertex for type 0, fragment
     // otherwise). False, logged, when the file cannot be read: the program is unchanged.
@@ -120,6 +128,24 @@ private:
     void sendLight(int index, const LightValues& wanted, const SpotValues* spot);
     // Restores the model-view matrix sendLight replaced, if it did.
     void finishLights();
+    // The floats a number parameter is given for a draw (1 or 3; 0 for another kind, or no
+    // value): the draw's binding wins over the material's, which wins over the program's
+    // default. A value of another kind than the parameter's is skipped, and reported once
+    // with `reportMismatch`.
+    static int paramValue(GLSLShader* shader, GLSLProgramParam& param,
+                          ShaderBinding* materialOptions, ShaderBinding* localOptions,
+                          bool reportMismatch, float out[3]);
+    // What an apply of the shader with these bindings gives its program besides lights: each
+    // number parameter's floats to `value(float)`, in order, then each texture it binds to
+    // `texture(sampler, target, name)` in the order they take units.
+    template <typename Texture2D, typename Value>
+    static void forEachApplied(GLSLShader* shader, ShaderBinding* materialOptions,
+                               ShaderBinding* binding, Texture2D&& texture, Value&& value);
+    // Whether draws of the shader may be joined at all (see lastApplyJoinable).
+    bool joinableShader(GLSLShader* shader) const;
+    // Keeps what the apply just made set, for joinsLastApply.
+    void noteApplied(GLSLShader* shader, Material* material, ShaderBinding* materialOptions,
+                     ShaderBinding* binding, unsigned int pass);
 
     bool supported = false;            // OpenGL 2.0 is present
     int maxLights = 8;                 // fixed-function lights of the context
@@ -131,6 +157,21 @@ private:
     // change it; a program in use cannot lose its name, so the value cannot come to stand
     // for another program.
     unsigned int programInUse = 0;
+    // The last apply, as joinsLastApply compares the next draw with it.
+    struct AppliedTexture {
+        String sampler;
+        unsigned int target; // GL_TEXTURE_2D or GL_TEXTURE_CUBE_MAP
+        unsigned int name;   // the GL name bound, 0 for none
+    };
+    struct Applied {
+        bool joinable = false;              // cleared with the program
+        const Material* material = nullptr; // compared, never read
+        unsigned int pass = 0;
+        GLSLShader* shader = nullptr; // borrowed; read only while its program is in use
+        std::vector<AppliedTexture> textures;
+        std::vector<float> values; // every number parameter's floats, in order
+    };
+    Applied lastApply;
 };
 
 } // namespace Zivuvuri

@@ -154,7 +154,7 @@ void GLState::sendBatch() {
     // The batch's arrays are left on and pointed at its block from one batch to the next:
     // switching arrays on and off, or pointing them elsewhere, makes the driver set its
     // vertex input up again, which costs more than a whole small draw.
-    const bool textured = held.texture2D == 1;
+    const bool textured = held.texture2D == 1 || batchModule;
     // One colour for the whole batch is GL's current colour: the driver then has one array
     // less to read for every vertex.
     const bool oneColour = batch.oneColour();
@@ -187,10 +187,12 @@ void GLState::sendBatch() {
             held.colorKnown = true;
         }
         batch.draw();
+        batchModule = nullptr;
         return;
     }
     point(RenderDataArray::COLOR_DATA_ARRAY, ColorArrayBit, GL_COLOR_ARRAY, batch.colours());
     batch.draw();
+    batchModule = nullptr;
     // Its colour array leaves GL's current colour undefined.
     held.colorKnown = false;
 }

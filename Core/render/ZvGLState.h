@@ -118,6 +118,10 @@ public:
     float glModelview[16]; // what GL's model-view matrix holds, when known
     bool glModelviewKnown = false;
     GLDrawBatch batch; // draws held back
+    // The module whose program the draws held back are drawn under (borrowed; null for the
+    // fixed function): the program is kept in use until they are sent, and reads their
+    // texture coordinates whatever fixed-function texturing says.
+    const ZivuvuriShaderModule* batchModule = nullptr;
 
     // Client arrays left on (one bit a type); while not known, any may be on.
     unsigned int enabledClientArrays = 0;

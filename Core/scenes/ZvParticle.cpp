@@ -47,8 +47,7 @@ Particle::~Particle() = default;
 void Particle::createScreenParticle(int, Texture* texture, Mesh*) {
     ScreenShape* shape = new ScreenShape(ScreenShape::SHAPE_TYPE_RECTANGLE, 10, 10);
     shape->setTexture(texture);
-    body = shape;
-    bodyAlive = body->getAliveFlag();
+    body = Watched<Entity>(shape);
 }
 
 void Particle::createSceneParticle(int particleKind, Material* material, Mesh* mesh) {
@@ -67,13 +66,7 @@ void Particle::createSceneParticle(int particleKind, Material* material, Mesh* m
         sceneMesh->depthWrite = false;
         sceneMesh->backfaceCulled = false;
     }
-    body = sceneMesh;
-    bodyAlive = body->getAliveFlag();
-}
-
-Entity* Particle::liveBody() {
-    if (body && bodyAlive && !*bodyAlive) body = nullptr;
-    return body;
+    body = Watched<Entity>(sceneMesh);
 }
 
 void Particle::Reset(bool keepOvershoot) {

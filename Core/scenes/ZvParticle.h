@@ -7,8 +7,7 @@
 
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvVector3.h"
-
-#include <memory>
+#include "foundation/ZvWatched.h"
 
 namespace Zivuvuri {
 
@@ -44,24 +43,20 @@ public:
     // A new life: with keepOvershoot and a positive lifespan that the life has passed, the
     // life goes on by what it overshot, otherwise it starts at 0; then new noise offsets.
     void Reset(bool keepOvershoot);
-    // The body, or null once it is deleted (by a scene or screen that owned it, say): then
-    // the record forgets it.
-    Entity* liveBody();
+    // The body, or null once it is deleted (by a scene or screen that owned it, say).
+    Entity* liveBody() const { return body.get(); }
 
-    Entity* body = nullptr; // borrowed by the record; the emitter deletes it
-    Vector3 velVector;      // units a second
-    Vector3 dirVector;      // the emitter's direction at the last start
-    Vector3 deviation;      // the emitter's deviation
-    Number life = 0;        // s
-    Number lifespan = 0;    // s
+    Watched<Entity> body; // borrowed by the record; the emitter deletes it
+    Vector3 velVector;    // units a second
+    Vector3 dirVector;    // the emitter's direction at the last start
+    Vector3 deviation;    // the emitter's deviation
+    Number life = 0;      // s
+    Number lifespan = 0;  // s
     Number brightnessDeviation = 1;
     Number perlinPosX = 0, perlinPosY = 0, perlinPosZ = 0; // 0 ... 1
 
     // The quad of every quad particle: made on first use, never freed.
     static Mesh* billboardMesh;
-
-private:
-    std::shared_ptr<const bool> bodyAlive; // the body's, taken where it is made
 };
 
 } // namespace Zivuvuri

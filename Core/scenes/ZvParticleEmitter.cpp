@@ -68,7 +68,7 @@ void ParticleEmitter::deleteBodies(const std::function<void(Entity*)>& takeOut) 
         if (!body) continue;
         if (takeOut) takeOut(body);
         delete body;
-        p->body = nullptr;
+        p->body = Watched<Entity>();
     }
 }
 
@@ -102,7 +102,7 @@ bool ParticleEmitter::addParticles(long long count, bool start) {
     for (long long i = 0; i < count; i++) {
         Particle* p = newParticle();
         particles.push_back(p);
-        addParticleBody(p->body);
+        addParticleBody(p->liveBody());
         if (start) resetParticle(p);
         p->life = p->lifespan * draw();
     }
@@ -171,10 +171,17 @@ void ParticleEmitter::turnBody(Entity* body, const Vector3& step, Number dt) {
         return;
     }
     const Number angle = dt * rotationSpeed;
-    body->Roll(angle);
-    if (forScreen) return;
-    body->Pitch(angle);
-    body->Yaw(angle);
+    if (forScreen) {
+        body->Roll(angle);
+        return;
+    }
+    // Roll, Pitch and Yaw each rebuild the rotation from all three angles, so one rebuild
+    // after the three turns gives what the three give, at a third of the cost.
+    body->roll += angle;
+    body->pitch += angle;
+    body->yaw += angle;
+    body->rebuildRotation();
+    body->matrixDirty = true;
 }
 
 void ParticleEmitter::updateEmitter() {

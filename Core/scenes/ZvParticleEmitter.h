@@ -41,11 +41,11 @@ class Timer;
 class ParticleEmitter {
 public:
     enum { EmitContinuous = 0, EmitOnTrigger = 1 };
-    // The most particles one pool may hold. Each is an entity of its own, drawn by a draw of
-    // its own (twice under a light with a shadow map): on a software driver a 1280 x 1024
-    // frame of the stage's kind of scene draws 2,048 in about 50 ms, where 262,144 took
-    // seconds a frame, so a script's stray count cannot stall the game.
-    static constexpr int MaxParticles = 1 << 11;
+    // The most particles one pool may hold: a bound set by memory, as a script's stray count
+    // must not exhaust it. A screen particle takes about 3 kB and a scene particle about
+    // 1.7 kB (body, record and what the renderer keeps for it), so a full pool is some 780 MB
+    // at most. How long a frame of them takes is the GPU's and their placement's affair.
+    static constexpr int MaxParticles = 1 << 18;
 
     // Stores the arguments, makes the timer (trigger mode, 1 ms) and then the noise (3
     // octaves, frequency 5, amplitude 1, seeded with a draw). No particles yet: the

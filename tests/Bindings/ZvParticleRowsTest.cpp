@@ -120,8 +120,8 @@ std::string make(const Front& f, int count, const std::string& extra = "") {
 TEST_F(ParticleRows, ParticleRowsReadAndWriteTheRecordAndRestartIt) {
     ASSERT_EQ(run("p = V.Particle(0, true, null, null, null)"), "");
     auto* p = held<Particle>("p");
-    std::unique_ptr<Entity> screenBody(p->body);
-    ASSERT_NE(dynamic_cast<ScreenEntity*>(p->body), nullptr);
+    std::unique_ptr<Entity> screenBody(p->liveBody());
+    ASSERT_NE(dynamic_cast<ScreenEntity*>(p->liveBody()), nullptr);
     lua.setPointer("vel", &p->velVector);
     EXPECT_EQ(failures(R"({
         {'life', function() return V.Particle_get_life(p) end, 0},
@@ -149,18 +149,18 @@ TEST_F(ParticleRows, ParticleRowsReadAndWriteTheRecordAndRestartIt) {
     Mesh triangles(Mesh::MESH_TRIANGLES);
     lua.setPointer("mesh", &triangles);
     ASSERT_EQ(run("V.Particle_createSceneParticle(p, 1, null, mesh)"), "");
-    std::unique_ptr<Entity> meshBody(p->body);
-    auto* sceneBody = dynamic_cast<SceneMesh*>(p->body);
+    std::unique_ptr<Entity> meshBody(p->liveBody());
+    auto* sceneBody = dynamic_cast<SceneMesh*>(p->liveBody());
     ASSERT_NE(sceneBody, nullptr);
     EXPECT_EQ(sceneBody->getMesh(), &triangles);
     ASSERT_EQ(run("V.Particle_createSceneParticle(p, 0, null, mesh)"), "");
-    std::unique_ptr<Entity> quadBody(p->body);
-    ASSERT_NE(dynamic_cast<SceneMesh*>(p->body), nullptr);
-    EXPECT_EQ(static_cast<SceneMesh*>(p->body)->getMesh(), Particle::billboardMesh);
-    EXPECT_TRUE(p->body->billboardMode);
+    std::unique_ptr<Entity> quadBody(p->liveBody());
+    ASSERT_NE(dynamic_cast<SceneMesh*>(p->liveBody()), nullptr);
+    EXPECT_EQ(static_cast<SceneMesh*>(p->liveBody())->getMesh(), Particle::billboardMesh);
+    EXPECT_TRUE(p->liveBody()->billboardMode);
     ASSERT_EQ(run("V.Particle_createScreenParticle(p, 1, null, mesh)"), "");
-    std::unique_ptr<Entity> rectangle(p->body);
-    EXPECT_NE(dynamic_cast<ScreenEntity*>(p->body), nullptr);
+    std::unique_ptr<Entity> rectangle(p->liveBody());
+    EXPECT_NE(dynamic_cast<ScreenEntity*>(p->liveBody()), nullptr);
     // delete_Particle frees the record alone (no virtual destructor); null is ignored, nil refused.
     EXPECT_EQ(run("V.delete_Particle(p); V.delete_Particle(null)"), "");
     EXPECT_TRUE(argumentError(run("V.delete_Particle(nil)"), 1));
@@ -261,8 +261,8 @@ TEST_F(ParticleRows, SceneEmitterRowsRespawnStepAndAddBodies) {
     frameAfter(0);
     ASSERT_EQ(run("V.SceneParticleEmitter_respawnSceneParticles(e)"), "");
     for (unsigned i = 0; i < 5; i++) {
-        EXPECT_EQ(emitter->getParticle(i)->body->getPosition().x, 3) << i;
-        EXPECT_EQ(emitter->getParticle(i)->body->getPosition().y, 4) << i;
+        EXPECT_EQ(emitter->getParticle(i)->liveBody()->getPosition().x, 3) << i;
+        EXPECT_EQ(emitter->getParticle(i)->liveBody()->getPosition().y, 4) << i;
     }
     EXPECT_EQ(held<Scene>("surface")->getNumEntities(), 5);
     frameAfter(500);
@@ -270,9 +270,9 @@ TEST_F(ParticleRows, SceneEmitterRowsRespawnStepAndAddBodies) {
     for (unsigned i = 0; i < 5; i++) {
         const Particle* p = emitter->getParticle(i);
         // Risen half a unit, or restarted at the emitter when its life ran out.
-        EXPECT_TRUE(p->body->getPosition().y == 4 ||
-                    std::abs(p->body->getPosition().y - 4.5) < 1e-9)
-            << i << ": " << p->body->getPosition().y;
+        EXPECT_TRUE(p->liveBody()->getPosition().y == 4 ||
+                    std::abs(p->liveBody()->getPosition().y - 4.5) < 1e-9)
+            << i << ": " << p->liveBody()->getPosition().y;
     }
     ASSERT_EQ(run("extra = V.SceneEntity(); V.SceneParticleEmitter_addParticleBody(e, extra)"), "");
     EXPECT_EQ(eval("V.Scene_getEntity(surface, 5) == extra"), "true");

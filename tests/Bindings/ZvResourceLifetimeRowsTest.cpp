@@ -194,7 +194,7 @@ TEST_F(ResourceLifetimeRows, ABorrowerOfWhatAScriptDeletesBehavesAsWithNone) {
              ParticleEmitter* emitter = held<ScreenParticleEmitter>("e")->getEmitter();
              emitter->setParticleCount(3); // a body made as without a texture
              ASSERT_EQ(emitter->getNumParticles(), 3u);
-             EXPECT_EQ(static_cast<ScreenMesh*>(emitter->getParticle(2)->body)->getTexture(),
+             EXPECT_EQ(static_cast<ScreenMesh*>(emitter->getParticle(2)->liveBody())->getTexture(),
                        nullptr);
          }},
         {"a scene mesh: its texture, from a script's resource manager",
@@ -298,7 +298,7 @@ TEST_F(ResourceLifetimeRows, ABorrowerOfWhatAScriptDeletesBehavesAsWithNone) {
              ParticleEmitter* emitter = held<SceneParticleEmitter>("e")->getEmitter();
              emitter->setParticleCount(3); // a mesh particle without a mesh: a quad
              ASSERT_EQ(emitter->getNumParticles(), 3u);
-             EXPECT_EQ(static_cast<SceneMesh*>(emitter->getParticle(2)->body)->getMesh(),
+             EXPECT_EQ(static_cast<SceneMesh*>(emitter->getParticle(2)->liveBody())->getMesh(),
                        Particle::billboardMesh);
          }},
         // Nothing reads these two; each reads as none once its object went.

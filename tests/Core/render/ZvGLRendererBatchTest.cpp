@@ -518,6 +518,18 @@ TEST_F(GLBatch, DrawsAreHeldUntilSomethingNeedsThem) {
     glGetFloatv(GL_LINE_WIDTH, &width);
     EXPECT_EQ(width, 3);
 
+    // Normals, which only lighting reads, keep no draw out while lighting is off (a scene's
+    // particles push them).
+    std::unique_ptr<Mesh> lit(zvtest::quadMesh(0, 20, 16, 36));
+    lit->calculateNormals(false, 0);
+    renderer->setVertexColor(1, 0, 0, 1);
+    renderer->pushDataArrayForMesh(lit.get(), RenderDataArray::VERTEX_DATA_ARRAY);
+    renderer->pushDataArrayForMesh(lit.get(), RenderDataArray::NORMAL_DATA_ARRAY);
+    renderer->drawArrays(lit->getMeshType());
+    EXPECT_EQ(gl.pixel(8, H - 28)[0], 0) << "a draw with normals went at once";
+    renderer->flush();
+    EXPECT_EQ(gl.pixel(8, H - 28)[0], 255);
+
     // Turning batching off sends what is held.
     renderer->setVertexColor(0, 0, 1, 1);
     renderer->enableDepthTest(false);

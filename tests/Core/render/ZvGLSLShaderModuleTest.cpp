@@ -926,6 +926,150 @@ TEST_F(GLSLThroughRenderer, WhateverDrawsAfterAMaterialDrawsWithoutItsProgram) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// Whether a program reads of a draw only what joined draws give it (its position through the
+// model-view-projection matrix, its colour, its first texture coordinates, uniforms of its
+// own), as the driver lists what it reads.
+TEST_F(GLSLThroughRenderer, ProgramsThatReadOnlyWhatJoinedDrawsGiveThemAreTold) {
+    program("flat.frag", colorFrag);
+    const struct {
+        const char* what;
+        const char* body; // of the vertex program's main
+        bool joinable;
+    } cases[] = {
+        {"ftransform, the colour and the first coordinates",
+         "gl_TexCoord[0] = gl_MultiTexCoord0; gl_FrontColor = gl_Color; gl_Position = "
+         "ftransform();",
+         true},
+        {"the model-view-projection matrix by name",
+         "gl_Position = gl_ModelViewProjectionMatrix * gl_Vertex;", true},
+        {"the model-view matrix",
+         "gl_Position = gl_ProjectionMatrix * (gl_ModelViewMatrix * gl_Vertex);", false},
+        {"the projection alone", "gl_Position = gl_ProjectionMatrix * gl_Vertex;", false},
+        {"no matrix", "gl_Position = gl_Vertex;", false},
+        // (Each read reaches the position: one the program drops is not read.)
+        {"normals", "gl_Position = ftransform() + vec4(gl_Normal, 0.0);", false},
+        {"the normal matrix", "gl_Position = ftransform() + vec4(gl_NormalMatrix[0], 0.0);", false},
+        {"the draw's model matrix", "gl_Position = ftransform() + modelMatrix[3];", false},
+        {"the second coordinates", "gl_Position = ftransform() + gl_MultiTexCoord1;", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "v" + std::to_string(n++);
+        program(name + ".vert", std::string("#version 120\nuniform mat4 modelMatrix;\n"
+                                            "void main() { ") +
+                                    c.body + " }\n");
+        Shader* made = shader("<shader type='glsl' name='" + name + "'><vp source='" + name +
+                              ".vert'/><fp source='flat.frag'/></shader>");
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(static_cast<GLSLShader*>(made)->readsOnlyJoinedInputs(), c.joinable);
+    }
+}
+
+// Draws of a material whose program reads only what joined draws give it are held and joined
+// while each would apply the same values, as the particles of a scene draw (each body with
+// a binding of its own, pushing normals the program does not read); a draw of other values,
+// a program that reads the model-view matrix, or a draw without the material sends them
+// first, and every pixel is the one drawing them one by one gives.
+TEST_F(GLSLThroughRenderer, DrawsOfAJoinableMaterialAreJoinedWhileTheyApplyTheSameValues) {
+    ASSERT_NE(flatShader("<param name='color' type='Number3' default='0 1 0'/>"), nullptr);
+    program("eye.vert",
+            "#version 120\nvoid main() { gl_Position = gl_ProjectionMatrix * "
+            "(gl_ModelViewMatrix * gl_Vertex); }\n");
+    program("eye.frag", colorFrag);
+    ASSERT_NE(shader("<shader type='glsl' name='eye'><vp source='eye.vert'/>"
+                     "<fp source='eye.frag'><params><param name='color' type='Number3' "
+                     "default='1 0 1'/></params></fp></shader>"),
+              nullptr);
+    Material* green = material("<material name='g'><shader name='flat'/></material>");
+    Material* magenta = material("<material name='m'><shader name='eye'/></material>");
+    std::unique_ptr<Mesh> cell(zvtest::quadMesh(0, 0, 8, 8));
+    cell->calculateNormals(false, 0);
+    std::vector<std::unique_ptr<ShaderBinding>> bindings;
+    // One body: its own matrix and binding (a colour of its own when given), a quad with
+    // normals and coordinates.
+    auto body = [&](Material* m, double x, double y, double degrees = 0,
+                    const Vector3* colour = nullptr) {
+        bindings.emplace_back(m->getShader(0)->createBinding());
+        if (colour) bindings.back()->addLocalParamVector3("color", *colour);
+        renderer->pushMatrix();
+        renderer->translate2D(x, y);
+        renderer->rotate2D(degrees);
+        renderer->setVertexColor(1, 1, 1, 1);
+        renderer->applyMaterial(m, bindings.back().get(), 0);
+        renderer->pushDataArrayForMesh(cell.get(), RenderDataArray::VERTEX_DATA_ARRAY);
+        renderer->pushDataArrayForMesh(cell.get(), RenderDataArray::NORMAL_DATA_ARRAY);
+        renderer->pushDataArrayForMesh(cell.get(), RenderDataArray::TEXCOORD_DATA_ARRAY);
+        renderer->drawArrays(cell->getMeshType());
+        renderer->clearShader();
+        renderer->popMatrix();
+    };
+    // GL's own pixel at (x, y) from the top, whatever the renderer holds back.
+    auto glAt = [&](int x, int y) {
+        const auto p = gl.pixel(x, H - 1 - y);
+        return zvtest::RGB{p[0], p[1], p[2]};
+    };
+    const zvtest::RGB black{0, 0, 0}, greenPixel{0, 255, 0}, yellowPixel{255, 255, 0},
+        magentaPixel{255, 0, 255}, bluePixel{0, 0, 255};
+    renderer->setBatching(true); // also in the run with ZV_GL_BATCHING=0
+    renderer->clearScreen();
+    renderer->flush();
+
+    body(green, 0, 0);
+    body(green, 16, 0);
+    EXPECT_EQ(glAt(4, 4), black) << "drawn before anything needed it";
+    renderer->flush();
+    EXPECT_EQ(glAt(4, 4), greenPixel);
+    EXPECT_EQ(glAt(20, 4), greenPixel);
+
+    // A value of the draw's own: the held draws go first, under the values they were made with.
+    const Vector3 yellow(1, 1, 0);
+    body(green, 0, 16);
+    body(green, 16, 16, 0, &yellow);
+    EXPECT_EQ(glAt(4, 20), greenPixel);
+    renderer->flush();
+    EXPECT_EQ(glAt(20, 20), yellowPixel);
+
+    // A program that reads the model-view matrix draws each draw on its own, at once.
+    body(magenta, 32, 0);
+    body(magenta, 48, 0);
+    EXPECT_EQ(glAt(36, 4), magentaPixel);
+    EXPECT_EQ(glAt(52, 4), magentaPixel);
+
+    // A draw without the material after joined ones: they go first, with their program; it
+    // draws without it, normals and all, in the vertex colour.
+    body(green, 0, 36);
+    body(green, 16, 36);
+    renderer->setVertexColor(0, 0, 1, 1);
+    renderer->setTexture(nullptr);
+    renderer->pushMatrix();
+    renderer->translate2D(32, 36);
+    renderer->pushDataArrayForMesh(cell.get(), RenderDataArray::VERTEX_DATA_ARRAY);
+    renderer->pushDataArrayForMesh(cell.get(), RenderDataArray::NORMAL_DATA_ARRAY);
+    renderer->drawArrays(cell->getMeshType());
+    renderer->popMatrix();
+    EXPECT_EQ(glAt(4, 40), greenPixel);
+    renderer->flush();
+    EXPECT_EQ(glAt(20, 40), greenPixel);
+    EXPECT_EQ(glAt(36, 40), bluePixel);
+
+    // Turned and overlapping bodies, joined and one by one: the same frame.
+    std::unique_ptr<Image> drawn[2];
+    for (bool batching : {true, false}) {
+        renderer->setBatching(batching);
+        renderer->clearScreen();
+        for (int i = 0; i < 24; i++)
+            body(i % 7 == 3 ? magenta : green, 3 + (i * 11) % 52, 5 + (i * 7) % 36, i * 17.5,
+                 i % 5 == 4 ? &yellow : nullptr);
+        drawn[batching] = capture();
+    }
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++)
+            ASSERT_EQ(zvtest::imagePixel(*drawn[0], x, y), zvtest::imagePixel(*drawn[1], x, y))
+                << x << ", " << y;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(GLSLThroughRenderer, BrokenShaderAndMaterialFilesDrawWithTheFixedFunction) {
     // A fragment program that does not compile: the shader over it does not link.
     program("flat.vert", flatVert);

@@ -69,33 +69,34 @@ TEST_F(ParticleTest, AContinuousEmitterRisesItsParticlesAndRestartsThemKeepingTh
         Particle* p = emitter->getParticle(i);
         EXPECT_GE(p->life, 0);
         EXPECT_LE(p->life, 2);
-        EXPECT_EQ(p->body->getPosition().y, 0); // born at the origin, not yet moved
+        EXPECT_EQ(p->liveBody()->getPosition().y, 0); // born at the origin, not yet moved
     }
     clock.frame();
     emitter->respawnSceneParticles(); // every body restarts at (3, 4, 5)
     std::vector<Number> ages;
     for (unsigned i = 0; i < 10; i++) {
-        EXPECT_EQ(emitter->getParticle(i)->body->getPosition().x, 3);
-        EXPECT_EQ(emitter->getParticle(i)->body->getPosition().y, 4);
+        EXPECT_EQ(emitter->getParticle(i)->liveBody()->getPosition().x, 3);
+        EXPECT_EQ(emitter->getParticle(i)->liveBody()->getPosition().y, 4);
         ages.push_back(emitter->getParticle(i)->life);
     }
     for (int frame = 0; frame < 6; frame++) {
         std::vector<Number> heights;
         for (unsigned i = 0; i < 10; i++)
-            heights.push_back(emitter->getParticle(i)->body->getPosition().y);
+            heights.push_back(emitter->getParticle(i)->liveBody()->getPosition().y);
         step(emitter, 500);
         for (unsigned i = 0; i < 10; i++) {
             Particle* p = emitter->getParticle(i);
             const Number age = ages[i] + 0.5;
             if (age > 2) {
-                EXPECT_EQ(p->body->getPosition().y, 4) << frame << " " << i;
+                EXPECT_EQ(p->liveBody()->getPosition().y, 4) << frame << " " << i;
                 EXPECT_NEAR(p->life, age - 2, 1e-12);
                 ages[i] = age - 2;
             } else {
-                EXPECT_NEAR(p->body->getPosition().y, heights[i] + 0.5, 1e-12) << frame << " " << i;
+                EXPECT_NEAR(p->liveBody()->getPosition().y, heights[i] + 0.5, 1e-12)
+                    << frame << " " << i;
                 ages[i] = age;
             }
-            EXPECT_EQ(p->body->getPosition().x, 3);
+            EXPECT_EQ(p->liveBody()->getPosition().x, 3);
         }
     }
 }
@@ -108,21 +109,21 @@ TEST_F(ParticleTest, GravitySpeedAndTheTurnOfScreenAndSceneBodies) {
     step(emitter, 500);
     const Particle* p = emitter->getParticle(0);
     EXPECT_NEAR(p->velVector.y, 1 - 9.8 * 0.5 * 2, 1e-12);
-    EXPECT_NEAR(p->body->getRoll(), 50, 1e-9);
-    EXPECT_NEAR(p->body->getPitch(), 50, 1e-9);
-    EXPECT_NEAR(p->body->getYaw(), 50, 1e-9);
+    EXPECT_NEAR(p->liveBody()->getRoll(), 50, 1e-9);
+    EXPECT_NEAR(p->liveBody()->getPitch(), 50, 1e-9);
+    EXPECT_NEAR(p->liveBody()->getYaw(), 50, 1e-9);
 
     Screen screen;
     ScreenParticleEmitter flat("missing.png", &screen, 0, 0, 100, 4, Vector3(3, 4, 5), Vector3(),
                                Vector3(), Vector3());
     EXPECT_EQ(screen.children.size(), 1u + 4u); // the root and the bodies
     std::vector<Vector3> born;
-    for (unsigned i = 0; i < 4; i++) born.push_back(flat.getParticle(i)->body->getPosition());
+    for (unsigned i = 0; i < 4; i++) born.push_back(flat.getParticle(i)->liveBody()->getPosition());
     clock.frameAfter(0);
     clock.frameAfter(500);
     flat.Update();
     for (unsigned i = 0; i < 4; i++) {
-        Entity* body = flat.getParticle(i)->body;
+        Entity* body = flat.getParticle(i)->liveBody();
         EXPECT_EQ(body->getPosition().z, born[i].z);
         EXPECT_NEAR(body->getPosition().x, born[i].x + 1.5, 1e-12);
         EXPECT_NEAR(body->getPosition().y, born[i].y + 2, 1e-12);
@@ -150,7 +151,7 @@ TEST_F(ParticleTest, TheCountHidesAndShowsBodiesAndGrowsThePool) {
         for (unsigned i = 0; i < c.pool; i++) {
             const Particle* p = emitter->getParticle(i);
             const bool active = static_cast<int>(i) < c.shown;
-            EXPECT_EQ(p->body->visible, active) << i;
+            EXPECT_EQ(p->liveBody()->visible, active) << i;
             EXPECT_NEAR(p->life, before[i] + (active ? 0.1 : 0), 1e-12) << i;
         }
     }
@@ -161,21 +162,20 @@ TEST_F(ParticleTest, TheCountHidesAndShowsBodiesAndGrowsThePool) {
     EXPECT_NE(logged.take().find("more than a pool holds"), std::string::npos);
 }
 
-// Every particle is an entity drawn on its own: a pool past the count a frame draws at an
-// interactive rate is refused as it is made, 2^20 and the first count past the cap alike; a
-// pool of the bound is made.
+// The bound is memory's: a pool past it is refused as it is made, 2^20 and the first count
+// past the bound alike; a pool of the bound is made.
 TEST_F(ParticleTest, APoolPastTheBoundIsRefusedWithALine) {
     logged.take();
     EXPECT_EQ(sceneEmitter(ParticleEmitter::MaxParticles, 1, Vector3(0, 1, 0))->getNumParticles(),
-              2048u);
+              262144u);
     EXPECT_EQ(logged.take().find("more than a pool holds"), std::string::npos);
-    for (unsigned count : {1u << 20, 2049u}) {
+    for (unsigned count : {1u << 20, 262145u}) {
         logged.take();
         SceneParticleEmitter* emitter = sceneEmitter(static_cast<int>(count), 1, Vector3(0, 1, 0));
         EXPECT_EQ(emitter->getNumParticles(), 0u) << count;
         EXPECT_EQ(emitter->particleCount, 0) << count;
         EXPECT_NE(logged.take().find("Particle emitter: " + std::to_string(count) +
-                                     " particles are more than a pool holds (2048)\n"),
+                                     " particles are more than a pool holds (262144)\n"),
                   std::string::npos)
             << count;
     }
@@ -188,12 +188,12 @@ TEST_F(ParticleTest, TriggeredParticlesStartOnlyWhenTriggeredAndAStoppedEmitterR
     for (int i = 0; i < 5; i++) step(emitter, 500);
     for (unsigned i = 0; i < 4; i++) {
         EXPECT_GT(emitter->getParticle(i)->life, 1);
-        EXPECT_GT(emitter->getParticle(i)->body->getPosition().y, 4);
+        EXPECT_GT(emitter->getParticle(i)->liveBody()->getPosition().y, 4);
     }
     emitter->Trigger();
     for (unsigned i = 0; i < 4; i++) {
         EXPECT_EQ(emitter->getParticle(i)->life, 0);
-        EXPECT_EQ(emitter->getParticle(i)->body->getPosition().y, 4);
+        EXPECT_EQ(emitter->getParticle(i)->liveBody()->getPosition().y, 4);
     }
     emitter->enableEmitter(false);
     emitter->Trigger(); // not while stopped
@@ -218,8 +218,8 @@ TEST_F(ParticleTest, ATurnedEmitterTurnsTheDirectionButNotTheBirthBox) {
         // (The engine's angles turn through a rounded degree.)
         EXPECT_NEAR(std::fabs(p->velVector.x), 1, 1e-6);
         EXPECT_NEAR(p->velVector.y, 0, 1e-6);
-        EXPECT_LE(std::fabs(p->body->getPosition().x), 1);
-        EXPECT_NEAR(p->body->getPosition().y, 0, 1e-12);
+        EXPECT_LE(std::fabs(p->liveBody()->getPosition().x), 1);
+        EXPECT_NEAR(p->liveBody()->getPosition().y, 0, 1e-12);
         EXPECT_EQ(p->brightnessDeviation, 1); // no brightness spread
     }
 }
@@ -240,7 +240,7 @@ TEST_F(ParticleTest, DrawsComeInTheOrderOfTheirUses) {
     EXPECT_EQ(emitter.noise->seed, d[0]);
     EXPECT_EQ(p->perlinPosX, r(d[7]));
     EXPECT_EQ(p->perlinPosZ, r(d[9]));
-    const Vector3 at = p->body->getPosition();
+    const Vector3 at = p->liveBody()->getPosition();
     EXPECT_NEAR(at.x, 10 * (r(d[6]) - 0.5), 1e-12);
     EXPECT_NEAR(at.y, 20 * (r(d[5]) - 0.5), 1e-12);
     EXPECT_NEAR(at.z, 30 * (r(d[4]) - 0.5), 1e-12);
@@ -272,7 +272,7 @@ TEST_F(ParticleTest, FacingTheMotionKeepsTheLastTurnWhereTheStepGivesNone) {
         emitter->faceMotion = true;
         clock.frame();
         emitter->updateEmitter(); // a timer's first frame: dt 0
-        Entity* body = emitter->getParticle(0)->body;
+        Entity* body = emitter->getParticle(0)->liveBody();
         const Quaternion before = body->getRotationQuat();
         step(emitter, 100);
         const Quaternion after = body->getRotationQuat();
@@ -306,9 +306,9 @@ TEST_F(ParticleTest, CurvesAndANonPositiveLifespanStayFinite) {
             for (unsigned k = 0; k < 2; k++) {
                 const Particle* p = emitter->getParticle(k);
                 EXPECT_EQ(p->life, 0); // restarted at every update
-                EXPECT_TRUE(std::isfinite(p->body->getPosition().y));
-                EXPECT_TRUE(std::isfinite(p->body->color.r));
-                EXPECT_TRUE(std::isfinite(p->body->getScale().x));
+                EXPECT_TRUE(std::isfinite(p->liveBody()->getPosition().y));
+                EXPECT_TRUE(std::isfinite(p->liveBody()->color.r));
+                EXPECT_TRUE(std::isfinite(p->liveBody()->getScale().x));
             }
         }
     }
@@ -336,7 +336,7 @@ TEST_F(ParticleTest, BodiesDrawTheQuadOrTheEmittersMeshAndOwnNeither) {
                                      Vector3(0, 1, 0), Vector3(), Vector3(), Vector3(), c.mesh);
         scene->addEntity(emitter);
         EXPECT_EQ(scene->getNumEntities(), 4);
-        auto* body = dynamic_cast<SceneMesh*>(emitter->getParticle(0)->body);
+        auto* body = dynamic_cast<SceneMesh*>(emitter->getParticle(0)->liveBody());
         ASSERT_NE(body, nullptr);
         EXPECT_FALSE(body->ownsMesh);
         EXPECT_EQ(body->getMesh(), c.quad ? Particle::billboardMesh : &shared);
