@@ -3,9 +3,10 @@
 
 using Zivuvuri::Entity;
 
-SceneEcho::SceneEcho(Entity* entity) : entity(entity) {
+SceneEcho::SceneEcho(Entity* entity) {
     bBox = Zivuvuri::Vector3(1, 1, 1);
-    noteDrawnEntity(entity);
+    // An entity whose chain of passes is already as long as a chain may be is not echoed.
+    if (noteDrawnEntity(entity)) this->entity = Zivuvuri::Watched<Entity>(entity);
 }
 
 void SceneEcho::transformAndRender() {

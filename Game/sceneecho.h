@@ -8,7 +8,8 @@
 
 class SceneEcho : public Zivuvuri::SceneEntity {
 public:
-    // The bounding box is (1, 1, 1). The entity may be null.
+    // The bounding box is (1, 1, 1). The entity may be null. One that would make a chain of
+    // passes longer than Entity::MaxTreeDepth is refused with a line: the echo has none.
     explicit SceneEcho(Zivuvuri::Entity* entity);
 
     // Null when none was given and once it is deleted.
@@ -24,5 +25,5 @@ public:
     void transformAndRender() override;
 
 private:
-    Zivuvuri::Watched<Zivuvuri::Entity> entity; // borrowed
+    Zivuvuri::Watched<Zivuvuri::Entity> entity; // watched
 };

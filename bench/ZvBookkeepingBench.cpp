@@ -10,15 +10,20 @@
 //
 // Kinds: children, masked, screen, scene, tweens (on the members of entities made before),
 // tweens-with-entities (the entities made and deleted with them), particles, screen-churn,
-// two-screens (all by default). Each kind but the particles has a floor beside it: the same objects made and
-// deleted in the same order with no list and no borrow, which is what the allocator and the
-// caches cost at each count (a hundred thousand objects fill more than the caches hold, so the
-// floor grows too). The figures above the floor are the bookkeeping's own. Each figure is the
-// best of nine blocks, each block handling 100,000 objects (100 rounds of 1,000, 10 of 10,000,
-// one of 100,000), so that every count is sampled alike; the kind, its floor and the three
-// counts take their blocks in turn, so that a slow spell of the machine falls on them all.
+// two-screens, chain-down, chain-up (a chain linked one entity at a time), listeners (added
+// and removed one by one), route-deletes (a listener deleting the entities a press is routed
+// to); all by default. Each kind but the particles has a floor beside it: the same objects
+// made and deleted in the same order with no list and no borrow, which is what the allocator
+// and the caches cost at each count (a hundred thousand objects fill more than the caches
+// hold, so the floor grows too). The figures above the floor are the bookkeeping's own. Each
+// figure is the best of nine blocks, each block handling 100,000 objects (100 rounds of 1,000,
+// 10 of 10,000, one of 100,000), so that every count is sampled alike; the kind, its floor and
+// the three counts take their blocks in turn, so that a slow spell of the machine falls on
+// them all.
 #include "FreedMemory.h"
+#include "foundation/ZvEventDispatcher.h"
 #include "foundation/ZvTween.h"
+#include "input/ZvInputEvent.h"
 #include "render/ZvCoreServices.h"
 #include "scenes/ZvParticleEmitter.h"
 #include "scenes/ZvScene.h"
@@ -186,6 +191,74 @@ void particlePool(int n) {
     for (SceneParticleEmitter* pool : pools) delete pool;
 }
 
+// A chain of n entities linked one at a time as a script writes it, each new entity under the
+// last (top down) or over the first (bottom up); a link past Entity::MaxTreeDepth is refused
+// and the chain goes on from the new entity, so the loop and depth checks meet chains of
+// every length up to the bound. Then every entity is deleted, the first made first.
+template <bool Down> void chain(int n) {
+    std::vector<Entity*> made;
+    made.reserve(n);
+    made.push_back(new Entity());
+    for (int i = 1; i < n; i++) {
+        Entity* e = new Entity();
+        if (Down) made.back()->addChild(e);
+        else e->addChild(made.back());
+        made.push_back(e);
+    }
+    for (Entity* e : made) delete e;
+}
+
+// A listener that does nothing.
+struct QuietHandler : EventHandler {
+    void handleEvent(Event*) override {}
+};
+
+// n listeners added to one dispatcher, one code each of two, then taken out one by one in the
+// order they came, and deleted.
+void listeners(int n) {
+    EventDispatcher dispatcher;
+    std::vector<QuietHandler*> made;
+    made.reserve(n);
+    for (int i = 0; i < n; i++) {
+        made.push_back(new QuietHandler());
+        dispatcher.addEventListener(made.back(), i % 2);
+    }
+    for (int i = 0; i < n; i++) dispatcher.removeEventListener(made[i], i % 2);
+    for (QuietHandler* h : made) delete h;
+}
+
+// Deletes the other entities of a screen while a press is routed to them.
+struct Deleter : EventHandler {
+    void handleEvent(Event*) override {
+        for (ScreenShape* s : *others) delete s;
+        others->clear();
+    }
+    std::vector<ScreenShape*>* others = nullptr;
+};
+
+// A screen of n shapes under the mouse; the press reaches the top one first, whose listener
+// deletes every other while the route goes on over them.
+void routeDeletes(int n) {
+    Screen screen;
+    std::vector<ScreenShape*> made;
+    made.reserve(n);
+    for (int i = 0; i < n; i++) {
+        made.push_back(newShape());
+        made.back()->processInputEvents = true;
+        screen.addChild(made.back());
+    }
+    ScreenShape* top = made.back();
+    made.pop_back();
+    Deleter deleter;
+    deleter.others = &made;
+    top->addEventListener(&deleter, InputEvent::INPUT_EVENT_MOUSE_DOWN);
+    InputEvent press(Vector2(0, 0), 0);
+    press.setEventCode(InputEvent::INPUT_EVENT_MOUSE_DOWN);
+    screen.handleInputEvent(&press);
+    if (!made.empty()) std::abort();
+    delete top;
+}
+
 // The floors under the kinds above: the same objects made and deleted in the same order with
 // no list at all.
 template <class T> T* newPlain() { return new T(); }
@@ -253,6 +326,10 @@ constexpr Kind Kinds[] = {
     {"particles", particlePool, nullptr},
     {"screen-churn", screenChurn, churnAlone},
     {"two-screens", twoScreens, madeAlone<ScreenShape, newShape>},
+    {"chain-down", chain<true>, madeAlone<Entity>},
+    {"chain-up", chain<false>, madeAlone<Entity>},
+    {"listeners", listeners, madeAlone<QuietHandler>},
+    {"route-deletes", routeDeletes, madeAlone<ScreenShape, newShape>},
 };
 constexpr int Counts[] = {1000, 10000, 100000};
 

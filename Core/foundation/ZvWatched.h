@@ -95,6 +95,12 @@ public:
         prune();
         return items[i].get();
     }
+    // Calls f on each of those alive, in order, without a copy: f must not add to the list
+    // or delete what it lists.
+    template <class F> void forEachLive(F f) const {
+        for (const Watched<T>& item : items)
+            if (T* object = item.get()) f(object);
+    }
     // Those alive, in order: a copy, so the loop may delete or add.
     std::vector<T*> live() const {
         std::vector<T*> out;

@@ -2,6 +2,7 @@
 // name labels.
 #include "scenes/ZvBone.h"
 
+#include "foundation/ZvChainFold.h"
 #include "foundation/ZvLogger.h"
 #include "render/ZvMesh.h"
 #include "render/ZvRenderer.h"
@@ -40,22 +41,22 @@ Bone* Bone::getChildBone(unsigned int index) const {
     return childBones[index < count ? index : count - 1];
 }
 
-Matrix4 Bone::getBoneMatrix() const {
-    const Bone* parent = parentBone.get();
-    return parent ? boneMatrix * parent->getBoneMatrix() : boneMatrix;
+// Folded from the top of the chain (ZvChainFold.h): a script may link bones into a chain
+// longer than the call stack is deep.
+Matrix4 Bone::foldUp(Matrix4 Bone::*own) const {
+    return foldUpChain(
+        this, [](const Bone* b) { return b->getParentBone(); },
+        [&](const Bone* b) { return b->*own; },
+        [&](const Bone* b, const Matrix4& above) { return (b->*own) * above; });
 }
 
-Matrix4 Bone::getFinalMatrix() const {
-    // The bone's own transform first, then its parent's final matrix, so a point goes up the
-    // chain to the root.
-    const Bone* parent = parentBone.get();
-    return parent ? boneMatrix * parent->getFinalMatrix() : boneMatrix;
-}
+Matrix4 Bone::getBoneMatrix() const { return foldUp(&Bone::boneMatrix); }
 
-Matrix4 Bone::getFullBaseMatrix() const {
-    const Bone* parent = parentBone.get();
-    return parent ? baseMatrix * parent->getFullBaseMatrix() : baseMatrix;
-}
+// The bone's own transform first, then its parent's final matrix, so a point goes up the
+// chain to the root.
+Matrix4 Bone::getFinalMatrix() const { return foldUp(&Bone::boneMatrix); }
+
+Matrix4 Bone::getFullBaseMatrix() const { return foldUp(&Bone::baseMatrix); }
 
 Matrix4 Bone::getFullRestMatrix() const {
     const Bone* parent = parentBone.get();

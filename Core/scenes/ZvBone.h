@@ -74,6 +74,9 @@ public:
     Matrix4 baseMatrix; // the local pose of the skeleton file
 
 protected:
+    // own of this bone times the same of each parent in turn, up to the root.
+    Matrix4 foldUp(Matrix4 Bone::*own) const;
+
     String name;
     Watched<Bone> parentBone;        // borrowed; null for a root
     WatchedList<Bone> childBones;    // borrowed, in the order they were added

@@ -2,6 +2,7 @@
 // ancestors, masks, and the render pass through Renderer.
 #include "screens/ZvEntity.h"
 
+#include "foundation/ZvChainFold.h"
 #include "foundation/ZvLogger.h"
 #include "render/ZvRenderer.h"
 
@@ -35,6 +36,9 @@ Entity::~Entity() {
         Entity* child = children.slot(s);
         if (child && child->parentEntity == this) child->parentEntity = nullptr;
     }
+    // The parent link never dangles: the parent would have cleared it as it went.
+    if (parentEntity) parentEntity->namedAsParent--;
+    staleChains();
     alive.clear();
 }
 
@@ -48,12 +52,60 @@ void Entity::addChild(Entity* child) {
         Logger::log("Entity: refused a child that would lead back to its parent\n");
         return;
     }
-    linkChild(this, child);
+    // The chains through the new link: this entity drawing the child, and the child drawing
+    // the mask it is given.
+    const int above = mayBeDrawn() ? levelOf(this) : 0;
+    int longest = chainThrough(above, child);
+    if (Entity* mask = hasMask ? maskEntity : nullptr) {
+        const int childAbove = std::max(above + 1, child->mayBeDrawn() ? levelOf(child) : 0);
+        longest = std::max(longest, chainThrough(childAbove, mask));
+    }
+    if (longest > MaxTreeDepth) {
+        Logger::log("Entity: refused a child that would make a chain of %d entities, %d at most\n",
+                    longest, MaxTreeDepth);
+        return;
+    }
+    attachChecked(child, above);
+}
+
+void Entity::attachChecked(Entity* child, int aboveThis) {
+    const bool drewNone = !drawsOthers();
+    const bool childWasDrawn = child->mayBeDrawn();
+    const bool childKnown = child->levelAt == levelEpoch;
+    if (hasMask && maskEntity) {
+        // A mask given on the way changes the child's chains below, and its own mask's: rare
+        // enough to reckon them all again.
+        linkChild(this, child);
+        return;
+    }
+    const int childHeight = child->drawsOthers() ? heightOf(child) : 0;
+    const bool thisKnown = heightAt == heightEpoch;
+    attach(this, child);
+    // Levels: a child drawing others takes them down with it; a leaf only itself.
+    if (child->drawsOthers()) {
+        ++levelEpoch;
+    } else if (!childWasDrawn || childKnown) {
+        child->keptLevel = std::max(childWasDrawn ? child->keptLevel : 0, aboveThis + 1);
+        child->levelAt = levelEpoch;
+    }
+    // Heights: an entity some other draws takes those above it up with it; one no other draws
+    // only itself.
+    if (mayBeDrawn()) {
+        ++heightEpoch;
+    } else if (drewNone || thisKnown) {
+        keptHeight = std::max(drewNone ? 0 : keptHeight, childHeight + 1);
+        heightAt = heightEpoch;
+    }
 }
 
 void Entity::linkChild(Entity* parent, Entity* child) {
+    attach(parent, child);
+    staleChains();
+}
+
+void Entity::attach(Entity* parent, Entity* child) {
     child->setRenderer(parent->renderer);
-    child->parentEntity = parent;
+    child->setParentLink(parent);
     parent->children.push_back(child);
     child->addHolder(parent);
     if (Entity* mask = parent->hasMask ? parent->maskEntity : nullptr) {
@@ -67,7 +119,7 @@ void Entity::linkChild(Entity* parent, Entity* child) {
 }
 
 void Entity::removeChild(Entity* child) {
-    children.removeAll(child);
+    if (children.removeAll(child) > 0) staleChains();
     // Out of the list, the child still names this entity: it must hear when this one goes.
     if (child && child->parentEntity == this) addHolder(child);
 }
@@ -77,12 +129,19 @@ void Entity::setParentEntity(Entity* entity) {
         Logger::log("Entity: refused a parent whose parents lead back to it\n");
         return;
     }
-    parentEntity = entity;
+    setParentLink(entity);
     if (entity) entity->addHolder(this);
+}
+
+void Entity::setParentLink(Entity* parent) {
+    if (parentEntity) parentEntity->namedAsParent--;
+    parentEntity = parent;
+    if (parent) parent->namedAsParent++;
 }
 
 void Entity::addHolder(Entity* holder) { holders.insert(holder); }
 
+// `gone` is being destroyed: what it counts no longer matters.
 void Entity::forgetEntity(const Entity* gone) {
     children.removeAll(gone);
     if (parentEntity == gone) parentEntity = nullptr;
@@ -301,17 +360,28 @@ void Entity::setTransformByMatrix(const Matrix4& m) {
     matrixDirty = true;
 }
 
+// The values reckoned up the parents fold the chain from its top (ZvChainFold.h): a chain
+// of parent links may be longer than the call stack is deep.
+namespace {
+
+const Entity* parentOf(const Entity* e) { return e->getParentEntity(); }
+
+} // namespace
+
 Matrix4 Entity::getConcatenatedMatrix() const {
-    if (parentEntity) return transformMatrix * parentEntity->getConcatenatedMatrix();
-    return transformMatrix;
+    return foldUpChain(
+        this, parentOf, [](const Entity* e) { return e->transformMatrix; },
+        [](const Entity* e, const Matrix4& above) { return e->transformMatrix * above; });
 }
 
 Matrix4 Entity::getConcatenatedRollMatrix() const {
-    Quaternion q;
-    q.createFromAxisAngle(0, 0, 1, roll);
-    Matrix4 m = q.createMatrix();
-    if (parentEntity) return m * parentEntity->getConcatenatedRollMatrix();
-    return m;
+    const auto own = [](const Entity* e) {
+        Quaternion q;
+        q.createFromAxisAngle(0, 0, 1, e->roll);
+        return q.createMatrix();
+    };
+    return foldUpChain(this, parentOf, own,
+                       [&](const Entity* e, const Matrix4& above) { return own(e) * above; });
 }
 
 Vector3 Entity::worldPosition() const {
@@ -353,32 +423,50 @@ void Entity::lookAtEntity(Entity* entity, const Vector3& up) {
 // --- Combined values ---
 
 Vector3 Entity::getCombinedPosition() const {
-    if (parentEntity) return position + parentEntity->getCombinedPosition();
-    return position;
+    return foldUpChain(
+        this, parentOf, [](const Entity* e) { return e->position; },
+        [](const Entity* e, const Vector3& above) { return e->position + above; });
 }
 
 Vector3 Entity::getCompoundScale() const {
-    if (!parentEntity) return scale;
-    Vector3 s = parentEntity->getCompoundScale();
-    return Vector3(scale.x * s.x, scale.y * s.y, scale.z * s.z);
+    return foldUpChain(
+        this, parentOf, [](const Entity* e) { return e->scale; },
+        [](const Entity* e, const Vector3& s) {
+            return Vector3(e->scale.x * s.x, e->scale.y * s.y, e->scale.z * s.z);
+        });
 }
 
 Number Entity::getCombinedPitch() const {
-    return parentEntity ? pitch + parentEntity->getCombinedPitch() : pitch;
+    return foldUpChain(
+        this, parentOf, [](const Entity* e) { return e->pitch; },
+        [](const Entity* e, Number above) { return e->pitch + above; });
 }
 
 Number Entity::getCombinedYaw() const {
-    return parentEntity ? yaw + parentEntity->getCombinedYaw() : yaw;
+    return foldUpChain(
+        this, parentOf, [](const Entity* e) { return e->yaw; },
+        [](const Entity* e, Number above) { return e->yaw + above; });
 }
 
 Number Entity::getCombinedRoll() const {
-    return parentEntity ? roll + parentEntity->getCombinedRoll() : roll;
+    return foldUpChain(
+        this, parentOf, [](const Entity* e) { return e->roll; },
+        [](const Entity* e, Number above) { return e->roll + above; });
 }
 
+// The chain ends below a parent that does not pass its colour on.
 Color Entity::getCombinedColor() const {
-    if (!parentEntity || !parentEntity->colorAffectsChildren) return color;
-    Color p = parentEntity->getCombinedColor();
-    return Color(color.r * p.r, color.g * p.g, color.b * p.b, color.a * p.a);
+    return foldUpChain(
+        this,
+        [](const Entity* e) {
+            const Entity* p = e->parentEntity;
+            return p && p->colorAffectsChildren ? p : nullptr;
+        },
+        [](const Entity* e) { return e->color; },
+        [](const Entity* e, const Color& p) {
+            const Color& c = e->color;
+            return Color(c.r * p.r, c.g * p.g, c.b * p.b, c.a * p.a);
+        });
 }
 
 // --- Bounds, masks, properties ---
@@ -422,10 +510,17 @@ void Entity::setMask(Entity* mask) {
         Logger::log("Entity: refused a mask that would lead back to it\n");
         return;
     }
+    const int longest = chainThrough(mayBeDrawn() ? levelOf(this) : 0, mask);
+    if (longest > MaxTreeDepth) {
+        Logger::log("Entity: refused a mask that would make a chain of %d entities, %d at most\n",
+                    longest, MaxTreeDepth);
+        return;
+    }
     prepareMask(mask);
     maskEntity = mask;
     hasMask = true;
     mask->addHolder(this);
+    staleChains();
 }
 
 // Children attached before setMask have no mask entity; they are passed over rather than
@@ -439,7 +534,22 @@ void Entity::clearMask() {
     }
     maskEntity = nullptr;
     hasMask = false;
+    staleChains();
     for (size_t i = 0; i < children.size(); ++i) children[i]->clearMask();
+}
+
+bool Entity::noteDrawnEntity(Entity* drawn) {
+    if (!drawn) return true;
+    const int longest = chainThrough(mayBeDrawn() ? levelOf(this) : 0, drawn);
+    if (longest > MaxTreeDepth) {
+        Logger::log("Entity: refused to draw an entity in a chain of %d entities, %d at most\n",
+                    longest, MaxTreeDepth);
+        return false;
+    }
+    drawn->addHolder(this);
+    drawn->drawnElsewhere = true;
+    staleChains();
+    return true;
 }
 
 String Entity::getEntityProp(const String& name) const {
@@ -483,16 +593,21 @@ bool Entity::searchFrom(const Entity* start, const Entity* target, Next next) {
 
 bool Entity::passReaches(const Entity* from, const Entity* to) {
     if (from == to) return true;
-    // Most links are made to a child without children of its own.
-    if (from->children.empty() && !from->maskEntity && !from->drawnBesideChildren()) return false;
+    // Most links are made to a child without children of its own, or under an entity no
+    // other draws.
+    if (!from->drawsOthers() || !to->mayBeDrawn()) return false;
     return searchFrom(from, to, [](const Entity* e, auto visit) {
-        for (const Entity* child : e->children) visit(child);
+        for (size_t s = 0; s < e->children.slotCount(); ++s) visit(e->children.slot(s));
         visit(e->maskEntity);
         visit(e->drawnBesideChildren());
     });
 }
 
 bool Entity::parentsReach(const Entity* from, const Entity* to) {
+    // The way up meets only `from`, the parents named by a parent link and the kinds that
+    // draw an entity beside their children: an entity none names as parent, and no such kind,
+    // is above no other.
+    if (from != to && to->namedAsParent == 0 && !to->drawnBesideChildren()) return false;
     // Plain parent links, one way up, until an entity some pass draws besides its children
     // makes the way fork: then also to the holders that draw it so.
     for (const Entity* e = from; e; e = e->parentEntity) {
@@ -501,11 +616,95 @@ bool Entity::parentsReach(const Entity* from, const Entity* to) {
         return searchFrom(e, to, [](const Entity* n, auto visit) {
             visit(n->parentEntity);
             if (!n->drawnElsewhere) return;
-            for (const Entity* holder : n->holders.live())
+            n->holders.forEachLive([&](const Entity* holder) {
                 if (holder->drawnBesideChildren() == n) visit(holder);
+            });
         });
     }
     return false;
+}
+
+// --- The depth bound ---
+
+std::uint64_t Entity::levelEpoch = 1;
+std::uint64_t Entity::heightEpoch = 1;
+
+bool Entity::drawsOthers() const {
+    return !children.empty() || (hasMask && maskEntity) || drawnBesideChildren();
+}
+
+bool Entity::draws(const Entity* drawer, const Entity* drawn) {
+    if (drawer->hasMask && drawer->maskEntity == drawn) return true;
+    if (drawer->drawnBesideChildren() == drawn) return true;
+    const SlotListing& l = drawn->childListing;
+    if (l.count == 0) return false;
+    if (!l.several) return l.list == &drawer->children;
+    for (size_t s = 0; s < drawer->children.slotCount(); ++s)
+        if (drawer->children.slot(s) == drawn) return true;
+    return false;
+}
+
+namespace {
+
+// The longest chain from `from` one way (next(e, f) calls f on each entity one link on),
+// post-order with a stack of its own, each entity reckoned once for the epoch and kept in
+// its `value` and `at`.
+template <typename Next, typename Value, typename At>
+int longestChain(const Entity* from, std::uint64_t epoch, Next next, Value value, At at) {
+    if (at(from) == epoch) return value(from);
+    std::vector<std::pair<const Entity*, bool>> stack{{from, false}};
+    while (!stack.empty()) {
+        const Entity* e = stack.back().first;
+        if (at(e) == epoch) {
+            stack.pop_back();
+            continue;
+        }
+        if (!stack.back().second) {
+            stack.back().second = true;
+            next(e, [&](const Entity* n) {
+                if (at(n) != epoch) stack.push_back({n, false});
+            });
+            continue;
+        }
+        stack.pop_back();
+        int longest = 0;
+        next(e, [&](const Entity* n) { longest = std::max(longest, value(n) + 1); });
+        value(e) = longest;
+        at(e) = epoch;
+    }
+    return value(from);
+}
+
+} // namespace
+
+int Entity::levelOf(const Entity* e) {
+    return longestChain(
+        e, levelEpoch,
+        [](const Entity* n, auto f) {
+            if (!n->mayBeDrawn()) return;
+            n->holders.forEachLive([&](const Entity* h) {
+                if (draws(h, n)) f(h);
+            });
+        },
+        [](const Entity* n) -> int& { return n->keptLevel; },
+        [](const Entity* n) -> std::uint64_t& { return n->levelAt; });
+}
+
+int Entity::heightOf(const Entity* e) {
+    return longestChain(
+        e, heightEpoch,
+        [](const Entity* n, auto f) {
+            for (size_t s = 0; s < n->children.slotCount(); ++s)
+                if (const Entity* child = n->children.slot(s)) f(child);
+            if (n->hasMask && n->maskEntity) f(n->maskEntity);
+            if (const Entity* beside = n->drawnBesideChildren()) f(beside);
+        },
+        [](const Entity* n) -> int& { return n->keptHeight; },
+        [](const Entity* n) -> std::uint64_t& { return n->heightAt; });
+}
+
+int Entity::chainThrough(int above, const Entity* drawn) {
+    return above + 2 + (drawn->drawsOthers() ? heightOf(drawn) : 0);
 }
 
 // --- Render pass ---

@@ -79,10 +79,20 @@ public:
 
     // --- Tree ---
 
+    // The most entities a chain of passes may hold, each pass running inside the one before
+    // (a child's inside its parent's, a mask's inside its entity's, an echoed entity's inside
+    // its echo's): each takes a few frames of the call stack, and every walk of the tree
+    // (drawing, updates, matrices, bounds, routing) goes down it that way. A link that would
+    // make a chain longer is refused with a line, and nothing changes. Far above what any
+    // interface or scene nests; measured against the stack in the sanitized build, a listener
+    // calling rows at the deepest level on top.
+    static constexpr int MaxTreeDepth = 1000;
+
     // Gives the child (and its subtree) this entity's renderer, even a null one, makes this
     // its parent and appends it. An active mask is passed on to the child. No duplicate test:
     // a child added twice is listed twice. Null is ignored. A child that would close a loop
-    // (wouldLoopAsChild) is refused with a line, and nothing changes.
+    // (wouldLoopAsChild), or make a chain of passes longer than MaxTreeDepth, is refused with
+    // a line, and nothing changes.
     void addChild(Entity* child);
     void addEntity(Entity* child) { addChild(child); }
     // Removes every occurrence; the child's parent link is left as it was (it reads as null
@@ -197,7 +207,8 @@ public:
     // depth-only, depth-writing entity at z = -1 that normal drawing skips. Children already
     // attached do not get the mask; children added later do. Once `mask` goes, the entities
     // that had it have no mask. Null is ignored. A mask whose pass would draw this entity
-    // (itself, or one above it) is refused with a line, and neither entity changes.
+    // (itself, or one above it), or would make a chain of passes longer than MaxTreeDepth, is
+    // refused with a line, and neither entity changes.
     void setMask(Entity* mask);
     // Undoes setMask for this entity and every descendant that has a mask entity; entities
     // of the subtree without one are passed over.
@@ -270,13 +281,11 @@ public:
 protected:
     // For a kind whose drawnBesideChildren is `drawn`: lists this entity among the ones that
     // hold `drawn` (null is ignored), where the walk up from `drawn` looks for it.
-    void noteDrawnEntity(Entity* drawn) {
-        if (!drawn) return;
-        drawn->addHolder(this);
-        drawn->drawnElsewhere = true;
-    }
-    // addChild without the loop check, for a pass that moves an entity under itself and back
-    // (its links were checked as they were made). Neither may be null.
+    // False, with a line, when drawing `drawn` would make a chain of passes longer than
+    // MaxTreeDepth: the kind then draws nothing beside its children.
+    bool noteDrawnEntity(Entity* drawn);
+    // addChild without the loop and depth checks, for a pass that moves an entity under itself
+    // and back (its links were checked as they were made). Neither may be null.
     static void linkChild(Entity* parent, Entity* child);
 
     // Sets on `r` (not null) the state the render pass sets from the flags just before
@@ -311,6 +320,43 @@ private:
     template <typename Next>
     static bool searchFrom(const Entity* start, const Entity* target, Next next);
     static std::uint64_t loopSearches; // searches made so far
+
+    // --- The depth bound ---
+    // An entity draws another when it lists it as a child, has it as its mask or draws it
+    // beside its children; the chains of passes follow those links. Each entity keeps the
+    // length of the longest chain above it (its level) and below it (its height) while no link
+    // changes them: a link that can lengthen other entities' chains, and every link taken
+    // away, marks every kept level or height stale at once (a new epoch), and they are
+    // reckoned again when asked for. So a tree linked top down or bottom up, one entity at a
+    // time, costs the same for each link.
+    bool drawsOthers() const;
+    // Listed in a child list, a mask (or once one) or drawn beside another's children: false
+    // means no entity draws it.
+    bool mayBeDrawn() const { return childListing.count > 0 || isMask || drawnElsewhere; }
+    // Whether `drawer` draws `drawn`.
+    static bool draws(const Entity* drawer, const Entity* drawn);
+    // The entities on the longest chain of passes above `e` and below it, walked with a stack
+    // of their own and kept for the epoch.
+    static int levelOf(const Entity* e);
+    static int heightOf(const Entity* e);
+    // The entities a chain through `drawer` drawing `drawn` would hold, `above` of them above
+    // `drawer`.
+    static int chainThrough(int above, const Entity* drawn);
+    static void staleChains() {
+        ++levelEpoch;
+        ++heightEpoch;
+    }
+    // addChild's link, its loop and depth checks passed (`aboveThis` entities above this one):
+    // the kept levels and heights follow.
+    void attachChecked(Entity* child, int aboveThis);
+    // The link itself: renderer, parent link, listing, holders, the mask passed on.
+    static void attach(Entity* parent, Entity* child);
+    // The parent link set, the count of those naming each as parent kept.
+    void setParentLink(Entity* parent);
+    static std::uint64_t levelEpoch, heightEpoch;
+    mutable std::uint64_t levelAt = 0, heightAt = 0; // the epochs they were kept in
+    mutable int keptLevel = 0, keptHeight = 0;
+    int namedAsParent = 0; // the entities whose parent link is this one
 
     AliveFlag alive; // made at the first getAliveFlag
     // Borrowed: the entities that list this one among their children, name it as their

@@ -170,3 +170,30 @@ TEST(EchoDrawing, AnEchoBesideItsEntityDrawsItOnceMoreEveryFrame) {
                   "");
     }
 }
+
+// An echo draws its entity inside its own pass, one level below: an entity whose chain of
+// passes is as long as a chain may be is not echoed, with the line, and the echo draws
+// nothing of it; one a level shorter is.
+TEST(EchoDepth, AnEchoThatWouldMakeAChainTooLongEchoesNothing) {
+    const int max = Zivuvuri::Entity::MaxTreeDepth;
+    for (const int chain : {max - 1, max}) {
+        SCOPED_TRACE(chain);
+        zvtest::ProjectChunks p;
+        zvtest::LogCapture lines;
+        ASSERT_EQ(p.run("V = Vuzaruve made = {} top = V.SceneEntity() last = top "
+                        "for i = 2, " +
+                        std::to_string(chain) +
+                        " do local e = V.SceneEntity() V.Entity_addChild(last, e) last = e "
+                        "made[#made + 1] = e end echo = Project.SceneEcho(top)"),
+                  "");
+        const bool refused = chain == max;
+        EXPECT_EQ(lines.take(), refused ? "Entity: refused to draw an entity in a chain of " +
+                                              std::to_string(max + 1) + " entities, " +
+                                              std::to_string(max) + " at most\n"
+                                        : "");
+        EXPECT_EQ(p.eval("Project.SceneEcho_getEntity(echo) == nil"), refused ? "true" : "false");
+        EXPECT_EQ(p.run("Project.delete_SceneEcho(echo) V.delete_SceneEntity(top) "
+                        "for _, e in ipairs(made) do V.delete_SceneEntity(e) end"),
+                  "");
+    }
+}
