@@ -217,3 +217,34 @@ TEST_F(TreeDepthRows, LongChainsComeToChainsAtTheBoundAndRefusals) {
 }
 
 } // namespace
+
+namespace {
+
+// Parent links alone (Entity_setParentEntity) are no chain of passes, and any number of them
+// may be made: the values reckoned up the parents walk them without a frame each.
+TEST_F(TreeDepthRows, AChainOfParentLinksOfAnyLengthIsReadUpToItsTop) {
+    ASSERT_EQ(run(R"(
+        last = V.Entity()
+        parents = {last}
+        V.Entity_setPosition(last, 1, 0, 0)
+        for i = 2, 100000 do
+            local e = V.Entity()
+            V.Entity_setPosition(e, 1, 0, 0)
+            V.Entity_setParentEntity(e, last)
+            last = e
+            parents[#parents + 1] = e
+        end
+        p = V.Entity_getCombinedPosition(last)
+        x = V.Vector3_get_x(p)
+        V.delete_Vector3(p)
+        V.delete_Color(V.Entity_getCombinedColor(last))
+        V.delete_Matrix4(V.Entity_getConcatenatedMatrix(last))
+        V.delete_Vector3(V.Entity_getCompoundScale(last))
+        for _, e in ipairs(parents) do V.delete_Entity(e) end
+    )"),
+              "");
+    EXPECT_EQ(eval("x"), "100000");
+    EXPECT_EQ(lines.take(), "");
+}
+
+} // namespace
