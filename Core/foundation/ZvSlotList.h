@@ -63,7 +63,10 @@ public:
     // longer listed here. A walk under way learns that its list is gone.
     ~SlotList() {
         clear();
-        for (Walk* w = walks; w; w = w->nextOnList) w->list = nullptr;
+        forEachWalk([](Walk* w) {
+            w->list = nullptr;
+            w->plain = false;
+        });
         freeBlock(slots);
     }
     SlotList(const SlotList&) = delete;
@@ -92,7 +95,7 @@ public:
             for (std::uint32_t s = headSlot(); s < count; s++)
                 if (slots[s]) release(slots[s]);
         }
-        for (Walk* w = walks; w; w = w->nextOnList) w->cleared(*this);
+        forEachWalk([this](Walk* w) { w->cleared(*this); });
         count = holes = 0;
         setHead(0);
     }
@@ -125,7 +128,7 @@ public:
         closeUp(true);
         if (std::is_sorted(slots, slots + count, less)) return;
         aboutToMove();
-        if (!walks) {
+        if (!walked()) {
             std::stable_sort(slots, slots + count, less);
         } else {
             // The walks under way follow each member to its new slot.
@@ -138,7 +141,7 @@ public:
                 slots[s] = order[s].first;
                 oldSlot[s] = order[s].second;
             }
-            for (Walk* w = walks; w; w = w->nextOnList) w->sorted(oldSlot);
+            forEachWalk([&](Walk* w) { w->sorted(oldSlot); });
         }
         for (std::uint32_t s = 0; s < count; s++) place(slots[s], s);
     }
@@ -148,12 +151,16 @@ public:
     std::size_t slotCount() const { return count; }
     T* slot(std::size_t s) const { return slots[s]; }
     // True while a walk over this list is under way.
-    bool walked() const { return walks != nullptr; }
+    bool walked() const {
+        for (const Walk* w = Walk::innermost; w; w = w->outer)
+            if (w->list == this) return true;
+        return false;
+    }
 
 private:
     // Before the slots: how many there are room for, and the holes leading them. Kept in the
-    // block, so that the list itself takes the 24 bytes the vector did: an entity's child list
-    // sits among the fields every frame's pass reads.
+    // block, so that the list itself takes 16 bytes (the vector took 24): an entity's child
+    // list sits among the fields every frame's pass reads.
     struct Header {
         std::uint32_t capacity;
         std::uint32_t head; // the slots before it are all holes
@@ -181,7 +188,14 @@ private:
     // up, a sort, a clear), and the walks under way by the rule copy what they began with.
     void aboutToMove() const {
         Listing::beforeMove(this);
-        for (Walk* w = walks; w; w = w->nextOnList) w->beforeMove();
+        forEachWalk([](Walk* w) { w->beforeMove(); });
+    }
+    // The walks under way over this list, innermost first. They are few (one per pass nested
+    // in the calls now running), so a list learns its own from them rather than keeping them:
+    // beginning and ending a walk then writes nothing into the list.
+    template <class F> void forEachWalk(F f) const {
+        for (Walk* w = Walk::innermost; w; w = w->outer)
+            if (w->list == this) f(w);
     }
     // After the last walk under way: the holes at the back it kept are dropped.
     void trimBack() {
@@ -219,7 +233,11 @@ private:
         release(slots[s]);
         slots[s] = nullptr;
         holes++;
-        for (Walk* w = walks; w; w = w->nextOnList) w->left(s);
+        bool walks = false;
+        forEachWalk([&](Walk* w) {
+            w->left(s);
+            walks = true;
+        });
         // Holes at either end cost nothing to read past: the back ones are dropped (unless a
         // walk under way reads these slots), the front ones counted in head.
         while (!walks && count > 0 && !slots[count - 1]) {
@@ -262,6 +280,7 @@ private:
         aboutToMove();
         // kept[s]: the members before slot s that stay, so the new slot of the one at s.
         std::vector<std::uint32_t> kept;
+        const bool walks = walked();
         if (walks) kept.resize(count + 1);
         std::uint32_t k = 0;
         for (std::uint32_t s = 0; s < count; s++) {
@@ -273,7 +292,7 @@ private:
             k++;
         }
         if (walks) kept[count] = k;
-        for (Walk* w = walks; w; w = w->nextOnList) w->closedUp(kept);
+        if (walks) forEachWalk([&](Walk* w) { w->closedUp(kept); });
         count = k;
         holes = 0;
         setHead(0);
@@ -284,7 +303,6 @@ private:
     T** slots = nullptr;             // owned, after its Header
     mutable std::uint32_t count = 0; // slots in use
     mutable std::uint32_t holes = 0; // null slots among them, those before head included
-    Walk* walks = nullptr;           // walk: the walks under way over this list, innermost first
 };
 
 // A walk over a SlotList, on the walker's stack, under the rule above (or by position): it
@@ -301,30 +319,29 @@ public:
     };
     enum Order { Forwards, Backwards }; // Backwards: Listed only, last member first
 
-// A walk lists itself with its list for its lifetime and takes itself off as it ends, which
-// GCC's dangling-pointer analysis does not follow into the destructor.
+// A walk stands innermost on its thread's walks for its lifetime and steps off as it ends,
+// which GCC's dangling-pointer analysis does not follow into the destructor.
 #if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdangling-pointer"
 #endif
     explicit Walk(const SlotList& list, Rule rule = Listed, Order order = Forwards)
-        : list(const_cast<SlotList*>(&list)), rule(rule), backwards(order == Backwards) {
-        nextOnList = this->list->walks;
-        this->list->walks = this;
+        : list(const_cast<SlotList*>(&list)),
+          outer(innermost),
+          rule(rule),
+          backwards(order == Backwards) {
+        innermost = this;
         end = list.count;
         at = backwards ? end : 0;
+        plain = rule == Listed && !backwards;
     }
 #if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
 #pragma GCC diagnostic pop
 #endif
     ~Walk() {
-        if (!list) return;
-        for (Walk** w = &list->walks; *w; w = &(*w)->nextOnList) {
-            if (*w != this) continue;
-            *w = nextOnList;
-            break;
-        }
-        if (!list->walks) list->trimBack();
+        // Walks live on the stack, so the one ending is the innermost.
+        innermost = outer;
+        if (list && list->holes && !list->walked()) list->trimBack();
     }
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
@@ -341,9 +358,16 @@ public:
         if (!list) return;
         end = list->count;
         at = backwards ? end : 0;
+        plain = !backwards;
     }
     // The next member to visit, or null once there is none (or the list is gone).
     T* next() {
+        if (plain) {
+            while (at < end)
+                if (T* m = list->slots[at++]) return visiting(at - 1, m);
+            lastSlot = None;
+            return nullptr;
+        }
         lastSlot = None;
         if (!list) return nullptr;
         if (copy) return nextCopied();
@@ -368,7 +392,9 @@ public:
     // The member next() gave last, while it is still listed where the walk found it; null once
     // it left (or was deleted), and before the first next().
     T* current() const {
-        if (!list || lastSlot == None) return nullptr;
+        if (lastSlot == None) return nullptr;
+        if (plain) return list->slots[lastSlot];
+        if (!list) return nullptr;
         if (copy) return copy->arrival[lastSlot];
         return list->slots[lastSlot];
     }
@@ -377,8 +403,9 @@ public:
     // The slot the member `k` places after the last one given stands in, as the walk reads it
     // now (null for a hole or past the end), for prefetching: nothing is visited.
     T* peek(std::size_t k) const {
-        if (!list || backwards) return nullptr;
         const std::size_t s = at + k;
+        if (plain) return s < end ? list->slots[s] : nullptr;
+        if (!list || backwards) return nullptr;
         if (copy) return s < copy->arrival.size() ? copy->arrival[s] : nullptr;
         return s < list->count ? list->slots[s] : nullptr;
     }
@@ -433,6 +460,7 @@ private:
     // they stand.
     void beforeMove() {
         if (rule == ByPosition || copy) return;
+        plain = false;
         copy = std::make_unique<Copy>();
         copy->arrival.assign(list->slots, list->slots + end);
         copy->from.resize(end);
@@ -477,10 +505,15 @@ private:
         std::vector<std::uint32_t> from; // for each slot of the list now: its place in arrival
     };
 
-    SlotList* list;             // the list walked; null once it is destroyed
-    Walk* nextOnList = nullptr; // the walk under way over the same list that began before it
+    // The walks under way on this thread, over lists of this kind: the innermost, and from
+    // each the one it began inside.
+    static inline thread_local Walk* innermost = nullptr;
+
+    SlotList* list; // the list walked; null once it is destroyed
+    Walk* outer;    // walk: the walk under way when this one began, on the same stack
     Rule rule;
     bool backwards;
+    bool plain; // by the rule, forwards, over the slots themselves: next() reads only them
     std::uint32_t at = 0;   // the next slot (or place in arrival) to read; backwards, one past it
     std::uint32_t end = 0;  // Listed: the slots at the start; those past it came since
     std::uint32_t skip = 0; // ByPosition: members still to pass over
