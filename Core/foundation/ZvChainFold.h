@@ -12,7 +12,10 @@ namespace Zivuvuri {
 // `from` is not null; next(n) is the link above n, null at the top.
 template <class Node, class Next, class Leaf, class Combine>
 auto foldUpChain(const Node* from, Next next, Leaf leaf, Combine combine) {
-    // Most chains are a few links long: those are kept in place, the rest in a vector.
+    // Most chains are one link long (an entity with no parent, or one whose parent's value
+    // does not pass down): nothing to fold.
+    if (!next(from)) return leaf(from);
+    // Most others are a few links long: those are kept in place, the rest in a vector.
     constexpr std::size_t InPlace = 16;
     const Node* near[InPlace];
     std::vector<const Node*> far;

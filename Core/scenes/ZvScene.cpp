@@ -206,9 +206,8 @@ void Scene::Render(Camera* camera) {
     {
         EntityWalk walk(entities);
         while (SceneEntity* entity = walk.next()) {
-            entity->doUpdates();
-            if (walk.listGone()) return;
-            if (walk.current()) entity->updateEntityMatrix();
+            if (entity->updateVisited(walk)) entity->updateEntityMatrix();
+            else if (walk.listGone()) return;
         }
     }
     camera->rebuildTransformMatrix();

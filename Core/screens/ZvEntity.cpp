@@ -175,13 +175,17 @@ bool Entity::drawChildren(ChildWalk& walk) {
 }
 
 void Entity::doUpdates() {
-    // Opened before Update, which may delete this entity: the walk learns it as its list goes.
-    ChildWalk walk(children);
+    // Update may delete this entity.
+    const Watched<Entity> self(this);
     Update();
-    if (walk.listGone()) return;
-    // The children as Update left them.
-    walk.restart();
-    while (Entity* child = walk.next()) child->doUpdates();
+    if (self.get() && !children.empty()) updateChildren();
+}
+
+// The children as Update left them. A child's subtree may delete this entity, which the walk
+// learns as its list goes.
+void Entity::updateChildren() {
+    ChildWalk walk(children);
+    while (Entity* child = walk.next()) child->updateVisited(walk);
 }
 
 // --- Transform ---
@@ -456,6 +460,8 @@ Number Entity::getCombinedRoll() const {
 
 // The chain ends below a parent that does not pass its colour on.
 Color Entity::getCombinedColor() const {
+    // Asked for by every entity drawn, most of which take no colour from above.
+    if (!parentEntity || !parentEntity->colorAffectsChildren) return color;
     return foldUpChain(
         this,
         [](const Entity* e) {
@@ -798,7 +804,7 @@ void Entity::transformAndRender() {
     // `visible` is read again: Render may have changed it.
     if (visible || !visibilityAffectsChildren) {
         adjustMatrixForChildren();
-        if (!drawChildren(walk)) return leave(&previousMode);
+        if (!children.empty() && !drawChildren(walk)) return leave(&previousMode);
     }
 
     r->setRenderMode(previousMode);

@@ -111,8 +111,20 @@ public:
     // transformAndRender of each child in order, the list's length read again before each.
     void renderChildren();
     // Update on this entity, then doUpdates on each child: pre-order over the whole subtree,
-    // enabled or not.
+    // enabled or not. An Update that deletes its own entity ends the pass there.
     void doUpdates();
+    // doUpdates for the entity a walk over its list has just given. Its children are updated
+    // while it is still listed where the walk found it: an Update that takes its own entity
+    // out of that list (or deletes it) passes over its subtree, like the rest of its turn.
+    // Learning that from the walk costs a leaf no walk of its own. True while the entity is
+    // still listed there afterwards.
+    template <class Walk> bool updateVisited(const Walk& visiting) {
+        Update();
+        if (!visiting.current()) return false;
+        if (children.empty()) return true;
+        updateChildren();
+        return visiting.current() != nullptr;
+    }
 
     // --- Transform: every setter only marks the matrix dirty ---
 
@@ -308,6 +320,8 @@ private:
     // The children's passes along a walk of the child list by position; false when one of
     // them deleted this entity.
     bool drawChildren(ChildWalk& walk);
+    // updateVisited on each child listed now, for an entity alive.
+    void updateChildren();
     // Whether a pass from `from` reaches `to` (`from` itself included): down the child lists,
     // the mask links and drawnBesideChildren.
     static bool passReaches(const Entity* from, const Entity* to);

@@ -180,9 +180,10 @@ void Screen::Render() {
             if (walk.listGone()) return;
             if (!walk.current()) continue;
         }
-        e->doUpdates();
-        if (walk.listGone()) return;
-        if (!walk.current()) continue;
+        if (!e->updateVisited(walk)) {
+            if (walk.listGone()) return;
+            continue;
+        }
         e->updateEntityMatrix();
         e->transformAndRender();
     }
