@@ -25,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -64,10 +65,28 @@ using namespace Zivuvuri;
 
 namespace {
 
+// The null renderer with a perspective projection (60 degrees, near 1, far 1000), so that the
+// camera's frustum is a real one: with the identity every entity ten units away is culled.
+class PerspectiveNullRenderer : public zvtest::NullRenderer {
+public:
+    Matrix4 getProjectionMatrix() override {
+        const Number f = 1 / std::tan(30 * 3.14159265358979 / 180), aspect = 800.0 / 600.0;
+        const Number nearZ = 1, farZ = 1000;
+        Matrix4 m;
+        m.m[0] = f / aspect;
+        m.m[5] = f;
+        m.m[10] = (farZ + nearZ) / (nearZ - farZ);
+        m.m[11] = -1;
+        m.m[14] = 2 * farZ * nearZ / (nearZ - farZ);
+        m.m[15] = 0;
+        return m;
+    }
+};
+
 // N entities of radius 0.5 in a row; every `outsideEvery`-th one far behind the camera.
 void scenePass(benchmark::State& state, int outsideEvery) {
     zvtest::LogCapture quiet;
-    zvtest::NullRenderer renderer;
+    PerspectiveNullRenderer renderer;
     renderer.Resize(800, 600);
     zvtest::TestCore core(800, 600);
     CoreServices::getInstance()->setRenderer(&renderer);
