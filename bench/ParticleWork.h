@@ -8,6 +8,8 @@
 // Header-only; no drawing here.
 #pragma once
 
+#include "BenchOptions.h"
+
 namespace zvbench {
 
 constexpr int ParticleWindowWidth = 1024, ParticleWindowHeight = 768;
@@ -17,6 +19,18 @@ constexpr double ParticleCentreX = 500, ParticleCentreY = 380; // pixels, from t
 constexpr double ParticleSpeed = 60;                           // pixels a second at most
 constexpr double ParticleLife = 1;                             // seconds
 constexpr double ParticleStep = 1.0 / 60;                      // seconds a frame
+
+// The particle programs' defaults: the window above, pools of 2,048 to 262,144, 20 frames
+// timed after 5.
+inline DrawingOptions particleDrawingOptions() {
+    DrawingOptions options;
+    options.width = ParticleWindowWidth;
+    options.height = ParticleWindowHeight;
+    options.counts = {2048, 8192, 32768, 131072, 262144};
+    options.frames = 20;
+    options.warmUp = 5;
+    return options;
+}
 
 // The spark's programs: the quad's texture coordinates make a round spot, white-hot in the
 // middle and orange at the rim, nothing outside the circle.

@@ -177,12 +177,7 @@ Result runKind(zvbench::EngineBench& bench, const zvbench::DrawingOptions& optio
 } // namespace
 
 int main(int argc, char** argv) {
-    zvbench::DrawingOptions options;
-    options.width = zvbench::ParticleWindowWidth;
-    options.height = zvbench::ParticleWindowHeight;
-    options.counts = {2048, 8192, 32768, 131072, 262144};
-    options.frames = 20;
-    options.warmUp = 5;
+    zvbench::DrawingOptions options = zvbench::particleDrawingOptions();
     int spin = 0;
     std::vector<std::string> kinds{"screen", "scene"};
     zvbench::OptionParser parser(

@@ -155,12 +155,7 @@ void drawQuads(const std::vector<float>& positions, const std::vector<float>& co
 } // namespace
 
 int main(int argc, char** argv) {
-    zvbench::DrawingOptions options;
-    options.width = zvbench::ParticleWindowWidth;
-    options.height = zvbench::ParticleWindowHeight;
-    options.counts = {2048, 8192, 32768, 131072, 262144};
-    options.frames = 20;
-    options.warmUp = 5;
+    zvbench::DrawingOptions options = zvbench::particleDrawingOptions();
     bool keepFreedMemory = false;
     zvbench::OptionParser parser("bench_raw_particles",
                                  "Times N particles moved and drawn as quads with bare OpenGL "
