@@ -357,6 +357,19 @@ TEST(EntityTree, DoUpdatesIsPreOrderOverEverything) {
     EXPECT_EQ(updates, (Log{"root", "a", "a1", "b"}));
 }
 
+// A child whose Update takes it out of its parent's list has left the walk under way: its
+// subtree is passed over for that pass, the rest updated.
+TEST(EntityTree, AChildRemovedDuringItsOwnUpdateTakesItsSubtreeWithIt) {
+    Log updates;
+    LoggedEntity root("root", &updates), a("a", &updates), a1("a1", &updates), b("b", &updates);
+    root.addChild(&a);
+    a.addChild(&a1);
+    root.addChild(&b);
+    a.onUpdate = [&] { root.removeChild(&a); };
+    root.doUpdates();
+    EXPECT_EQ(updates, (Log{"root", "a", "b"}));
+}
+
 // A link made from an Update reads the lists the new parent's pass would reach (the loop
 // check): the walk under way over one of them still updates every child it listed when it
 // began, once, however that read tidied the list.
