@@ -459,9 +459,7 @@ Number Entity::getCombinedRoll() const {
 }
 
 // The chain ends below a parent that does not pass its colour on.
-Color Entity::getCombinedColor() const {
-    // Asked for by every entity drawn, most of which take no colour from above.
-    if (!parentEntity || !parentEntity->colorAffectsChildren) return color;
+Color Entity::combinedColorFromAbove() const {
     return foldUpChain(
         this,
         [](const Entity* e) {

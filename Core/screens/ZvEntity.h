@@ -198,7 +198,12 @@ public:
     Number getCombinedYaw() const;
     Number getCombinedRoll() const;
     // color times the parent's combined colour when the parent has colorAffectsChildren.
-    Color getCombinedColor() const;
+    // Asked for by every entity drawn, most of which take no colour from above: that answer
+    // is read here, where the draw can inline it.
+    Color getCombinedColor() const {
+        if (!parentEntity || !parentEntity->colorAffectsChildren) return color;
+        return combinedColorFromAbove();
+    }
 
     // --- Colour, bounds, masks and the rest ---
 
@@ -322,6 +327,8 @@ private:
     bool drawChildren(ChildWalk& walk);
     // updateVisited on each child listed now, for an entity alive.
     void updateChildren();
+    // getCombinedColor for an entity whose parent passes its colour down.
+    Color combinedColorFromAbove() const;
     // Whether a pass from `from` reaches `to` (`from` itself included): down the child lists,
     // the mask links and drawnBesideChildren.
     static bool passReaches(const Entity* from, const Entity* to);
