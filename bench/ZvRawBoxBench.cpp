@@ -17,11 +17,9 @@
 // for one box lies that far from the next box's; bench_scenes boxes prints what its boxes take.
 // The driver then reads each box's data from memory no cache or prefetch has brought near.
 #include "BenchOptions.h"
-#include "DisplayCheck.h"
 #include "FrameTiming.h"
-#include "FreedMemory.h"
 #include "LitBoxes.h"
-#include "QuietOutput.h"
+#include "RawBench.h"
 
 #include "Support/GLTestContext.h"
 
@@ -132,16 +130,11 @@ int main(int argc, char** argv) {
     parser.flag("keep-freed-memory", &keepFreedMemory,
                 "keep freed memory for reuse, as the game's program does");
     if (const int status = parser.parse(argc, argv); status >= 0) return status;
-    setenv("vblank_mode", "0", 0);
-    zvbench::QuietOutput quiet;
-    if (keepFreedMemory) zvbench::keepFreedMemory();
     const int width = options.width, height = options.height;
-    zvtest::GLTestContext gl(width, height);
-    if (!gl.ok()) {
-        std::fprintf(quiet.err, "bench_raw_boxes: no GL context: run it under xvfb-run\n");
-        return 1;
-    }
-    if (!zvbench::drawsOnDisplay("bench_raw_boxes", quiet.err)) return 1;
+    zvbench::RawBench raw("bench_raw_boxes", width, height, keepFreedMemory);
+    if (!raw.ok()) return 1;
+    zvbench::QuietOutput& quiet = raw.quiet;
+    zvtest::GLTestContext& gl = raw.gl;
     const GLuint program = litProgram();
     if (!program) {
         std::fprintf(quiet.err, "bench_raw_boxes: the lit program does not link\n");

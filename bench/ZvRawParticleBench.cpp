@@ -10,11 +10,9 @@
 //   xvfb-run -a -s "-screen 0 1024x768x24" build-rel/bench/bench_raw_particles
 //       [--keep-freed-memory] (--help lists every option)
 #include "BenchOptions.h"
-#include "DisplayCheck.h"
 #include "FrameTiming.h"
-#include "FreedMemory.h"
 #include "ParticleWork.h"
-#include "QuietOutput.h"
+#include "RawBench.h"
 #include "SpritePixels.h"
 
 #include "Support/GLTestContext.h"
@@ -169,16 +167,11 @@ int main(int argc, char** argv) {
                  "textured quads in one draw, in draws of 768 vertices, spark programs in draws "
                  "of 768");
     if (const int status = parser.parse(argc, argv); status >= 0) return status;
-    setenv("vblank_mode", "0", 0);
-    zvbench::QuietOutput quiet;
-    if (keepFreedMemory) zvbench::keepFreedMemory();
     const int w = options.width, h = options.height;
-    zvtest::GLTestContext gl(w, h);
-    if (!gl.ok()) {
-        std::fprintf(quiet.err, "bench_raw_particles: no GL context: run it under xvfb-run\n");
-        return 1;
-    }
-    if (!zvbench::drawsOnDisplay("bench_raw_particles", quiet.err)) return 1;
+    zvbench::RawBench raw("bench_raw_particles", w, h, keepFreedMemory);
+    if (!raw.ok()) return 1;
+    zvbench::QuietOutput& quiet = raw.quiet;
+    zvtest::GLTestContext& gl = raw.gl;
     const GLuint texture = makeTexture();
     const GLuint spark = makeSparkProgram();
     if (!spark) {

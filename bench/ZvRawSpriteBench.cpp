@@ -9,11 +9,9 @@
 //   xvfb-run -a -s "-screen 0 1280x720x24" build-rel/bench/bench_raw_sprites [--keep-freed-memory]
 //       (--help lists every option)
 #include "BenchOptions.h"
-#include "DisplayCheck.h"
 #include "FrameTiming.h"
-#include "FreedMemory.h"
 #include "Movers.h"
-#include "QuietOutput.h"
+#include "RawBench.h"
 #include "SpritePixels.h"
 
 #include "Support/GLTestContext.h"
@@ -134,16 +132,11 @@ int main(int argc, char** argv) {
                  "no sprite, one draw each (one texture, 16 in turn), all in one draw, all in "
                  "draws of 768 vertices");
     if (const int status = parser.parse(argc, argv); status >= 0) return status;
-    setenv("vblank_mode", "0", 0);
-    zvbench::QuietOutput quiet;
-    if (keepFreedMemory) zvbench::keepFreedMemory();
     const int w = options.width, h = options.height;
-    zvtest::GLTestContext gl(w, h);
-    if (!gl.ok()) {
-        std::fprintf(quiet.err, "bench_raw_sprites: no GL context: run it under xvfb-run\n");
-        return 1;
-    }
-    if (!zvbench::drawsOnDisplay("bench_raw_sprites", quiet.err)) return 1;
+    zvbench::RawBench raw("bench_raw_sprites", w, h, keepFreedMemory);
+    if (!raw.ok()) return 1;
+    zvbench::QuietOutput& quiet = raw.quiet;
+    zvtest::GLTestContext& gl = raw.gl;
     std::vector<GLuint> one, sixteen;
     for (int tint = 0; tint < 16; tint++) sixteen.push_back(makeTexture(tint));
     one.push_back(sixteen[0]);
