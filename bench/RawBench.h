@@ -6,11 +6,15 @@
 #include "DisplayCheck.h"
 #include "FreedMemory.h"
 #include "QuietOutput.h"
+#include "SpritePixels.h"
 
 #include "Support/GLTestContext.h"
 
+#include <GL/glew.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace zvbench {
 
@@ -43,5 +47,38 @@ public:
 private:
     bool shown = false;
 };
+
+// The sprite of `tint` as a texture, bound, clamped at its edges and read through `filter`.
+inline GLuint makeSpriteTexture(int tint, GLint filter) {
+    const std::vector<unsigned char> pixels = spritePixels(tint);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, SpriteSize, SpriteSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 pixels.data());
+    return texture;
+}
+
+// The state the engine's screens draw with: 2D projection (y down), blending, no depth test,
+// no culling; texturing is the caller's.
+inline void setUp2D(int width, int height) {
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glColor4f(1, 1, 1, 1);
+    glClearColor(0, 0, 0, 0);
+}
 
 } // namespace zvbench

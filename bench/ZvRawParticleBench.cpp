@@ -88,20 +88,6 @@ private:
     std::uniform_real_distribution<double> unit{0, 1};
 };
 
-GLuint makeTexture() {
-    const std::vector<unsigned char> pixels = zvbench::spritePixels(0);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, zvbench::SpriteSize, zvbench::SpriteSize, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, pixels.data());
-    return texture;
-}
-
 GLuint compile(GLenum type, const char* source) {
     const GLuint shader = glCreateShader(type);
     glShaderSource(shader, 1, &source, nullptr);
@@ -117,23 +103,6 @@ GLuint makeSparkProgram() {
     GLint linked = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     return linked ? program : 0;
-}
-
-// The state the engine's screens draw with: 2D projection, blending, no depth test.
-void setUp2D(int width, int height) {
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, width, height, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glColor4f(1, 1, 1, 1);
-    glClearColor(0, 0, 0, 0);
 }
 
 void drawQuads(const std::vector<float>& positions, const std::vector<float>& coords,
@@ -172,13 +141,13 @@ int main(int argc, char** argv) {
     if (!raw.ok()) return 1;
     zvbench::QuietOutput& quiet = raw.quiet;
     zvtest::GLTestContext& gl = raw.gl;
-    const GLuint texture = makeTexture();
+    const GLuint texture = zvbench::makeSpriteTexture(0, GL_LINEAR);
     const GLuint spark = makeSparkProgram();
     if (!spark) {
         std::fprintf(quiet.err, "bench_raw_particles: the spark programs do not link\n");
         return 1;
     }
-    setUp2D(w, h);
+    zvbench::setUp2D(w, h);
 
     std::vector<float> positions, coords;
     const struct {

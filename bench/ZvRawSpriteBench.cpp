@@ -30,38 +30,6 @@ namespace {
 using zvbench::Mover;
 constexpr int Size = zvbench::SpriteSize;
 
-GLuint makeTexture(int tint) {
-    const std::vector<unsigned char> pixels = zvbench::spritePixels(tint);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, Size, Size, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 pixels.data());
-    return texture;
-}
-
-// The state every mode draws with: 2D projection, blending, texturing, no depth test.
-void setUp2D(int width, int height) {
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, width, height, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_TEXTURE_2D);
-    glColor4f(1, 1, 1, 1);
-    glClearColor(0, 0, 0, 0);
-}
-
 const float Quad[12] = {0, 0, 0, Size, 0, 0, Size, Size, 0, 0, Size, 0};
 const float Coords[8] = {0, 1, 1, 1, 1, 0, 0, 0};
 
@@ -138,10 +106,13 @@ int main(int argc, char** argv) {
     zvbench::QuietOutput& quiet = raw.quiet;
     zvtest::GLTestContext& gl = raw.gl;
     std::vector<GLuint> one, sixteen;
-    for (int tint = 0; tint < 16; tint++) sixteen.push_back(makeTexture(tint));
+    for (int tint = 0; tint < 16; tint++)
+        sixteen.push_back(zvbench::makeSpriteTexture(tint, GL_NEAREST));
     one.push_back(sixteen[0]);
     glBindTexture(GL_TEXTURE_2D, one[0]);
-    setUp2D(w, h);
+    // Every mode draws textured.
+    zvbench::setUp2D(w, h);
+    glEnable(GL_TEXTURE_2D);
 
     std::vector<float> positions, coords;
     const struct {
