@@ -12,6 +12,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -79,6 +81,22 @@ inline void setUp2D(int width, int height) {
     glDisable(GL_CULL_FACE);
     glColor4f(1, 1, 1, 1);
     glClearColor(0, 0, 0, 0);
+}
+
+// `vertices` corners of quads (three floats each in `positions`, two in `coords`) in one draw,
+// or in draws of at most `drawVertices` (0: one draw).
+inline void drawTexturedQuads(const std::vector<float>& positions, const std::vector<float>& coords,
+                              std::size_t vertices, std::size_t drawVertices) {
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, positions.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, coords.data());
+    const std::size_t step = drawVertices > 0 ? drawVertices : vertices;
+    for (std::size_t first = 0; first < vertices; first += step)
+        glDrawArrays(GL_QUADS, static_cast<GLint>(first),
+                     static_cast<GLsizei>(std::min(step, vertices - first)));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
 } // namespace zvbench

@@ -105,20 +105,6 @@ GLuint makeSparkProgram() {
     return linked ? program : 0;
 }
 
-void drawQuads(const std::vector<float>& positions, const std::vector<float>& coords,
-               size_t vertices, size_t drawVertices) {
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, positions.data());
-    glTexCoordPointer(2, GL_FLOAT, 0, coords.data());
-    const size_t step = drawVertices > 0 ? drawVertices : vertices;
-    for (size_t first = 0; first < vertices; first += step)
-        glDrawArrays(GL_QUADS, static_cast<GLint>(first),
-                     static_cast<GLsizei>(std::min(step, vertices - first)));
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -174,7 +160,7 @@ int main(int argc, char** argv) {
             const zvbench::FrameTiming t = zvbench::timeFrames(options.frames, options.warmUp, [&] {
                 pool.step(positions, coords);
                 glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                drawQuads(positions, coords, pool.size() * 4, mode.drawVertices);
+                zvbench::drawTexturedQuads(positions, coords, pool.size() * 4, mode.drawVertices);
                 gl.swap();
             });
             glUseProgram(0);

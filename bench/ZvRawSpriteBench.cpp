@@ -69,17 +69,7 @@ void drawAll(const std::vector<Mover>& movers, std::vector<float>& positions,
         }
     }
     glLoadIdentity();
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, positions.data());
-    glTexCoordPointer(2, GL_FLOAT, 0, coords.data());
-    const size_t vertices = movers.size() * 4;
-    const size_t step = drawVertices > 0 ? drawVertices : vertices;
-    for (size_t first = 0; first < vertices; first += step)
-        glDrawArrays(GL_QUADS, static_cast<GLint>(first),
-                     static_cast<GLsizei>(std::min(step, vertices - first)));
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    zvbench::drawTexturedQuads(positions, coords, movers.size() * 4, drawVertices);
 }
 
 } // namespace
