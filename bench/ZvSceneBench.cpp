@@ -21,11 +21,11 @@
 
 #include "Support/LogCapture.h"
 #include "Support/NullRenderer.h"
+#include "Support/Perspective.h"
 #include "Support/TestCore.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -69,18 +69,7 @@ namespace {
 // camera's frustum is a real one: with the identity every entity ten units away is culled.
 class PerspectiveNullRenderer : public zvtest::NullRenderer {
 public:
-    Matrix4 getProjectionMatrix() override {
-        const Number f = 1 / std::tan(30 * 3.14159265358979 / 180), aspect = 800.0 / 600.0;
-        const Number nearZ = 1, farZ = 1000;
-        Matrix4 m;
-        m.m[0] = f / aspect;
-        m.m[5] = f;
-        m.m[10] = (farZ + nearZ) / (nearZ - farZ);
-        m.m[11] = -1;
-        m.m[14] = 2 * farZ * nearZ / (nearZ - farZ);
-        m.m[15] = 0;
-        return m;
-    }
+    Matrix4 getProjectionMatrix() override { return zvtest::perspective(60, 800, 600, 1, 1000); }
 };
 
 // N entities of radius 0.5 in a row; every `outsideEvery`-th one far behind the camera.

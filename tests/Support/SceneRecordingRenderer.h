@@ -11,9 +11,9 @@
 #pragma once
 
 #include "Support/FrameRecordingRenderer.h"
+#include "Support/Perspective.h"
 #include "Support/TextureRenderer.h"
 
-#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,23 +38,6 @@ public:
         while (!live->empty()) delete live->back();
     }
 
-    // The perspective projection gluPerspective builds (row vectors, the element order of
-    // GL's column-major array), with the single-precision aspect the OpenGL renderer uses.
-    static Matrix4 perspective(Number fovDegrees, Number width, Number height,
-                               Number nearPlane = Number(0.1f), Number farPlane = 100) {
-        const Number aspect = static_cast<float>(width) / static_cast<float>(height);
-        const Number f = 1.0 / std::tan(fovDegrees * M_PI / 360.0);
-        Matrix4 p;
-        p.identity();
-        p.m[0] = f / aspect;
-        p.m[5] = f;
-        p.m[10] = (farPlane + nearPlane) / (nearPlane - farPlane);
-        p.m[11] = -1;
-        p.m[14] = 2 * farPlane * nearPlane / (nearPlane - farPlane);
-        p.m[15] = 0;
-        return p;
-    }
-
     // The name a texture is logged under; "null" for null, "?" for one made elsewhere.
     std::string nameOf(Zivuvuri::Texture* texture) const {
         if (!texture) return "null";
@@ -65,12 +48,12 @@ public:
 
     void Resize(int width, int height) override {
         FrameRecordingRenderer::Resize(width, height);
-        projection = perspective(fov, width, height);
+        projection = zvtest::perspective(fov, width, height);
     }
     void resetViewport() override {
         FrameRecordingRenderer::resetViewport();
         if (getViewportWidth() > 0 && getViewportHeight() > 0)
-            projection = perspective(fov, getViewportWidth(), getViewportHeight());
+            projection = zvtest::perspective(fov, getViewportWidth(), getViewportHeight());
     }
     Matrix4 getProjectionMatrix() override { return orthoMode ? unitOrtho() : projection; }
     void _setOrthoMode() override {

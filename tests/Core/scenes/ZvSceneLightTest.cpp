@@ -203,7 +203,7 @@ TEST_F(SceneLightTest, TheDepthPassDrawsTheCastersIntoTheMapAndGivesTheViewportB
     // the shadow pass's projection.
     Matrix4 view;
     view.m[5] = 0, view.m[6] = 1, view.m[9] = -1, view.m[10] = 0, view.m[14] = -5;
-    const Matrix4 expected = view * zvtest::SceneRecordingRenderer::perspective(50, 256, 256);
+    const Matrix4 expected = view * zvtest::perspective(50, 256, 256);
     for (int i = 0; i < 16; i++)
         EXPECT_NEAR(light.getLightViewMatrix().m[i], expected.m[i], 1e-6) << i;
     EXPECT_NEAR(caster.drawnUnder.m[14], -5, 1e-12);
