@@ -58,10 +58,7 @@ Matrix4 Bone::getFinalMatrix() const { return foldUp(&Bone::boneMatrix); }
 
 Matrix4 Bone::getFullBaseMatrix() const { return foldUp(&Bone::baseMatrix); }
 
-Matrix4 Bone::getFullRestMatrix() const {
-    const Bone* parent = parentBone.get();
-    return parent ? restMatrix * parent->getFullRestMatrix() : restMatrix;
-}
+Matrix4 Bone::getFullRestMatrix() const { return foldUp(&Bone::restMatrix); }
 
 Matrix4 Bone::getParentRestMatrix() const {
     const Bone* parent = parentBone.get();

@@ -175,10 +175,11 @@ bool Entity::drawChildren(ChildWalk& walk) {
 }
 
 void Entity::doUpdates() {
-    // Update may delete this entity.
-    const Watched<Entity> self(this);
+    // Update may delete this entity: a walk over its children, opened first, learns it as
+    // their list goes.
+    const ChildWalk guard(children);
     Update();
-    if (self.get() && !children.empty()) updateChildren();
+    if (!guard.listGone()) updateChildren();
 }
 
 // The children as Update left them. A child's subtree may delete this entity, which the walk
@@ -370,6 +371,12 @@ namespace {
 
 const Entity* parentOf(const Entity* e) { return e->getParentEntity(); }
 
+// own(e) plus the same summed up e's parents, as own(e) + parent's sum.
+template <class Own> auto sumUpParents(const Entity* from, Own own) {
+    return foldUpChain(from, parentOf, own,
+                       [&](const Entity* e, const auto& above) { return own(e) + above; });
+}
+
 } // namespace
 
 Matrix4 Entity::getConcatenatedMatrix() const {
@@ -427,9 +434,7 @@ void Entity::lookAtEntity(Entity* entity, const Vector3& up) {
 // --- Combined values ---
 
 Vector3 Entity::getCombinedPosition() const {
-    return foldUpChain(
-        this, parentOf, [](const Entity* e) { return e->position; },
-        [](const Entity* e, const Vector3& above) { return e->position + above; });
+    return sumUpParents(this, [](const Entity* e) { return e->position; });
 }
 
 Vector3 Entity::getCompoundScale() const {
@@ -441,21 +446,15 @@ Vector3 Entity::getCompoundScale() const {
 }
 
 Number Entity::getCombinedPitch() const {
-    return foldUpChain(
-        this, parentOf, [](const Entity* e) { return e->pitch; },
-        [](const Entity* e, Number above) { return e->pitch + above; });
+    return sumUpParents(this, [](const Entity* e) { return e->pitch; });
 }
 
 Number Entity::getCombinedYaw() const {
-    return foldUpChain(
-        this, parentOf, [](const Entity* e) { return e->yaw; },
-        [](const Entity* e, Number above) { return e->yaw + above; });
+    return sumUpParents(this, [](const Entity* e) { return e->yaw; });
 }
 
 Number Entity::getCombinedRoll() const {
-    return foldUpChain(
-        this, parentOf, [](const Entity* e) { return e->roll; },
-        [](const Entity* e, Number above) { return e->roll + above; });
+    return sumUpParents(this, [](const Entity* e) { return e->roll; });
 }
 
 // The chain ends below a parent that does not pass its colour on.

@@ -110,8 +110,9 @@ public:
     void setRenderer(Renderer* renderer);
     // transformAndRender of each child in order, the list's length read again before each.
     void renderChildren();
-    // Update on this entity, then doUpdates on each child: pre-order over the whole subtree,
-    // enabled or not. An Update that deletes its own entity ends the pass there.
+    // Update on this entity, then the same on each child still listed when its turn comes
+    // (updateVisited): pre-order over the whole subtree, enabled or not. An Update that
+    // deletes its own entity ends the pass there.
     void doUpdates();
     // doUpdates for the entity a walk over its list has just given. Its children are updated
     // while it is still listed where the walk found it: an Update that takes its own entity
