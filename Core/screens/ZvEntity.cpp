@@ -739,17 +739,17 @@ void Entity::transformAndRender() {
     // reads the children as they stand when it begins).
     ChildWalk walk(children, ChildWalk::ByPosition);
     const bool colourOff = depthOnly, masked = hasMask;
+    bool depthWritesOff = false; // set with the flags, once this entity's own state is applied
     // Once this entity went during a pass nothing more of it is read: what this call set on the
-    // renderer is set back from what was noted before.
+    // renderer is set back from what was noted before, in the order the pass's end sets it.
     const auto leave = [&](const int* pushedMode) {
         if (pushedMode) {
             r->setRenderMode(*pushedMode);
             r->popMatrix();
         }
-        if (masked) {
-            r->clearBuffer(false, true);
-            r->setDepthFunction(Renderer::DEPTH_FUNCTION_LEQUAL);
-        }
+        if (masked) r->clearBuffer(false, true);
+        if (depthWritesOff) r->enableDepthWrite(true);
+        if (masked) r->setDepthFunction(Renderer::DEPTH_FUNCTION_LEQUAL);
         if (colourOff) r->drawToColorBuffer(true);
     };
 
@@ -790,6 +790,7 @@ void Entity::transformAndRender() {
     }
 
     applyRenderFlags(r);
+    depthWritesOff = !depthWrite;
 
     const int previousMode = r->getRenderMode();
     r->setRenderMode(renderWireframe ? Renderer::RENDER_MODE_WIREFRAME

@@ -269,7 +269,7 @@ TEST(EntityRender, ChildrenMayLeaveDuringThePass) {
 
 // An entity deleted during its own pass, by its Render, its mask's, a child's or (its updates)
 // its Update: nothing of it is read again, the renderer's matrix stack is as it was, and the
-// depth test and colour writes the pass changed are set back.
+// depth test, depth writes and colour writes the pass changed are set back.
 TEST(EntityRender, APassThatDeletesItsEntityLeavesTheRendererAsItFoundIt) {
     struct Case {
         const char* what;
@@ -292,6 +292,7 @@ TEST(EntityRender, APassThatDeletesItsEntityLeavesTheRendererAsItFoundIt) {
         mask.setRenderer(&r);
         e->addChild(&child);
         e->depthOnly = true;
+        e->depthWrite = false;
         if (c.masked) e->setMask(&mask);
         LoggedEntity* deleter = c.deleter == 'e' ? e : c.deleter == 'm' ? &mask : &child;
         // Nothing of the hook is read after the delete: it may be the deleted entity's.
@@ -310,6 +311,11 @@ TEST(EntityRender, APassThatDeletesItsEntityLeavesTheRendererAsItFoundIt) {
         if (c.throughUpdates) continue;
         ASSERT_FALSE(r.log.empty());
         EXPECT_EQ(r.log.back(), "drawToColorBuffer(1)");
+        const auto lastDepthWrite = std::find_if(r.log.rbegin(), r.log.rend(), [](const auto& l) {
+            return l.rfind("enableDepthWrite(", 0) == 0;
+        });
+        ASSERT_NE(lastDepthWrite, r.log.rend());
+        EXPECT_EQ(*lastDepthWrite, "enableDepthWrite(1)");
         if (c.masked) {
             EXPECT_NE(std::find(r.log.rbegin(), r.log.rend(), "setDepthFunction(1)"), r.log.rend());
             EXPECT_FALSE(mask.enabled);
