@@ -475,12 +475,19 @@ void GLSLShaderModule::forEachApplied(GLSLShader* shader, ShaderBinding* materia
             for (int i = 0; i < count; i++) value(values[i]);
         }
     }
+    forEachBoundTexture(materialOptions, binding, texture);
+}
+
+template <typename Texture2D>
+void GLSLShaderModule::forEachBoundTexture(ShaderBinding* materialOptions, ShaderBinding* binding,
+                                           Texture2D&& texture) {
     if (GLSLShaderBinding* materialBinding = glslBinding(materialOptions)) {
         for (const auto& t : materialBinding->textures)
             texture(t.name, GL_TEXTURE_2D, textureName(t.texture.get()));
         for (const auto& c : materialBinding->cubemaps)
             texture(c.name, GL_TEXTURE_CUBE_MAP, cubemapName(c.cubemap.get()));
     }
+    // The draw's own cubemaps are not bound; only its textures.
     if (GLSLShaderBinding* drawBinding = glslBinding(binding)) {
         for (const auto& t : drawBinding->textures)
             texture(t.name, GL_TEXTURE_2D, textureName(t.texture.get()));
@@ -554,8 +561,6 @@ bool GLSLShaderModule::applyShaderMaterial(Renderer* renderer, Material* materia
     if (released != this) settleReleased();
     released = nullptr;
     ShaderBinding* materialOptions = material->getShaderBinding(pass);
-    GLSLShaderBinding* materialBinding = glslBinding(materialOptions);
-    GLSLShaderBinding* drawBinding = glslBinding(binding);
 
     renderer->sortLights();
     // The sort has just inverted the camera matrix; its result is the view matrix.
@@ -627,17 +632,10 @@ bool GLSLShaderModule::applyShaderMaterial(Renderer* renderer, Material* materia
             updateGLSLParam(renderer, shader, param, materialOptions, binding);
     }
 
-    if (materialBinding) {
-        for (const auto& t : materialBinding->textures)
-            units.bind(t.name, GL_TEXTURE_2D, textureName(t.texture.get()));
-        for (const auto& c : materialBinding->cubemaps)
-            units.bind(c.name, GL_TEXTURE_CUBE_MAP, cubemapName(c.cubemap.get()));
-    }
-    // The draw's own cubemaps are not bound; only its textures.
-    if (drawBinding) {
-        for (const auto& t : drawBinding->textures)
-            units.bind(t.name, GL_TEXTURE_2D, textureName(t.texture.get()));
-    }
+    forEachBoundTexture(materialOptions, binding,
+                        [&](const String& sampler, GLenum target, GLuint name) {
+                            units.bind(sampler, target, name);
+                        });
     noteApplied(shader, material, materialOptions, binding, pass);
     return true;
 }

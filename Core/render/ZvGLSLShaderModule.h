@@ -136,11 +136,15 @@ private:
                           ShaderBinding* materialOptions, ShaderBinding* localOptions,
                           bool reportMismatch, float out[3]);
     // What an apply of the shader with these bindings gives its program besides lights: each
-    // number parameter's floats to `value(float)`, in order, then each texture it binds to
-    // `texture(sampler, target, name)` in the order they take units.
+    // number parameter's floats to `value(float)`, in order, then forEachBoundTexture.
     template <typename Texture2D, typename Value>
     static void forEachApplied(GLSLShader* shader, ShaderBinding* materialOptions,
                                ShaderBinding* binding, Texture2D&& texture, Value&& value);
+    // Each texture an apply with these bindings binds, to `texture(sampler, target, name)` in
+    // the order they take units: the material's textures, its cubemaps, the draw's textures.
+    template <typename Texture2D>
+    static void forEachBoundTexture(ShaderBinding* materialOptions, ShaderBinding* binding,
+                                    Texture2D&& texture);
     // Whether draws of the shader may be joined at all (see lastApplyJoinable).
     bool joinableShader(GLSLShader* shader) const;
     // Keeps what the apply just made set, for joinsLastApply.
