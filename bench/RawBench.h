@@ -50,6 +50,23 @@ private:
     bool shown = false;
 };
 
+// A program of the two sources, or 0 when it does not link.
+inline GLuint linkedProgram(const char* vertexSource, const char* fragmentSource) {
+    const auto compiled = [](GLenum kind, const char* source) {
+        const GLuint shader = glCreateShader(kind);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        return shader;
+    };
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, compiled(GL_VERTEX_SHADER, vertexSource));
+    glAttachShader(program, compiled(GL_FRAGMENT_SHADER, fragmentSource));
+    glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    return linked ? program : 0;
+}
+
 // The sprite of `tint` as a texture, bound, clamped at its edges and read through `filter`.
 inline GLuint makeSpriteTexture(int tint, GLint filter) {
     const std::vector<unsigned char> pixels = spritePixels(tint);

@@ -63,23 +63,6 @@ BoxArrays unitBox() {
     return box;
 }
 
-GLuint compile(GLenum kind, const char* source) {
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
-GLuint litProgram() {
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, compile(GL_VERTEX_SHADER, zvbench::litBoxVertex()));
-    glAttachShader(program, compile(GL_FRAGMENT_SHADER, zvbench::litBoxFragment()));
-    glLinkProgram(program);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    return linked ? program : 0;
-}
-
 // Light 0 as the scene sets it: its position through the view now loaded, its fall-off, the
 // ambient colour on the light.
 void setLight() {
@@ -135,7 +118,8 @@ int main(int argc, char** argv) {
     if (!raw.ok()) return 1;
     zvbench::QuietOutput& quiet = raw.quiet;
     zvtest::GLTestContext& gl = raw.gl;
-    const GLuint program = litProgram();
+    const GLuint program =
+        zvbench::linkedProgram(zvbench::litBoxVertex(), zvbench::litBoxFragment());
     if (!program) {
         std::fprintf(quiet.err, "bench_raw_boxes: the lit program does not link\n");
         return 1;

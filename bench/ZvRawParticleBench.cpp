@@ -88,23 +88,6 @@ private:
     std::uniform_real_distribution<double> unit{0, 1};
 };
 
-GLuint compile(GLenum type, const char* source) {
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    return shader;
-}
-
-GLuint makeSparkProgram() {
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, compile(GL_VERTEX_SHADER, zvbench::sparkVertex()));
-    glAttachShader(program, compile(GL_FRAGMENT_SHADER, zvbench::sparkFragment()));
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    return linked ? program : 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -128,7 +111,7 @@ int main(int argc, char** argv) {
     zvbench::QuietOutput& quiet = raw.quiet;
     zvtest::GLTestContext& gl = raw.gl;
     const GLuint texture = zvbench::makeSpriteTexture(0, GL_LINEAR);
-    const GLuint spark = makeSparkProgram();
+    const GLuint spark = zvbench::linkedProgram(zvbench::sparkVertex(), zvbench::sparkFragment());
     if (!spark) {
         std::fprintf(quiet.err, "bench_raw_particles: the spark programs do not link\n");
         return 1;
