@@ -65,7 +65,7 @@ public:
         clear();
         forEachWalk([](Walk* w) {
             w->list = nullptr;
-            w->plain = false;
+            w->plainEnd = 0;
         });
         freeBlock(slots);
     }
@@ -228,6 +228,7 @@ private:
         header(bigger)->head = headSlot();
         freeBlock(slots);
         slots = bigger;
+        forEachWalk([this](Walk* w) { w->seen = slots; });
     }
     void punch(std::uint32_t s) {
         release(slots[s]);
@@ -328,12 +329,13 @@ public:
     explicit Walk(const SlotList& list, Rule rule = Listed, Order order = Forwards)
         : list(const_cast<SlotList*>(&list)),
           outer(innermost),
+          seen(list.slots),
           rule(rule),
           backwards(order == Backwards) {
         innermost = this;
         end = list.count;
         at = backwards ? end : 0;
-        plain = rule == Listed && !backwards;
+        plainEnd = rule == Listed && !backwards ? end : 0;
     }
 #if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
 #pragma GCC diagnostic pop
@@ -356,15 +358,16 @@ public:
         skip = 0;
         lastSlot = None;
         if (!list) return;
+        seen = list->slots;
         end = list->count;
         at = backwards ? end : 0;
-        plain = !backwards;
+        plainEnd = backwards ? 0 : end;
     }
     // The next member to visit, or null once there is none (or the list is gone).
     T* next() {
-        if (plain) {
-            while (at < end)
-                if (T* m = list->slots[at++]) return visiting(at - 1, m);
+        while (at < plainEnd)
+            if (T* m = seen[at++]) return visiting(at - 1, m);
+        if (plainEnd) {
             lastSlot = None;
             return nullptr;
         }
@@ -393,7 +396,7 @@ public:
     // it left (or was deleted), and before the first next().
     T* current() const {
         if (lastSlot == None) return nullptr;
-        if (plain) return list->slots[lastSlot];
+        if (plainEnd) return seen[lastSlot];
         if (!list) return nullptr;
         if (copy) return copy->arrival[lastSlot];
         return list->slots[lastSlot];
@@ -404,7 +407,7 @@ public:
     // now (null for a hole or past the end), for prefetching: nothing is visited.
     T* peek(std::size_t k) const {
         const std::size_t s = at + k;
-        if (plain) return s < end ? list->slots[s] : nullptr;
+        if (plainEnd) return s < plainEnd ? seen[s] : nullptr;
         if (!list || backwards) return nullptr;
         if (copy) return s < copy->arrival.size() ? copy->arrival[s] : nullptr;
         return s < list->count ? list->slots[s] : nullptr;
@@ -453,14 +456,14 @@ private:
         }
         // Nothing is left to visit.
         copy.reset();
-        at = end = 0;
+        at = end = plainEnd = 0;
         lastSlot = None;
     }
     // The slots are about to move: a walk by the rule copies the members it began with, as
     // they stand.
     void beforeMove() {
         if (rule == ByPosition || copy) return;
-        plain = false;
+        plainEnd = 0;
         copy = std::make_unique<Copy>();
         copy->arrival.assign(list->slots, list->slots + end);
         copy->from.resize(end);
@@ -511,11 +514,14 @@ private:
 
     SlotList* list; // the list walked; null once it is destroyed
     Walk* outer;    // walk: the walk under way when this one began, on the same stack
+    T* const* seen; // borrowed bytes: the list's slots, told when they are reallocated
     Rule rule;
     bool backwards;
-    bool plain; // by the rule, forwards, over the slots themselves: next() reads only them
-    std::uint32_t at = 0;   // the next slot (or place in arrival) to read; backwards, one past it
-    std::uint32_t end = 0;  // Listed: the slots at the start; those past it came since
+    std::uint32_t at = 0;  // the next slot (or place in arrival) to read; backwards, one past it
+    std::uint32_t end = 0; // Listed: the slots at the start; those past it came since
+    // By the rule, forwards, over the slots themselves, next() reads only `seen` up to here:
+    // `end` while they stay where they were, 0 otherwise.
+    std::uint32_t plainEnd = 0;
     std::uint32_t skip = 0; // ByPosition: members still to pass over
     std::uint32_t lastSlot = None;
     std::unique_ptr<Copy> copy; // owned; made only once the slots moved under the walk

@@ -189,11 +189,12 @@ void Scene::addLightsToRenderer(Renderer* renderer) {
     }
 }
 
-void Scene::drawCulled(Camera* camera, SceneEntity* entity) {
+bool Scene::drawCulled(Camera* camera, SceneEntity* entity) {
     // Not a number, zero and negative radii all mean "no bounds": drawn without a test.
     const Number radius = entity->getBBoxRadius();
-    if (radius > 0 && !camera->isSphereInFrustrum(entity->getPosition(), radius)) return;
+    if (radius > 0 && !camera->isSphereInFrustrum(entity->getPosition(), radius)) return false;
     entity->transformAndRender();
+    return true;
 }
 
 void Scene::Render(Camera* camera) {
@@ -230,13 +231,12 @@ void Scene::Render(Camera* camera) {
     // draws from: in a scene of thousands, they have left the caches by the time they are
     // drawn (the driver's work in between sees to that), and every miss would stall the
     // pass. So the memory of the entities just ahead is asked for while one draws.
-    // An entity's pass may delete the camera too: the pass ends there.
+    // An entity's pass may delete the camera too: the pass ends there. One culled ran nothing.
     const Watched<Camera> cameraLive(camera);
     EntityWalk walk(entities);
     while (SceneEntity* entity = walk.next()) {
         prefetchAheadOf(walk, sizeof(SceneMesh));
-        drawCulled(camera, entity);
-        if (!cameraLive.get()) break;
+        if (drawCulled(camera, entity) && !cameraLive.get()) break;
     }
     // Read before the walk: the scene may be gone.
     if (ortho) renderer->setPerspectiveMode();
@@ -257,8 +257,7 @@ void Scene::RenderDepthOnly(Camera* camera) {
     const Watched<Camera> cameraLive(camera);
     EntityWalk walk(entities);
     while (SceneEntity* entity = walk.next()) {
-        if (entity->castShadows) drawCulled(camera, entity);
-        if (!cameraLive.get()) break;
+        if (entity->castShadows && drawCulled(camera, entity) && !cameraLive.get()) break;
     }
 
     renderer->enableShaders(true);

@@ -188,7 +188,8 @@ protected:
     void addLightsToRenderer(Renderer* renderer);
     // Draws the entity unless its positive bounding radius puts its own position outside
     // the camera's frustum (every entity Render draws, and the casters of RenderDepthOnly).
-    static void drawCulled(Camera* camera, SceneEntity* entity);
+    // True when it was drawn: a culled entity ran nothing of its own.
+    static bool drawCulled(Camera* camera, SceneEntity* entity);
 
     // Kept as scene entities, so that one deleted leaves them by its own address; each list
     // holds only the kind its name says, and is read back as that kind.
