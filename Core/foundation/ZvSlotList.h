@@ -51,6 +51,38 @@ struct SlotListing {
     SlotListing() : count(0), several(0) {}
 };
 
+// What every walk under way on a thread shares, whatever it walks: the walks stand on one
+// stack, innermost first, and each knows the member it gave last while that member is still
+// listed where the walk found it. A member's own pass asks the walk that has just given it
+// whether a callback since took it out or deleted it, and needs no walk of its own for that.
+class WalkLink {
+public:
+    // The walk that gave `member` last, while it is still listed there; null unless that is
+    // the innermost walk under way.
+    static const WalkLink* giving(const void* member) {
+        const WalkLink* w = innermost;
+        return w && w->given == member && w->lastSlot != None ? w : nullptr;
+    }
+    // The member given last is still listed where the walk found it.
+    bool stillListed() const { return lastSlot != None; }
+
+protected:
+    template <class, class> friend class SlotList;
+    static constexpr std::uint32_t None = UINT32_MAX;
+
+    explicit WalkLink(void* list) : walked(list), outer(innermost) {}
+    ~WalkLink() = default;
+
+    static inline thread_local WalkLink* innermost = nullptr;
+
+    void* walked;          // the list walked; null once it is destroyed
+    WalkLink* outer;       // walk: the walk under way when this one began, on the same stack
+    void* given = nullptr; // the member given last
+    // Where that member stands: its slot (its place in the copy once the slots moved); None
+    // before the first, at the end, and once it left.
+    std::uint32_t lastSlot = None;
+};
+
 template <class T, class Listing> class SlotList {
 public:
     class Walk;
@@ -64,7 +96,7 @@ public:
     ~SlotList() {
         clear();
         forEachWalk([](Walk* w) {
-            w->list = nullptr;
+            w->walked = nullptr;
             w->plainEnd = 0;
         });
         freeBlock(slots);
@@ -152,8 +184,8 @@ public:
     T* slot(std::size_t s) const { return slots[s]; }
     // True while a walk over this list is under way.
     bool walked() const {
-        for (const Walk* w = Walk::innermost; w; w = w->outer)
-            if (w->list == this) return true;
+        for (const WalkLink* w = WalkLink::innermost; w; w = w->outer)
+            if (w->walked == this) return true;
         return false;
     }
 
@@ -192,10 +224,11 @@ private:
     }
     // The walks under way over this list, innermost first. They are few (one per pass nested
     // in the calls now running), so a list learns its own from them rather than keeping them:
-    // beginning and ending a walk then writes nothing into the list.
+    // beginning and ending a walk then writes nothing into the list. Only a walk over this
+    // list names it, and that walk is one of this kind.
     template <class F> void forEachWalk(F f) const {
-        for (Walk* w = Walk::innermost; w; w = w->outer)
-            if (w->list == this) f(w);
+        for (WalkLink* w = WalkLink::innermost; w; w = w->outer)
+            if (w->walked == this) f(static_cast<Walk*>(w));
     }
     // After the last walk under way: the holes at the back it kept are dropped.
     void trimBack() {
@@ -312,7 +345,7 @@ private:
 // holes closing up under it). It also tells the walker when its list was destroyed meanwhile,
 // with the object that held it: a pass over an entity's children, a screen's or a manager's
 // list stops there without touching the object again.
-template <class T, class Listing> class SlotList<T, Listing>::Walk {
+template <class T, class Listing> class SlotList<T, Listing>::Walk : public WalkLink {
 public:
     enum Rule {
         Listed,     // the members listed at the start, each once: the rule above
@@ -327,8 +360,7 @@ public:
 #pragma GCC diagnostic ignored "-Wdangling-pointer"
 #endif
     explicit Walk(const SlotList& list, Rule rule = Listed, Order order = Forwards)
-        : list(const_cast<SlotList*>(&list)),
-          outer(innermost),
+        : WalkLink(const_cast<SlotList*>(&list)),
           seen(list.slots),
           rule(rule),
           backwards(order == Backwards) {
@@ -343,7 +375,7 @@ public:
     ~Walk() {
         // Walks live on the stack, so the one ending is the innermost.
         innermost = outer;
-        if (list && list->holes && !list->walked()) list->trimBack();
+        if (SlotList* l = list(); l && l->holes && !l->walked()) l->trimBack();
     }
     Walk(const Walk&) = delete;
     Walk& operator=(const Walk&) = delete;
@@ -357,9 +389,9 @@ public:
         copy.reset();
         skip = 0;
         lastSlot = None;
-        if (!list) return;
-        seen = list->slots;
-        end = list->count;
+        if (!walked) return;
+        seen = list()->slots;
+        end = list()->count;
         at = backwards ? end : 0;
         plainEnd = backwards ? 0 : end;
     }
@@ -372,17 +404,17 @@ public:
             return nullptr;
         }
         lastSlot = None;
-        if (!list) return nullptr;
+        if (!walked) return nullptr;
         if (copy) return nextCopied();
         if (backwards) {
             while (at > 0) {
-                if (T* m = list->slots[--at]) return visiting(at, m);
+                if (T* m = list()->slots[--at]) return visiting(at, m);
             }
             return nullptr;
         }
-        const std::uint32_t limit = rule == Listed ? end : list->count;
+        const std::uint32_t limit = rule == Listed ? end : list()->count;
         while (at < limit) {
-            T* m = list->slots[at++];
+            T* m = list()->slots[at++];
             if (!m) continue;
             if (skip > 0) {
                 skip--;
@@ -394,31 +426,26 @@ public:
     }
     // The member next() gave last, while it is still listed where the walk found it; null once
     // it left (or was deleted), and before the first next().
-    T* current() const {
-        if (lastSlot == None) return nullptr;
-        if (plainEnd) return seen[lastSlot];
-        if (!list) return nullptr;
-        if (copy) return copy->arrival[lastSlot];
-        return list->slots[lastSlot];
-    }
+    T* current() const { return lastSlot == None ? nullptr : static_cast<T*>(given); }
     // True once the list was destroyed during the walk.
-    bool listGone() const { return list == nullptr; }
+    bool listGone() const { return walked == nullptr; }
     // The slot the member `k` places after the last one given stands in, as the walk reads it
     // now (null for a hole or past the end), for prefetching: nothing is visited.
     T* peek(std::size_t k) const {
         const std::size_t s = at + k;
         if (plainEnd) return s < plainEnd ? seen[s] : nullptr;
-        if (!list || backwards) return nullptr;
+        if (!walked || backwards) return nullptr;
         if (copy) return s < copy->arrival.size() ? copy->arrival[s] : nullptr;
-        return s < list->count ? list->slots[s] : nullptr;
+        return s < list()->count ? list()->slots[s] : nullptr;
     }
 
 private:
     friend class SlotList;
-    static constexpr std::uint32_t None = UINT32_MAX;
 
+    SlotList* list() const { return static_cast<SlotList*>(walked); }
     T* visiting(std::uint32_t s, T* m) {
         lastSlot = s;
+        given = m;
         return m;
     }
     T* nextCopied() {
@@ -437,12 +464,16 @@ private:
 
     // The member in slot s left.
     void left(std::uint32_t s) {
-        if (rule == ByPosition) {
-            if (s < at) skip++;
+        if (!copy) {
+            if (s == lastSlot) lastSlot = None;
+            if (rule == ByPosition && s < at) skip++;
             return;
         }
-        if (!copy || s >= copy->from.size()) return;
-        if (copy->from[s] != None) copy->arrival[copy->from[s]] = nullptr;
+        if (s >= copy->from.size()) return;
+        if (copy->from[s] != None) {
+            if (copy->from[s] == lastSlot) lastSlot = None;
+            copy->arrival[copy->from[s]] = nullptr;
+        }
         copy->from[s] = None;
     }
     // Every member left.
@@ -465,7 +496,7 @@ private:
         if (rule == ByPosition || copy) return;
         plainEnd = 0;
         copy = std::make_unique<Copy>();
-        copy->arrival.assign(list->slots, list->slots + end);
+        copy->arrival.assign(list()->slots, list()->slots + end);
         copy->from.resize(end);
         for (std::uint32_t s = 0; s < end; s++) copy->from[s] = s;
     }
@@ -508,12 +539,6 @@ private:
         std::vector<std::uint32_t> from; // for each slot of the list now: its place in arrival
     };
 
-    // The walks under way on this thread, over lists of this kind: the innermost, and from
-    // each the one it began inside.
-    static inline thread_local Walk* innermost = nullptr;
-
-    SlotList* list; // the list walked; null once it is destroyed
-    Walk* outer;    // walk: the walk under way when this one began, on the same stack
     T* const* seen; // borrowed bytes: the list's slots, told when they are reallocated
     Rule rule;
     bool backwards;
@@ -522,8 +547,7 @@ private:
     // By the rule, forwards, over the slots themselves, next() reads only `seen` up to here:
     // `end` while they stay where they were, 0 otherwise.
     std::uint32_t plainEnd = 0;
-    std::uint32_t skip = 0; // ByPosition: members still to pass over
-    std::uint32_t lastSlot = None;
+    std::uint32_t skip = 0;     // ByPosition: members still to pass over
     std::unique_ptr<Copy> copy; // owned; made only once the slots moved under the walk
 };
 

@@ -733,11 +733,21 @@ void Entity::applyRenderFlags(Renderer* r) {
 // entities drawn after it.
 void Entity::transformAndRender() {
     if (!renderer || !enabled) return;
+    // The mask's pass, this entity's own or a child's may take this entity out of its list or
+    // delete it. The walk that has just given it says so; given by none (a mask, an echo, a
+    // caller's own draw), it opens one over its children first, which learns of its deletion
+    // as their list goes (a walk by position not yet begun reads them as they stand when it
+    // begins).
+    if (const WalkLink* givenBy = WalkLink::giving(this)) return drawPass(givenBy, nullptr);
+    ChildWalk own(children, ChildWalk::ByPosition);
+    drawPass(nullptr, &own);
+}
+
+void Entity::drawPass(const WalkLink* givenBy, ChildWalk* own) {
     Renderer* r = renderer;
-    // Opened before any pass runs: the mask's pass, this entity's own or a child's may delete
-    // this entity, which the walk learns as its list goes (a walk by position not yet begun
-    // reads the children as they stand when it begins).
-    ChildWalk walk(children, ChildWalk::ByPosition);
+    const auto gone = [givenBy, own] {
+        return givenBy ? !givenBy->stillListed() : own->listGone();
+    };
     const bool colourOff = depthOnly, masked = hasMask;
     bool depthWritesOff = false; // set with the flags, once this entity's own state is applied
     // Once this entity went during a pass nothing more of it is read: what this call set on the
@@ -764,7 +774,7 @@ void Entity::transformAndRender() {
             mask->transformAndRender();
             // Disabled again as it was, whoever went meanwhile.
             if (Entity* still = maskLive.get()) still->enabled = false;
-            if (walk.listGone()) return leave(nullptr);
+            if (gone()) return leave(nullptr);
         }
         r->setDepthFunction(Renderer::DEPTH_FUNCTION_GREATER);
     }
@@ -797,12 +807,20 @@ void Entity::transformAndRender() {
                                      : Renderer::RENDER_MODE_NORMAL);
 
     if (visible) Render();
-    if (walk.listGone()) return leave(&previousMode);
+    if (gone()) return leave(&previousMode);
 
     // `visible` is read again: Render may have changed it.
     if (visible || !visibilityAffectsChildren) {
         adjustMatrixForChildren();
-        if (!children.empty() && !drawChildren(walk)) return leave(&previousMode);
+        if (gone()) return leave(&previousMode);
+        if (!children.empty()) {
+            if (own) {
+                if (!drawChildren(*own)) return leave(&previousMode);
+            } else {
+                ChildWalk walk(children, ChildWalk::ByPosition);
+                if (!drawChildren(walk)) return leave(&previousMode);
+            }
+        }
     }
 
     r->setRenderMode(previousMode);

@@ -70,7 +70,9 @@ public:
     // The render pass: sets the renderer state from the flags, applies the local matrix,
     // calls Render, then draws the children, and restores what it changed (matrix stack,
     // render mode, depth writes, depth function, colour output). Draws nothing, and touches
-    // no renderer state, without a renderer or while disabled.
+    // no renderer state, without a renderer or while disabled. For the entity a walk over its
+    // list has just given, a pass that takes it out of that list (or deletes it) ends its own
+    // there, as one that deletes it does otherwise: its children are not drawn that frame.
     virtual void transformAndRender();
     // The translation part of the local matrix: the identity with `position` in 12, 13, 14.
     virtual Matrix4 buildPositionMatrix();
@@ -323,6 +325,10 @@ private:
     // Every link of this entity to `gone`, which is being destroyed, dropped: its occurrences
     // in the child list, and the parent or mask it was.
     void forgetEntity(const Entity* gone);
+    // transformAndRender once its renderer and enabled flag allow it. Whether a pass took this
+    // entity away is asked of `givenBy`, the walk that gave it (taken out or deleted), or else
+    // of `own`, a walk over its children opened first (deleted).
+    void drawPass(const WalkLink* givenBy, ChildWalk* own);
     // The children's passes along a walk of the child list by position; false when one of
     // them deleted this entity.
     bool drawChildren(ChildWalk& walk);

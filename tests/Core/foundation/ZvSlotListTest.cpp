@@ -149,6 +149,9 @@ private:
             // it may have been deleted).
             const bool stands = generation[k] == mw.generation && listed(k, mw.last);
             ASSERT_EQ(w.current(), stands ? seen : nullptr) << where << ": " << label;
+            // What the member's own pass would ask, as the innermost walk again.
+            ASSERT_EQ(Zivuvuri::WalkLink::giving(seen), stands ? &w : nullptr)
+                << where << ": " << label;
         }
     }
 

@@ -46,12 +46,14 @@ public:
     }
     void adjustMatrixForChildren() override {
         static_cast<RecordingRenderer*>(renderer)->log.push_back("adjust " + name);
+        if (onAdjust) onAdjust();
     }
 
     std::string name;
     Log* updates;
     std::function<void()> onRender;
     std::function<void()> onUpdate;
+    std::function<void()> onAdjust;
 };
 
 // What a default entity's pass looks like, with its Render line in the middle.
@@ -267,60 +269,102 @@ TEST(EntityRender, ChildrenMayLeaveDuringThePass) {
     for (const std::string& l : r.log) EXPECT_NE(l, "Render b mode 0");
 }
 
-// An entity deleted during its own pass, by its Render, its mask's, a child's or (its updates)
-// its Update: nothing of it is read again, the renderer's matrix stack is as it was, and the
-// depth test, depth writes and colour writes the pass changed are set back.
+// An entity deleted during its own pass, by its Render, its matrix adjustment for its
+// children, its mask's, a child's or (its updates) its Update: nothing of it is read again,
+// the renderer's matrix stack is as it was, and the depth test, depth writes and colour writes
+// the pass changed are set back. Drawn on its own, and as a child its parent's walk gave.
 TEST(EntityRender, APassThatDeletesItsEntityLeavesTheRendererAsItFoundIt) {
     struct Case {
         const char* what;
         bool masked;
         bool throughUpdates;
-        // Which entity's hook deletes the entity: 'e' itself, 'm' its mask, 'c' its child.
+        // Which entity's hook deletes the entity: 'e' itself, 'a' its adjustment for its
+        // children, 'm' its mask, 'c' its child.
         char deleter;
     };
     const Case cases[] = {
         {"its own Render", false, false, 'e'},   {"its own Render, masked", true, false, 'e'},
         {"its mask's Render", true, false, 'm'}, {"a child's Render", true, false, 'c'},
-        {"its own Update", false, true, 'e'},    {"a child's Update", false, true, 'c'},
+        {"its adjustment", false, false, 'a'},   {"its own Update", false, true, 'e'},
+        {"a child's Update", false, true, 'c'},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        RecordingRenderer r;
-        auto* e = new LoggedEntity("e");
-        LoggedEntity mask("m"), child("c");
-        e->setRenderer(&r);
-        mask.setRenderer(&r);
-        e->addChild(&child);
-        e->depthOnly = true;
-        e->depthWrite = false;
-        if (c.masked) e->setMask(&mask);
-        LoggedEntity* deleter = c.deleter == 'e' ? e : c.deleter == 'm' ? &mask : &child;
-        // Nothing of the hook is read after the delete: it may be the deleted entity's.
-        const auto deleteIt = [&] {
-            LoggedEntity* victim = e;
-            e = nullptr;
-            delete victim;
-        };
-        if (c.throughUpdates) deleter->onUpdate = deleteIt;
-        else deleter->onRender = deleteIt;
+    for (const Case& c : cases)
+        for (const bool underParent : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (underParent ? ", under a parent" : ""));
+            RecordingRenderer r;
+            auto* e = new LoggedEntity("e");
+            LoggedEntity mask("m"), child("c"), parent("p");
+            e->setRenderer(&r);
+            mask.setRenderer(&r);
+            parent.setRenderer(&r);
+            if (underParent) parent.addChild(e);
+            e->addChild(&child);
+            e->depthOnly = true;
+            e->depthWrite = false;
+            if (c.masked) e->setMask(&mask);
+            LoggedEntity* deleter = c.deleter == 'e' ? e : c.deleter == 'm' ? &mask : &child;
+            // Nothing of the hook is read after the delete: it may be the deleted entity's.
+            const auto deleteIt = [&] {
+                LoggedEntity* victim = e;
+                e = nullptr;
+                delete victim;
+            };
+            if (c.throughUpdates) deleter->onUpdate = deleteIt;
+            else if (c.deleter == 'a') e->onAdjust = deleteIt;
+            else deleter->onRender = deleteIt;
 
-        if (c.throughUpdates) e->doUpdates();
-        else e->transformAndRender();
-        ASSERT_EQ(e, nullptr);
-        EXPECT_TRUE(r.matrixStack.empty());
-        if (c.throughUpdates) continue;
-        ASSERT_FALSE(r.log.empty());
-        EXPECT_EQ(r.log.back(), "drawToColorBuffer(1)");
-        const auto lastDepthWrite = std::find_if(r.log.rbegin(), r.log.rend(), [](const auto& l) {
-            return l.rfind("enableDepthWrite(", 0) == 0;
-        });
-        ASSERT_NE(lastDepthWrite, r.log.rend());
-        EXPECT_EQ(*lastDepthWrite, "enableDepthWrite(1)");
-        if (c.masked) {
-            EXPECT_NE(std::find(r.log.rbegin(), r.log.rend(), "setDepthFunction(1)"), r.log.rend());
-            EXPECT_FALSE(mask.enabled);
+            Entity* pass = underParent ? &parent : e;
+            if (c.throughUpdates) pass->doUpdates();
+            else pass->transformAndRender();
+            ASSERT_EQ(e, nullptr);
+            EXPECT_TRUE(r.matrixStack.empty());
+            if (c.throughUpdates) continue;
+            ASSERT_FALSE(r.log.empty());
+            EXPECT_EQ(r.log.back(), underParent ? "popMatrix" : "drawToColorBuffer(1)");
+            const auto lastColourWrite =
+                std::find_if(r.log.rbegin(), r.log.rend(),
+                             [](const auto& l) { return l.rfind("drawToColorBuffer(", 0) == 0; });
+            ASSERT_NE(lastColourWrite, r.log.rend());
+            EXPECT_EQ(*lastColourWrite, "drawToColorBuffer(1)");
+            const auto lastDepthWrite =
+                std::find_if(r.log.rbegin(), r.log.rend(),
+                             [](const auto& l) { return l.rfind("enableDepthWrite(", 0) == 0; });
+            ASSERT_NE(lastDepthWrite, r.log.rend());
+            EXPECT_EQ(*lastDepthWrite, "enableDepthWrite(1)");
+            if (c.masked) {
+                EXPECT_NE(std::find(r.log.rbegin(), r.log.rend(), "setDepthFunction(1)"),
+                          r.log.rend());
+                EXPECT_FALSE(mask.enabled);
+            }
         }
-    }
+}
+
+// A child whose Render takes it out of its parent's list has left the walk under way: the
+// rest of its pass (its children) is passed over that frame and the renderer set back (the
+// walk by position then passes over the sibling that moves into its place, as it does for
+// any child taken out at or before the one drawn). Drawn by a caller of its own, it was given
+// by no walk: only its deletion ends its pass.
+TEST(EntityRender, AChildRemovedDuringItsOwnRenderTakesItsSubtreeWithIt) {
+    RecordingRenderer r;
+    LoggedEntity root("root"), a("a"), a1("a1"), b("b");
+    root.addChild(&a);
+    a.addChild(&a1);
+    root.addChild(&b);
+    root.setRenderer(&r);
+    a.onRender = [&] { root.removeChild(&a); };
+    const auto renders = [&] {
+        Log drawn;
+        for (const std::string& l : r.log)
+            if (l.rfind("Render ", 0) == 0 || l.rfind("adjust ", 0) == 0) drawn.push_back(l);
+        r.log.clear();
+        return drawn;
+    };
+    root.transformAndRender();
+    EXPECT_EQ(renders(), (Log{"Render root mode 0", "adjust root", "Render a mode 0"}));
+    EXPECT_TRUE(r.matrixStack.empty());
+
+    a.transformAndRender();
+    EXPECT_EQ(renders(), (Log{"Render a mode 0", "adjust a", "Render a1 mode 0", "adjust a1"}));
 }
 
 // --- Tree ---
