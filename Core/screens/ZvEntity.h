@@ -121,12 +121,12 @@ public:
     // out of that list (or deletes it) passes over its subtree, like the rest of its turn.
     // Learning that from the walk costs a leaf no walk of its own. True while the entity is
     // still listed there afterwards.
-    template <class Walk> bool updateVisited(const Walk& visiting) {
+    bool updateVisited(const WalkLink& visiting) {
         Update();
-        if (!visiting.current()) return false;
+        if (!visiting.stillListed()) return false;
         if (children.empty()) return true;
         updateChildren();
-        return visiting.current() != nullptr;
+        return visiting.stillListed();
     }
 
     // --- Transform: every setter only marks the matrix dirty ---
