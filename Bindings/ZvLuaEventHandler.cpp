@@ -12,8 +12,10 @@ namespace Zivuvuri {
 
 namespace {
 
-// The registry key (its address) under which the main state is kept.
+// The registry keys (their addresses) under which the main state and the delivering function
+// are kept.
 char mainStateKey;
+char delivererKey;
 
 ListenerErrorReporter reporter = logListenerError;
 
@@ -43,6 +45,20 @@ int deliver(lua_State* L) {
     return 0;
 }
 
+// Keeps `deliver` in the registry, made once, so that a delivery finds it there rather than
+// making a new function each time: pushing one allocates, and the collector step that may
+// follow would run outside the delivery's protected call.
+void keepDeliverer(lua_State* L) {
+    lua_pushlightuserdata(L, &delivererKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    const bool kept = lua_type(L, -1) == LUA_TFUNCTION;
+    lua_pop(L, 1);
+    if (kept) return;
+    lua_pushlightuserdata(L, &delivererKey);
+    lua_pushcfunction(L, deliver);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
 } // namespace
 
 void recordMainState(lua_State* L) {
@@ -57,14 +73,22 @@ void recordMainState(lua_State* L) {
 LuaEventHandler::LuaEventHandler(lua_State* L)
     // luaL_ref on an empty stack would leave the stack one below its bottom.
     : objectRef(lua_gettop(L) > 0 ? luaL_ref(L, LUA_REGISTRYINDEX) : LUA_REFNIL),
-      luaState(deliveryState(L)) {}
+      luaState(deliveryState(L)) {
+    keepDeliverer(L);
+}
 
+// Nothing before the protected call allocates or calls a metamethod (three pushes of values
+// that exist, by raw lookups), and the report after it reads the error as it is: no error, no
+// finalizer and no memory failure can arise outside the call. The stack has room for the three
+// values: the engine delivers from a function the interpreter called, which has LUA_MINSTACK
+// slots, or from the frame with the interpreter idle.
 void LuaEventHandler::handleEvent(Event* event) {
     // Copies: the method may delete this handler.
     lua_State* L = luaState;
     const int ref = objectRef;
     const int top = lua_gettop(L);
-    lua_pushcfunction(L, deliver);
+    lua_pushlightuserdata(L, &delivererKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
     lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     lua_pushlightuserdata(L, event);
     const int status = lua_pcall(L, 2, 0, 0);

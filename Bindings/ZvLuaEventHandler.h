@@ -1,8 +1,8 @@
 // LuaEventHandler: the engine's only caller into the interpreter, an EventHandler that forwards
 // every event to the "__handleEvent" method of a Lua object, and the one hook that receives
-// the errors such a method raises. A delivery is always a protected call: a listener's error
-// is reported and the dispatcher goes on with its next listener; no Lua error ever unwinds
-// through an engine frame.
+// the errors such a method raises. A delivery is always a protected call, and nothing the
+// handler does around it can raise: a listener's error (also a finalizer's or a memory error
+// that falls in its delivery) is reported and the dispatcher goes on with its next listener.
 #pragma once
 
 #include "foundation/ZvEvent.h"

@@ -18,34 +18,30 @@
 
 #ifndef ZV_EXPAND_TABLE
 
-#define ZV_GET(Class, member)                                   \
-    static int ZV_ROW_FN(Class##_get_##member)(lua_State * L) { \
-        return ::Zivuvuri::lua::get<Class, &Class::member>(L);  \
+// Every wrapper runs its body under lua::guarded, named after its row.
+#define ZV_ROW_WRAP(name, body)                                                       \
+    static int ZV_ROW_FN(name)(lua_State * L) {                                       \
+        return ::Zivuvuri::lua::guarded(L, #name, [](lua_State* L) { return body; }); \
     }
-#define ZV_SET(Class, member)                                   \
-    static int ZV_ROW_FN(Class##_set_##member)(lua_State * L) { \
-        return ::Zivuvuri::lua::set<Class, &Class::member>(L);  \
-    }
-#define ZV_CTOR(Class, Params, ...)                                                             \
-    static int ZV_ROW_FN(Class)(lua_State * L) {                                                \
-        return ::Zivuvuri::lua::construct<Class, void Params>(L, std::make_tuple(__VA_ARGS__)); \
-    }
-#define ZV_METHOD_AS(Class, member, Sig, Shape, ...)                                              \
-    static int ZV_ROW_FN(Class##_##member)(lua_State * L) {                                       \
-        return ::Zivuvuri::lua::method<Class,                                                     \
-                                       ::Zivuvuri::lua::pick<ZV_ROW_UNPAREN Sig>(&Class::member), \
-                                       ZV_ROW_UNPAREN Shape>(L, std::make_tuple(__VA_ARGS__));    \
-    }
-#define ZV_STATIC_AS(Class, member, Sig, Shape, ...)                                          \
-    static int ZV_ROW_FN(Class##_##member)(lua_State * L) {                                   \
-        return ::Zivuvuri::lua::staticMethod<                                                 \
-            ::Zivuvuri::lua::pick<ZV_ROW_UNPAREN Sig>(&Class::member), ZV_ROW_UNPAREN Shape>( \
-            L, std::make_tuple(__VA_ARGS__));                                                 \
-    }
-#define ZV_DTOR(Class)                                    \
-    static int ZV_ROW_FN(delete_##Class)(lua_State * L) { \
-        return ::Zivuvuri::lua::destroy<Class>(L);        \
-    }
+
+#define ZV_GET(Class, member) \
+    ZV_ROW_WRAP(Class##_get_##member, (::Zivuvuri::lua::get<Class, &Class::member>(L)))
+#define ZV_SET(Class, member) \
+    ZV_ROW_WRAP(Class##_set_##member, (::Zivuvuri::lua::set<Class, &Class::member>(L)))
+#define ZV_CTOR(Class, Params, ...) \
+    ZV_ROW_WRAP(Class,              \
+                (::Zivuvuri::lua::construct<Class, void Params>(L, std::make_tuple(__VA_ARGS__))))
+#define ZV_METHOD_AS(Class, member, Sig, Shape, ...)                                               \
+    ZV_ROW_WRAP(                                                                                   \
+        Class##_##member,                                                                          \
+        (::Zivuvuri::lua::method<Class, ::Zivuvuri::lua::pick<ZV_ROW_UNPAREN Sig>(&Class::member), \
+                                 ZV_ROW_UNPAREN Shape>(L, std::make_tuple(__VA_ARGS__))))
+#define ZV_STATIC_AS(Class, member, Sig, Shape, ...)                                               \
+    ZV_ROW_WRAP(                                                                                   \
+        Class##_##member,                                                                          \
+        (::Zivuvuri::lua::staticMethod< ::Zivuvuri::lua::pick<ZV_ROW_UNPAREN Sig>(&Class::member), \
+                                        ZV_ROW_UNPAREN Shape>(L, std::make_tuple(__VA_ARGS__))))
+#define ZV_DTOR(Class) ZV_ROW_WRAP(delete_##Class, (::Zivuvuri::lua::destroy<Class>(L)))
 #define ZV_CUSTOM(name) // written by hand in the library's custom row file
 
 #else
@@ -84,6 +80,7 @@
 #undef ZV_METHOD_SIG
 #undef ZV_STATIC
 #undef ZV_STATIC_SIG
+#undef ZV_ROW_WRAP
 #undef ZV_ROW_FN
 #undef ZV_ROW_CAT
 #undef ZV_ROW_CAT2

@@ -34,7 +34,10 @@
 #include <lua.hpp>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -68,11 +71,38 @@ inline std::int32_t toInt32(lua_Number number) {
 // Text of a Lua string argument: the bytes up to the first zero byte; empty for null.
 inline String toText(lua_State* L, int index) { return String(lua_tolstring(L, index, nullptr)); }
 
-// The value at `index` as text for a log line: its string form (numbers in the interpreter's
-// format), or "(<type name>)" for a value that has none, so a report never streams a null.
+// The value at `index` as text for a log line: a string as it is, a number in the
+// interpreter's own format, or "(<type name>)" for a value that has neither, so a report never
+// streams a null. It asks the interpreter for nothing: lua_tostring would convert a number in
+// place, and the collector step that follows may run a finalizer that raises, outside any
+// protected call (a report is written after one ended).
 inline std::string describe(lua_State* L, int index) {
-    if (const char* text = lua_tostring(L, index)) return text;
-    return std::string("(") + luaL_typename(L, index) + ")";
+    switch (lua_type(L, index)) {
+    case LUA_TSTRING: return lua_tostring(L, index);
+    case LUA_TNUMBER: {
+        char text[LUAI_MAXNUMBER2STR];
+        lua_number2str(text, lua_tonumber(L, index));
+        return text;
+    }
+    default: return std::string("(") + luaL_typename(L, index) + ")";
+    }
+}
+
+// Runs a wrapper's body. The interpreter is built as C++, so its errors are exceptions that
+// unwind through the engine's frames (walks, watches and guards end as on any return) and pass
+// through here untouched. An exception of the engine's own (memory running out for a size a
+// script chose) becomes the script's error, "<row>: not enough memory" or "<row>: <what>",
+// raised once the exception is gone.
+template <typename Body> int guarded(lua_State* L, const char* row, Body body) {
+    char what[160];
+    try {
+        return body(L);
+    } catch (const std::bad_alloc&) {
+        std::snprintf(what, sizeof what, "not enough memory");
+    } catch (const std::exception& e) {
+        std::snprintf(what, sizeof what, "%s", e.what());
+    }
+    return luaL_error(L, "%s: %s", row, what);
 }
 
 // An engine object at `index`: the light userdata's address taken as the row's class, with no
@@ -172,8 +202,8 @@ typename Param<P>::Store readArg(lua_State* L, int index, const std::tuple<D...>
 
 // Reads the parameters P... from consecutive indices starting at `first`; the last
 // sizeof...(D) of them are optional with `defaults`. Every required parameter is checked, in
-// order, before any value is converted: a failing check raises the argument error (a long jump
-// out of the wrapper) while nothing with a destructor exists yet. The braced tuple converts
+// order, before any value is converted: a failing check raises the argument error before any
+// argument is made. The braced tuple converts
 // left to right, as the call's own argument list would not.
 template <typename... P, typename... D, std::size_t... I>
 std::tuple<typename Param<P>::Store...> readArgs(lua_State* L, int first,
@@ -183,7 +213,7 @@ std::tuple<typename Param<P>::Store...> readArgs(lua_State* L, int first,
     constexpr std::size_t required = sizeof...(P) - sizeof...(D);
     static_assert(sizeof...(D) <= sizeof...(P), "more defaults than parameters");
     static_assert(std::is_trivially_destructible_v<std::tuple<D...>>,
-                  "defaults must be plain values (an argument error jumps over their destructor)");
+                  "defaults must be plain values, written in the row itself");
     ((I < required ? luaL_checktype(L, first + static_cast<int>(I), Param<P>::luaType) : void()),
      ...);
     return std::tuple<typename Param<P>::Store...>{

@@ -66,6 +66,21 @@ bool readModule(const std::string& path, std::string& text) {
     return true;
 }
 
+// Runs `work` on L under the interpreter's protection. The frame loop and the rooms call the
+// terminal with no protected call under way, where an error (memory refused, a finalizer run
+// by a step of the collector, a metamethod of the globals table) would end the game through
+// the panic handler: here it is returned, its value left on top of the stack.
+template <typename Work> int runProtected(lua_State* L, Work& work) {
+    lua_CFunction run = [](lua_State* L) -> int {
+        Work& w = *static_cast<Work*>(lua_touserdata(L, 1));
+        return Zivuvuri::lua::guarded(L, "terminal", [&w](lua_State* L) {
+            w(L);
+            return 0;
+        });
+    };
+    return lua_cpcall(L, run, &work);
+}
+
 } // namespace
 
 // ---- Stored chunks --------------------------------------------------------------------------
@@ -75,9 +90,14 @@ storedfunc::storedfunc(terminal_auto* owner) : owner(owner), key(key_generator++
 storedfunc::~storedfunc() {
     lua_State* L = owner ? owner->lua() : nullptr;
     if (!L) return;
-    lua_pushnumber(L, key);
-    lua_pushnil(L);
-    lua_rawset(L, LUA_REGISTRYINDEX);
+    // Clearing a key that holds a value allocates nothing; protected all the same, as no error
+    // may leave a destructor.
+    auto release = [this](lua_State* L) {
+        lua_pushnumber(L, key);
+        lua_pushnil(L);
+        lua_rawset(L, LUA_REGISTRYINDEX);
+    };
+    if (runProtected(L, release) != 0) lua_pop(L, 1);
 }
 
 bool storedfunc::execute() {
@@ -182,30 +202,42 @@ void terminal_auto::lua_require_all(const std::string& path) {
 }
 
 void terminal_auto::inject_global(std::string name, std::string value) {
-    lua_pushstring(interpreter, value.c_str());
-    lua_setglobal(interpreter, name.c_str());
+    set_global(name, [&value](lua_State* L) { lua_pushstring(L, value.c_str()); });
 }
 
 void terminal_auto::inject_global(std::string name, double value) {
-    lua_pushnumber(interpreter, value);
-    lua_setglobal(interpreter, name.c_str());
+    set_global(name, [value](lua_State* L) { lua_pushnumber(L, value); });
 }
 
 void terminal_auto::inject_global(std::string name, int value) {
-    lua_pushinteger(interpreter, value);
-    lua_setglobal(interpreter, name.c_str());
+    set_global(name, [value](lua_State* L) { lua_pushinteger(L, value); });
+}
+
+template <typename Push> void terminal_auto::set_global(const std::string& name, Push push) {
+    auto set = [&](lua_State* L) {
+        push(L);
+        lua_setglobal(L, name.c_str());
+    };
+    const int status = runProtected(interpreter, set);
+    if (status == 0) return;
+    print_errorcode(status, false);
+    report_message();
 }
 
 storedfunc* terminal_auto::compile(const std::string& text) {
-    lua_State* L = interpreter;
-    lua_pushnumber(L, storedfunc::key_generator);
-    if (luaL_loadstring(L, text.c_str()) != 0) {
-        lua_pop(L, 2);
-        return nullptr;
+    bool kept = false;
+    auto keep = [&](lua_State* L) {
+        lua_pushnumber(L, storedfunc::key_generator);
+        if (luaL_loadstring(L, text.c_str()) != 0) return;
+        lua_rawset(L, LUA_REGISTRYINDEX);
+        kept = true;
+    };
+    const int status = runProtected(interpreter, keep);
+    if (status != 0) {
+        print_errorcode(status, false);
+        report_message();
     }
-    storedfunc* stored = new storedfunc(this);
-    lua_rawset(L, LUA_REGISTRYINDEX);
-    return stored;
+    return kept ? new storedfunc(this) : nullptr;
 }
 
 bool terminal_auto::execute(const std::string& text) {
@@ -249,23 +281,26 @@ std::string readable_error(int code) {
 // ---- Script functions -----------------------------------------------------------------------
 
 int MyLoader(lua_State* L) {
-    // Checked before anything with a destructor exists: the check may raise.
-    const char* name = luaL_checkstring(L, 1);
-    const std::string file = std::string(name) + ".lua";
-    Zivuvuri::Logger::log("Loading custom class: %s\n", file.c_str());
-    std::string text;
-    if (readModule(file, text) || readModule("API/" + file, text)) {
-        // Named after the plain file also when it came from API/.
-        luaL_loadbuffer(L, text.data(), text.size(), file.c_str());
+    return Zivuvuri::lua::guarded(L, "require", [](lua_State* L) {
+        const char* name = luaL_checkstring(L, 1);
+        const std::string file = std::string(name) + ".lua";
+        Zivuvuri::Logger::log("Loading custom class: %s\n", file.c_str());
+        std::string text;
+        if (readModule(file, text) || readModule("API/" + file, text)) {
+            // Named after the plain file also when it came from API/.
+            luaL_loadbuffer(L, text.data(), text.size(), file.c_str());
+            return 1;
+        }
+        lua_pushstring(L, ("\n\tError - Could could not find " + file + ".").c_str());
         return 1;
-    }
-    lua_pushstring(L, ("\n\tError - Could could not find " + file + ".").c_str());
-    return 1;
+    });
 }
 
 int debugPrint(lua_State* L) {
-    const std::string text = describe(L, 1);
-    if (terminal_auto* terminal = terminal_auto::singleton())
-        terminal->debug_log << text << std::endl;
-    return 0;
+    return Zivuvuri::lua::guarded(L, "debugPrint", [](lua_State* L) {
+        const std::string text = describe(L, 1);
+        if (terminal_auto* terminal = terminal_auto::singleton())
+            terminal->debug_log << text << std::endl;
+        return 0;
+    });
 }

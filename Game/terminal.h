@@ -53,13 +53,14 @@ public:
     static terminal_auto* singleton();
     lua_State* lua() const { return interpreter; }
 
-    // Sets the global `name` to a Lua string, number or integer.
+    // Sets the global `name` to a Lua string, number or integer; an error the script's
+    // globals raise is reported in the debug log.
     void inject_global(std::string name, std::string value);
     void inject_global(std::string name, double value);
     void inject_global(std::string name, int value);
 
     // Compiles a chunk and keeps it; null (and nothing written, no key taken) when it does not
-    // compile.
+    // compile, or when keeping it raised (memory refused: reported in the debug log).
     storedfunc* compile(const std::string& text);
     // Compiles and runs a chunk once under protection; false, with an error report in the
     // debug log, when either fails.
@@ -91,6 +92,9 @@ public:
     int max_height = 0;
 
 private:
+    // Sets the global `name` to what push leaves on the stack, under protection: an error
+    // (a metamethod of the globals, memory refused) is reported in the debug log, as a chunk's.
+    template <typename Push> void set_global(const std::string& name, Push push);
     // Writes the second line of an error report with the message on top of the stack, flushes
     // and pops it.
     void report_message();

@@ -2,7 +2,10 @@
 # Each becomes an imported target zv::<name>; link it only where it is called.
 find_package(PkgConfig REQUIRED)
 
-pkg_check_modules(ZV_LUA      REQUIRED IMPORTED_TARGET lua5.1)
+# The interpreter built as C++ (same headers, same package): its errors are exceptions that
+# unwind through the engine's frames, where the C build's long jumps would skip their
+# destructors and leave a walk or a guard half done.
+pkg_check_modules(ZV_LUA      REQUIRED IMPORTED_TARGET lua5.1-c++)
 pkg_check_modules(ZV_PHYSFS   REQUIRED IMPORTED_TARGET physfs)
 pkg_check_modules(ZV_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(ZV_PNG      REQUIRED IMPORTED_TARGET libpng16)

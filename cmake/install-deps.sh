@@ -9,6 +9,7 @@ packages=(
   # The linker the build prefers (CMakeLists.txt): it links the suite several times faster.
   lld
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # Lua 5.1 with its C++ build (lua5.1-c++, cmake/Dependencies.cmake) in the same package.
   liblua5.1-0-dev libphysfs-dev libfreetype-dev libpng-dev zlib1g-dev
   libvorbis-dev libogg-dev libtinyxml-dev libchipmunk-dev libopenal-dev
   libglew-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri libsdl2-dev

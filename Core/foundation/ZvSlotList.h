@@ -65,6 +65,9 @@ public:
     }
     // The member given last is still listed where the walk found it.
     bool stillListed() const { return lastSlot != None; }
+    // True while a walk is under way on this thread: none is once every pass has ended, also
+    // one that an error or an exception left early.
+    static bool anyUnderWay() { return innermost != nullptr; }
 
 protected:
     template <class, class> friend class SlotList;

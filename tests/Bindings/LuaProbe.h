@@ -7,6 +7,8 @@
 #include "foundation/ZvString.h"
 
 #include <cstddef>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 namespace zvtest {
@@ -104,6 +106,13 @@ struct Probe : ProbeBase {
     unsigned int giveTicks() { return 4000000000u; } // bound as a heap cell
     const String& giveName() { return text; }        // bound as a Lua string
     String giveCopy() { return text; }               // bound as a heap String
+
+    // Engine code that fails as the machine or the library does: 0 runs out of memory, 1
+    // throws another standard exception.
+    void fail(int how) {
+        if (how == 0) throw std::bad_alloc();
+        throw std::length_error("a vector too long");
+    }
 
     // Static members.
     static String IntToText(int i) { return String(std::to_string(i)); }

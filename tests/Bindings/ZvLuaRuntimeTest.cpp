@@ -313,3 +313,34 @@ TEST_F(Runtime, ArgumentErrorsAfterTemporaryKindsLeaveNothingBehind) {
     EXPECT_EQ(probe->text.contents, "ok");
     EXPECT_EQ(run("P.delete_ProbeValue(v)"), "");
 }
+
+// An exception from the engine code a row reached is the script's error, named after the row;
+// the interpreter's own errors (an argument error) pass through as they are.
+TEST_F(Runtime, EngineExceptionsBecomeErrorsOfTheRow) {
+    // With the caller's line, as any error a row raises.
+    EXPECT_EQ(run("P.Probe_fail(p, 0)"),
+              "[string \"P.Probe_fail(p, 0)\"]:1: Probe_fail: not enough memory");
+    EXPECT_EQ(run("P.Probe_fail(p, 1)"),
+              "[string \"P.Probe_fail(p, 1)\"]:1: Probe_fail: a vector too long");
+    EXPECT_TRUE(argumentError(run("P.Probe_fail(p, 'x')"), 2));
+    EXPECT_EQ(run("ok, e = pcall(P.Probe_fail, p, 0)"), "");
+    EXPECT_EQ(eval("ok"), "false");
+}
+
+// A value as text for a report, read as it stands: a number in the interpreter's own format,
+// and left a number.
+TEST(RuntimeDescribe, NumbersReadInTheInterpretersFormatAndStayNumbers) {
+    LuaState lua;
+    for (const char* value : {"42", "0.1", "-7.25", "1e+300", "123456789012345", "1/0", "'text'",
+                              "nil", "{}", "true"}) {
+        SCOPED_TRACE(value);
+        ASSERT_EQ(luaL_dostring(lua.L, (std::string("return ") + value).c_str()), 0);
+        const int type = lua_type(lua.L, -1);
+        const std::string expected = type == LUA_TSTRING || type == LUA_TNUMBER
+                                         ? lua.eval(value)
+                                         : "(" + lua.eval("type(" + std::string(value) + ")") + ")";
+        EXPECT_EQ(Zivuvuri::lua::describe(lua.L, -1), expected);
+        EXPECT_EQ(lua_type(lua.L, -1), type);
+        lua_pop(lua.L, 1);
+    }
+}

@@ -202,6 +202,26 @@ TEST(TerminalGlobals, StringsNumbersAndIntegers) {
     EXPECT_EQ(world.debugLog(), "string room\n0.96\n7\n");
 }
 
+// The frame sets globals with no protected call under way: a script's globals table that
+// refuses them is reported like a chunk's error, and the game goes on.
+TEST(TerminalGlobals, AGlobalsTableThatRaisesIsReportedAndTheGameGoesOn) {
+    GameWorld world;
+    terminal_auto* terminal = world.terminal();
+    ASSERT_TRUE(
+        terminal->execute("setmetatable(_G, {__newindex = function(t, k) "
+                          "error('no new global ' .. k, 0) end})"));
+    terminal->inject_global("ticks", 3);
+    terminal->inject_global("room", std::string("lobby"));
+    EXPECT_EQ(lua_gettop(terminal->lua()), 0);
+    ASSERT_TRUE(terminal->execute("setmetatable(_G, nil) debugPrint(ticks)"));
+    terminal->inject_global("ticks", 4);
+    ASSERT_TRUE(terminal->execute("debugPrint(ticks)"));
+    EXPECT_EQ(world.debugLog(),
+              "Error running: LUA_ERRRUN\nLUA ERROR: no new global ticks\n"
+              "Error running: LUA_ERRRUN\nLUA ERROR: no new global room\n"
+              "(nil)\n4\n");
+}
+
 TEST(TerminalListeners, ListenerErrorsGoToTheDebugLogAndOneStandardErrorLine) {
     GameWorld world;
     terminal_auto* terminal = world.terminal();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <cstdlib>
 #include <string>
 
 namespace zvtest {
@@ -18,6 +19,15 @@ public:
     LuaState() : L(luaL_newstate()) {
         luaL_openlibs(L);
         lua_pop(L, luaopen_Zivuvuri(L));
+    }
+    // The same, over an allocator the script can make refuse: refuse(n) makes the next n
+    // requests for more memory fail, as on an exhausted machine (freeing and shrinking always
+    // succeed).
+    enum RefusingAllocator { Refusing };
+    explicit LuaState(RefusingAllocator) : L(lua_newstate(refusingAlloc, &refusals)) {
+        luaL_openlibs(L);
+        lua_pop(L, luaopen_Zivuvuri(L));
+        lua_register(L, "refuse", refuse);
     }
     ~LuaState() { lua_close(L); }
     LuaState(const LuaState&) = delete;
@@ -63,7 +73,32 @@ public:
         delete static_cast<T*>(pointer(name));
     }
 
+private:
+    int refusals = 0; // the next requests for more memory to refuse (refuse(n)); before L,
+                      // which its allocator reads as it is made
+
+public:
     lua_State* L;
+
+private:
+    static void* refusingAlloc(void* ud, void* block, size_t oldSize, size_t newSize) {
+        int& refusals = *static_cast<int*>(ud);
+        if (newSize == 0) {
+            std::free(block);
+            return nullptr;
+        }
+        if (newSize > oldSize && refusals > 0) {
+            refusals--;
+            return nullptr;
+        }
+        return std::realloc(block, newSize);
+    }
+    static int refuse(lua_State* L) {
+        void* ud;
+        lua_getallocf(L, &ud);
+        *static_cast<int*>(ud) = static_cast<int>(luaL_checknumber(L, 1));
+        return 0;
+    }
 };
 
 // Success when `error` is the interpreter's argument error for argument `position`. Lua 5.1
