@@ -10,9 +10,10 @@
 //
 // Kinds: children, masked, screen, scene, tweens (on the members of entities made before),
 // tweens-with-entities (the entities made and deleted with them), particles, screen-churn,
-// two-screens, chain-down, chain-up (a chain linked one entity at a time), listeners (added
-// and removed one by one), route-deletes (a listener deleting the entities a press is routed
-// to); all by default. Each kind but the particles has a floor beside it: the same objects
+// two-screens, chain-down, chain-up (a chain linked one entity at a time), bones-down (a
+// chain of bones linked one at a time, each under the last), listeners (added and removed one
+// by one), route-deletes (a listener deleting the entities a press is routed to); all by
+// default. Each kind but the particles has a floor beside it: the same objects
 // made and deleted in the same order with no list and no borrow, which is what the allocator
 // and the caches cost at each count (a hundred thousand objects fill more than the caches
 // hold, so the floor grows too). The figures above the floor are the bookkeeping's own. Each
@@ -25,6 +26,7 @@
 #include "foundation/ZvTween.h"
 #include "input/ZvInputEvent.h"
 #include "render/ZvCoreServices.h"
+#include "scenes/ZvBone.h"
 #include "scenes/ZvParticleEmitter.h"
 #include "scenes/ZvScene.h"
 #include "scenes/ZvSceneEntity.h"
@@ -208,6 +210,23 @@ template <bool Down> void chain(int n) {
     for (Entity* e : made) delete e;
 }
 
+// A bone, as a script makes one.
+Bone* newBone() { return new Bone("bone"); }
+
+// A chain of n bones linked one at a time as a script writes it, each new bone given the last
+// as its parent (top down); then every bone is deleted, the first made first.
+void bonesDown(int n) {
+    std::vector<Bone*> made;
+    made.reserve(n);
+    made.push_back(newBone());
+    for (int i = 1; i < n; i++) {
+        Bone* b = newBone();
+        b->setParentBone(made.back());
+        made.push_back(b);
+    }
+    for (Bone* b : made) delete b;
+}
+
 // A listener that does nothing.
 struct QuietHandler : EventHandler {
     void handleEvent(Event*) override {}
@@ -328,6 +347,7 @@ constexpr Kind Kinds[] = {
     {"two-screens", twoScreens, madeAlone<ScreenShape, newShape>},
     {"chain-down", chain<true>, madeAlone<Entity>},
     {"chain-up", chain<false>, madeAlone<Entity>},
+    {"bones-down", bonesDown, madeAlone<Bone, newBone>},
     {"listeners", listeners, madeAlone<QuietHandler>},
     {"route-deletes", routeDeletes, madeAlone<ScreenShape, newShape>},
 };

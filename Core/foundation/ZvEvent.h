@@ -1,9 +1,11 @@
 // Event and EventHandler: the record every engine notification travels as, and the base of
 // every listener. An event names its class in `eventType` and carries the sending dispatcher
 // (watched: null once that dispatcher is gone) and an integer code whose meaning belongs to
-// that dispatcher. A handler carries the alive flag its dispatchers hold it by.
+// that dispatcher. A handler lists the entries that register it with dispatchers, which leave
+// them as it goes (ZvEventDispatcher.h).
 #pragma once
 
+#include "foundation/ZvSlotList.h"
 #include "foundation/ZvString.h"
 #include "foundation/ZvWatched.h"
 
@@ -12,6 +14,8 @@
 namespace Zivuvuri {
 
 class EventDispatcher;
+struct EventEntry;
+struct EventEntryOfHandler;
 
 class Event {
 public:
@@ -38,25 +42,33 @@ private:
     AliveFlag alive; // made at the first delivery
 };
 
+// Its special members are defined with the dispatcher (ZvEventDispatcher.cpp), where the
+// entries it lists are complete.
 class EventHandler {
 public:
-    EventHandler() = default;
-    // A copy is another listener, with a flag of its own.
-    EventHandler(const EventHandler&) {}
+    EventHandler();
+    // A copy is another listener, with a flag of its own and no registrations.
+    EventHandler(const EventHandler&);
     EventHandler& operator=(const EventHandler&) { return *this; }
-    // Clears the alive flag: a dispatcher it is still registered with passes it by.
-    virtual ~EventHandler() { listenerAlive.clear(); }
+    // Takes its entries out of every dispatcher it is still registered with, as
+    // EventDispatcher::addEventListener says, and clears the alive flag.
+    virtual ~EventHandler();
     // Called for every event of a code this handler registered for; the event lives only
     // for the length of the call.
     virtual void handleEvent(Event* event) {}
     void secondaryHandler(Event* event) {}
 
-    // True until the handler is destroyed. Dispatchers hold their listeners by it: one deleted
-    // without being removed is never called again, nor taken for a newcomer at its address.
+    // True until the handler is destroyed, for those that watch it (an event watches the
+    // dispatcher that sent it).
     std::shared_ptr<const bool> getAliveFlag() const { return listenerAlive.share(); }
 
 private:
-    AliveFlag listenerAlive; // made at the first registration
+    friend class EventDispatcher;
+
+    AliveFlag listenerAlive; // made at the first watch
+    // Listed: the entries of the dispatchers it is registered with, each owned by its
+    // dispatcher, which takes it out of this list as it deletes it.
+    SlotList<EventEntry, EventEntryOfHandler> registeredEntries;
 };
 
 } // namespace Zivuvuri

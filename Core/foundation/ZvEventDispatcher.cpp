@@ -1,9 +1,8 @@
-// EventDispatcher delivery and removal.
+// EventDispatcher delivery and removal, and the handler's side of its registrations.
 #include "foundation/ZvEventDispatcher.h"
 
 #include "foundation/ZvLogger.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace Zivuvuri {
@@ -17,17 +16,41 @@ constexpr std::size_t IndexFrom = 16;
 
 void Event::setDispatcher(EventDispatcher* d) { dispatcher = Watched<EventDispatcher>(d); }
 
+EventHandler::EventHandler() = default;
+
+EventHandler::EventHandler(const EventHandler&) {}
+
+// Its entries leave their lists at once, but for those a delivery under way walks: they keep
+// their places, uncalled, until it ends. Most handlers (entities) are registered nowhere.
+EventHandler::~EventHandler() {
+    if (!registeredEntries.empty()) {
+        const std::vector<EventEntry*> entries(registeredEntries.begin(), registeredEntries.end());
+        registeredEntries.clear();
+        for (EventEntry* e : entries) {
+            e->handler = nullptr;
+            e->owner->handlerGone(e);
+        }
+    }
+    listenerAlive.clear();
+}
+
 EventDispatcher::EventDispatcher(const EventDispatcher& other)
     : EventHandler(other), registrations(other.registrations) {
-    for (const EventEntry* e : other.handlerEntries) append(new EventEntry(*e));
+    appendCopies(other);
 }
 
 EventDispatcher& EventDispatcher::operator=(const EventDispatcher& other) {
     if (this == &other) return *this;
     removeAllHandlers();
-    for (const EventEntry* e : other.handlerEntries) append(new EventEntry(*e));
+    appendCopies(other);
     registrations = other.registrations;
     return *this;
+}
+
+// Those of handlers that went wait only for the original's delivery under way to end.
+void EventDispatcher::appendCopies(const EventDispatcher& other) {
+    for (const EventEntry* e : other.handlerEntries)
+        if (e->handler) append(new EventEntry(*e));
 }
 
 // A handler may delete the dispatcher that is calling it (a timer or tween deleted in its own
@@ -36,9 +59,12 @@ EventDispatcher& EventDispatcher::operator=(const EventDispatcher& other) {
 EventDispatcher::~EventDispatcher() { removeAllHandlers(); }
 
 void EventDispatcher::append(EventEntry* entry) {
-    // A copied entry keeps none of its original's listing.
+    // A copied entry keeps none of its original's listings.
     entry->listing = SlotListing();
+    entry->handlerListing = SlotListing();
+    entry->owner = this;
     handlerEntries.push_back(entry);
+    entry->handler->registeredEntries.push_back(entry);
     if (index) {
         index->emplace(entry->key, entry);
     } else if (handlerEntries.size() > IndexFrom) {
@@ -57,7 +83,20 @@ void EventDispatcher::drop(EventEntry* entry) {
         }
     }
     handlerEntries.removeFirst(entry);
+    release(entry);
+}
+
+void EventDispatcher::release(EventEntry* entry) {
+    if (entry->handler) entry->handler->registeredEntries.removeFirst(entry);
     delete entry;
+}
+
+void EventDispatcher::handlerGone(EventEntry* entry) {
+    if (!handlerEntries.walked()) {
+        drop(entry);
+        return;
+    }
+    holdsGone = true;
 }
 
 void EventDispatcher::addEventListener(EventHandler* handler, int eventCode) {
@@ -65,22 +104,16 @@ void EventDispatcher::addEventListener(EventHandler* handler, int eventCode) {
         Logger::log("EventDispatcher: refused a null listener\n");
         return;
     }
-    if (!handlerEntries.walked() && handlerEntries.size() >= dropAt) {
-        dropGone();
-        dropAt = std::max<size_t>(8, 2 * handlerEntries.size());
-    }
-    append(new EventEntry{Watched<EventHandler>(handler),
-                          eventCode,
-                          registrations++,
-                          static_cast<const void*>(handler),
-                          {}});
+    append(new EventEntry{
+        handler, this, eventCode, registrations++, static_cast<const void*>(handler), {}, {}});
 }
 
 void EventDispatcher::dropGone() {
+    holdsGone = false;
     std::vector<EventEntry*> gone;
     for (std::size_t s = 0; s < handlerEntries.slotCount(); s++) {
         EventEntry* e = handlerEntries.slot(s);
-        if (e && e->handler.lost()) gone.push_back(e);
+        if (e && !e->handler) gone.push_back(e);
     }
     for (EventEntry* e : gone) drop(e);
 }
@@ -88,7 +121,7 @@ void EventDispatcher::dropGone() {
 // A gone handler's entry is nobody's: a listener born at its address does not match it.
 void EventDispatcher::removeWhere(const void* handler, bool anyCode, int eventCode) {
     const auto matches = [&](const EventEntry* e) {
-        return static_cast<const void*>(e->handler.get()) == handler &&
+        return static_cast<const void*>(e->handler) == handler &&
                (anyCode || e->eventCode == eventCode);
     };
     std::vector<EventEntry*> found;
@@ -121,7 +154,8 @@ void EventDispatcher::removeAllHandlers() {
     std::vector<EventEntry*> entries(handlerEntries.begin(), handlerEntries.end());
     handlerEntries.clear();
     index.reset();
-    for (EventEntry* e : entries) delete e;
+    holdsGone = false;
+    for (EventEntry* e : entries) release(e);
 }
 
 // The entries are in registration order: those before the mark lead the list.
@@ -133,29 +167,25 @@ void EventDispatcher::removeHandlersRegisteredBefore(unsigned long long count) {
 // By position, the length read again after every handler: listeners added during the
 // delivery are reached, and removing at or before the current position passes over the entry
 // that would move into it. That is part of the contract, not an accident. The entry of a
-// handler that is gone stays in its place, uncalled, until no delivery runs, so it shifts
-// nobody's position.
+// handler that went during the delivery stays in its place, uncalled, until no delivery runs,
+// so it shifts nobody's position.
 bool EventDispatcher::deliver(const Watched<Event>& delivered, int eventCode) {
     Event* event = delivered.get();
     event->setDispatcher(this);
     event->setEventCode(eventCode);
 
-    bool passedGone = false;
     {
         Entries::Walk walk(handlerEntries, Entries::Walk::ByPosition);
         while (const EventEntry* entry = walk.next()) {
             if (entry->eventCode != eventCode) continue;
-            EventHandler* handler = entry->handler.get();
-            if (!handler) {
-                passedGone = true;
-                continue;
-            }
+            EventHandler* handler = entry->handler;
+            if (!handler) continue;
             handler->handleEvent(event);
             if (walk.listGone()) return false; // `this` is gone: touch nothing of it
             if (!delivered.get()) break;       // a listener deleted the event
         }
     }
-    if (passedGone && !handlerEntries.walked()) dropGone();
+    if (holdsGone && !handlerEntries.walked()) dropGone();
     return true;
 }
 

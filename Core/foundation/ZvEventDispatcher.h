@@ -1,13 +1,13 @@
 // EventDispatcher: keeps (handler, code) registrations in order and delivers events to them.
-// It never owns its listeners and holds each by its alive flag: one deleted without being
-// removed is passed by. It owns an event handed to dispatchEvent and deletes it once the
-// delivery ends. Listeners may come and go, and even delete the dispatcher, mid-delivery.
+// It never owns its listeners; each lists the entries that register it, so one deleted
+// without being removed takes them out as it goes. It owns an event handed to dispatchEvent
+// and deletes it once the delivery ends. Listeners may come and go, and even delete the
+// dispatcher, mid-delivery.
 #pragma once
 
 #include "foundation/ZvEvent.h"
 #include "foundation/ZvSlotList.h"
 
-#include <cstddef>
 #include <memory>
 #include <unordered_map>
 
@@ -15,13 +15,18 @@ namespace Zivuvuri {
 
 // One registration, owned by its dispatcher.
 struct EventEntry {
-    Watched<EventHandler> handler; // watched: null once the handler is gone
+    // Borrowed, listed in the handler's registeredEntries: the handler takes the entry out of
+    // its dispatcher as it goes, or, while a delivery walks the dispatcher's list, sets this
+    // null and leaves the entry in its place.
+    EventHandler* handler = nullptr;
+    EventDispatcher* owner = nullptr; // borrowed: the dispatcher that lists it
     int eventCode = 0;
     // How many registrations the dispatcher had taken before this one: entries compare by
     // when they came, never by address (a listener born where a freed one was is another).
     unsigned long long registration = 0;
-    const void* key = nullptr;   // the handler's address as registered (the dispatcher's index)
-    mutable SlotListing listing; // its place in the dispatcher's list
+    const void* key = nullptr;          // the handler's address as registered (the index's)
+    mutable SlotListing listing;        // its place in the dispatcher's list
+    mutable SlotListing handlerListing; // its place in its handler's registeredEntries
 };
 
 struct EventEntryListing {
@@ -29,18 +34,26 @@ struct EventEntryListing {
     static void beforeMove(const void*) {}
 };
 
+struct EventEntryOfHandler {
+    static SlotListing& of(const EventEntry* entry) { return entry->handlerListing; }
+    static void beforeMove(const void*) {}
+};
+
 class EventDispatcher : public EventHandler {
 public:
     EventDispatcher() = default;
-    // A copy takes the registrations but none of the original's deliveries in progress.
+    // A copy takes the registrations of the handlers still alive but none of the original's
+    // deliveries in progress.
     EventDispatcher(const EventDispatcher& other);
     EventDispatcher& operator=(const EventDispatcher& other);
     ~EventDispatcher() override;
 
     // Appends; registering twice means being called twice. A null handler is refused with the
     // log line "EventDispatcher: refused a null listener\n" (a delivery would call through it).
-    // A handler deleted while registered is never called; its entries are dropped once no
-    // delivery is running, the others keeping their order.
+    // A handler deleted while registered is never called again, and its entries leave at once,
+    // the others keeping their order, as if it had been removed; while a delivery walks the
+    // list, they stay in their places uncalled (so that they shift nobody's position) until
+    // the outermost delivery ends.
     void addEventListener(EventHandler* handler, int eventCode);
     // Removes every entry with this handler and code, keeping the others' order. Removal takes
     // time in line with the handler's own entries here, however many others there are.
@@ -70,6 +83,8 @@ public:
     Entries handlerEntries; // owned entries, listed in registration order
 
 private:
+    friend class EventHandler; // tells handlerGone as it goes
+
     // Delivers the watched event (alive when called): a listener that deletes it ends the
     // delivery, and the caller sees it gone through the same watch. Returns false when a
     // handler destroyed this dispatcher during the delivery.
@@ -77,18 +92,22 @@ private:
     void removeWhere(const void* handler, bool anyCode, int eventCode);
     // Takes the entry out (of the list and the index) and deletes it.
     void drop(EventEntry* entry);
+    // Deletes an entry already out of the list, taking it out of its handler's list first.
+    static void release(EventEntry* entry);
     void append(EventEntry* entry);
-    // Drops the entries of handlers that are gone; only while no delivery runs, whose
-    // positions it would shift.
+    // Appends a copy of each of other's entries whose handler is still alive.
+    void appendCopies(const EventDispatcher& other);
+    // The entry's handler is going (~EventHandler): the entry is dropped, or kept in its place
+    // while a delivery walks the list.
+    void handlerGone(EventEntry* entry);
+    // Drops the entries of handlers that went; only while no delivery runs, whose positions it
+    // would shift.
     void dropGone();
 
     // The entries by handler, once the list is long enough for a search to cost: owned.
     std::unique_ptr<std::unordered_multimap<const void*, EventEntry*>> index;
     unsigned long long registrations = 0;
-    // The list's length at which an addition next drops the entries of handlers gone: twice
-    // the length the last drop left, so a script that deletes its listeners without removing
-    // them cannot grow the list without bound, and additions stay constant time on average.
-    size_t dropAt = 8;
+    bool holdsGone = false; // some entry's handler went while a delivery walked the list
 };
 
 } // namespace Zivuvuri

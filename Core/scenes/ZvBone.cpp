@@ -1,5 +1,5 @@
-// Bone: the parent chain of the combined matrices, the refused cycles, the debug box and the
-// name labels.
+// Bone: the parent chain of the combined matrices, the refused cycles and the levels their
+// check keeps, the debug box and the name labels.
 #include "scenes/ZvBone.h"
 
 #include "foundation/ZvChainFold.h"
@@ -22,17 +22,54 @@ Bone::~Bone() {
         delete label;
     }
     delete debugMesh;
+    if (Bone* parent = parentBone.get()) parent->namedAsParent--;
+    // The bones that name this one as parent become roots, and those below them rise with
+    // them.
+    if (namedAsParent > 0) ++levelEpoch;
 }
 
 void Bone::setParentBone(Bone* bone) {
-    for (const Bone* link = bone; link; link = link->parentBone.get()) {
-        if (link == this) {
-            Logger::log("Bone %s cannot take %s as its parent: its parents would lead back to it\n",
-                        name.c_str(), bone->name.c_str());
-            return;
-        }
+    if (bone && parentsReach(bone, this)) {
+        Logger::log("Bone %s cannot take %s as its parent: its parents would lead back to it\n",
+                    name.c_str(), bone->name.c_str());
+        return;
     }
+    const int level = bone ? levelOf(bone) + 1 : 0;
+    // The bones below this one move with it, unless it stays at its level (a link made
+    // again).
+    if (namedAsParent > 0 && (levelAt != levelEpoch || keptLevel != level)) ++levelEpoch;
+    if (Bone* old = parentBone.get()) old->namedAsParent--;
     parentBone = Watched<Bone>(bone);
+    if (bone) bone->namedAsParent++;
+    keptLevel = level;
+    levelAt = levelEpoch;
+}
+
+// --- The loop check ---
+
+std::uint64_t Bone::levelEpoch = 1;
+
+bool Bone::parentsReach(const Bone* from, const Bone* to) {
+    if (from == to) return true;
+    if (to->namedAsParent == 0) return false;
+    const Bone* b = from;
+    for (int links = levelOf(from) - levelOf(to); links > 0; --links) b = b->getParentBone();
+    return b == to;
+}
+
+// Folded from the nearest bone kept (or the root) down, as the matrices are, keeping each
+// level on the way: a chain may be longer than the call stack is deep.
+int Bone::levelOf(const Bone* bone) {
+    const auto kept = [](const Bone* b) { return b->levelAt == levelEpoch; };
+    const auto keep = [](const Bone* b, int level) {
+        b->keptLevel = level;
+        b->levelAt = levelEpoch;
+        return level;
+    };
+    return foldUpChain(
+        bone, [&](const Bone* b) { return kept(b) ? nullptr : b->getParentBone(); },
+        [&](const Bone* top) { return kept(top) ? top->keptLevel : keep(top, 0); },
+        [&](const Bone* b, int above) { return keep(b, above + 1); });
 }
 
 Bone* Bone::getChildBone(unsigned int index) const {

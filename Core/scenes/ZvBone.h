@@ -12,6 +12,7 @@
 #include "foundation/ZvWatched.h"
 #include "scenes/ZvSceneEntity.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Zivuvuri {
@@ -30,8 +31,11 @@ public:
 
     // The parent link only: no child list and no entity tree is touched. Null makes a root.
     // A parent whose chain of parents holds this bone (itself included) would make the
-    // combined matrices recurse without end: it is refused, logged, and the link kept. A
-    // parent deleted first leaves the bone a root.
+    // combined matrices fold without end: it is refused with the line "Bone <name> cannot
+    // take <parent's name> as its parent: its parents would lead back to it", and the link
+    // kept. A parent deleted first leaves the bone a root. A chain linked one bone at a time,
+    // top down or bottom up, or linked again, costs the same for each link however long it
+    // has grown.
     void setParentBone(Bone* bone);
     Bone* getParentBone() const { return parentBone.get(); }
     // Appends to the child list only (null is not listed). A child deleted first leaves the
@@ -82,6 +86,24 @@ protected:
     WatchedList<Bone> childBones;    // borrowed, in the order they were added
     Mesh* debugMesh;                 // owned: the box Render draws
     std::vector<SceneLabel*> labels; // owned; also child entities
+
+private:
+    // --- The loop check ---
+    // Each bone counts the bones whose parent link is it, and keeps its level (the parents
+    // above it) while no link changes it: a link or a deletion that moves a bone some other
+    // names as parent moves every bone below it, and marks every kept level stale at once (a
+    // new epoch); they are reckoned again when asked for. A bone none names as parent is
+    // above no other, and one is above another only from a lower level, as many links up as
+    // their levels differ: so the check reads what it kept.
+
+    // Whether `to` is `from` or among its parents.
+    static bool parentsReach(const Bone* from, const Bone* to);
+    // The parents above `bone`, walked up to the nearest bone kept for the epoch.
+    static int levelOf(const Bone* bone);
+    static std::uint64_t levelEpoch;
+    mutable std::uint64_t levelAt = 0; // the epoch keptLevel was reckoned in
+    mutable int keptLevel = 0;
+    int namedAsParent = 0; // the bones whose parent link is this one
 };
 
 } // namespace Zivuvuri

@@ -166,6 +166,73 @@ TEST_F(AnimationRows, BoneRowsCombineMatricesUpTheParentsAndCopyEveryMatrixTheyT
         "");
 }
 
+// A chain of 100,000 bones, each 1 along x from its parent, linked one bone at a time top
+// down or bottom up, then each bone linked again to the parent it has, in both orders: every
+// link costs the same however long the chain has grown, so this takes a moment. The links
+// that would close a loop anywhere on it are refused with their line and change nothing, the
+// matrices fold up the whole chain, and bones deleted from its middle, then every other one,
+// leave chains whose loops are still refused.
+TEST_F(AnimationRows, LongBoneChainsLinkInTimeInLineWithTheirLength) {
+    const int n = 100000;
+    ASSERT_EQ(run("n = " + std::to_string(n) + R"(
+        function link(from, to, step)
+            for i = from, to, step do V.Bone_setParentBone(bones[i], bones[i - 1]) end
+        end
+        function final(i) return taken(V.Bone_getFinalMatrix(bones[i])) end
+        function parentOf(i) return V.Bone_getParentBone(bones[i]) end
+    )"),
+              "");
+    const auto refused = [&](int bone, int parent) {
+        const std::string line = "Bone b" + std::to_string(bone) + " cannot take b" +
+                                 std::to_string(parent) +
+                                 " as its parent: its parents would lead back to it\n";
+        const std::string was = eval("tostring(parentOf(" + std::to_string(bone) + "))");
+        EXPECT_EQ(run("V.Bone_setParentBone(bones[" + std::to_string(bone) + "], bones[" +
+                      std::to_string(parent) + "])"),
+                  "");
+        EXPECT_EQ(logged.take(), line);
+        EXPECT_EQ(eval("tostring(parentOf(" + std::to_string(bone) + "))"), was);
+    };
+    const std::string whole = std::to_string(n);
+    for (const char* order : {"link(2, n, 1)", "link(n, 2, -1)"}) {
+        SCOPED_TRACE(order);
+        ASSERT_EQ(run(std::string(R"(
+            bones = {}
+            local m = moveTo(1, 0, 0)
+            for i = 1, n do bones[i] = V.Bone('b' .. i); V.Bone_setBoneMatrix(bones[i], m) end
+            V.delete_Matrix4(m)
+        )") + order + "; link(2, n, 1); link(n, 2, -1)"),
+                  "");
+        EXPECT_EQ(logged.take(), "");
+        EXPECT_EQ(eval("final(n)"), whole + ",0,0");
+        refused(1, n);
+        refused(n / 2, n);
+        refused(n, n);
+        // Its middle bone gone, the chain is two: the top half may go under the bottom one,
+        // and then the bottom half's top may not go under what was the top.
+        ASSERT_EQ(run("V.delete_Bone(bones[n / 2]); bones[n / 2] = null"), "");
+        EXPECT_EQ(eval("parentOf(n / 2 + 1) == nil"), "true");
+        EXPECT_EQ(eval("final(n)"), std::to_string(n - n / 2) + ",0,0");
+        ASSERT_EQ(run("V.Bone_setParentBone(bones[1], bones[n])"), "");
+        EXPECT_EQ(logged.take(), "");
+        EXPECT_EQ(eval("final(n / 2 - 1)"), std::to_string(n - 1) + ",0,0");
+        refused(n / 2 + 1, n / 2 - 1);
+        // Every other bone gone, first made first: each left is a root, or the parent of the
+        // one it was linked under now.
+        ASSERT_EQ(run("for i = 1, n, 2 do if bones[i] ~= null then V.delete_Bone(bones[i]) end "
+                      "bones[i] = null end"),
+                  "");
+        EXPECT_EQ(eval("parentOf(n) == nil"), "true");
+        EXPECT_EQ(eval("final(n)"), "1,0,0");
+        ASSERT_EQ(run("V.Bone_setParentBone(bones[2], bones[4])"), "");
+        EXPECT_EQ(logged.take(), "");
+        refused(4, 2);
+        ASSERT_EQ(
+            run("for i = n, 1, -1 do if bones[i] ~= null then V.delete_Bone(bones[i]) end end"),
+            "");
+    }
+}
+
 // The child list: an index past the end gives the last child, a bone without children nil.
 TEST_F(AnimationRows, ChildBoneLookupsPastTheListFollowTheMember) {
     ASSERT_EQ(run("p = V.Bone('p'); a = V.Bone('a'); b = V.Bone('b')"), "");

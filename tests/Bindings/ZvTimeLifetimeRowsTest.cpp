@@ -264,6 +264,64 @@ TEST_F(TimeLifetimeRows, ListenersDeletedWithoutBeingRemovedDoNotPileUp) {
     EXPECT_EQ(run("V.delete_EventDispatcher(d)"), "");
 }
 
+// Listeners a, b, c and x of one dispatcher, a taking itself out as it hears: b removed first,
+// the delivery calls a and x (c, moved into a's place, waits for the next). Once b is deleted
+// without being removed, whenever that was, every delivery that begins afterwards runs as if
+// it had been removed; a delivery under way when it went keeps its dead entry in place
+// meanwhile, so that the entry takes the wait of one that leaves before it.
+TEST_F(TimeLifetimeRows, ADeliveryAfterAListenerWasDeletedRunsAsIfItHadBeenRemoved) {
+    ASSERT_EQ(run(R"(
+        function register(names, code)
+            for _, h in ipairs(names) do V.EventDispatcher_addEventListener(d, h, code or 0) end
+        end
+        function kill() forget(b); V.delete_EventHandler(b) end
+        function fire(code) V.EventDispatcher_dispatchEvent(d, V.Event(), code or 0) end
+    )"),
+              "");
+    const struct {
+        const char* label;
+        const char* before; // Lua: takes b out; a, b, c and x are made, none registered
+        const char* heard;  // what `before` delivers
+    } cases[] = {
+        {"removed", "register({a, b, c, x}); V.EventDispatcher_removeEventListener(d, b, 0)", ""},
+        {"deleted with no delivery running", "register({a, b, c, x}); kill()", ""},
+        {"deleted while another dispatcher delivers",
+         "register({a, b, c, x}); o = V.EventDispatcher(); "
+         "V.EventDispatcher_addEventListener(o, listener('o', false, kill), 0); "
+         "V.EventDispatcher_dispatchEvent(o, V.Event(), 0); V.delete_EventDispatcher(o)",
+         "o"},
+        {"deleted while its dispatcher delivers another code",
+         "register({a, b, c, x}); register({listener('k', false, kill)}, 1); fire(1)", "k"},
+        {"deleted after its turn in a delivery of its code",
+         "register({a, b, c, x}); after = kill; fire()", "a b c x"},
+        {"deleted in a delivery nested in one of its code",
+         "register({a, b, c, x}); register({listener('k', false, kill)}, 1); "
+         "after = function() fire(1) end; fire()",
+         "a b c k x"},
+        // v leaves before b, whose dead entry then takes the wait: c is still called.
+        {"deleted in a delivery by the listener before it, which leaves too",
+         "v = listener('v', false, function() kill(); "
+         "V.EventDispatcher_removeEventListener(d, v, 0) end); register({a, v, b, c, x}); fire()",
+         "a v c x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_EQ(run(R"(
+            d = V.EventDispatcher(); leaving = false; after = nil
+            a = listener('a', false, function()
+                if leaving then V.EventDispatcher_removeEventListener(d, a, 0) end end)
+            b = listener('b'); c = listener('c')
+            x = listener('x', false, function() local f = after; after = nil; if f then f() end end)
+        )"),
+                  "");
+        ASSERT_EQ(run(c.before), "");
+        EXPECT_EQ(eval("heardText()"), c.heard);
+        ASSERT_EQ(run("leaving = true; fire()"), "");
+        EXPECT_EQ(eval("heardText()"), "a x");
+        EXPECT_EQ(run("dropListeners(); V.delete_EventDispatcher(d)"), "");
+    }
+}
+
 // Other borrows of the time and event classes, each object deleted between frames (or, for a
 // timer manager, during its own pass) and a new one of its kind made at once.
 TEST_F(TimeLifetimeRows, WhatTimersTweensAndEventsBorrowMayGoFirst) {

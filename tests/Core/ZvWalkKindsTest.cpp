@@ -322,7 +322,7 @@ public:
     std::optional<std::vector<int>> listed() const override {
         std::vector<int> ids;
         for (const EventEntry* e : dispatcher.handlerEntries)
-            if (EventHandler* h = e->handler.get()) ids.push_back(static_cast<Handler*>(h)->id);
+            if (EventHandler* h = e->handler) ids.push_back(static_cast<Handler*>(h)->id);
         return ids;
     }
 

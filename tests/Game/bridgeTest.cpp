@@ -93,7 +93,7 @@ TEST(BridgeRooms, ARoomMadeByACloseChunkKeepsItsListeners) {
         room_auto* a = w.insert("a");
         a->die();
         std::vector<Zivuvuri::EventHandler*> listening;
-        for (const auto* e : cor->getInput()->handlerEntries) listening.push_back(e->handler.get());
+        for (const auto* e : cor->getInput()->handlerEntries) listening.push_back(e->handler);
         ASSERT_EQ(listening.size(), 1u);
         auto* born = dynamic_cast<room_auto*>(listening[0]);
         ASSERT_NE(born, nullptr);

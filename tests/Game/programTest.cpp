@@ -226,7 +226,7 @@ TEST_F(Rooms, ADeletedRoomIsNeitherCurrentNorAListener) {
     room_auto* room = insert("");
     auto listensFor = [&] {
         int n = 0;
-        for (const auto* e : cor->getInput()->handlerEntries) n += e->handler.get() == room;
+        for (const auto* e : cor->getInput()->handlerEntries) n += e->handler == room;
         return n;
     };
     EXPECT_EQ(listensFor(), 1);

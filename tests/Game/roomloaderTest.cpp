@@ -293,8 +293,7 @@ TEST(RoomRebirth, ARebornRoomLoadsTheSameListOrNothingAndThenIsNotCurrent) {
     EXPECT_TRUE(empty->update_functions.empty());
     EXPECT_EQ(room_auto::singleton(), second);
     int listening = 0;
-    for (const auto* entry : cor->getInput()->handlerEntries)
-        listening += entry->handler.get() == empty;
+    for (const auto* entry : cor->getInput()->handlerEntries) listening += entry->handler == empty;
     EXPECT_EQ(listening, 1);
     w.frame();
     EXPECT_EQ(room_auto::singleton(), nullptr); // never the reaped room

@@ -138,7 +138,7 @@ TEST(EventDispatcher, RemovalTakesEveryMatchingEntryAndKeepsOrder) {
     ASSERT_EQ(d.handlerEntries.size(), 5u);
     d.removeAllHandlersForListener(static_cast<void*>(&a));
     ASSERT_EQ(d.handlerEntries.size(), 2u);
-    EXPECT_EQ(d.handlerEntries[0]->handler.get(), &b);
+    EXPECT_EQ(d.handlerEntries[0]->handler, &b);
     EXPECT_EQ(d.handlerEntries[0]->eventCode, 0);
     EXPECT_EQ(d.handlerEntries[1]->eventCode, 7);
 }
