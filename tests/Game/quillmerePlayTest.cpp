@@ -496,7 +496,15 @@ TEST(QuillmerePlay, TheStageUnderItsSpotLightAndTheSoundsOfTheDoorsAndOfSaving) 
     ASSERT_TRUE(waitForSounds(2)) << "the chime of the typing room's door";
     ASSERT_TRUE(Game::drive("key F1"));
     ASSERT_TRUE(waitForSounds(3)) << "the blip of F1";
-    EXPECT_EQ(dir.read("run/ascii.obj").size(), 960u);
+    // The room plays the blip as the key goes down; the display saves its grid as the key's
+    // event reaches it, which on a busy machine may be frames later.
+    std::string saved;
+    for (auto end = Clock::now() + Patience; Clock::now() < end;) {
+        saved = dir.read("run/ascii.obj");
+        if (saved.size() == 960) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(saved.size(), 960u);
     ASSERT_TRUE(Game::drive("key F4"));
     ASSERT_EQ(game.waitForExit(), 0) << game.output();
     EXPECT_EQ(occurrences(game.log(), "LUA ERROR"), 0u) << game.log();
