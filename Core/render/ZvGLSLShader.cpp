@@ -131,7 +131,8 @@ bool joinableProgram(GLuint program) {
         else if (attribute != "gl_Color" && attribute != "gl_MultiTexCoord0") return false;
     }
     for (const std::string& uniform : activeNames(program, false)) {
-        if (uniform == "modelMatrix") return false;
+        // The module sets "modelMatrix" for each draw: a matrix, or an array's first element.
+        if (uniform.compare(0, 11, "modelMatrix") == 0) return false;
         if (uniform == "gl_ModelViewProjectionMatrix") placed = true;
         else if (uniform.compare(0, 3, "gl_") == 0) return false;
     }

@@ -963,6 +963,7 @@ TEST_F(GLSLThroughRenderer, ProgramsThatDrawTheSameJoinedAreTold) {
         const char* what;
         const char* body; // of the vertex program's main
         bool joinable;
+        const char* declared = "uniform mat4 modelMatrix;";
     } cases[] = {
         {"ftransform, the colour and the first coordinates",
          "gl_TexCoord[0] = gl_MultiTexCoord0; gl_FrontColor = gl_Color; gl_Position = "
@@ -978,6 +979,9 @@ TEST_F(GLSLThroughRenderer, ProgramsThatDrawTheSameJoinedAreTold) {
         {"normals", "gl_Position = ftransform() + vec4(gl_Normal, 0.0);", false},
         {"the normal matrix", "gl_Position = ftransform() + vec4(gl_NormalMatrix[0], 0.0);", false},
         {"the draw's model matrix", "gl_Position = ftransform() + modelMatrix[3];", false},
+        // (Its first element, which the module sets as "modelMatrix".)
+        {"an array of model matrices", "gl_Position = ftransform() + modelMatrix[0][3];", false,
+         "uniform mat4 modelMatrix[2];"},
         {"the second coordinates", "gl_Position = ftransform() + gl_MultiTexCoord1;", false},
         // What only the sources show: the position read otherwise than through the matrix.
         {"the colour from the position",
@@ -993,9 +997,8 @@ TEST_F(GLSLThroughRenderer, ProgramsThatDrawTheSameJoinedAreTold) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string name = "v" + std::to_string(n++);
-        program(name + ".vert", std::string("#version 120\nuniform mat4 modelMatrix;\n"
-                                            "void main() { ") +
-                                    c.body + " }\n");
+        program(name + ".vert",
+                std::string("#version 120\n") + c.declared + "\nvoid main() { " + c.body + " }\n");
         Shader* made = shader("<shader type='glsl' name='" + name + "'><vp source='" + name +
                               ".vert'/><fp source='flat.frag'/></shader>");
         ASSERT_NE(made, nullptr);
