@@ -2,6 +2,7 @@
 #include "render/ZvGLSLShader.h"
 
 #include "render/ZvCubemap.h"
+#include "render/ZvGLSLJoinRule.h"
 #include "render/ZvGLSLProgram.h"
 #include "render/ZvTexture.h"
 
@@ -49,7 +50,7 @@ void GLSLShaderBinding::addParam(const String& type, const String& name, const S
 
 GLSLShader::GLSLShader(GLSLProgram* vertexProgram, GLSLProgram* fragmentProgram)
     : Shader(MODULE_SHADER), vertexProgram(vertexProgram), fragmentProgram(fragmentProgram) {
-    programID = buildProgram();
+    adopt(buildProgram());
 }
 
 GLSLShader::~GLSLShader() {
@@ -83,27 +84,12 @@ unsigned int GLSLShader::buildProgram() {
 }
 
 GLSLShader::Uniform& GLSLShader::uniformSlot(const String& name) {
-    // Every link makes a new program object whose uniforms hold their defaults, and whose
-    // locations may differ.
-    if (uniformsOf != programID) {
-        uniforms.clear();
-        uniformsOf = programID;
-    }
     auto it = uniforms.find(name.contents);
     if (it == uniforms.end()) {
         it = uniforms.emplace(name.contents, Uniform()).first;
         it->second.location = glGetUniformLocation(programID, name.c_str());
     }
     return it->second;
-}
-
-bool GLSLShader::readsTangents() {
-    if (!programID) return false;
-    if (tangentsOf != programID) {
-        tangentsRead = glGetAttribLocation(programID, "vTangent") >= 0;
-        tangentsOf = programID;
-    }
-    return tangentsRead;
 }
 
 namespace {
@@ -132,30 +118,55 @@ std::vector<std::string> activeNames(GLuint program, bool attributes) {
     return names;
 }
 
-} // namespace
-
-bool GLSLShader::readsOnlyJoinedInputs() {
-    if (!programID || !linked) return false;
-    if (joinedInputsOf == programID) return onlyJoinedInputs;
-    joinedInputsOf = programID;
-    onlyJoinedInputs = false;
-    // The driver lists the built-in attributes and uniforms a program reads among its active
-    // ones, under their "gl_" names. The position must reach the program through the
-    // model-view-projection matrix: a program that places it by the projection alone, or by
-    // nothing, would be given the moved vertices as if they were the draw's own.
+// Whether draws under the linked program may be joined (GLSLShader::joinable). The driver
+// lists the built-in attributes and uniforms a program reads among its active ones, under
+// their "gl_" names, and its user attributes (which the batch does not carry; one may even be
+// given the position, generic attribute 0) and uniforms; how it uses them, only its sources
+// say (joinsUnchanged). With no vertex or no fragment shader attached the fixed function does
+// that stage's work, reading the model-view matrices, lights, fog and texturing.
+bool joinableProgram(GLuint program) {
     bool position = false, placed = false;
-    for (const std::string& attribute : activeNames(programID, true)) {
+    for (const std::string& attribute : activeNames(program, true)) {
         if (attribute == "gl_Vertex") position = true;
         else if (attribute != "gl_Color" && attribute != "gl_MultiTexCoord0") return false;
     }
-    for (const std::string& uniform : activeNames(programID, false)) {
-        if (uniform == "modelMatrix") return false;
+    for (const std::string& uniform : activeNames(program, false)) {
+        // The module sets "modelMatrix" for each draw: a matrix, or an array's first element.
+        if (uniform.compare(0, 11, "modelMatrix") == 0) return false;
         if (uniform == "gl_ModelViewProjectionMatrix") placed = true;
         else if (uniform.compare(0, 3, "gl_") == 0) return false;
     }
     if (!position || !placed) return false;
-    onlyJoinedInputs = true;
-    return true;
+    GLint count = 0;
+    glGetProgramiv(program, GL_ATTACHED_SHADERS, &count);
+    std::vector<GLuint> shaders(static_cast<size_t>(count > 0 ? count : 0));
+    GLsizei got = 0;
+    if (count > 0) glGetAttachedShaders(program, count, &got, shaders.data());
+    bool vertex = false, fragment = false;
+    shaders.resize(static_cast<size_t>(got > 0 ? got : 0));
+    for (GLuint shader : shaders) {
+        GLint type = 0, length = 0;
+        glGetShaderiv(shader, GL_SHADER_TYPE, &type);
+        glGetShaderiv(shader, GL_SHADER_SOURCE_LENGTH, &length);
+        if (type != GL_VERTEX_SHADER && type != GL_FRAGMENT_SHADER) return false;
+        // The source the object was compiled from, read as what the object is, whichever
+        // element of the material file named its program.
+        std::vector<char> source(static_cast<size_t>(length > 0 ? length : 0) + 1, '\0');
+        glGetShaderSource(shader, length, nullptr, source.data());
+        if (!joinsUnchanged(type == GL_VERTEX_SHADER, source.data())) return false;
+        (type == GL_VERTEX_SHADER ? vertex : fragment) = true;
+    }
+    return vertex && fragment;
+}
+
+} // namespace
+
+void GLSLShader::adopt(unsigned int program) {
+    programID = program;
+    // A new program object's uniforms hold their defaults, and their locations may differ.
+    uniforms.clear();
+    tangentsRead = linked && glGetAttribLocation(program, "vTangent") >= 0;
+    joins = linked && joinableProgram(program);
 }
 
 void GLSLShader::setUniformInt(const String& name, int value) {
@@ -181,7 +192,7 @@ void GLSLShader::setUniformFloats(const String& name, const float* values, int c
 }
 
 bool GLSLShader::linkProgram() {
-    programID = buildProgram();
+    adopt(buildProgram());
     return linked;
 }
 
@@ -197,7 +208,7 @@ void GLSLShader::reload() {
         return;
     }
     if (old) glDeleteProgram(old);
-    programID = fresh;
+    adopt(fresh);
 }
 
 } // namespace Zivuvuri

@@ -81,17 +81,18 @@ public:
     void setUniformInt(const String& name, int value);
     // `count` floats: 1 (float), 3 (vec3) or 16 (mat4, element order as stored).
     void setUniformFloats(const String& name, const float* values, int count);
-    // Whether the program now linked reads "vTangent", asked of the driver once per linked
-    // program: the renderer passes no tangents to one that does not.
-    bool readsTangents();
-    // Whether the program now linked reads nothing of a draw but what a batch of joined draws
-    // gives it: its positions through gl_ModelViewProjectionMatrix, its colour and its first
-    // texture coordinates, besides uniforms of its own other than "modelMatrix". Drawn from vertices the renderer moved itself, under the identity
-    // model-view matrix, such a program gives what it gives drawn one draw at a time; one
-    // that reads the model-view matrix, the projection alone, the normal matrix, normals,
-    // tangents, other texture coordinates or the draw's own model matrix does not. Asked of the driver once per
-    // linked program (its active attributes and uniforms); false while nothing is linked.
-    bool readsOnlyJoinedInputs();
+    // Whether the program now linked reads "vTangent": the renderer passes no tangents to one
+    // that does not.
+    bool readsTangents() const { return tangentsRead; }
+    // Whether the draws of a material under the program now linked may be joined: drawn from
+    // vertices the renderer moved itself, under the identity model-view matrix, they give what
+    // they give drawn one at a time. True only when the driver lists among what the program
+    // reads the position and the model-view-projection matrix, and besides them only the
+    // colour, the first texture coordinates and uniforms of its own other than "modelMatrix";
+    // and a vertex and a fragment shader are attached, every attached shader's source
+    // accepted by joinsUnchanged (the position used only through that matrix). Found once a
+    // link; false while nothing is linked.
+    bool joinable() const { return joins; }
 
     unsigned int programID = 0;     // owned GL program object
     GLSLProgram* vertexProgram;     // borrowed
@@ -102,6 +103,8 @@ private:
     // A new program object with both shader objects attached and "vTangent" bound to
     // TangentAttribute, linked; sets linked and linkLog.
     unsigned int buildProgram();
+    // Makes `program`, just built, the one linked: what is known of a program goes with it.
+    void adopt(unsigned int program);
     // One uniform: its location in the program, asked of the driver once per linked
     // program (-1 when the program has none), and the value last set.
     struct Uniform {
@@ -111,17 +114,16 @@ private:
         int intValue = 0;
         float values[16] = {};
     };
-    // The cached uniform of that name, the cache emptied first when the program changed.
+    // The cached uniform of that name.
     Uniform& uniformSlot(const String& name);
 
     bool linked = false;
     String linkLog;
-    std::unordered_map<std::string, Uniform> uniforms; // by name, for uniformsOf
-    unsigned int uniformsOf = 0;                       // the program the cache describes
-    bool tangentsRead = false;                         // readsTangents, for tangentsOf
-    unsigned int tangentsOf = 0;
-    bool onlyJoinedInputs = false; // readsOnlyJoinedInputs, for joinedInputsOf
-    unsigned int joinedInputsOf = 0;
+    // Of the program now linked, each set by adopt: never looked up by the program's GL name,
+    // which the driver may give again to a later program once this one is deleted.
+    std::unordered_map<std::string, Uniform> uniforms; // by name
+    bool tangentsRead = false;
+    bool joins = false;
 };
 
 } // namespace Zivuvuri

@@ -503,7 +503,7 @@ bool GLSLShaderModule::joinableShader(GLSLShader* shader) const {
         for (const GLSLProgramParam& param : program->params)
             if (param.isAuto) return false;
     }
-    return shader->readsOnlyJoinedInputs();
+    return shader->joinable();
 }
 
 bool GLSLShaderModule::joinsLastApply(Renderer*, Material* material, ShaderBinding* binding,

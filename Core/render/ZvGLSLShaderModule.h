@@ -61,7 +61,7 @@ public:
     // True: programs, uniforms, lights and texture units are all it sets.
     bool changesOnlyShaderState() const override { return true; }
     // True when the last apply's shader uses no lights and no auto parameters, and its
-    // program reads only what joined draws give it (GLSLShader::readsOnlyJoinedInputs).
+    // program draws the same joined as one by one (GLSLShader::joinable).
     bool lastApplyJoinable() const override { return lastApply.joinable; }
     // True when the last apply was joinable, its program is still in use (released), and
     // this draw's pass is the same material's same pass, giving every parameter the same

@@ -26,6 +26,7 @@
 #include <tinyxml.h>
 
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -44,6 +45,11 @@ const char* colorFrag =
     "#version 120\nuniform vec3 color;\nvoid main() { gl_FragColor = vec4(color, 1.0); }\n";
 // Calls a function nobody defines: compiles, does not link.
 const char* unlinkableFrag = "#version 120\nvec4 g();\nvoid main() { gl_FragColor = g(); }\n";
+
+// Mesa hands out GL names in rising order unless its option asks it to reuse them, as other
+// drivers do: asked before the first context, so a program made after another was deleted
+// may take its name.
+const bool namesReused = setenv("force_gl_names_reuse", "true", 1) == 0;
 
 size_t count(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -773,6 +779,27 @@ TEST_F(GLSL, ARelinkedProgramGetsItsUniformsAgain) {
     EXPECT_EQ(draw(m), (std::array<std::uint8_t, 4>{51, 102, 153, 255}));
 }
 
+// What is known of a linked program goes with the program object: a relinked program that
+// the driver gives the GL name of one deleted before learns its own.
+TEST_F(GLSL, ARelinkedProgramUnderAFormerNameIsReadAfresh) {
+    ASSERT_NE(flatShader(), nullptr);
+    auto* flat = static_cast<GLSLShader*>(module->shaders[0]);
+    const GLuint first = flat->programID;
+    EXPECT_TRUE(flat->joinable());
+    EXPECT_FALSE(flat->readsTangents());
+    // Relinked, unasked, until the driver gives the first program's name again (the second
+    // link's is new: the first program lives until it is made).
+    dir.write("flat.vert",
+              "#version 120\nattribute vec3 vTangent;\nvoid main() { gl_Position = "
+              "gl_ProjectionMatrix * (gl_ModelViewMatrix * gl_Vertex) + vec4(vTangent, 0.0); }\n");
+    CapturedFd err(2);
+    for (int i = 0; i < 8 && (i == 0 || flat->programID != first); i++) mm->reloadPrograms();
+    ASSERT_TRUE(namesReused);
+    ASSERT_EQ(flat->programID, first) << "the driver gave the name to no later program";
+    EXPECT_FALSE(flat->joinable());
+    EXPECT_TRUE(flat->readsTangents());
+}
+
 // ---- Through the OpenGL renderer -------------------------------------------------------
 
 class GLSLThroughRenderer : public zvtest::GLRendererFixture, protected Content {
@@ -926,15 +953,17 @@ TEST_F(GLSLThroughRenderer, WhateverDrawsAfterAMaterialDrawsWithoutItsProgram) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-// Whether a program reads of a draw only what joined draws give it (its position through the
-// model-view-projection matrix, its colour, its first texture coordinates, uniforms of its
-// own), as the driver lists what it reads.
-TEST_F(GLSLThroughRenderer, ProgramsThatReadOnlyWhatJoinedDrawsGiveThemAreTold) {
+// Whether a program draws the same joined as one by one: it reads of a draw only what joined
+// draws give it (its position through the model-view-projection matrix, its colour, its first
+// texture coordinates, uniforms of its own), as the driver lists what it reads, and uses the
+// position only through that matrix, as its sources show.
+TEST_F(GLSLThroughRenderer, ProgramsThatDrawTheSameJoinedAreTold) {
     program("flat.frag", colorFrag);
     const struct {
         const char* what;
         const char* body; // of the vertex program's main
         bool joinable;
+        const char* declared = "uniform mat4 modelMatrix;";
     } cases[] = {
         {"ftransform, the colour and the first coordinates",
          "gl_TexCoord[0] = gl_MultiTexCoord0; gl_FrontColor = gl_Color; gl_Position = "
@@ -950,19 +979,54 @@ TEST_F(GLSLThroughRenderer, ProgramsThatReadOnlyWhatJoinedDrawsGiveThemAreTold) 
         {"normals", "gl_Position = ftransform() + vec4(gl_Normal, 0.0);", false},
         {"the normal matrix", "gl_Position = ftransform() + vec4(gl_NormalMatrix[0], 0.0);", false},
         {"the draw's model matrix", "gl_Position = ftransform() + modelMatrix[3];", false},
+        // (Its first element, which the module sets as "modelMatrix".)
+        {"an array of model matrices", "gl_Position = ftransform() + modelMatrix[0][3];", false,
+         "uniform mat4 modelMatrix[2];"},
         {"the second coordinates", "gl_Position = ftransform() + gl_MultiTexCoord1;", false},
+        // What only the sources show: the position read otherwise than through the matrix.
+        {"the colour from the position",
+         "gl_FrontColor = vec4(gl_Vertex.xy / 8.0, 0.0, 1.0); gl_Position = ftransform();", false},
+        {"a displacement in object space",
+         "gl_Position = gl_ModelViewProjectionMatrix * (gl_Vertex + vec4(gl_Vertex.y, 0.0, 0.0, "
+         "0.0));",
+         false},
+        {"texture coordinates from the position",
+         "gl_TexCoord[0] = gl_Vertex / 8.0; gl_Position = ftransform();", false},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string name = "v" + std::to_string(n++);
-        program(name + ".vert", std::string("#version 120\nuniform mat4 modelMatrix;\n"
-                                            "void main() { ") +
-                                    c.body + " }\n");
+        program(name + ".vert",
+                std::string("#version 120\n") + c.declared + "\nvoid main() { " + c.body + " }\n");
         Shader* made = shader("<shader type='glsl' name='" + name + "'><vp source='" + name +
                               ".vert'/><fp source='flat.frag'/></shader>");
         ASSERT_NE(made, nullptr);
-        EXPECT_EQ(static_cast<GLSLShader*>(made)->readsOnlyJoinedInputs(), c.joinable);
+        EXPECT_EQ(static_cast<GLSLShader*>(made)->joinable(), c.joinable);
+    }
+
+    // Every shader object attached is read as what it is, whichever element names it: a
+    // vertex program given as "fp" is still read as one, and a program of two vertex shaders
+    // leaves the fragments to the fixed function, which reads GL's fog and texturing.
+    program("tint.vert",
+            "#version 120\nvoid main() { gl_FrontColor = gl_Vertex; gl_Position = ftransform(); "
+            "}\n");
+    program("plain.vert", flatVert);
+    const struct {
+        const char *what, *vp, *fp;
+        bool joinable;
+    } attached[] = {
+        {"the programs given the other way round", "flat.frag", "plain.vert", true},
+        {"a vertex program that uses the position given as fp", "flat.frag", "tint.vert", false},
+        {"two vertex programs", "plain.vert", "plain.vert", false},
+    };
+    for (const auto& c : attached) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "a" + std::to_string(n++);
+        Shader* made = shader("<shader type='glsl' name='" + name + "'><vp source='" + c.vp +
+                              "'/><fp source='" + c.fp + "'/></shader>");
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(static_cast<GLSLShader*>(made)->joinable(), c.joinable);
     }
 }
 
@@ -1067,6 +1131,93 @@ TEST_F(GLSLThroughRenderer, DrawsOfAJoinableMaterialAreJoinedWhileTheyApplyTheSa
         for (int x = 0; x < W; x++)
             ASSERT_EQ(zvtest::imagePixel(*drawn[0], x, y), zvtest::imagePixel(*drawn[1], x, y))
                 << x << ", " << y;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Three bodies of one material, at (0, 0), (24, 16) and (40, 32), drawn joined and one by one:
+// every pixel the same. A program that uses the position otherwise than through the
+// model-view-projection matrix is drawn one by one, as joined it would be given the moved
+// positions; one the rule accepts is joined still (held back until something needs it), its
+// text however it is spelt, as are the stage's sparks.
+TEST_F(GLSLThroughRenderer, JoinedOrNotAMaterialDrawsTheSamePixels) {
+    const std::string sparks = std::string(ZV_CONTENT_DIR) + "/media.pak/media/material/";
+    const std::string head = "#version 120\nvoid main() {\n";
+    const char* fromCoords =
+        "#version 120\nvoid main() { gl_FragColor = vec4(gl_TexCoord[0].st, 0.5, 1.0); }\n";
+    const char* fromColour = "#version 120\nvoid main() { gl_FragColor = gl_Color; }\n";
+    const struct {
+        const char* what;
+        std::string vertex, fragment;
+        bool joined;
+    } cases[] = {
+        {"the colour from the position",
+         head + "gl_FrontColor = vec4(gl_Vertex.xy / 8.0, 0.0, 1.0); gl_Position = ftransform(); }",
+         fromColour, false},
+        {"a displacement in object space",
+         head + "gl_Position = gl_ModelViewProjectionMatrix * (gl_Vertex + vec4(0.0, gl_Vertex.x "
+                "/ 4.0, 0.0, 0.0)); gl_FrontColor = gl_Color; }",
+         fromColour, false},
+        {"texture coordinates from the position",
+         head + "gl_TexCoord[0] = gl_Vertex / 8.0; gl_Position = ftransform(); }", fromCoords,
+         false},
+        {"the product, spelt out around comments that name the position",
+         head +
+             "// gl_FrontColor = gl_Vertex;\n vec4 p = gl_ModelViewProjectionMatrix /* .xy */ *\n"
+             "  gl_Vertex;\n gl_TexCoord[0] = gl_MultiTexCoord0 + 0.01 * p;\n gl_Position = p; }",
+         fromCoords, true},
+        {"the stage's sparks", zvtest::fileBytes(sparks + "stage_spark.vert"),
+         zvtest::fileBytes(sparks + "stage_spark.frag"), true},
+    };
+    std::unique_ptr<Mesh> cell(zvtest::quadMesh(0, 0, 8, 8));
+    const double places[3][2] = {{0, 0}, {24, 16}, {40, 32}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "j" + std::to_string(n++);
+        ASSERT_NE(program(name + ".vert", c.vertex), nullptr);
+        ASSERT_NE(program(name + ".frag", c.fragment), nullptr);
+        ASSERT_NE(shader("<shader type='glsl' name='" + name + "'><vp source='" + name +
+                         ".vert'/><fp source='" + name + ".frag'/></shader>"),
+                  nullptr);
+        Material* m =
+            material("<material name='" + name + "'><shader name='" + name + "'/></material>");
+        std::unique_ptr<Image> drawn[2];
+        for (bool batching : {true, false}) {
+            renderer->setBatching(batching);
+            renderer->clearScreen();
+            renderer->flush();
+            std::vector<std::unique_ptr<ShaderBinding>> bindings;
+            for (const auto& at : places) {
+                // Each body with its own matrix and binding, as a scene's particles are.
+                bindings.emplace_back(m->getShader(0)->createBinding());
+                renderer->pushMatrix();
+                renderer->translate2D(at[0], at[1]);
+                renderer->setVertexColor(1, 1, 1, 1);
+                renderer->applyMaterial(m, bindings.back().get(), 0);
+                renderer->pushDataArrayForMesh(cell.get(), RenderDataArray::VERTEX_DATA_ARRAY);
+                renderer->pushDataArrayForMesh(cell.get(), RenderDataArray::TEXCOORD_DATA_ARRAY);
+                renderer->drawArrays(cell->getMeshType());
+                renderer->clearShader();
+                renderer->popMatrix();
+            }
+            // GL's own pixel in the middle of each body: drawn at once, unless held to be joined.
+            for (const auto& at : places) {
+                const auto p = gl.pixel(int(at[0]) + 4, H - 1 - (int(at[1]) + 4));
+                EXPECT_TRUE(!batching || (p[0] == 0 && p[1] == 0 && p[2] == 0) == c.joined)
+                    << "held back: the body at " << at[0] << ", " << at[1];
+            }
+            drawn[batching] = capture();
+        }
+        for (const auto& at : places) {
+            EXPECT_FALSE(zvtest::imagePixel(*drawn[0], int(at[0]) + 4, int(at[1]) + 4) ==
+                         (zvtest::RGB{0, 0, 0}))
+                << "a body drawn at " << at[0] << ", " << at[1];
+        }
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++)
+                ASSERT_EQ(zvtest::imagePixel(*drawn[1], x, y), zvtest::imagePixel(*drawn[0], x, y))
+                    << x << ", " << y;
+    }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
