@@ -7,6 +7,7 @@
 
 #include "foundation/ZvEventDispatcher.h"
 #include "foundation/ZvGlobals.h"
+#include "foundation/ZvManagedList.h"
 
 #include <cstddef>
 
@@ -68,7 +69,8 @@ private:
     bool started = false;            // an update has started it
     bool measured = false;           // an update after the start has set tickCount
     TimerManager* manager = nullptr; // borrowed: the one manager listing this timer, or null
-    friend struct TimerListing;
+    friend class ManagedList<TimerManager, Timer>;
+    friend struct ManagedList<TimerManager, Timer>::Listing;
     mutable SlotListing managerListing; // its place in that manager's list
 };
 

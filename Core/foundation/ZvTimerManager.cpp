@@ -1,39 +1,19 @@
 // TimerManager: the list walk of each frame.
 #include "foundation/ZvTimerManager.h"
 
-#include "foundation/ZvLogger.h"
 #include "foundation/ZvTimer.h"
 #include "render/ZvCore.h"
 #include "render/ZvCoreServices.h"
 
 namespace Zivuvuri {
 
-SlotListing& TimerListing::of(const Timer* timer) { return timer->managerListing; }
+// Here, where a timer is complete: the list unlinks those it still holds.
+TimerManager::TimerManager() = default;
+TimerManager::~TimerManager() = default;
 
-TimerManager::~TimerManager() {
-    for (Timer* timer : timers) timer->manager = nullptr;
-}
+void TimerManager::addTimer(Timer* timer) { timers.add(this, timer, "TimerManager", "timer"); }
 
-// Scripts reach this directly: a second listing (here or in another manager) would outlive
-// the timer, whose destructor leaves only the one manager it knows.
-void TimerManager::addTimer(Timer* timer) {
-    if (!timer) {
-        Logger::log("TimerManager: refused a null timer\n");
-        return;
-    }
-    if (timer->manager) {
-        Logger::log("TimerManager: refused a timer already listed by a timer manager\n");
-        return;
-    }
-    timers.push_back(timer);
-    timer->manager = this;
-}
-
-void TimerManager::removeTimer(Timer* timer) {
-    if (!timer || timer->manager != this) return;
-    timers.removeFirst(timer);
-    timer->manager = nullptr;
-}
+void TimerManager::removeTimer(Timer* timer) { timers.remove(this, timer); }
 
 // Nothing is read from a timer taken out, nor from this manager once a listener has deleted
 // it.
@@ -41,7 +21,8 @@ void TimerManager::Update() {
     Core* core = CoreServices::getInstance()->getCore();
     if (!core) return;
     const unsigned int ticks = core->getTicks();
-    Timers::Walk walk(timers, Timers::Walk::ByPosition);
+    using Timers = ManagedList<TimerManager, Timer>::List;
+    Timers::Walk walk(timers.list, Timers::Walk::ByPosition);
     while (Timer* timer = walk.next()) timer->Update(ticks);
 }
 

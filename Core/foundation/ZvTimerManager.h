@@ -1,26 +1,17 @@
 // TimerManager: the ordered list of live timers, each handed the core's tick count once per
 // frame. It owns none of them: whoever creates a timer deletes it, and a timer adds and removes
-// itself. A timer is listed once, by one manager at most, and each side unlinks the other when
-// it goes, so no list ever keeps a deleted timer and no timer a deleted manager.
+// itself, listed by one manager at most (ManagedList).
 #pragma once
 
-#include "foundation/ZvSlotList.h"
-
-#include <cstddef>
+#include "foundation/ZvManagedList.h"
 
 namespace Zivuvuri {
 
 class Timer;
 
-// Where a timer stands in its manager's list.
-struct TimerListing {
-    static SlotListing& of(const Timer* timer);
-    static void beforeMove(const void*) {}
-};
-
 class TimerManager {
 public:
-    TimerManager() = default;
+    TimerManager();
     // The timers it still lists stay alive, listed nowhere.
     virtual ~TimerManager();
     TimerManager(const TimerManager&) = delete;
@@ -42,8 +33,7 @@ public:
     void Update();
 
 private:
-    using Timers = SlotList<Timer, TimerListing>;
-    Timers timers; // listed
+    ManagedList<TimerManager, Timer> timers;
 };
 
 } // namespace Zivuvuri

@@ -9,6 +9,7 @@
 #include "foundation/ZvBorrowedBytes.h"
 #include "foundation/ZvEventDispatcher.h"
 #include "foundation/ZvGlobals.h"
+#include "foundation/ZvManagedList.h"
 #include "foundation/ZvQuaternion.h"
 #include "foundation/ZvTimer.h"
 #include "foundation/ZvVector3.h"
@@ -127,7 +128,8 @@ private:
 
     Number ownTarget = 0;            // animated in place of a null or freed target
     TweenManager* manager = nullptr; // borrowed: the one manager listing this tween, or null
-    friend struct TweenListing;
+    friend class ManagedList<TweenManager, Tween>;
+    friend struct ManagedList<TweenManager, Tween>::Listing;
     mutable SlotListing managerListing; // its place in that manager's list
 };
 

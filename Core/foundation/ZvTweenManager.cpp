@@ -1,41 +1,22 @@
 // TweenManager: completion reporting, one tween per frame.
 #include "foundation/ZvTweenManager.h"
 
-#include "foundation/ZvLogger.h"
 #include "foundation/ZvTween.h"
 
 namespace Zivuvuri {
 
-SlotListing& TweenListing::of(const Tween* tween) { return tween->managerListing; }
+// Here, where a tween is complete: the list unlinks those it still holds.
+TweenManager::TweenManager() = default;
+TweenManager::~TweenManager() = default;
 
-TweenManager::~TweenManager() {
-    for (Tween* tween : tweens) tween->manager = nullptr;
-}
+void TweenManager::addTween(Tween* tween) { tweens.add(this, tween, "TweenManager", "tween"); }
 
-// Scripts reach this directly: a second listing would outlive the tween (see addTimer).
-void TweenManager::addTween(Tween* tween) {
-    if (!tween) {
-        Logger::log("TweenManager: refused a null tween\n");
-        return;
-    }
-    if (tween->manager) {
-        Logger::log("TweenManager: refused a tween already listed by a tween manager\n");
-        return;
-    }
-    tweens.push_back(tween);
-    tween->manager = this;
-}
-
-void TweenManager::removeTween(Tween* tween) {
-    if (!tween || tween->manager != this) return;
-    tweens.removeFirst(tween);
-    tween->manager = nullptr;
-}
+void TweenManager::removeTween(Tween* tween) { tweens.remove(this, tween); }
 
 // Slot by slot: nothing runs until the one tween found is handled, and the walk ends there.
 void TweenManager::Update() {
-    for (std::size_t s = 0; s < tweens.slotCount(); ++s) {
-        Tween* tween = tweens.slot(s);
+    for (std::size_t s = 0; s < tweens.list.slotCount(); ++s) {
+        Tween* tween = tweens.list.slot(s);
         if (!tween || !tween->isComplete()) continue;
         if (tween->repeat) {
             tween->Reset();

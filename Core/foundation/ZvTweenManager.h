@@ -1,23 +1,17 @@
 // TweenManager: the ordered list of tweens whose completion is still to be reported. It owns
-// none of them: whoever creates a tween deletes it, and a tween adds and removes itself. As with
-// timers, a tween is listed once, by one manager at most, and each side unlinks the other.
+// none of them: whoever creates a tween deletes it, and a tween adds and removes itself, listed
+// by one manager at most (ManagedList), as timers are.
 #pragma once
 
-#include "foundation/ZvSlotList.h"
+#include "foundation/ZvManagedList.h"
 
 namespace Zivuvuri {
 
 class Tween;
 
-// Where a tween stands in its manager's list.
-struct TweenListing {
-    static SlotListing& of(const Tween* tween);
-    static void beforeMove(const void*) {}
-};
-
 class TweenManager {
 public:
-    TweenManager() = default;
+    TweenManager();
     // The tweens it still lists stay alive, listed nowhere.
     virtual ~TweenManager();
     TweenManager(const TweenManager&) = delete;
@@ -36,7 +30,7 @@ public:
     void Update();
 
 private:
-    SlotList<Tween, TweenListing> tweens; // listed
+    ManagedList<TweenManager, Tween> tweens;
 };
 
 } // namespace Zivuvuri
