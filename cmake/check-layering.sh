@@ -39,8 +39,8 @@ mallopt=$(sources Core Bindings Platform | xargs -r grep -l -E '\bmallopt *\(' |
 if [[ -n "$mallopt" ]]; then echo "mallopt called in a library (the program sets it):"; echo "$mallopt"; fail=1; fi
 
 # Lua belongs to the script library and the game: only they (and their tests, and the bench
-# that times the library's rows) include its headers or raise its errors, which jump over C++
-# frames.
+# that times the library's rows) include its headers or raise its errors; the engine below
+# them answers a bad request with one log line and an empty result, never a script's error.
 lua=$(sources Core Platform bench | grep -v '^bench/ZvBindingBench\.cpp$' | xargs -r grep -l -E '#include *[<"](lua\.h|lua\.hpp|lauxlib\.h|lualib\.h|luaconf\.h)' || true)
 if [[ -n "$lua" ]]; then echo "Lua headers used outside Bindings, Game, tests and the binding bench:"; echo "$lua"; fail=1; fi
 luaerr=$(sources Core Platform bench | xargs -r grep -l -E '\bluaL?_error *\(' || true)
