@@ -10,25 +10,19 @@
 #include "screens/ZvScreenEntity.h"
 
 #include "Support/LogCapture.h"
+#include "Support/Reusable.h"
 #include "Support/SceneRecordingRenderer.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <new>
 #include <string>
 
 using namespace Zivuvuri;
+using zvtest::Reusable;
 
 namespace {
-
-// An entity that lives in memory the test owns, so the next one is born at the same address.
-template <class T> struct Reusable {
-    T* make() { return new (storage) T(); }
-    void destroy() { reinterpret_cast<T*>(storage)->~T(); }
-    alignas(T) unsigned char storage[sizeof(T)];
-};
 
 // Focusable and asking for the focus from the start; counts the focus it gains.
 class Focusable : public ScreenEntity {
