@@ -5,11 +5,14 @@
 #pragma once
 
 #include <new>
+#include <utility>
 
 namespace zvtest {
 
 template <class T> struct Reusable {
-    T* make() { return new (storage) T(); }
+    template <class... Args> T* make(Args&&... args) {
+        return new (storage) T(std::forward<Args>(args)...);
+    }
     void destroy() { reinterpret_cast<T*>(storage)->~T(); }
     alignas(T) unsigned char storage[sizeof(T)];
 };

@@ -17,7 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace Zivuvuri;
 using zvtest::Reusable;
@@ -35,11 +38,36 @@ public:
     int gains = 0;
 };
 
+using Log = std::vector<std::string>;
+
+// Notes its updates and draws; runs a hook in its Update.
+class Noting : public ScreenEntity {
+public:
+    Noting(std::string name, Log* log) : name(std::move(name)), log(log) {}
+    void Update() override {
+        log->push_back(name + " update");
+        if (onUpdate) onUpdate();
+    }
+    void Render() override { log->push_back(name + " draw"); }
+    std::string name;
+    Log* log;
+    std::function<void()> onUpdate;
+};
+
 class PlainShader : public Shader {
 public:
     PlainShader() : Shader(MODULE_SHADER) {}
     ShaderBinding* createBinding() override { return new ShaderBinding(this); }
 };
+
+// Called from the Update of the entity in `memory`: deletes it and makes a newcomer there, "n",
+// with `child` as its child. Only its arguments are read once the entity is gone (the hook
+// went with it).
+void rebornWithChild(Reusable<Noting>& memory, Log* log, Entity& child, Noting** newcomer) {
+    memory.destroy();
+    *newcomer = memory.make("n", log);
+    (*newcomer)->addChild(&child);
+}
 
 // A hub of the test's own over a recording renderer that outlives it.
 class TreeLifetimes : public ::testing::Test {
@@ -81,6 +109,33 @@ TEST_F(TreeLifetimes, AnEntityDeletedWhileHoldingTheScreensFocusLeavesItToTheNex
     EXPECT_EQ(screen.children.size(), 2u);
     screen.removeChild(next);
     memory.destroy();
+}
+
+// A top-level entity whose Update takes it off the screen finishes its turn: its child is
+// updated, and it is placed and drawn with its child that frame. One whose Update deletes it
+// ends its turn there: the newcomer born at its address, with a child of its own, is neither
+// placed nor drawn in that pass, nor its child updated.
+TEST_F(TreeLifetimes, AnEntityTakenOffTheScreenInItsOwnUpdateFinishesItsTurn) {
+    for (const bool deletes : {false, true}) {
+        SCOPED_TRACE(deletes ? "deleted" : "taken out");
+        Log log;
+        Screen screen;
+        Noting a1("a1", &log), n1("n1", &log);
+        Reusable<Noting> memory;
+        Noting* a = memory.make("a", &log);
+        a->addChild(&a1);
+        screen.addChild(a);
+        a->setPosition(5, 0);
+        Noting* newcomer = nullptr;
+        if (deletes) a->onUpdate = [&] { rebornWithChild(memory, &log, n1, &newcomer); };
+        else a->onUpdate = [&] { screen.removeChild(a); };
+        screen.Render();
+        EXPECT_EQ(
+            log, deletes ? (Log{"a update"}) : (Log{"a update", "a1 update", "a draw", "a1 draw"}));
+        // Placed, or (the newcomer) not.
+        EXPECT_EQ((deletes ? newcomer : a)->matrixDirty, deletes);
+        memory.destroy();
+    }
 }
 
 // The filter's material goes (with the hub that owned it) and a material is made at once: the
