@@ -172,9 +172,12 @@ void Screen::Render() {
         prefetchAheadOf(walk, sizeof(ScreenEntity));
         if (e->hasFocus && e != focusEntity && e->isFocusable()) {
             if (ScreenEntity* previous = focusEntity) {
+                // Held by nobody until e takes it, which it does not if this hook deletes it.
                 previous->hasFocus = false;
+                focusEntity = nullptr;
                 previous->onLoseFocus();
                 if (walk.listGone()) return;
+                if (walk.givenDeleted()) continue;
             }
             focusEntity = e;
             e->onGainFocus();

@@ -27,7 +27,7 @@ using zvtest::Reusable;
 
 namespace {
 
-// Focusable and asking for the focus from the start; counts the focus it gains.
+// Focusable and asking for the focus from the start; counts the focus it gains and loses.
 class Focusable : public ScreenEntity {
 public:
     Focusable() {
@@ -35,7 +35,13 @@ public:
         hasFocus = true;
     }
     void onGainFocus() override { ++gains; }
+    void onLoseFocus() override {
+        ++losses;
+        if (onLose) onLose();
+    }
     int gains = 0;
+    int losses = 0;
+    std::function<void()> onLose;
 };
 
 using Log = std::vector<std::string>;
@@ -134,6 +140,53 @@ TEST_F(TreeLifetimes, AnEntityTakenOffTheScreenInItsOwnUpdateFinishesItsTurn) {
             log, deletes ? (Log{"a update"}) : (Log{"a update", "a1 update", "a draw", "a1 draw"}));
         // Placed, or (the newcomer) not.
         EXPECT_EQ((deletes ? newcomer : a)->matrixDirty, deletes);
+        memory.destroy();
+    }
+}
+
+// The entity taking the focus is deleted by the old focus's onLoseFocus, and a newcomer made
+// at once at its address: nothing is called on either, and nobody holds the focus, on the
+// screen and in an entity's child focus. The newcomer then takes the focus as any would.
+TEST_F(TreeLifetimes, AnEntityDeletedAsTheFocusPassesToItGainsNothing) {
+    for (const bool onScreen : {true, false}) {
+        SCOPED_TRACE(onScreen ? "the screen's focus" : "a child's focus");
+        Screen screen;
+        ScreenEntity parent;
+        Focusable holder;
+        Reusable<Focusable> memory;
+        Focusable* taker = memory.make();
+        Focusable* newcomer = nullptr;
+        holder.onLose = [&] {
+            if (newcomer) return;
+            memory.destroy();
+            newcomer = memory.make();
+        };
+        if (onScreen) {
+            screen.addChild(&holder);
+            screen.Render();
+            ASSERT_EQ(screen.focusEntity, &holder);
+            screen.addChild(taker);
+            screen.Render();
+            EXPECT_EQ(screen.focusEntity, nullptr);
+        } else {
+            parent.focusChild(&holder);
+            parent.focusChild(taker);
+            EXPECT_EQ(parent.getFocusedChild(), nullptr);
+        }
+        ASSERT_NE(newcomer, nullptr);
+        EXPECT_EQ(newcomer->gains, 0);
+        EXPECT_FALSE(holder.hasFocus);
+
+        if (onScreen) {
+            screen.addChild(newcomer);
+            screen.Render();
+            EXPECT_EQ(screen.focusEntity, newcomer);
+        } else {
+            parent.focusChild(newcomer);
+            EXPECT_EQ(parent.getFocusedChild(), newcomer);
+        }
+        EXPECT_EQ(newcomer->gains, 1);
+        EXPECT_EQ(holder.losses, 1);
         memory.destroy();
     }
 }
