@@ -18,8 +18,21 @@ void SceneEcho::transformAndRender() {
     Entity* parent = echoed->getParentEntity();
     if (parent) parent->removeChild(echoed);
     linkChild(this, echoed);
-    Entity::transformAndRender();
-    removeChild(echoed);
+    // The pass may delete this echo (which a walk over its children, opened first, learns as
+    // their list goes), the entity it echoes or that entity's parent: only what is still alive
+    // is read afterwards.
+    const Zivuvuri::Watched<Entity> echoedLive(echoed), parentLive(parent);
+    {
+        const Zivuvuri::ChildWalk guard(children);
+        Entity::transformAndRender();
+        if (guard.listGone()) return giveBack(echoedLive.get(), parentLive.get());
+    }
+    if (Entity* still = echoedLive.get()) removeChild(still);
+    giveBack(echoedLive.get(), parentLive.get());
+}
+
+void SceneEcho::giveBack(Entity* echoed, Entity* parent) {
+    if (!echoed) return;
     if (parent) {
         linkChild(parent, echoed);
     } else {

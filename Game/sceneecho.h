@@ -21,9 +21,14 @@ public:
     // as the echo's child under the echo's transform, and goes back to its parent as its last
     // child. An entity without a parent has none again afterwards. Without an entity only the
     // echo's own pass runs. The moves skip the loop check: every link was checked as it was
-    // made, the echo's own among them.
+    // made, the echo's own among them. A pass that deletes the echo, the echoed entity or its
+    // parent (a Render under the echo) leaves the others linked as they were before the pass.
     void transformAndRender() override;
 
 private:
+    // The echoed entity, off the echo's children, back to `parent` (null: none, or gone).
+    // Nothing for a null entity.
+    static void giveBack(Entity* echoed, Entity* parent);
+
     Zivuvuri::Watched<Zivuvuri::Entity> entity; // watched
 };

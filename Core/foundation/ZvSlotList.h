@@ -52,9 +52,10 @@ struct SlotListing {
 };
 
 // What every walk under way on a thread shares, whatever it walks: the walks stand on one
-// stack, innermost first, and each knows the member it gave last while that member is still
-// listed where the walk found it. A member's own pass asks the walk that has just given it
-// whether a callback since took it out or deleted it, and needs no walk of its own for that.
+// stack, innermost first, and each knows the member it gave last, whether that member is still
+// listed where the walk found it, and whether it was deleted since. A member's own pass asks
+// the walk that has just given it whether a callback since deleted it (its turn ends there) or
+// only took it out (its turn goes on), and needs no walk of its own for that.
 class WalkLink {
 public:
     // The walk that gave `member` last, while it is still listed there; null unless that is
@@ -63,8 +64,16 @@ public:
         const WalkLink* w = innermost;
         return w && w->given == member && w->lastSlot != None ? w : nullptr;
     }
-    // The member given last is still listed where the walk found it.
-    bool stillListed() const { return lastSlot != None; }
+    // After a next() that gave a member: it was deleted since, whether it was still listed or
+    // not; false while it lives. Told by the member as it goes (deleting), so a newcomer born
+    // at its address is never taken for it.
+    bool givenDeleted() const { return given == nullptr; }
+    // Called by each member of a kind whose passes ask givenDeleted (Entity) as it is
+    // destroyed, before its memory is freed: the walks under way that gave it last forget it.
+    static void deleting(const void* member) {
+        for (WalkLink* w = innermost; w; w = w->outer)
+            if (w->given == member) w->given = nullptr;
+    }
     // True while a walk is under way on this thread: none is once every pass has ended, also
     // one that an error or an exception left early.
     static bool anyUnderWay() { return innermost != nullptr; }
@@ -80,7 +89,7 @@ protected:
 
     void* walked;          // the list walked; null once it is destroyed
     WalkLink* outer;       // walk: the walk under way when this one began, on the same stack
-    void* given = nullptr; // the member given last
+    void* given = nullptr; // the member given last; null once it was deleted
     // Where that member stands: its slot (its place in the copy once the slots moved); None
     // before the first, at the end, and once it left.
     std::uint32_t lastSlot = None;

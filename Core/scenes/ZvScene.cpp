@@ -203,12 +203,13 @@ void Scene::Render(Camera* camera) {
     if (!camera || !renderer) return;
 
     // An entity's updates may add, remove or delete entities, or delete the scene: each
-    // entity listed as the pass began is updated, then placed while it is still listed.
+    // entity listed as the pass began is updated, then placed unless its updates deleted it.
     {
         EntityWalk walk(entities);
         while (SceneEntity* entity = walk.next()) {
-            if (entity->updateVisited(walk)) entity->updateEntityMatrix();
-            else if (walk.listGone()) return;
+            const bool alive = entity->updateVisited(walk);
+            if (walk.listGone()) return;
+            if (alive) entity->updateEntityMatrix();
         }
     }
     camera->rebuildTransformMatrix();

@@ -30,6 +30,9 @@ Entity::Entity() = default;
 // Nothing that lists or names this entity may reach it afterwards: a script deletes entities
 // in whatever order it likes, and the next frame walks every list.
 Entity::~Entity() {
+    // A walk under way that gave this entity learns that it was deleted, not taken out: the
+    // pass it is in the turn of reads nothing more of it.
+    WalkLink::deleting(this);
     for (Entity* holder : holders.live()) holder->forgetEntity(this);
     // Every child listed is alive: a child that goes leaves the list first.
     for (size_t s = 0; s < children.slotCount(); ++s) {
@@ -733,11 +736,11 @@ void Entity::applyRenderFlags(Renderer* r) {
 // entities drawn after it.
 void Entity::transformAndRender() {
     if (!renderer || !enabled) return;
-    // The mask's pass, this entity's own or a child's may take this entity out of its list or
-    // delete it. The walk that has just given it says so; given by none (a mask, an echo, a
-    // caller's own draw), it opens one over its children first, which learns of its deletion
-    // as their list goes (a walk by position not yet begun reads them as they stand when it
-    // begins).
+    // The mask's pass, this entity's own or a child's may delete this entity (taken out of its
+    // list, it finishes its pass). The walk that has just given it says so; given by none (a
+    // mask, an echo, a caller's own draw, or taken out before), it opens one over its children
+    // first, which learns of its deletion as their list goes (a walk by position not yet begun
+    // reads them as they stand when it begins).
     if (const WalkLink* givenBy = WalkLink::giving(this)) return drawPass(givenBy, nullptr);
     ChildWalk own(children, ChildWalk::ByPosition);
     drawPass(nullptr, &own);
@@ -746,11 +749,11 @@ void Entity::transformAndRender() {
 void Entity::drawPass(const WalkLink* givenBy, ChildWalk* own) {
     Renderer* r = renderer;
     const auto gone = [givenBy, own] {
-        return givenBy ? !givenBy->stillListed() : own->listGone();
+        return givenBy ? givenBy->givenDeleted() : own->listGone();
     };
     const bool colourOff = depthOnly, masked = hasMask;
     bool depthWritesOff = false; // set with the flags, once this entity's own state is applied
-    // Once this entity went during a pass nothing more of it is read: what this call set on the
+    // Once a pass deleted this entity nothing more of it is read: what this call set on the
     // renderer is set back from what was noted before, in the order the pass's end sets it.
     const auto leave = [&](const int* pushedMode) {
         if (pushedMode) {

@@ -70,9 +70,10 @@ public:
     // The render pass: sets the renderer state from the flags, applies the local matrix,
     // calls Render, then draws the children, and restores what it changed (matrix stack,
     // render mode, depth writes, depth function, colour output). Draws nothing, and touches
-    // no renderer state, without a renderer or while disabled. For the entity a walk over its
-    // list has just given, a pass that takes it out of that list (or deletes it) ends its own
-    // there, as one that deletes it does otherwise: its children are not drawn that frame.
+    // no renderer state, without a renderer or while disabled. A pass run meanwhile (its
+    // mask's, its Render, a child's) that takes this entity out of a list leaves the rest of
+    // this one as it was (its children are drawn); one that deletes it ends it there, nothing
+    // of it read again.
     virtual void transformAndRender();
     // The translation part of the local matrix: the identity with `position` in 12, 13, 14.
     virtual Matrix4 buildPositionMatrix();
@@ -116,17 +117,16 @@ public:
     // (updateVisited): pre-order over the whole subtree, enabled or not. An Update that
     // deletes its own entity ends the pass there.
     void doUpdates();
-    // doUpdates for the entity a walk over its list has just given. Its children are updated
-    // while it is still listed where the walk found it: an Update that takes its own entity
-    // out of that list (or deletes it) passes over its subtree, like the rest of its turn.
-    // Learning that from the walk costs a leaf no walk of its own. True while the entity is
-    // still listed there afterwards.
+    // doUpdates for the entity a walk over its list has just given, which says whether a
+    // callback deleted it: an Update that takes its own entity out of that list finishes the
+    // turn all the same (its children are updated), one that deletes it ends the pass there.
+    // Learning that from the walk costs a leaf no walk of its own. False once the entity was
+    // deleted.
     bool updateVisited(const WalkLink& visiting) {
         Update();
-        if (!visiting.stillListed()) return false;
-        if (children.empty()) return true;
-        updateChildren();
-        return visiting.stillListed();
+        if (visiting.givenDeleted()) return false;
+        if (!children.empty()) updateChildren();
+        return !visiting.givenDeleted();
     }
 
     // --- Transform: every setter only marks the matrix dirty ---
@@ -325,9 +325,9 @@ private:
     // Every link of this entity to `gone`, which is being destroyed, dropped: its occurrences
     // in the child list, and the parent or mask it was.
     void forgetEntity(const Entity* gone);
-    // transformAndRender once its renderer and enabled flag allow it. Whether a pass took this
-    // entity away is asked of `givenBy`, the walk that gave it (taken out or deleted), or else
-    // of `own`, a walk over its children opened first (deleted).
+    // transformAndRender once its renderer and enabled flag allow it. Whether a pass deleted
+    // this entity is asked of `givenBy`, the walk that gave it, or else of `own`, a walk over
+    // its children opened first.
     void drawPass(const WalkLink* givenBy, ChildWalk* own);
     // The children's passes along a walk of the child list by position; false when one of
     // them deleted this entity.

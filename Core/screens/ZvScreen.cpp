@@ -153,8 +153,9 @@ void Screen::handleEvent(Event* event) {
 
 // By position, the list read again after each entity: an entity's updates may add, remove,
 // delete or re-order entities, or delete the screen, which ends the walk without touching
-// the screen again. An entity that leaves the screen (or is deleted) during its own turn is
-// not placed or drawn after that.
+// the screen again. An entity taken off the screen during its own turn finishes it (its focus,
+// updates, matrix and draw); one deleted meanwhile ends it there, and nothing more is called
+// on it, which the walk that gave it says.
 void Screen::Render() {
     const Watched<Screen> live(this);
     Update();
@@ -171,19 +172,21 @@ void Screen::Render() {
         prefetchAheadOf(walk, sizeof(ScreenEntity));
         if (e->hasFocus && e != focusEntity && e->isFocusable()) {
             if (ScreenEntity* previous = focusEntity) {
+                // Held by nobody until e takes it, which it does not if this hook deletes it.
                 previous->hasFocus = false;
+                focusEntity = nullptr;
                 previous->onLoseFocus();
                 if (walk.listGone()) return;
+                if (walk.givenDeleted()) continue;
             }
             focusEntity = e;
             e->onGainFocus();
             if (walk.listGone()) return;
-            if (!walk.current()) continue;
+            if (walk.givenDeleted()) continue;
         }
-        if (!e->updateVisited(walk)) {
-            if (walk.listGone()) return;
-            continue;
-        }
+        const bool alive = e->updateVisited(walk);
+        if (walk.listGone()) return;
+        if (!alive) continue;
         e->updateEntityMatrix();
         e->transformAndRender();
     }

@@ -74,7 +74,9 @@ public:
     virtual void Update() {}
     // Update, then the screen's transform (offset, then the root entity's world matrix), then
     // every top-level entity in order: focus promotion, its subtree's Update and matrices,
-    // its render pass. The list is read again after each entity. Nothing without a renderer.
+    // its render pass. The list is read again after each entity. An entity taken off the
+    // screen during that turn finishes it; one deleted ends it, and nothing more is called on
+    // it (not the focus it was taking either). Nothing without a renderer.
     virtual void Render();
 
     // Appends the entity, gives it the screen's renderer, listens to its ScreenEvents and puts

@@ -93,14 +93,16 @@ void ScreenEntity::focusChild(ScreenEntity* child) {
     if (!child) return;
     const Watched<ScreenEntity> alive(this);
     if (ScreenEntity* old = focusedChild) {
-        const Watched<ScreenEntity> oldAlive(old);
+        // The old focus's hook may delete this entity, itself or the child taking the focus.
+        const Watched<ScreenEntity> oldAlive(old), childAlive(child);
         old->onLoseFocus();
-        if (alive.lost() || (oldAlive.lost() && old == child)) return;
+        if (alive.lost()) return;
         if (!oldAlive.lost()) {
             old->hasFocus = false;
             if (old->focusOwner == this) old->focusOwner = nullptr;
         }
         focusedChild = nullptr;
+        if (childAlive.lost()) return;
     }
     // An entity is the focused child of one entity at a time; a previous holder lets go.
     if (child->focusOwner && child->focusOwner != this) child->focusOwner->focusedChild = nullptr;

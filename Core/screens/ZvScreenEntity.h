@@ -94,7 +94,8 @@ public:
     // --- Focus ---
 
     // The focused child (if any) loses the focus, then `child` gains it, even when it already
-    // had it. A null child is ignored.
+    // had it. A null child is ignored. Nothing more is done once the old child's onLoseFocus
+    // deleted this entity or `child`.
     void focusChild(ScreenEntity* child);
     // Gives the focus to the next focusable child after the focused one, wrapping round;
     // nothing changes when no other child is focusable.

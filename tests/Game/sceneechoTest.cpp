@@ -5,9 +5,11 @@
 
 #include "Game/ProjectSupport.h"
 #include "Support/LogCapture.h"
+#include "Support/RecordingRenderer.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -168,6 +170,67 @@ TEST(EchoDrawing, AnEchoBesideItsEntityDrawsItOnceMoreEveryFrame) {
         EXPECT_EQ(p.run("V.delete_Scene(s) Project.delete_SceneEcho(echo) "
                         "V.delete_ScenePrimitive(x) V.delete_SceneEntity(p)"),
                   "");
+    }
+}
+
+namespace {
+
+// A scene entity that runs a hook as it is drawn, as a kind written in C++ may.
+class Hooked : public Zivuvuri::SceneEntity {
+public:
+    void Render() override {
+        if (onRender) onRender();
+    }
+    std::function<void()> onRender;
+};
+
+} // namespace
+
+// The entity an echo draws deletes, as it is drawn, the echo, itself or its own parent: what
+// is left is linked as it was before the echo's pass, and nothing deleted is read again.
+TEST(EchoLifetime, APassThatDeletesWhatTheEchoMovedLeavesTheRestAsItWas) {
+    enum Gone { Echo, Echoed, Parent };
+    const struct {
+        const char* label;
+        Gone gone;
+    } cases[] = {{"the echo", Echo}, {"the entity echoed", Echoed}, {"its parent", Parent}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        zvtest::RecordingRenderer renderer;
+        auto* parent = new Zivuvuri::SceneEntity();
+        auto* echoed = new Hooked();
+        auto* echo = new SceneEcho(echoed);
+        parent->addChild(echoed);
+        echo->setRenderer(&renderer);
+        Zivuvuri::Entity* victim = c.gone == Echo ? echo : c.gone == Echoed ? echoed : parent;
+        echoed->onRender = [victim] { delete victim; };
+        echo->transformAndRender();
+        EXPECT_TRUE(renderer.matrixStack.empty());
+        switch (c.gone) {
+        case Echo:
+            ASSERT_EQ(parent->getNumChildren(), 1u);
+            EXPECT_EQ(parent->getChildAtIndex(0), echoed);
+            EXPECT_EQ(echoed->getParentEntity(), parent);
+            delete echoed;
+            delete parent;
+            break;
+        case Echoed:
+            EXPECT_EQ(echo->getEntity(), nullptr);
+            EXPECT_EQ(echo->getNumChildren(), 0u);
+            EXPECT_EQ(parent->getNumChildren(), 0u);
+            delete echo;
+            delete parent;
+            break;
+        case Parent:
+            EXPECT_EQ(echo->getNumChildren(), 0u);
+            EXPECT_EQ(echoed->getParentEntity(), nullptr);
+            echoed->onRender = nullptr;
+            echo->transformAndRender();
+            EXPECT_EQ(echoed->getParentEntity(), nullptr);
+            delete echo;
+            delete echoed;
+            break;
+        }
     }
 }
 

@@ -4,7 +4,7 @@
 // Random runs make every kind of change from inside walks at any depth, nested walks over
 // either list among them, delete members (a new one is made at once, and usually takes the
 // freed block) and destroy a list under its walks; the walks' visits and their view of the
-// member just visited must match the model's step by step.
+// member just visited (still listed, deleted) must match the model's step by step.
 #include "foundation/ZvSlotList.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,9 @@ using Zivuvuri::SlotListing;
 
 namespace {
 
+// Tells the walks as it goes, as members do whose passes ask a walk whether it was deleted.
 struct Member {
+    ~Member() { Zivuvuri::WalkLink::deleting(this); }
     int id;
     int key; // what sorts go by
     mutable SlotListing listing;
@@ -76,6 +78,8 @@ private:
         std::vector<std::uint64_t> began; // Listed: the tokens in the order to visit
         size_t at = 0;
         std::uint64_t last = 0; // the token visited last, 0 before the first
+        Member* lastMember = nullptr;
+        bool lastDeleted = false; // the member visited last was deleted since
     };
 
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
@@ -126,6 +130,11 @@ private:
         for (const Ref& r : refs[k]) mw.began.push_back(r.token);
         if (mw.backwards) std::reverse(mw.began.begin(), mw.began.end());
         Walk w(*lists[k], mw.rule, mw.backwards ? Walk::Backwards : Walk::Forwards);
+        stack.push_back(&mw);
+        struct Pop {
+            std::vector<ModelWalk*>& stack;
+            ~Pop() { stack.pop_back(); }
+        } pop{stack};
         const std::string label = std::string(byPosition ? "by position" : "listed") +
                                   (mw.backwards ? " backwards" : "") + " over list " +
                                   std::to_string(k) + " at depth " + std::to_string(depth);
@@ -138,6 +147,8 @@ private:
                 EXPECT_EQ(w.listGone(), generation[k] != mw.generation) << where << ": " << label;
                 return;
             }
+            mw.lastMember = seen;
+            mw.lastDeleted = false;
             w.peek(0);
             w.peek(1);
             const int changes = pick(4);
@@ -152,6 +163,8 @@ private:
             // What the member's own pass would ask, as the innermost walk again.
             ASSERT_EQ(Zivuvuri::WalkLink::giving(seen), stands ? &w : nullptr)
                 << where << ": " << label;
+            // Deleted, as against taken out, whatever was born at its address since.
+            ASSERT_EQ(w.givenDeleted(), mw.lastDeleted) << where << ": " << label;
         }
     }
 
@@ -202,6 +215,8 @@ private:
                               refs[j].end());
             }
             members.erase(members.begin() + static_cast<long>(i));
+            for (ModelWalk* mw : stack)
+                if (mw->lastMember == m) mw->lastDeleted = true;
             delete m;
             Member* reborn = make();
             if (pick(2)) add(k, reborn);
@@ -249,7 +264,8 @@ private:
     std::unique_ptr<List> lists[2];
     std::vector<Ref> refs[2];
     int generation[2] = {0, 0};
-    std::vector<Member*> members; // owned: every member made and not deleted
+    std::vector<Member*> members;  // owned: every member made and not deleted
+    std::vector<ModelWalk*> stack; // the walks under way, innermost last
     int nextId = 0;
     std::uint64_t nextToken = 1;
     std::string where = "the start";

@@ -4,6 +4,7 @@
 
 #include "Support/MathSupport.h"
 #include "Support/RecordingRenderer.h"
+#include "Support/Reusable.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ using Zivuvuri::Renderer;
 using Zivuvuri::String;
 using Zivuvuri::Vector3;
 using zvtest::RecordingRenderer;
+using zvtest::Reusable;
 using zvtest::vecNear;
 
 namespace {
@@ -72,6 +74,16 @@ Log defaultPass(const std::string& name, const Log& inner = {}) {
     l.insert(l.end(), inner.begin(), inner.end());
     l.push_back("popMatrix");
     return l;
+}
+
+// Called from the hook of the entity in `memory`: deletes it and makes a newcomer there, "n",
+// with `child` as its child. Only its arguments are read once the entity is gone (the hook
+// went with it).
+void rebornWithChild(Reusable<LoggedEntity>& memory, Log* updates, Renderer* r, Entity& child) {
+    memory.destroy();
+    LoggedEntity* n = memory.make("n", updates);
+    n->setRenderer(r);
+    n->addChild(&child);
 }
 
 } // namespace
@@ -339,32 +351,35 @@ TEST(EntityRender, APassThatDeletesItsEntityLeavesTheRendererAsItFoundIt) {
         }
 }
 
-// A child whose Render takes it out of its parent's list has left the walk under way: the
-// rest of its pass (its children) is passed over that frame and the renderer set back (the
-// walk by position then passes over the sibling that moves into its place, as it does for
-// any child taken out at or before the one drawn). Drawn by a caller of its own, it was given
-// by no walk: only its deletion ends its pass.
-TEST(EntityRender, AChildRemovedDuringItsOwnRenderTakesItsSubtreeWithIt) {
-    RecordingRenderer r;
-    LoggedEntity root("root"), a("a"), a1("a1"), b("b");
-    root.addChild(&a);
-    a.addChild(&a1);
-    root.addChild(&b);
-    root.setRenderer(&r);
-    a.onRender = [&] { root.removeChild(&a); };
-    const auto renders = [&] {
+// A child whose Render takes it out of its parent's list finishes its pass: its children are
+// drawn that frame and the renderer set back (the walk by position then passes over the
+// sibling that moves into its place, as it does for any child taken out at or before the one
+// drawn). One whose Render deletes it ends its pass there, and nothing of it is read again:
+// not even as the newcomer born at its address with a child of its own.
+TEST(EntityRender, AChildTakenOutDuringItsOwnRenderStillDrawsItsChildren) {
+    for (const bool deletes : {false, true}) {
+        SCOPED_TRACE(deletes ? "deleted" : "taken out");
+        RecordingRenderer r;
+        LoggedEntity root("root"), a1("a1"), b("b"), n1("n1");
+        Reusable<LoggedEntity> memory;
+        LoggedEntity* a = memory.make("a");
+        root.addChild(a);
+        a->addChild(&a1);
+        root.addChild(&b);
+        root.setRenderer(&r);
+        if (deletes) a->onRender = [&] { rebornWithChild(memory, nullptr, &r, n1); };
+        else a->onRender = [&] { root.removeChild(a); };
+        root.transformAndRender();
         Log drawn;
         for (const std::string& l : r.log)
             if (l.rfind("Render ", 0) == 0 || l.rfind("adjust ", 0) == 0) drawn.push_back(l);
-        r.log.clear();
-        return drawn;
-    };
-    root.transformAndRender();
-    EXPECT_EQ(renders(), (Log{"Render root mode 0", "adjust root", "Render a mode 0"}));
-    EXPECT_TRUE(r.matrixStack.empty());
-
-    a.transformAndRender();
-    EXPECT_EQ(renders(), (Log{"Render a mode 0", "adjust a", "Render a1 mode 0", "adjust a1"}));
+        Log expected = {"Render root mode 0", "adjust root", "Render a mode 0"};
+        if (!deletes)
+            expected.insert(expected.end(), {"adjust a", "Render a1 mode 0", "adjust a1"});
+        EXPECT_EQ(drawn, expected);
+        EXPECT_TRUE(r.matrixStack.empty());
+        memory.destroy();
+    }
 }
 
 // --- Tree ---
@@ -407,17 +422,26 @@ TEST(EntityTree, DoUpdatesIsPreOrderOverEverything) {
     EXPECT_EQ(updates, (Log{"root", "a", "a1", "b"}));
 }
 
-// A child whose Update takes it out of its parent's list has left the walk under way: its
-// subtree is passed over for that pass, the rest updated.
-TEST(EntityTree, AChildRemovedDuringItsOwnUpdateTakesItsSubtreeWithIt) {
-    Log updates;
-    LoggedEntity root("root", &updates), a("a", &updates), a1("a1", &updates), b("b", &updates);
-    root.addChild(&a);
-    a.addChild(&a1);
-    root.addChild(&b);
-    a.onUpdate = [&] { root.removeChild(&a); };
-    root.doUpdates();
-    EXPECT_EQ(updates, (Log{"root", "a", "b"}));
+// A child whose Update takes it out of its parent's list finishes its turn: its children are
+// updated. One whose Update deletes it ends its turn there, and the newcomer born at its address
+// is not taken for it: its child is not updated in that pass.
+TEST(EntityTree, AChildTakenOutDuringItsOwnUpdateStillUpdatesItsChildren) {
+    for (const bool deletes : {false, true}) {
+        SCOPED_TRACE(deletes ? "deleted" : "taken out");
+        Log updates;
+        LoggedEntity root("root", &updates), a1("a1", &updates), b("b", &updates);
+        LoggedEntity n1("n1", &updates);
+        Reusable<LoggedEntity> memory;
+        LoggedEntity* a = memory.make("a", &updates);
+        root.addChild(a);
+        a->addChild(&a1);
+        root.addChild(&b);
+        if (deletes) a->onUpdate = [&] { rebornWithChild(memory, &updates, nullptr, n1); };
+        else a->onUpdate = [&] { root.removeChild(a); };
+        root.doUpdates();
+        EXPECT_EQ(updates, deletes ? (Log{"root", "a", "b"}) : (Log{"root", "a", "a1", "b"}));
+        memory.destroy();
+    }
 }
 
 // A link made from an Update reads the lists the new parent's pass would reach (the loop

@@ -10,27 +10,24 @@
 #include "screens/ZvScreenEntity.h"
 
 #include "Support/LogCapture.h"
+#include "Support/Reusable.h"
 #include "Support/SceneRecordingRenderer.h"
 #include "Support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <new>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace Zivuvuri;
+using zvtest::Reusable;
 
 namespace {
 
-// An entity that lives in memory the test owns, so the next one is born at the same address.
-template <class T> struct Reusable {
-    T* make() { return new (storage) T(); }
-    void destroy() { reinterpret_cast<T*>(storage)->~T(); }
-    alignas(T) unsigned char storage[sizeof(T)];
-};
-
-// Focusable and asking for the focus from the start; counts the focus it gains.
+// Focusable and asking for the focus from the start; counts the focus it gains and loses.
 class Focusable : public ScreenEntity {
 public:
     Focusable() {
@@ -38,7 +35,29 @@ public:
         hasFocus = true;
     }
     void onGainFocus() override { ++gains; }
+    void onLoseFocus() override {
+        ++losses;
+        if (onLose) onLose();
+    }
     int gains = 0;
+    int losses = 0;
+    std::function<void()> onLose;
+};
+
+using Log = std::vector<std::string>;
+
+// Notes its updates and draws; runs a hook in its Update.
+class Noting : public ScreenEntity {
+public:
+    Noting(std::string name, Log* log) : name(std::move(name)), log(log) {}
+    void Update() override {
+        log->push_back(name + " update");
+        if (onUpdate) onUpdate();
+    }
+    void Render() override { log->push_back(name + " draw"); }
+    std::string name;
+    Log* log;
+    std::function<void()> onUpdate;
 };
 
 class PlainShader : public Shader {
@@ -46,6 +65,15 @@ public:
     PlainShader() : Shader(MODULE_SHADER) {}
     ShaderBinding* createBinding() override { return new ShaderBinding(this); }
 };
+
+// Called from the Update of the entity in `memory`: deletes it and makes a newcomer there, "n",
+// with `child` as its child. Only its arguments are read once the entity is gone (the hook
+// went with it).
+void rebornWithChild(Reusable<Noting>& memory, Log* log, Entity& child, Noting** newcomer) {
+    memory.destroy();
+    *newcomer = memory.make("n", log);
+    (*newcomer)->addChild(&child);
+}
 
 // A hub of the test's own over a recording renderer that outlives it.
 class TreeLifetimes : public ::testing::Test {
@@ -87,6 +115,80 @@ TEST_F(TreeLifetimes, AnEntityDeletedWhileHoldingTheScreensFocusLeavesItToTheNex
     EXPECT_EQ(screen.children.size(), 2u);
     screen.removeChild(next);
     memory.destroy();
+}
+
+// A top-level entity whose Update takes it off the screen finishes its turn: its child is
+// updated, and it is placed and drawn with its child that frame. One whose Update deletes it
+// ends its turn there: the newcomer born at its address, with a child of its own, is neither
+// placed nor drawn in that pass, nor its child updated.
+TEST_F(TreeLifetimes, AnEntityTakenOffTheScreenInItsOwnUpdateFinishesItsTurn) {
+    for (const bool deletes : {false, true}) {
+        SCOPED_TRACE(deletes ? "deleted" : "taken out");
+        Log log;
+        Screen screen;
+        Noting a1("a1", &log), n1("n1", &log);
+        Reusable<Noting> memory;
+        Noting* a = memory.make("a", &log);
+        a->addChild(&a1);
+        screen.addChild(a);
+        a->setPosition(5, 0);
+        Noting* newcomer = nullptr;
+        if (deletes) a->onUpdate = [&] { rebornWithChild(memory, &log, n1, &newcomer); };
+        else a->onUpdate = [&] { screen.removeChild(a); };
+        screen.Render();
+        EXPECT_EQ(
+            log, deletes ? (Log{"a update"}) : (Log{"a update", "a1 update", "a draw", "a1 draw"}));
+        // Placed, or (the newcomer) not.
+        EXPECT_EQ((deletes ? newcomer : a)->matrixDirty, deletes);
+        memory.destroy();
+    }
+}
+
+// The entity taking the focus is deleted by the old focus's onLoseFocus, and a newcomer made
+// at once at its address: nothing is called on either, and nobody holds the focus, on the
+// screen and in an entity's child focus. The newcomer then takes the focus as any would.
+TEST_F(TreeLifetimes, AnEntityDeletedAsTheFocusPassesToItGainsNothing) {
+    for (const bool onScreen : {true, false}) {
+        SCOPED_TRACE(onScreen ? "the screen's focus" : "a child's focus");
+        Screen screen;
+        ScreenEntity parent;
+        Focusable holder;
+        Reusable<Focusable> memory;
+        Focusable* taker = memory.make();
+        Focusable* newcomer = nullptr;
+        holder.onLose = [&] {
+            if (newcomer) return;
+            memory.destroy();
+            newcomer = memory.make();
+        };
+        if (onScreen) {
+            screen.addChild(&holder);
+            screen.Render();
+            ASSERT_EQ(screen.focusEntity, &holder);
+            screen.addChild(taker);
+            screen.Render();
+            EXPECT_EQ(screen.focusEntity, nullptr);
+        } else {
+            parent.focusChild(&holder);
+            parent.focusChild(taker);
+            EXPECT_EQ(parent.getFocusedChild(), nullptr);
+        }
+        ASSERT_NE(newcomer, nullptr);
+        EXPECT_EQ(newcomer->gains, 0);
+        EXPECT_FALSE(holder.hasFocus);
+
+        if (onScreen) {
+            screen.addChild(newcomer);
+            screen.Render();
+            EXPECT_EQ(screen.focusEntity, newcomer);
+        } else {
+            parent.focusChild(newcomer);
+            EXPECT_EQ(parent.getFocusedChild(), newcomer);
+        }
+        EXPECT_EQ(newcomer->gains, 1);
+        EXPECT_EQ(holder.losses, 1);
+        memory.destroy();
+    }
 }
 
 // The filter's material goes (with the hub that owned it) and a material is made at once: the
