@@ -170,7 +170,9 @@ void Scene::addLightsToRenderer(Renderer* renderer) {
         if (light->areShadowsEnabled() && light->getType() == SceneLight::SPOT_LIGHT) {
             light->renderDepthMap(this);
             if (walk.listGone()) return;
-            if (!walk.current()) continue;
+            // Taken out of the scene by its own pass, it still lights this frame; deleted, it
+            // is read no more.
+            if (walk.givenDeleted()) continue;
             textureMatrix = light->getLightViewMatrix() * bias;
             shadowMatrix = &textureMatrix;
             shadowMap = light->getZBufferTexture();

@@ -309,6 +309,48 @@ TEST_F(SceneLightTest, EveryFrameTheEnabledLightsReachTheRendererWithTheirShadow
     scene.reset();
 }
 
+// A spot light that an entity its shadow pass draws takes out of the scene finishes its turn:
+// it still lights that frame, as one taken out after the pass would; the next frame it is
+// gone. One deleted there lights nothing, and nothing of it is read again (freed memory is
+// reused at once in the lifetime groups).
+TEST_F(SceneLightTest, ALightTakenOutDuringItsOwnShadowPassStillLightsThatFrame) {
+    for (const bool deleting : {false, true}) {
+        SCOPED_TRACE(deleting ? "deleted" : "taken out");
+        auto* spot = new SceneLight(SceneLight::SPOT_LIGHT, scene.get(), 2, 1, 0, 0);
+        spot->enableShadows(true, 64);
+        SceneLight other(SceneLight::AREA_LIGHT, scene.get(), 1, 1, 0, 0);
+        // Drawn in the shadow pass and again in the frame: the first draw takes the light.
+        struct Taker : LoggedEntity {
+            using LoggedEntity::LoggedEntity;
+            void transformAndRender() override {
+                LoggedEntity::transformAndRender();
+                if (!light) return;
+                if (remove) scene->removeLight(light);
+                else delete light;
+                light = nullptr;
+            }
+            Scene* scene = nullptr;
+            SceneLight* light = nullptr;
+            bool remove = true;
+        } taker(&renderer, "taker");
+        taker.scene = scene.get();
+        taker.light = spot;
+        taker.remove = !deleting;
+        scene->addEntity(&taker);
+        scene->addLight(spot);
+        scene->addLight(&other);
+        renderer.lights.clear();
+        scene->Render(nullptr);
+        EXPECT_EQ(renderer.lights.size(), deleting ? 1u : 2u);
+        renderer.lights.clear();
+        scene->Render(nullptr);
+        EXPECT_EQ(renderer.lights.size(), 1u);
+        scene->removeLight(&other);
+        scene->removeEntity(&taker);
+        if (!deleting) delete spot;
+    }
+}
+
 TEST_F(SceneLightTest, ADeletedLightLeavesTheListsOfEveryScene) {
     Scene other(true);
     auto* a = new SceneLight(SceneLight::AREA_LIGHT, scene.get(), 1, 1, 0, 0);
