@@ -49,7 +49,9 @@ Scene::~Scene() {
     }
     // Only now: the entities deleted above may still take others out of the scene.
     alive.clear();
+    WalkLink::deleting(this);
     CoreServices::getInstance()->getSceneManager()->removeScene(this);
+    for (SceneManager* manager : managers.live()) manager->forget(this);
     // Null when the entity list took it, or a script deleted it.
     if (ownsCamera) delete defaultCamera.get();
 }

@@ -27,6 +27,7 @@ class Camera;
 class Renderer;
 class SceneEntity;
 class SceneLight;
+class SceneManager;
 class SceneMesh;
 
 // Where a scene entity stands in the entity lists of the scenes that list it.
@@ -214,10 +215,14 @@ protected:
 
 private:
     friend class SceneEntity;
+    friend class SceneManager;
+    friend struct ManagedSceneListing;
     // Every occurrence of `gone`, which is being destroyed, out of every list.
     void forgetEntity(const SceneEntity* gone);
 
     AliveFlag alive; // cleared once the scene has deleted its entities on its way out
+    mutable SlotListing managerListing; // its place in the scene managers' lists
+    WatchedList<SceneManager> managers; // the managers that listed it, which it leaves as it goes
 };
 
 } // namespace Zivuvuri

@@ -8,30 +8,12 @@
 #include "scenes/ZvCamera.h"
 #include "scenes/ZvScene.h"
 
-#include <algorithm>
-
 namespace Zivuvuri {
 
-namespace {
-
-// Takes `item` out of the list, and every entry whose object is gone: the Scene destructor
-// asks once its own watchers read it as gone.
-template <typename T> void removeAll(std::vector<Watched<T>>& list, const T* item) {
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [item](const Watched<T>& entry) {
-                                  return entry.lost() || (item && entry.get() == item);
-                              }),
-               list.end());
+SlotListing& ManagedSceneListing::of(const Scene* scene) { return scene->managerListing; }
+SlotListing& RenderTextureListing::of(const SceneRenderTexture* renderTexture) {
+    return renderTexture->listing;
 }
-
-template <typename T> std::vector<T*> liveOf(const std::vector<Watched<T>>& list) {
-    std::vector<T*> out;
-    for (const Watched<T>& entry : list)
-        if (T* item = entry.get()) out.push_back(item);
-    return out;
-}
-
-} // namespace
 
 // ---- SceneRenderTexture ----------------------------------------------------------------------
 
@@ -58,10 +40,10 @@ SceneRenderTexture::SceneRenderTexture(Scene* targetScene, Camera* targetCamera,
 }
 
 SceneRenderTexture::~SceneRenderTexture() {
-    // First, so the hub's manager forgets this one with any other already gone.
     alive.clear();
+    WalkLink::deleting(this);
+    for (SceneManager* manager : managers.live()) manager->forget(this);
     CoreServices* services = CoreServices::getInstance();
-    services->getSceneManager()->unregisterRenderTexture(this);
     Renderer* renderer = services->getRenderer();
     if (!renderer) return;
     for (Texture* texture :
@@ -75,54 +57,46 @@ SceneRenderTexture::~SceneRenderTexture() {
 SceneManager::SceneManager() = default;
 
 SceneManager::~SceneManager() {
-    // Always the first one still alive: its destructor may take it (or, through the entities
-    // it deletes, others) out of this list, and once gone it reads as gone to every manager
-    // listing it, so none deletes it again.
-    removeAll<Scene>(scenes, nullptr);
-    while (!scenes.empty()) {
-        delete scenes.front().get();
-        removeAll<Scene>(scenes, nullptr);
-    }
-    renderTextures.clear();
+    // Always the first one: its destructor takes it (and, through the entities it deletes,
+    // maybe others) out of every manager's list, so none deletes it again.
+    while (!scenes.empty()) delete scenes.front();
+    alive.clear();
 }
 
 void SceneManager::addScene(Scene* scene) {
-    if (scene) scenes.emplace_back(scene);
+    if (!scene) return;
+    scenes.push_back(scene);
+    scene->managers.insert(this);
 }
 
 void SceneManager::removeScene(Scene* scene) {
     Logger::log("Removing scene\n");
-    removeAll(scenes, scene);
+    scenes.removeAll(scene);
 }
 
 void SceneManager::registerRenderTexture(SceneRenderTexture* renderTexture) {
-    if (renderTexture) renderTextures.emplace_back(renderTexture);
+    if (!renderTexture) return;
+    renderTextures.push_back(renderTexture);
+    renderTexture->managers.insert(this);
 }
 
 void SceneManager::unregisterRenderTexture(SceneRenderTexture* renderTexture) {
-    removeAll(renderTextures, renderTexture);
-}
-
-std::vector<Scene*> SceneManager::getScenes() const { return liveOf(scenes); }
-
-std::vector<SceneRenderTexture*> SceneManager::getRenderTextures() const {
-    return liveOf(renderTextures);
+    renderTextures.removeAll(renderTexture);
 }
 
 void SceneManager::Update() {
     Renderer* renderer = CoreServices::getInstance()->getRenderer();
     if (!renderer) return;
-    removeAll<Scene>(scenes, nullptr);
-    // By index, reading the size again each time: a scene may register another meanwhile, or
-    // go.
-    for (size_t i = 0; i < scenes.size(); i++) {
-        Scene* scene = scenes[i].get();
-        if (!scene || !scene->isEnabled() || scene->isVirtual()) continue;
+    // By position: a scene may register another meanwhile, or go, or delete this manager.
+    using Walk = SlotList<Scene, ManagedSceneListing>::Walk;
+    Walk walk(scenes, Walk::ByPosition);
+    while (Scene* scene = walk.next()) {
+        if (!scene->isEnabled() || scene->isVirtual()) continue;
         renderer->loadIdentity();
-        // A scene's Update may delete it: it is drawn only if it is still there.
-        const Watched<Scene> live(scene);
+        // A scene taken out by its Update is still drawn this frame; one deleted is not.
         scene->Update();
-        if (!live.get()) continue;
+        if (walk.listGone()) return;
+        if (walk.givenDeleted()) continue;
         Camera* camera = scene->getActiveCamera();
         if (camera && camera->hasFilterShader()) {
             camera->drawFilter(nullptr, 0, 0, nullptr, nullptr);
@@ -135,20 +109,27 @@ void SceneManager::Update() {
 void SceneManager::UpdateVirtual() {
     Renderer* renderer = CoreServices::getInstance()->getRenderer();
     if (!renderer) return;
-    removeAll<SceneRenderTexture>(renderTextures, nullptr);
-    for (size_t i = 0; i < renderTextures.size(); i++) {
-        SceneRenderTexture* target = renderTextures[i].get();
-        if (!target) continue;
+    using Walk = SlotList<SceneRenderTexture, RenderTextureListing>::Walk;
+    Walk walk(renderTextures, Walk::ByPosition);
+    while (SceneRenderTexture* target = walk.next()) {
         Texture* texture = target->getTargetTexture();
         Scene* scene = target->getTargetScene();
-        Camera* camera = target->getTargetCamera();
         // A script can make one of nothing, and a renderer without framebuffers makes no
         // texture: such a target has nothing to draw or nothing to draw into.
-        if (!texture || !scene || !camera) continue;
+        if (!texture || !scene || !target->getTargetCamera()) continue;
 
         renderer->setViewportSize(texture->getWidth(), texture->getHeight());
         renderer->loadIdentity();
-        if (scene->isVirtual()) scene->Update();
+        if (scene->isVirtual()) {
+            // Its entities may delete the render texture (and its textures), this manager,
+            // the scene or the camera.
+            scene->Update();
+            if (walk.listGone()) break;
+            if (walk.givenDeleted()) continue;
+            scene = target->getTargetScene();
+        }
+        Camera* camera = target->getTargetCamera();
+        if (!scene || !camera) continue;
         if (camera->hasFilterShader()) {
             camera->drawFilter(texture, texture->getWidth(), texture->getHeight(),
                                target->getFilterColorBufferTexture(),

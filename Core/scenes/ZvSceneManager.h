@@ -1,11 +1,11 @@
 // SceneManager, the owner of the per-frame 3D pass (the render-to-texture pass and the window
 // pass), and SceneRenderTexture, one scene drawn through one camera into textures of its own
 // every frame. The manager deletes the scenes still registered when it goes; it never owns
-// the render textures. It watches both: a scene or render texture deleted first (they leave
-// only the hub's manager themselves) is no longer listed by any manager, a script's included.
-// Draws through the services hub's renderer only.
+// the render textures. It lists both: a scene or render texture deleted first leaves every
+// manager that lists it, a script's included. Draws through the services hub's renderer only.
 #pragma once
 
+#include "foundation/ZvSlotList.h"
 #include "foundation/ZvWatched.h"
 
 #include <vector>
@@ -14,7 +14,19 @@ namespace Zivuvuri {
 
 class Camera;
 class Scene;
+class SceneManager;
+class SceneRenderTexture;
 class Texture;
+
+// Where a scene, and a render texture, stand in a scene manager's list.
+struct ManagedSceneListing {
+    static SlotListing& of(const Scene* scene);
+    static void beforeMove(const void*) {}
+};
+struct RenderTextureListing {
+    static SlotListing& of(const SceneRenderTexture* renderTexture);
+    static void beforeMove(const void*) {}
+};
 
 class SceneRenderTexture {
 public:
@@ -40,7 +52,7 @@ public:
     Camera* getTargetCamera() const { return targetCamera.get(); }
     // Does nothing.
     void drawScreen() {}
-    // For the managers that list it, a script's among them.
+    // For those that borrow it.
     std::shared_ptr<const bool> getAliveFlag() const { return alive.share(); }
 
 protected:
@@ -52,15 +64,19 @@ protected:
     Watched<Camera> targetCamera;                // borrowed
 
 private:
-    AliveFlag alive; // made at the first getAliveFlag
+    friend class SceneManager;
+    friend struct RenderTextureListing;
+    AliveFlag alive;                    // made at the first getAliveFlag
+    mutable SlotListing listing;        // its place in the managers' lists
+    WatchedList<SceneManager> managers; // the managers that listed it, which it leaves as it goes
 };
 
 class SceneManager {
 public:
     // Both lists empty.
     SceneManager();
-    // Deletes every scene still registered and alive (each takes itself out of the hub's
-    // list as it goes), then frees the lists; the render textures are left to their owners.
+    // Deletes every scene still registered (each takes itself out of every manager's list as
+    // it goes), then frees the lists; the render textures are left to their owners.
     virtual ~SceneManager();
 
     SceneManager(const SceneManager&) = delete;
@@ -70,16 +86,17 @@ public:
     void addScene(Scene* scene);
     // Logs "Removing scene\n", then takes every occurrence of the scene out of the list; one
     // that is not there changes nothing (the Scene destructor calls it on the hub's manager,
-    // once the scene reads as gone to its watchers).
+    // once the scene reads as gone to its watchers, and leaves the others silently).
     void removeScene(Scene* scene);
     // Appends (null ignored) / takes every occurrence out, silently.
     void registerRenderTexture(SceneRenderTexture* renderTexture);
     void unregisterRenderTexture(SceneRenderTexture* renderTexture);
 
-    // The window pass: every enabled scene that is not virtual, in registration order (a
-    // scene registered during the pass is visited in it), after a loadIdentity: its Update,
-    // then its drawing, through its active camera's post-filter when that camera has one,
-    // else with its Render(null).
+    // The window pass: every enabled scene that is not virtual, in registration order, by
+    // position (a scene registered during the pass is visited in it), after a loadIdentity:
+    // its Update, then, unless the Update deleted it, its drawing, through its active
+    // camera's post-filter when that camera has one, else with its Render(null). A scene may
+    // delete this manager: the pass ends there.
     void Update();
     // The render-to-texture pass, for each render texture in registration order: the viewport
     // at the target texture's size, loadIdentity, the target scene's Update when it is
@@ -92,15 +109,25 @@ public:
     // Does nothing.
     void updateRenderTextures(Scene* scene) {}
 
-    // Those listed and alive, in order: copies.
-    std::vector<Scene*> getScenes() const;
-    std::vector<SceneRenderTexture*> getRenderTextures() const;
+    // Those listed, in order: copies.
+    std::vector<Scene*> getScenes() const { return scenes; }
+    std::vector<SceneRenderTexture*> getRenderTextures() const { return renderTextures; }
+
+    // For the scenes and render textures it lists, which may outlive it.
+    std::shared_ptr<const bool> getAliveFlag() const { return alive.share(); }
 
 protected:
-    // The draw order, each forgotten as it goes; deleted with the manager. Entries of scenes
-    // deleted elsewhere read as null until the list is next changed or walked.
-    std::vector<Watched<Scene>> scenes;
-    std::vector<Watched<SceneRenderTexture>> renderTextures; // borrowed, likewise
+    SlotList<Scene, ManagedSceneListing> scenes; // listed; the draw order; deleted with the manager
+    SlotList<SceneRenderTexture, RenderTextureListing> renderTextures; // listed
+
+private:
+    friend class Scene;
+    friend class SceneRenderTexture;
+    // Every occurrence of `gone`, which is being destroyed, out of the lists, silently.
+    void forget(const Scene* gone) { scenes.removeAll(gone); }
+    void forget(const SceneRenderTexture* gone) { renderTextures.removeAll(gone); }
+
+    AliveFlag alive;
 };
 
 } // namespace Zivuvuri

@@ -11,6 +11,7 @@
 #include "scenes/ZvCamera.h"
 #include "scenes/ZvScene.h"
 
+#include "Support/Reusable.h"
 #include "Support/SceneLogging.h"
 #include "Support/SceneRecordingRenderer.h"
 #include "Support/TestCore.h"
@@ -104,6 +105,76 @@ TEST_F(SceneManagerTest, WindowPassDrawsEnabledRealScenesInCreationOrder) {
     CapturedFd err(2);
     late.reset();
     manager->removeScene(&v);
+}
+
+// A scene's Update may change the pass's list: a scene it takes out of the manager is still
+// drawn that frame (and, by position, the one after it waits for the next pass), one it deletes
+// ahead of its turn is passed over, and one that deletes the manager (here a manager of the
+// script's own) ends the pass there. A scene deleted leaves every manager that listed it, and
+// a newcomer born at its address is not taken for it.
+TEST_F(SceneManagerTest, AScenesUpdateMayTakeOutOrDeleteScenesOrTheManager) {
+    CapturedFd err(2);
+    auto* own = new SceneManager();
+    std::vector<LoggedScene*> s;
+    int deleted = 0;
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        s.push_back(new LoggedScene(&renderer, name, false, &deleted));
+        own->addScene(s.back());
+    }
+    s[0]->onUpdate = [&] { own->removeScene(s[0]); };
+    s[2]->onUpdate = [&] { delete s[3]; };
+    s[4]->onUpdate = [&] {
+        own->removeScene(s[4]);
+        delete own; // deletes b and c, the scenes it still lists
+    };
+    renderer.log.clear();
+    own->Update();
+    EXPECT_EQ(renderer.log,
+              (std::vector<std::string>{"loadIdentity", "update a", "render a null", "loadIdentity",
+                                        "update c", "render c null", "loadIdentity", "update e"}));
+    EXPECT_EQ(deleted, 3);
+    EXPECT_EQ(manager->getScenes(), (std::vector<Scene*>{s[0], s[4]}));
+    delete s[0];
+    delete s[4];
+
+    SceneManager second;
+    zvtest::Reusable<LoggedScene> memory;
+    second.addScene(memory.make(&renderer, "old"));
+    memory.destroy();
+    Scene* newcomer = memory.make(&renderer, "new");
+    EXPECT_TRUE(second.getScenes().empty());
+    EXPECT_EQ(manager->getScenes(), std::vector<Scene*>{newcomer});
+    renderer.log.clear();
+    second.Update();
+    EXPECT_TRUE(renderer.log.empty());
+    memory.destroy();
+}
+
+// A virtual scene whose Update deletes the render texture it is drawn for, or its camera: that
+// target draws nothing more, and nothing of what went is read.
+TEST_F(SceneManagerTest, AVirtualScenesUpdateMayDeleteItsTargetOrItsCamera) {
+    CapturedFd err(2);
+    for (const bool target : {true, false}) {
+        SCOPED_TRACE(target ? "the render texture" : "the camera");
+        LoggedScene mirror(&renderer, "mirror", true);
+        auto* camera = new Camera(&mirror);
+        auto* texture = new SceneRenderTexture(&mirror, camera, 16, 16);
+        mirror.onUpdate = [&] {
+            if (target) delete texture;
+            else delete camera;
+            mirror.onUpdate = nullptr;
+        };
+        renderer.log.clear();
+        manager->UpdateVirtual();
+        std::vector<std::string> expected = {"viewport(16,16)", "loadIdentity", "update mirror"};
+        if (target)
+            for (const char* t : {"t1", "t2", "t3", "t4"})
+                expected.push_back(std::string("destroyTexture ") + t);
+        expected.push_back("viewport(640,480)");
+        EXPECT_EQ(renderer.log, expected);
+        if (target) delete camera;
+        else delete texture;
+    }
 }
 
 TEST_F(SceneManagerTest, RenderToTexturePassDrawsEachTargetAndRestoresTheViewport) {
