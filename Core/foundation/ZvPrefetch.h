@@ -28,7 +28,7 @@ inline void prefetchAhead(const List& list, std::size_t i, std::size_t bytes) {
     if (i + 1 < list.size() && list[i + 1]) list[i + 1]->prefetchDrawData();
 }
 
-// The same for a walk over a list (ZvSlotList.h), while it visits the member it gave last.
+// The same for a walk over a list (ZvSlotWalk.h), while it visits the member it gave last.
 template <typename Walk> inline void prefetchAheadOf(const Walk& walk, std::size_t bytes) {
     prefetchBlock(walk.peek(1), bytes);
     if (auto* next = walk.peek(0)) next->prefetchDrawData();

@@ -1,35 +1,8 @@
-// SlotList<T, Listing>: the engine's one list of borrowed members that leave it in constant
-// time, and SlotList::Walk, its one walk guard. Header-only.
-//
-// Four words name how an engine object copes with another that may be deleted first (a
-// script deletes its objects in any order), one device each; a pointer member's comment says
-// which word it is, or owned:
-//   watched         a borrow that may outlive its object: Watched<T> over the object's
-//                   AliveFlag reads null once the object goes (ZvWatched.h).
-//   listed          a member of lists that leaves every one of them in constant time, as it
-//                   is taken out or deleted: SlotList, here.
-//   borrowed bytes  an address inside another object (a tween's target, a shader's local
-//                   value), let go of before the object's memory is freed (ZvBorrowedBytes.h).
-//   walk            a pass over a list that outlives a change made during it (a callback adds,
-//                   removes, deletes or re-orders members, or deletes the list's owner):
-//                   SlotList::Walk, here.
-//
-// The rule of every walk (Walk::Listed): the members listed when the walk began are visited
-// once each, in list order (or the reverse); a member that left meanwhile (taken out or
-// deleted) is passed over; a member added meanwhile is not visited. A newcomer born at the
-// address of one that left is never taken for it. A few walks are laid down otherwise by
-// what they serve and keep it (Walk::ByPosition): they go as a walk by index over a vector
-// whose length is read again at every step, so members added meanwhile are visited, and
-// taking out a member at or before the one visited passes over the member after it (the one
-// that would move into its place).
-//
-// The list reads as the std::vector<T*> it replaces (size, position, iteration, comparison).
-// A member taken out leaves a hole (null) in its slot; the holes close up, keeping the order,
-// once they outnumber the members or when a read by position or by iterator needs the list
-// without them (holes only in front never need it). Each member keeps a SlotListing
-// (Listing::of(member)) saying where its one listing is, so its list finds it at once; a
-// member listed more than once (twice in one list, or in two lists of the kind) is searched
-// for instead. Listing::beforeMove(list) hears when the slots are about to move.
+// SlotList<T, Listing>: a list of borrowed members, read as the std::vector<T*> it replaces,
+// that a member leaves in constant time as it is taken out or deleted: the device the house
+// calls "listed". Each member keeps a SlotListing saying where it stands, which
+// Listing::of(member) finds. Passes over a list go through its walk, SlotList::Walk
+// (ZvSlotWalk.h, included at the end). Header-only.
 #pragma once
 
 #include <algorithm>
@@ -51,50 +24,17 @@ struct SlotListing {
     SlotListing() : count(0), several(0) {}
 };
 
-// What every walk under way on a thread shares, whatever it walks: the walks stand on one
-// stack, innermost first, and each knows the member it gave last, whether that member is still
-// listed where the walk found it, and whether it was deleted since. A member's own pass asks
-// the walk that has just given it whether a callback since deleted it (its turn ends there) or
-// only took it out (its turn goes on), and needs no walk of its own for that.
-class WalkLink {
-public:
-    // The walk that gave `member` last, while it is still listed there; null unless that is
-    // the innermost walk under way.
-    static const WalkLink* giving(const void* member) {
-        const WalkLink* w = innermost;
-        return w && w->given == member && w->lastSlot != None ? w : nullptr;
-    }
-    // After a next() that gave a member: it was deleted since, whether it was still listed or
-    // not; false while it lives. Told by the member as it goes (deleting), so a newcomer born
-    // at its address is never taken for it.
-    bool givenDeleted() const { return given == nullptr; }
-    // Called by each member of a kind whose passes ask givenDeleted (Entity) as it is
-    // destroyed, before its memory is freed: the walks under way that gave it last forget it.
-    static void deleting(const void* member) {
-        for (WalkLink* w = innermost; w; w = w->outer)
-            if (w->given == member) w->given = nullptr;
-    }
-    // True while a walk is under way on this thread: none is once every pass has ended, also
-    // one that an error or an exception left early.
-    static bool anyUnderWay() { return innermost != nullptr; }
-
-protected:
-    template <class, class> friend class SlotList;
-    static constexpr std::uint32_t None = UINT32_MAX;
-
-    explicit WalkLink(void* list) : walked(list), outer(innermost) {}
-    ~WalkLink() = default;
-
-    static inline thread_local WalkLink* innermost = nullptr;
-
-    void* walked;          // the list walked; null once it is destroyed
-    WalkLink* outer;       // walk: the walk under way when this one began, on the same stack
-    void* given = nullptr; // the member given last; null once it was deleted
-    // Where that member stands: its slot (its place in the copy once the slots moved); None
-    // before the first, at the end, and once it left.
-    std::uint32_t lastSlot = None;
-};
-
+// The slots and their holes. A member taken out leaves a hole (null) in its slot; the holes
+// close up, keeping the order, once they outnumber the members or when a read by position or
+// by iterator needs the list without them (holes only in front never need it: `head` skips
+// them). A member listed once finds its slot through its listing at once; one listed more
+// than once (twice in a list, or in two lists of the kind) is searched for instead.
+//
+// Two kinds of change touch the slots, and only the second is a move. A grow copies them
+// into a bigger block and keeps every member at its slot number: a walk under way only reads
+// the new block from then on. A close-up of the holes, a sort or a clear gives members other
+// slot numbers: Listing::beforeMove(list) hears it first, and each walk under way keeps a copy
+// of what it has still to visit.
 template <class T, class Listing> class SlotList {
 public:
     class Walk;
@@ -107,10 +47,7 @@ public:
     // longer listed here. A walk under way learns that its list is gone.
     ~SlotList() {
         clear();
-        forEachWalk([](Walk* w) {
-            w->walked = nullptr;
-            w->plainEnd = 0;
-        });
+        forEachWalk([](Walk* w) { w->listDestroyed(); });
         freeBlock(slots);
     }
     SlotList(const SlotList&) = delete;
@@ -195,11 +132,7 @@ public:
     std::size_t slotCount() const { return count; }
     T* slot(std::size_t s) const { return slots[s]; }
     // True while a walk over this list is under way.
-    bool walked() const {
-        for (const WalkLink* w = WalkLink::innermost; w; w = w->outer)
-            if (w->walked == this) return true;
-        return false;
-    }
+    bool walked() const { return Walk::anyOver(this); }
 
 private:
     // Before the slots: how many there are room for, and the holes leading them. Kept in the
@@ -228,20 +161,14 @@ private:
         if (block) ::operator delete(header(block));
     }
 
-    // Listing::beforeMove(list) hears of it just before the slots move (their holes closed
-    // up, a sort, a clear), and the walks under way by the rule copy what they began with.
+    // Just before a move (a close-up, a sort, a clear; not a grow).
     void aboutToMove() const {
         Listing::beforeMove(this);
         forEachWalk([](Walk* w) { w->beforeMove(); });
     }
-    // The walks under way over this list, innermost first. They are few (one per pass nested
-    // in the calls now running), so a list learns its own from them rather than keeping them:
-    // beginning and ending a walk then writes nothing into the list. Only a walk over this
-    // list names it, and that walk is one of this kind.
-    template <class F> void forEachWalk(F f) const {
-        for (WalkLink* w = WalkLink::innermost; w; w = w->outer)
-            if (w->walked == this) f(static_cast<Walk*>(w));
-    }
+    // The walks under way over this list, innermost first. The list keeps no record of them:
+    // beginning and ending a walk then writes nothing into it (ZvSlotWalk.h).
+    template <class F> void forEachWalk(F f) const { Walk::eachOver(this, f); }
     // After the last walk under way: the holes at the back it kept are dropped.
     void trimBack() {
         while (count > 0 && !slots[count - 1]) {
@@ -266,6 +193,7 @@ private:
         SlotListing& l = Listing::of(member);
         if (!l.several && l.list == this) l.slot = s;
     }
+    // Not a move: every member keeps its slot number.
     void grow() {
         const std::uint32_t more = capacity() ? 2 * capacity() : 4;
         T** bigger = newBlock(more);
@@ -273,7 +201,7 @@ private:
         header(bigger)->head = headSlot();
         freeBlock(slots);
         slots = bigger;
-        forEachWalk([this](Walk* w) { w->seen = slots; });
+        forEachWalk([this](Walk* w) { w->regrown(slots); });
     }
     void punch(std::uint32_t s) {
         release(slots[s]);
@@ -319,8 +247,8 @@ private:
         if (holes > count - holes) closeUp();
         return removed;
     }
-    // Leading holes are skipped by head (unless `all` asks for them to go too); others are
-    // closed up, keeping the order.
+    // A move. Leading holes are skipped by head (unless `all` asks for them to go too); others
+    // are closed up, keeping the order.
     void closeUp(bool all = false) const {
         if (holes == (all ? 0 : headSlot())) return;
         aboutToMove();
@@ -351,216 +279,6 @@ private:
     mutable std::uint32_t holes = 0; // null slots among them, those before head included
 };
 
-// A walk over a SlotList, on the walker's stack, under the rule above (or by position): it
-// reads the slots as they are while they stay where they were, which costs nothing per
-// member, and copies what it has still to visit only if they are about to move (a sort, or
-// holes closing up under it). It also tells the walker when its list was destroyed meanwhile,
-// with the object that held it: a pass over an entity's children, a screen's or a manager's
-// list stops there without touching the object again.
-template <class T, class Listing> class SlotList<T, Listing>::Walk : public WalkLink {
-public:
-    enum Rule {
-        Listed,     // the members listed at the start, each once: the rule above
-        ByPosition, // as by index over a vector, its length read at every step
-    };
-    enum Order { Forwards, Backwards }; // Backwards: Listed only, last member first
-
-// A walk stands innermost on its thread's walks for its lifetime and steps off as it ends,
-// which GCC's dangling-pointer analysis does not follow into the destructor.
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdangling-pointer"
-#endif
-    explicit Walk(const SlotList& list, Rule rule = Listed, Order order = Forwards)
-        : WalkLink(const_cast<SlotList*>(&list)),
-          seen(list.slots),
-          rule(rule),
-          backwards(order == Backwards) {
-        innermost = this;
-        end = list.count;
-        at = backwards ? end : 0;
-        plainEnd = rule == Listed && !backwards ? end : 0;
-    }
-#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12
-#pragma GCC diagnostic pop
-#endif
-    ~Walk() {
-        // Walks live on the stack, so the one ending is the innermost.
-        innermost = outer;
-        if (SlotList* l = list(); l && l->holes && !l->walked()) l->trimBack();
-    }
-    Walk(const Walk&) = delete;
-    Walk& operator=(const Walk&) = delete;
-
-    // Begins again from the list as it stands now, by the rule, in the order given: for a
-    // pass that opens its walk early, to learn whether the list goes meanwhile, and walks it
-    // only later.
-    void restart(Order order = Forwards) {
-        rule = Listed;
-        backwards = order == Backwards;
-        copy.reset();
-        skip = 0;
-        lastSlot = None;
-        if (!walked) return;
-        seen = list()->slots;
-        end = list()->count;
-        at = backwards ? end : 0;
-        plainEnd = backwards ? 0 : end;
-    }
-    // The next member to visit, or null once there is none (or the list is gone).
-    T* next() {
-        while (at < plainEnd)
-            if (T* m = seen[at++]) return visiting(at - 1, m);
-        if (plainEnd) {
-            lastSlot = None;
-            return nullptr;
-        }
-        lastSlot = None;
-        if (!walked) return nullptr;
-        if (copy) return nextCopied();
-        if (backwards) {
-            while (at > 0) {
-                if (T* m = list()->slots[--at]) return visiting(at, m);
-            }
-            return nullptr;
-        }
-        const std::uint32_t limit = rule == Listed ? end : list()->count;
-        while (at < limit) {
-            T* m = list()->slots[at++];
-            if (!m) continue;
-            if (skip > 0) {
-                skip--;
-                continue;
-            }
-            return visiting(at - 1, m);
-        }
-        return nullptr;
-    }
-    // The member next() gave last, while it is still listed where the walk found it; null once
-    // it left (or was deleted), and before the first next().
-    T* current() const { return lastSlot == None ? nullptr : static_cast<T*>(given); }
-    // True once the list was destroyed during the walk.
-    bool listGone() const { return walked == nullptr; }
-    // The slot the member `k` places after the last one given stands in, as the walk reads it
-    // now (null for a hole or past the end), for prefetching: nothing is visited.
-    T* peek(std::size_t k) const {
-        const std::size_t s = at + k;
-        if (plainEnd) return s < plainEnd ? seen[s] : nullptr;
-        if (!walked || backwards) return nullptr;
-        if (copy) return s < copy->arrival.size() ? copy->arrival[s] : nullptr;
-        return s < list()->count ? list()->slots[s] : nullptr;
-    }
-
-private:
-    friend class SlotList;
-
-    SlotList* list() const { return static_cast<SlotList*>(walked); }
-    T* visiting(std::uint32_t s, T* m) {
-        lastSlot = s;
-        given = m;
-        return m;
-    }
-    T* nextCopied() {
-        std::vector<T*>& arrival = copy->arrival;
-        if (backwards) {
-            while (at > 0)
-                if (T* m = arrival[--at]) return visiting(at, m);
-            return nullptr;
-        }
-        while (at < arrival.size())
-            if (T* m = arrival[at++]) return visiting(at - 1, m);
-        return nullptr;
-    }
-
-    // --- Told by the list ---
-
-    // The member in slot s left.
-    void left(std::uint32_t s) {
-        if (!copy) {
-            if (s == lastSlot) lastSlot = None;
-            if (rule == ByPosition && s < at) skip++;
-            return;
-        }
-        if (s >= copy->from.size()) return;
-        if (copy->from[s] != None) {
-            if (copy->from[s] == lastSlot) lastSlot = None;
-            copy->arrival[copy->from[s]] = nullptr;
-        }
-        copy->from[s] = None;
-    }
-    // Every member left.
-    void cleared(const SlotList& l) {
-        if (rule == ByPosition) {
-            for (std::uint32_t s = 0; s < at && s < l.count; s++)
-                if (l.slots[s]) skip++;
-            at = 0;
-            lastSlot = None;
-            return;
-        }
-        // Nothing is left to visit.
-        copy.reset();
-        at = end = plainEnd = 0;
-        lastSlot = None;
-    }
-    // The slots are about to move: a walk by the rule copies the members it began with, as
-    // they stand.
-    void beforeMove() {
-        if (rule == ByPosition || copy) return;
-        plainEnd = 0;
-        copy = std::make_unique<Copy>();
-        copy->arrival.assign(list()->slots, list()->slots + end);
-        copy->from.resize(end);
-        for (std::uint32_t s = 0; s < end; s++) copy->from[s] = s;
-    }
-    // The holes closed up: the member of slot s now stands in kept[s] (kept[s + 1] is the
-    // same for a hole).
-    void closedUp(const std::vector<std::uint32_t>& kept) {
-        if (rule == ByPosition) {
-            const bool stays = lastSlot != None && kept[lastSlot + 1] != kept[lastSlot];
-            lastSlot = stays ? kept[lastSlot] : None;
-            at = kept[at];
-            return;
-        }
-        std::vector<std::uint32_t>& from = copy->from;
-        std::uint32_t k = 0;
-        for (std::uint32_t s = 0; s < from.size(); s++) {
-            if (kept[s + 1] == kept[s]) continue; // a hole: nothing stays
-            from[k++] = from[s];
-        }
-        // Members added after the copy and kept are beyond `from`: not the walk's.
-        from.resize(k);
-    }
-    // The members were sorted, with no holes: the one in slot s came from oldSlot[s].
-    void sorted(const std::vector<std::uint32_t>& oldSlot) {
-        if (rule == ByPosition) {
-            // The walk goes on from its position; the member it visited last is followed.
-            std::uint32_t now = None;
-            for (std::uint32_t s = 0; s < oldSlot.size() && lastSlot != None; s++)
-                if (oldSlot[s] == lastSlot) now = s;
-            lastSlot = now;
-            return;
-        }
-        std::vector<std::uint32_t> from(oldSlot.size(), None);
-        for (std::uint32_t s = 0; s < oldSlot.size(); s++)
-            if (oldSlot[s] < copy->from.size()) from[s] = copy->from[oldSlot[s]];
-        copy->from = std::move(from);
-    }
-
-    struct Copy {
-        std::vector<T*> arrival;         // the slots when they moved, the walk's first `end`
-        std::vector<std::uint32_t> from; // for each slot of the list now: its place in arrival
-    };
-
-    T* const* seen; // borrowed bytes: the list's slots, told when they are reallocated
-    Rule rule;
-    bool backwards;
-    std::uint32_t at = 0;  // the next slot (or place in arrival) to read; backwards, one past it
-    std::uint32_t end = 0; // Listed: the slots at the start; those past it came since
-    // By the rule, forwards, over the slots themselves, next() reads only `seen` up to here:
-    // `end` while they stay where they were, 0 otherwise.
-    std::uint32_t plainEnd = 0;
-    std::uint32_t skip = 0;     // ByPosition: members still to pass over
-    std::unique_ptr<Copy> copy; // owned; made only once the slots moved under the walk
-};
-
 } // namespace Zivuvuri
+
+#include "foundation/ZvSlotWalk.h"

@@ -211,7 +211,7 @@ void Screen::handleInputEvent(InputEvent* event) {
     }
     const Number x = event->mousePosition.x - screenOffset.x;
     const Number y = event->mousePosition.y - screenOffset.y;
-    ScreenOrder::Walk walk(children, ScreenOrder::Walk::Listed, ScreenOrder::Walk::Backwards);
+    ScreenOrder::Walk walk(children, ScreenOrder::Walk::AsBegun, ScreenOrder::Walk::Backwards);
     while (ScreenEntity* e = walk.next()) {
         bool took = false;
         bool blocks = e->blockMouseInput;

@@ -47,10 +47,10 @@ public:
     using List::operator!=;
     using List::operator std::vector<ScreenEntity*>;
 
-    // A walk over the entities (ZvSlotList.h).
+    // A walk over the entities (ZvSlotWalk.h).
     class Walk : public List::Walk {
     public:
-        explicit Walk(const ScreenOrder& order, Rule rule = Listed, Order o = Forwards)
+        explicit Walk(const ScreenOrder& order, Rule rule = AsBegun, Order o = Forwards)
             : List::Walk(order, rule, o) {}
     };
 

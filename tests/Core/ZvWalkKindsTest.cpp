@@ -45,11 +45,11 @@ using namespace Zivuvuri;
 
 namespace {
 
-enum class Rule { Listed, ByPosition };
+enum class Rule { AsBegun, ByPosition };
 
 // How a kind's walk visits.
 struct Visits {
-    Rule rule = Rule::Listed;
+    Rule rule = Rule::AsBegun;
     bool backwards = false;
     // Timers: a timer's first update only starts it, so a member reached for the first time
     // is passed over without a visit; and one that fired in a pass does not fire again at the
@@ -662,8 +662,8 @@ template <typename Make> void runKind(Visits visits, Make makeHost, unsigned see
     }
 }
 
-const Visits ByRule{Rule::Listed, false};
-const Visits ByRuleBackwards{Rule::Listed, true};
+const Visits ByRule{Rule::AsBegun, false};
+const Visits ByRuleBackwards{Rule::AsBegun, true};
 const Visits ByPosition{Rule::ByPosition, false};
 
 TEST(WalkKinds, EventDelivery) {

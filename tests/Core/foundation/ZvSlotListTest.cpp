@@ -75,7 +75,7 @@ private:
         int generation; // of the list when the walk began: a list destroyed ends it
         Walk::Rule rule;
         bool backwards;
-        std::vector<std::uint64_t> began; // Listed: the tokens in the order to visit
+        std::vector<std::uint64_t> began; // AsBegun: the tokens in the order to visit
         size_t at = 0;
         std::uint64_t last = 0; // the token visited last, 0 before the first
         Member* lastMember = nullptr;
@@ -124,7 +124,7 @@ private:
         const bool byPosition = pick(3) == 0;
         ModelWalk mw{k,
                      generation[k],
-                     byPosition ? Walk::ByPosition : Walk::Listed,
+                     byPosition ? Walk::ByPosition : Walk::AsBegun,
                      !byPosition && pick(2) == 0,
                      {}};
         for (const Ref& r : refs[k]) mw.began.push_back(r.token);
@@ -289,7 +289,7 @@ TEST(SlotListWalks, AWalkByTheRuleVisitsWhatItBeganWithOnly) {
         List list;
         for (Member* m : {&a, &b, &c}) list.push_back(m);
         std::vector<int> seen;
-        Walk w(list, Walk::Listed, Walk::Backwards);
+        Walk w(list, Walk::AsBegun, Walk::Backwards);
         while (Member* m = w.next()) {
             seen.push_back(m->id);
             if (m == &c) {
