@@ -14,8 +14,23 @@
 namespace Zivuvuri {
 
 class EventDispatcher;
-struct EventEntry;
-struct EventEntryOfHandler;
+class EventHandler;
+
+// One registration, owned by its dispatcher.
+struct EventEntry {
+    // Borrowed, listed in the handler's registeredEntries: the handler takes the entry out of
+    // its dispatcher as it goes, or, while a delivery walks the dispatcher's list, sets this
+    // null and leaves the entry in its place.
+    EventHandler* handler = nullptr;
+    EventDispatcher* owner = nullptr; // borrowed: the dispatcher that lists it
+    int eventCode = 0;
+    // How many registrations the dispatcher had taken before this one: entries compare by
+    // when they came, never by address (a listener born where a freed one was is another).
+    unsigned long long registration = 0;
+    const void* key = nullptr;          // the handler's address as registered (the index's)
+    mutable SlotListing listing;        // its place in the dispatcher's list
+    mutable SlotListing handlerListing; // its place in its handler's registeredEntries
+};
 
 class Event {
 public:
@@ -42,8 +57,8 @@ private:
     AliveFlag alive; // made at the first delivery
 };
 
-// Its special members are defined with the dispatcher (ZvEventDispatcher.cpp), where the
-// entries it lists are complete.
+// Its special members are defined with the dispatcher (ZvEventDispatcher.cpp), whose lists
+// they leave.
 class EventHandler {
 public:
     EventHandler();
@@ -68,7 +83,7 @@ private:
     AliveFlag listenerAlive; // made at the first watch
     // Listed: the entries of the dispatchers it is registered with, each owned by its
     // dispatcher, which takes it out of this list as it deletes it.
-    SlotList<EventEntry, EventEntryOfHandler> registeredEntries;
+    SlotList<EventEntry, MemberListing<EventEntry, &EventEntry::handlerListing>> registeredEntries;
 };
 
 } // namespace Zivuvuri

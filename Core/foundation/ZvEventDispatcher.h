@@ -13,32 +13,6 @@
 
 namespace Zivuvuri {
 
-// One registration, owned by its dispatcher.
-struct EventEntry {
-    // Borrowed, listed in the handler's registeredEntries: the handler takes the entry out of
-    // its dispatcher as it goes, or, while a delivery walks the dispatcher's list, sets this
-    // null and leaves the entry in its place.
-    EventHandler* handler = nullptr;
-    EventDispatcher* owner = nullptr; // borrowed: the dispatcher that lists it
-    int eventCode = 0;
-    // How many registrations the dispatcher had taken before this one: entries compare by
-    // when they came, never by address (a listener born where a freed one was is another).
-    unsigned long long registration = 0;
-    const void* key = nullptr;          // the handler's address as registered (the index's)
-    mutable SlotListing listing;        // its place in the dispatcher's list
-    mutable SlotListing handlerListing; // its place in its handler's registeredEntries
-};
-
-struct EventEntryListing {
-    static SlotListing& of(const EventEntry* entry) { return entry->listing; }
-    static void beforeMove(const void*) {}
-};
-
-struct EventEntryOfHandler {
-    static SlotListing& of(const EventEntry* entry) { return entry->handlerListing; }
-    static void beforeMove(const void*) {}
-};
-
 class EventDispatcher : public EventHandler {
 public:
     EventDispatcher() = default;
@@ -79,7 +53,7 @@ public:
     void dispatchEventNoDelete(Event* event, int eventCode);
     void __dispatchEvent(Event* event, int eventCode);
 
-    using Entries = SlotList<EventEntry, EventEntryListing>;
+    using Entries = SlotList<EventEntry, MemberListing<EventEntry, &EventEntry::listing>>;
     Entries handlerEntries; // owned entries, listed in registration order
 
 private:

@@ -3,8 +3,8 @@
 // no list keeps a deleted member and no member a deleted manager. Header-only.
 //
 // A member T keeps `Manager* manager` (borrowed: the one manager listing it, or null) and
-// `mutable SlotListing managerListing`, and is friends with ManagedList<Manager, T> and its
-// Listing.
+// `SlotListing managerListing` (where it stands in that list), and is friends with
+// ManagedList<Manager, T>.
 #pragma once
 
 #include "foundation/ZvLogger.h"
@@ -14,12 +14,7 @@ namespace Zivuvuri {
 
 template <class Manager, class T> class ManagedList {
 public:
-    // Where a member stands in its manager's list.
-    struct Listing {
-        static SlotListing& of(const T* member) { return member->managerListing; }
-        static void beforeMove(const void*) {}
-    };
-    using List = SlotList<T, Listing>;
+    using List = SlotList<T, MemberListing<T, &T::managerListing>>;
 
     ManagedList() = default;
     // The members still listed stay alive, listed nowhere.

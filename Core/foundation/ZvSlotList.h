@@ -1,8 +1,8 @@
 // SlotList<T, Listing>: a list of borrowed members, read as the std::vector<T*> it replaces,
 // that a member leaves in constant time as it is taken out or deleted: the device the house
 // calls "listed". Each member keeps a SlotListing saying where it stands, which
-// Listing::of(member) finds. Passes over a list go through its walk, SlotList::Walk
-// (ZvSlotWalk.h, included at the end). Header-only.
+// Listing::of(member) finds (MemberListing, below, for the usual case). Passes over a list go
+// through its walk, SlotList::Walk (ZvSlotWalk.h, included at the end). Header-only.
 #pragma once
 
 #include <algorithm>
@@ -22,6 +22,14 @@ struct SlotListing {
     std::uint32_t count : 31;   // its listings in all lists of the kind
     std::uint32_t several : 1;  // listed more than once since count was last 0: search
     SlotListing() : count(0), several(0) {}
+};
+
+// The Listing of a list whose members keep their SlotListing in the field `Field`, and that
+// need not hear when the slots move: SlotList<Timer, MemberListing<Timer, &Timer::listing>>.
+// A list with more to do as its slots move writes its own (ScreenListing).
+template <class T, SlotListing T::*Field> struct MemberListing {
+    static SlotListing& of(const T* member) { return const_cast<T*>(member)->*Field; }
+    static void beforeMove(const void*) {}
 };
 
 // The slots and their holes. A member taken out leaves a hole (null) in its slot; the holes

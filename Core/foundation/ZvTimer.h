@@ -70,7 +70,6 @@ private:
     bool measured = false;           // an update after the start has set tickCount
     TimerManager* manager = nullptr; // borrowed: the one manager listing this timer, or null
     friend class ManagedList<TimerManager, Timer>;
-    friend struct ManagedList<TimerManager, Timer>::Listing;
     mutable SlotListing managerListing; // its place in that manager's list
 };
 

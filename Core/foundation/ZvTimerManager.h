@@ -4,10 +4,9 @@
 #pragma once
 
 #include "foundation/ZvManagedList.h"
+#include "foundation/ZvTimer.h"
 
 namespace Zivuvuri {
-
-class Timer;
 
 class TimerManager {
 public:

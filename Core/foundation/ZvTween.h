@@ -129,7 +129,6 @@ private:
     Number ownTarget = 0;            // animated in place of a null or freed target
     TweenManager* manager = nullptr; // borrowed: the one manager listing this tween, or null
     friend class ManagedList<TweenManager, Tween>;
-    friend struct ManagedList<TweenManager, Tween>::Listing;
     mutable SlotListing managerListing; // its place in that manager's list
 };
 

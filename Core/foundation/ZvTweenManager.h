@@ -4,10 +4,9 @@
 #pragma once
 
 #include "foundation/ZvManagedList.h"
+#include "foundation/ZvTween.h"
 
 namespace Zivuvuri {
-
-class Tween;
 
 class TweenManager {
 public:

@@ -178,8 +178,6 @@ void readPassChildren(const TiXmlElement* shaderElement, ShaderBinding* binding,
 
 MaterialManager::MaterialManager() {}
 
-SlotListing& TextureListing::of(const Texture* texture) { return texture->managerListing; }
-
 MaterialManager::~MaterialManager() {
     for (Texture* t : textures) t->manager = nullptr;
 }

@@ -8,6 +8,7 @@
 
 #include "foundation/ZvSlotList.h"
 #include "foundation/ZvString.h"
+#include "render/ZvTexture.h"
 
 #include <vector>
 
@@ -19,14 +20,7 @@ class Cubemap;
 class Image;
 class Material;
 class Shader;
-class Texture;
 class ZivuvuriShaderModule;
-
-// Where a texture stands in its manager's list.
-struct TextureListing {
-    static SlotListing& of(const Texture* texture);
-    static void beforeMove(const void*) {}
-};
 
 class MaterialManager {
 public:
@@ -111,7 +105,7 @@ private:
     // is deleted, so that every frame's scrolling and every lookup meets only live ones; a
     // game deletes them by the thousand, and leaving costs the same however many others are
     // listed.
-    SlotList<Texture, TextureListing> textures;
+    SlotList<Texture, MemberListing<Texture, &Texture::managerListing>> textures;
 };
 
 } // namespace Zivuvuri

@@ -81,7 +81,6 @@ private:
     // Borrowed: the material manager whose list holds this texture, null when none does. The
     // manager sets and clears it; the texture leaves that list as it goes.
     MaterialManager* manager = nullptr;
-    friend struct TextureListing;
     mutable SlotListing managerListing; // its place in that manager's list
 };
 

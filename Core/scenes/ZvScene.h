@@ -15,6 +15,7 @@
 #include "foundation/ZvString.h"
 #include "foundation/ZvVector3.h"
 #include "foundation/ZvWatched.h"
+#include "scenes/ZvSceneEntity.h"
 
 #include <memory>
 #include <vector>
@@ -25,22 +26,9 @@ namespace Zivuvuri {
 
 class Camera;
 class Renderer;
-class SceneEntity;
 class SceneLight;
 class SceneManager;
 class SceneMesh;
-
-// Where a scene entity stands in the entity lists of the scenes that list it.
-struct SceneListing {
-    static SlotListing& of(const SceneEntity* entity);
-    static void beforeMove(const void*) {}
-};
-// Where a scene entity stands in the light, static-geometry and custom-entity lists (one
-// listing for the three: an entity is seldom in more than one of them).
-struct SceneSideListing {
-    static SlotListing& of(const SceneEntity* entity);
-    static void beforeMove(const void*) {}
-};
 
 class Scene : public EventDispatcher {
 public:
@@ -194,7 +182,7 @@ protected:
 
     // Kept as scene entities, so that one deleted leaves them by its own address; each list
     // holds only the kind its name says, and is read back as that kind.
-    using SideList = SlotList<SceneEntity, SceneSideListing>;
+    using SideList = SlotList<SceneEntity, MemberListing<SceneEntity, &SceneEntity::sideListing>>;
     SideList lights;         // listed SceneLights; also in entities
     SideList staticGeometry; // listed SceneMeshes; also in entities
     SideList customEntities; // listed; never drawn
@@ -204,7 +192,8 @@ protected:
     bool virtualScene;
     Watched<Camera> defaultCamera; // owned while ownsCamera; its parent scene is this
     Watched<Camera> activeCamera;  // borrowed; defaultCamera at construction
-    using EntityList = SlotList<SceneEntity, SceneListing>;
+    using EntityList =
+        SlotList<SceneEntity, MemberListing<SceneEntity, &SceneEntity::sceneListing>>;
     using EntityWalk = EntityList::Walk;
     EntityList entities; // listed (owned while ownsChildren); the draw order
     bool fogEnabled = false;
@@ -216,7 +205,6 @@ protected:
 private:
     friend class SceneEntity;
     friend class SceneManager;
-    friend struct ManagedSceneListing;
     // Every occurrence of `gone`, which is being destroyed, out of every list.
     void forgetEntity(const SceneEntity* gone);
 

@@ -11,10 +11,6 @@ SceneEntity::~SceneEntity() {
     for (Scene* scene : scenes.live()) scene->forgetEntity(this);
 }
 
-SlotListing& SceneListing::of(const SceneEntity* entity) { return entity->sceneListing; }
-
-SlotListing& SceneSideListing::of(const SceneEntity* entity) { return entity->sideListing; }
-
 void SceneEntity::listedIn(Scene* scene) { scenes.insert(scene); }
 
 bool SceneEntity::testMouseCollision(Number, Number) { return false; }

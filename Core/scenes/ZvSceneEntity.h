@@ -35,11 +35,11 @@ private:
     friend class Scene;
     // Notes that `scene` lists this entity (once).
     void listedIn(Scene* scene);
-    WatchedList<Scene> scenes; // borrowed: the scenes that list this entity, or did once
-    friend struct SceneListing;
-    friend struct SceneSideListing;
+    WatchedList<Scene> scenes;        // borrowed: the scenes that list this entity, or did once
     mutable SlotListing sceneListing; // where the scenes' entity lists have it
-    mutable SlotListing sideListing;  // where their light, mesh and custom lists have it
+    // Where their light, mesh and custom lists have it: one listing for the three, as an
+    // entity is seldom in more than one of them.
+    mutable SlotListing sideListing;
 };
 
 } // namespace Zivuvuri

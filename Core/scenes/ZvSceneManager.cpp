@@ -10,11 +10,6 @@
 
 namespace Zivuvuri {
 
-SlotListing& ManagedSceneListing::of(const Scene* scene) { return scene->managerListing; }
-SlotListing& RenderTextureListing::of(const SceneRenderTexture* renderTexture) {
-    return renderTexture->listing;
-}
-
 // ---- SceneRenderTexture ----------------------------------------------------------------------
 
 SceneRenderTexture::SceneRenderTexture(Scene* targetScene, Camera* targetCamera, int renderWidth,
@@ -88,7 +83,7 @@ void SceneManager::Update() {
     Renderer* renderer = CoreServices::getInstance()->getRenderer();
     if (!renderer) return;
     // By position: a scene may register another meanwhile, or go, or delete this manager.
-    using Walk = SlotList<Scene, ManagedSceneListing>::Walk;
+    using Walk = SceneList::Walk;
     Walk walk(scenes, Walk::ByPosition);
     while (Scene* scene = walk.next()) {
         if (!scene->isEnabled() || scene->isVirtual()) continue;
@@ -109,7 +104,7 @@ void SceneManager::Update() {
 void SceneManager::UpdateVirtual() {
     Renderer* renderer = CoreServices::getInstance()->getRenderer();
     if (!renderer) return;
-    using Walk = SlotList<SceneRenderTexture, RenderTextureListing>::Walk;
+    using Walk = TargetList::Walk;
     Walk walk(renderTextures, Walk::ByPosition);
     while (SceneRenderTexture* target = walk.next()) {
         Texture* texture = target->getTargetTexture();

@@ -7,26 +7,16 @@
 
 #include "foundation/ZvSlotList.h"
 #include "foundation/ZvWatched.h"
+#include "scenes/ZvScene.h"
 
 #include <vector>
 
 namespace Zivuvuri {
 
 class Camera;
-class Scene;
 class SceneManager;
 class SceneRenderTexture;
 class Texture;
-
-// Where a scene, and a render texture, stand in a scene manager's list.
-struct ManagedSceneListing {
-    static SlotListing& of(const Scene* scene);
-    static void beforeMove(const void*) {}
-};
-struct RenderTextureListing {
-    static SlotListing& of(const SceneRenderTexture* renderTexture);
-    static void beforeMove(const void*) {}
-};
 
 class SceneRenderTexture {
 public:
@@ -65,7 +55,6 @@ protected:
 
 private:
     friend class SceneManager;
-    friend struct RenderTextureListing;
     AliveFlag alive;                    // made at the first getAliveFlag
     mutable SlotListing listing;        // its place in the managers' lists
     WatchedList<SceneManager> managers; // the managers that listed it, which it leaves as it goes
@@ -117,8 +106,11 @@ public:
     std::shared_ptr<const bool> getAliveFlag() const { return alive.share(); }
 
 protected:
-    SlotList<Scene, ManagedSceneListing> scenes; // listed; the draw order; deleted with the manager
-    SlotList<SceneRenderTexture, RenderTextureListing> renderTextures; // listed
+    using SceneList = SlotList<Scene, MemberListing<Scene, &Scene::managerListing>>;
+    using TargetList = SlotList<SceneRenderTexture,
+                                MemberListing<SceneRenderTexture, &SceneRenderTexture::listing>>;
+    SceneList scenes;          // listed; the draw order; deleted with the manager
+    TargetList renderTextures; // listed
 
 private:
     friend class Scene;

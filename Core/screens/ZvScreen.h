@@ -148,7 +148,7 @@ public:
 
 private:
     friend class ScreenEntity;
-    friend struct ScreenManagerListing;
+    friend class ScreenManager;         // lists it
     mutable SlotListing managerListing; // where the manager's list has it
     // Every occurrence of `gone`, which is being destroyed, out of the list and the focus.
     void forgetEntity(const ScreenEntity* gone);

@@ -10,8 +10,6 @@
 
 namespace Zivuvuri {
 
-SlotListing& ScreenManagerListing::of(const Screen* screen) { return screen->managerListing; }
-
 ScreenManager::~ScreenManager() {
     for (Screen* s : screens)
         if (s->manager == this) s->manager = nullptr;

@@ -6,16 +6,9 @@
 
 #include "foundation/ZvEventDispatcher.h"
 #include "foundation/ZvSlotList.h"
+#include "screens/ZvScreen.h"
 
 namespace Zivuvuri {
-
-class Screen;
-
-// Where a screen stands in its manager's list.
-struct ScreenManagerListing {
-    static SlotListing& of(const Screen* screen);
-    static void beforeMove(const void*) {}
-};
 
 class ScreenManager : public EventDispatcher {
 public:
@@ -45,7 +38,7 @@ public:
     // made a listener of an entity on its screens would route the entity's events back to it.
     void handleEvent(Event* event) override;
 
-    using Screens = SlotList<Screen, ScreenManagerListing>;
+    using Screens = SlotList<Screen, MemberListing<Screen, &Screen::managerListing>>;
     Screens screens; // listed, creation order
 
 private:
