@@ -6,7 +6,7 @@
 #pragma once
 
 #include "foundation/ZvSlotList.h"
-#include "foundation/ZvSlotMarks.h"
+#include "screens/ZvSlotMarks.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The marks a screen's order counts holes with, against a plain vector of flags: random marks
 // and unmarks over slots that grow past each doubling, every count below checked, clear among
 // them.
-#include "foundation/ZvSlotMarks.h"
+#include "screens/ZvSlotMarks.h"
 
 #include <gtest/gtest.h>
 
