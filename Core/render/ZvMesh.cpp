@@ -209,7 +209,7 @@ void Mesh::calculateNormals(bool smooth, Number angle) {
         // vertex would, so the normals are that scan's to the bit, in time linear in the
         // corners however many faces share a position (a cone's apex, a sphere's pole).
         const size_t corners = getVertexCount();
-        PositionNumbers numbers(corners);
+        PositionNumbers positionIndex(corners);
         std::vector<SharedPosition> shared; // by position number
         // Each corner's position number, in mesh order; NoPosition at a NaN position.
         const uint32_t NoPosition = UINT32_MAX;
@@ -224,7 +224,7 @@ void Mesh::calculateNormals(bool smooth, Number angle) {
                     continue;
                 }
                 const uint32_t number =
-                    numbers.numberOf(PositionKey{bitsOf(v->x), bitsOf(v->y), bitsOf(v->z)});
+                    positionIndex.numberOf(PositionKey{bitsOf(v->x), bitsOf(v->y), bitsOf(v->z)});
                 if (number == shared.size()) shared.emplace_back();
                 SharedPosition& at = shared[number];
                 if (at.last != p) {
