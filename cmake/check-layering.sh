@@ -22,7 +22,7 @@ sdl=$(sources Core Bindings Game Platform tests bench | grep -v '^Platform/sdl/'
 if [[ -n "$sdl" ]]; then echo "SDL used outside Platform/sdl:"; echo "$sdl"; fail=1; fi
 
 # Files allowed to include GL headers; everything else draws through the Renderer.
-gl_allowed='^(Core/render/ZvGL[A-Za-z]*\.(h|cpp)|Core/render/ZvGLSL[A-Za-z]*\.(h|cpp)|Core/render/ZvTexture\.cpp|Core/render/ZvCubemap\.cpp|Core/render/ZvWinCore\.cpp|Core/render/ZvGLRenderer\.cpp|Platform/sdl/.*|tests/.*|bench/.*)$'
+gl_allowed='^(Core/render/ZvGL[A-Za-z]*\.(h|cpp)|Core/render/ZvGLSL[A-Za-z]*\.(h|cpp)|Core/render/ZvWinCore\.cpp|Core/render/ZvGLRenderer\.cpp|Platform/sdl/.*|tests/.*|bench/.*)$'
 gl=$(sources Core Bindings Game Platform | grep -v -E "$gl_allowed" |
      xargs -r grep -l -E '#include *[<"](GL/|glew)' || true)
 if [[ -n "$gl" ]]; then echo "OpenGL used outside the renderer family:"; echo "$gl"; fail=1; fi

@@ -2,6 +2,7 @@
 #include "render/ZvGLRenderTarget.h"
 
 #include "foundation/ZvLogger.h"
+#include "render/ZvGLTexture.h"
 #include "render/ZvTexture.h"
 
 #include <GL/glew.h>

@@ -13,6 +13,7 @@
 
 #include "render/ZvGLMatrixStack.h"
 #include "render/ZvGLState.h"
+#include "render/ZvGLTexture.h"
 #include "render/ZvRenderer.h"
 #include "render/ZvTexture.h"
 

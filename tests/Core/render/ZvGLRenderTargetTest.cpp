@@ -2,6 +2,7 @@
 // their bind stack, the filter quad, screen read-back, and rays through window pixels
 // (picking, unprojecting, the top row that used to be read outside the window).
 #include "render/ZvGLRenderer.h"
+#include "render/ZvGLTexture.h"
 #include "render/ZvGLVertexBuffer.h"
 #include "render/ZvTexture.h"
 

@@ -4,6 +4,7 @@
 // broken material falls back to plain drawing without a crash.
 #include "foundation/ZvModule.h"
 #include "render/ZvGLRenderer.h"
+#include "render/ZvGLTexture.h"
 #include "render/ZvMaterial.h"
 #include "render/ZvShader.h"
 #include "render/ZvTexture.h"

@@ -4,6 +4,7 @@
 // arrays shorter than the position array).
 #include "render/ZvGLRenderer.h"
 
+#include "render/ZvGLTexture.h"
 #include "render/ZvTexture.h"
 
 #include "Support/GLRendererFixture.h"

@@ -4,6 +4,8 @@
 #include "render/ZvTexture.h"
 
 #include "render/ZvCubemap.h"
+#include "render/ZvGLCubemap.h"
+#include "render/ZvGLTexture.h"
 #include "render/ZvImage.h"
 
 #include "Support/GLTestContext.h"

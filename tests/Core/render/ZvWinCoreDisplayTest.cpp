@@ -12,6 +12,7 @@
 #include "render/ZivuvuriView.h"
 #include "render/ZvCoreServices.h"
 #include "render/ZvGLRenderer.h"
+#include "render/ZvGLTexture.h"
 #include "render/ZvImage.h"
 #include "render/ZvMaterial.h"
 #include "render/ZvMaterialManager.h"

@@ -7,6 +7,7 @@
 // skinned to two bones following the one that turns; and a row of boxes whose neighbours
 // differ in program, texture, material colours, nearest light and drawing path.
 #include "render/ZvCoreServices.h"
+#include "render/ZvGLTexture.h"
 #include "render/ZvMaterial.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"

@@ -4,6 +4,7 @@
 // window (an inverting one, and a dimming one driven by the camera's exposure) and a scene drawn
 // into a small render texture with and without a filter, leaving the window alone.
 #include "render/ZvCoreServices.h"
+#include "render/ZvGLTexture.h"
 #include "render/ZvMesh.h"
 #include "render/ZvPolygon.h"
 #include "render/ZvRenderer.h"
