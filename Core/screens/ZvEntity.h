@@ -259,7 +259,9 @@ public:
     // Scripts read them by name, so their order is free. It is chosen for the render pass,
     // which reads the first group of every entity every frame: kept together right after the
     // object's start they fill five cache lines, where spread among the others they took
-    // eight, and a screen of ten thousand sprites misses the cache on every one of them.
+    // eight, and a screen of ten thousand sprites misses the cache on every one of them. The
+    // angles are among them for whoever turns many entities a frame (a particle emitter its
+    // bodies): a turn reads them beside the rotation it rebuilds.
 
     bool enabled = true; // false: neither this entity nor its subtree is drawn
     bool visible = true; // false: Render is skipped
@@ -284,6 +286,9 @@ public:
     Vector3 position;
     Vector3 scale{1, 1, 1};
     Quaternion rotationQuat;
+    Number pitch = 0;        // degrees about x
+    Number yaw = 0;          // degrees about y
+    Number roll = 0;         // degrees about z
     Matrix4 transformMatrix; // the cached local matrix
 
     String custEntityType; // free-form type name, filled by loaders
@@ -293,9 +298,6 @@ public:
     void* userData = nullptr; // owned by whoever set it
     Vector3 childCenter;      // nothing in the engine changes it
     Number bBoxRadius = 0;
-    Number pitch = 0;             // degrees about x
-    Number yaw = 0;               // degrees about y
-    Number roll = 0;              // degrees about z
     Entity* maskEntity = nullptr; // borrowed; the depth mask while hasMask
 
 protected:
