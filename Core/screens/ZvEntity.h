@@ -261,7 +261,8 @@ public:
     // object's start they fill five cache lines, where spread among the others they took
     // eight, and a screen of ten thousand sprites misses the cache on every one of them. The
     // angles are among them for whoever turns many entities a frame (a particle emitter its
-    // bodies): a turn reads them beside the rotation it rebuilds.
+    // bodies): a turn reads them beside the rotation it rebuilds; and so is the radius, which
+    // a scene's culling reads of every entity.
 
     bool enabled = true; // false: neither this entity nor its subtree is drawn
     bool visible = true; // false: Render is skipped
@@ -286,18 +287,18 @@ public:
     Vector3 position;
     Vector3 scale{1, 1, 1};
     Quaternion rotationQuat;
-    Number pitch = 0;        // degrees about x
-    Number yaw = 0;          // degrees about y
-    Number roll = 0;         // degrees about z
+    Number pitch = 0; // degrees about x
+    Number yaw = 0;   // degrees about y
+    Number roll = 0;  // degrees about z
+    Number bBoxRadius = 0;
     Matrix4 transformMatrix; // the cached local matrix
 
     String custEntityType; // free-form type name, filled by loaders
     std::vector<EntityProp> entityProps;
-    Vector3 bBox;             // kept for derived kinds and scripts; not read here
-    bool isMask = false;      // serves as another entity's depth mask
-    void* userData = nullptr; // owned by whoever set it
-    Vector3 childCenter;      // nothing in the engine changes it
-    Number bBoxRadius = 0;
+    Vector3 bBox;                 // kept for derived kinds and scripts; not read here
+    bool isMask = false;          // serves as another entity's depth mask
+    void* userData = nullptr;     // owned by whoever set it
+    Vector3 childCenter;          // nothing in the engine changes it
     Entity* maskEntity = nullptr; // borrowed; the depth mask while hasMask
 
 protected:
