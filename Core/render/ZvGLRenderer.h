@@ -18,7 +18,7 @@
 
 namespace Zivuvuri {
 
-class OpenGLRenderer : public Renderer,
+class OpenGLRenderer final : public Renderer,
                        private OpenGLTexture::Watcher,
                        private RenderDataArray::Watcher {
 public:
@@ -136,6 +136,8 @@ public:
 
     void multModelviewMatrix(const Matrix4& m) override;
     void setModelviewMatrix(Matrix4 m) override;
+    // On the stack itself: the floats the base's copy in double would give.
+    void billboardMatrixWithScale(Vector3 scale) override;
 
     void setBlendingMode(int blendingMode) override;
 
