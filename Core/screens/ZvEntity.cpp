@@ -758,6 +758,10 @@ void Entity::transformAndRender() {
     drawPass(nullptr, &own);
 }
 
+void Entity::prefetchDrawData(int stage) const {
+    if (stage == 0) prefetchFrameFields();
+}
+
 void Entity::drawPass(const WalkLink* givenBy, ChildWalk* own) {
     Renderer* r = renderer;
     const auto gone = [givenBy, own] {

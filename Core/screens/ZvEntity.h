@@ -8,6 +8,7 @@
 #include "foundation/ZvColor.h"
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvMatrix4.h"
+#include "foundation/ZvPrefetch.h"
 #include "foundation/ZvQuaternion.h"
 #include "foundation/ZvSlotList.h"
 #include "foundation/ZvString.h"
@@ -61,10 +62,18 @@ public:
 
     // Draws the entity itself; empty here.
     virtual void Render() {}
-    // Starts loading, without waiting, the memory Render reads beyond the entity itself; a
-    // pass calls it for the entity after the one it draws (prefetchAhead). Nothing here: the
-    // kinds that draw from blocks of their own say which.
-    virtual void prefetchDrawData() const {}
+    // Starts loading, without waiting, a stage of what the render pass reads of this entity,
+    // for a pass that asks for each stage of the entities ahead of the one it draws
+    // (prefetchAheadOf): stage 0 the entity's own fields, stage 1 the blocks they point to
+    // (a mesh), reading only what stage 0 asked for. Here stage 0, the first group of
+    // fields; the kinds that draw from blocks of their own add theirs.
+    virtual void prefetchDrawData(int stage) const;
+    // Starts loading, without waiting, the first group of fields below (the ones every
+    // frame reads), reading nothing: also for a loop over entities not drawn in a pass.
+    void prefetchFrameFields() const {
+        const char* start = reinterpret_cast<const char*>(this);
+        prefetchBlock(start, reinterpret_cast<const char*>(&transformMatrix + 1) - start);
+    }
     // Per-frame logic of derived kinds; empty here.
     virtual void Update() {}
     // The render pass: sets the renderer state from the flags, applies the local matrix,
