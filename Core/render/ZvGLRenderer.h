@@ -19,8 +19,8 @@
 namespace Zivuvuri {
 
 class OpenGLRenderer final : public Renderer,
-                       private OpenGLTexture::Watcher,
-                       private RenderDataArray::Watcher {
+                             private OpenGLTexture::Watcher,
+                             private RenderDataArray::Watcher {
 public:
     using Renderer::setClearColor;
 

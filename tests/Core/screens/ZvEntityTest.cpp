@@ -548,8 +548,9 @@ TEST(EntityTransform, ZeroAnglesTurnAsTheLibraryGivesThem) {
     const double k = 0.0174532925 * 0.5;
     const struct {
         double pitch, yaw, roll;
-    } cases[] = {{0, 0, 0}, {-0.0, 0, 0}, {0, -0.0, 30}, {-0.0, -0.0, -0.0}, {0, 0, -45},
-                 {15, -0.0, 0}, {-0.0, 20, -0.0}, {1e-320, -1e-320, 0}, {10, 20, 30}};
+    } cases[] = {{0, 0, 0},          {-0.0, 0, 0},         {0, -0.0, 30},
+                 {-0.0, -0.0, -0.0}, {0, 0, -45},          {15, -0.0, 0},
+                 {-0.0, 20, -0.0},   {1e-320, -1e-320, 0}, {10, 20, 30}};
     for (const auto& c : cases) {
         Entity e;
         e.setPitch(c.pitch);
