@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Side-by-side rounds on one display: in every round the engine, a peer engine and the bare-GL
 # floor run one after another (engine, peer, floor, engine, ...), and at the end the medians of
-# the rounds' ratios are printed, with the load before and after. Ratios measured together are
-# the only figures that hold on a shared machine, whose timings drift from minute to minute.
+# the rounds' ratios are printed, with the load before and after and at the start of every
+# round. Ratios measured together are the only figures that hold on a shared machine, whose
+# timings drift from minute to minute.
 #   bench/compare.sh boxes   [--rounds 5] [--boxes 1000,5000]    lit boxes: engine, Irrlicht, floor
 #   bench/compare.sh sprites [--rounds 7] [--sprites 1000,10000] moving sprites: engine, LÖVE, floors
 #   bench/compare.sh startup [--rounds 11]                        the game to its first frame,
@@ -255,7 +256,7 @@ startupRound() {
 
 [[ "$what" == startup ]] && startupSetUp
 for ((r = 1; r <= rounds; r++)); do
-  echo "round $r of $rounds"
+  echo "round $r of $rounds, load $(cut -d' ' -f1-3 /proc/loadavg)"
   case "$what" in
     boxes) for n in "${countList[@]}"; do boxesRound "$n"; done ;;
     sprites) for n in "${countList[@]}"; do spritesRound "$n"; done ;;

@@ -18,20 +18,21 @@ inline void prefetchBlock(const void* block, std::size_t bytes) {
         __builtin_prefetch(start + offset, 0, 2);
 }
 
-// For a pass drawing the blocks of `list` one after another, while it draws the one at `i`:
-// the first `bytes` of the one two ahead, and what the next one draws from (its
-// prefetchDrawData), whose own fields have arrived by now. Null elements (a list's holes)
-// are passed over.
-template <typename List>
-inline void prefetchAhead(const List& list, std::size_t i, std::size_t bytes) {
-    if (i + 2 < list.size()) prefetchBlock(list[i + 2], bytes);
-    if (i + 1 < list.size() && list[i + 1]) list[i + 1]->prefetchDrawData();
+// For a pass over the members of a walk (ZvSlotWalk.h), while it visits the one it gave
+// last: the fields of the member four places on (their prefetchDrawData stage 0), and the
+// blocks those point to of the member two places on (stage 1), whose fields asked for two
+// turns earlier have arrived by now. Asking deeper (the blocks those blocks point to) or
+// farther ahead gains nothing: the requests then outnumber what memory answers at once, and
+// the walk pays for asking. Holes are passed over.
+template <typename Walk> inline void prefetchAheadOf(const Walk& walk) {
+    if (auto* fields = walk.peek(3)) fields->prefetchDrawData(0);
+    if (auto* blocks = walk.peek(1)) blocks->prefetchDrawData(1);
 }
 
-// The same for a walk over a list (ZvSlotWalk.h), while it visits the member it gave last.
-template <typename Walk> inline void prefetchAheadOf(const Walk& walk, std::size_t bytes) {
-    prefetchBlock(walk.peek(1), bytes);
-    if (auto* next = walk.peek(0)) next->prefetchDrawData();
+// Stage 0 alone, for a walk that reads only the members' own fields: its turns are shorter,
+// so it asks farther ahead.
+template <typename Walk> inline void prefetchFieldsAheadOf(const Walk& walk) {
+    if (auto* fields = walk.peek(7)) fields->prefetchDrawData(0);
 }
 
 } // namespace Zivuvuri

@@ -6,6 +6,8 @@
 // Header-only.
 #pragma once
 
+#include "foundation/ZvPrefetch.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <memory>
@@ -53,6 +55,9 @@ public:
     T* get() const { return alive && *alive ? object : nullptr; }
     // True once the object given is gone (false when none was given).
     bool lost() const { return alive && !*alive; }
+    // Starts loading, without waiting, the flag get() reads (ZvPrefetch.h): for a loop over
+    // many watched objects, each asked for a few turns ahead.
+    void prefetchFlag() const { prefetchBlock(alive.get(), sizeof(bool)); }
 
 private:
     T* object = nullptr;

@@ -134,4 +134,16 @@ void GLMatrixStack::scale(float x, float y, float z) {
     checkUnturned();
 }
 
+void GLMatrixStack::replaceTurn(float x, float y, float z) {
+    float* m = stack.back().m;
+    m[0] = x;
+    m[1] = m[2] = 0;
+    m[4] = 0;
+    m[5] = y;
+    m[6] = 0;
+    m[8] = m[9] = 0;
+    m[10] = z;
+    checkUnturned();
+}
+
 } // namespace Zivuvuri

@@ -46,6 +46,9 @@ public:
     // builds for that case.
     void rotate(float degrees, float x, float y, float z);
     void scale(float x, float y, float z);
+    // The first three columns replaced by those of a scale by (x, y, z), every other element
+    // +0; the translation and the last row stay (a billboard).
+    void replaceTurn(float x, float y, float z);
 
 private:
     struct Level {

@@ -344,6 +344,10 @@ void OpenGLRenderer::scale3D(Vector3* scale) {
 // The stored order of a Matrix4 is OpenGL's column-major order: no transposing anywhere.
 void OpenGLRenderer::multModelviewMatrix(const Matrix4& m) { modelview.multiply(m.m); }
 void OpenGLRenderer::setModelviewMatrix(Matrix4 m) { modelview.load(m.m); }
+void OpenGLRenderer::billboardMatrixWithScale(Vector3 scale) {
+    modelview.replaceTurn(static_cast<GLfloat>(scale.x), static_cast<GLfloat>(scale.y),
+                          static_cast<GLfloat>(scale.z));
+}
 
 Matrix4 OpenGLRenderer::getModelviewMatrix() {
     Matrix4 m;

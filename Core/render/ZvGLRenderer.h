@@ -19,9 +19,9 @@
 
 namespace Zivuvuri {
 
-class OpenGLRenderer : public Renderer,
-                       private OpenGLTexture::Watcher,
-                       private RenderDataArray::Watcher {
+class OpenGLRenderer final : public Renderer,
+                             private OpenGLTexture::Watcher,
+                             private RenderDataArray::Watcher {
 public:
     using Renderer::setClearColor;
 
@@ -137,6 +137,8 @@ public:
 
     void multModelviewMatrix(const Matrix4& m) override;
     void setModelviewMatrix(Matrix4 m) override;
+    // On the stack itself: the floats the base's copy in double would give.
+    void billboardMatrixWithScale(Vector3 scale) override;
 
     void setBlendingMode(int blendingMode) override;
 

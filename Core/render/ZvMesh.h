@@ -6,6 +6,7 @@
 #pragma once
 
 #include "foundation/ZvGlobals.h"
+#include "foundation/ZvPrefetch.h"
 #include "foundation/ZvString.h"
 #include "foundation/ZvVector3.h"
 #include "foundation/ZvWatched.h"
@@ -164,6 +165,12 @@ public:
     // Sets flags 0 to 4 (position, colour, normal, texture coordinate, tangent): for a change
     // that gives every vertex array a new length.
     void setAttributesDirty();
+    // Starts loading, without waiting, what a draw of the mesh reads of it: its fields below
+    // up to the five attributes' slots (ZvPrefetch.h).
+    void prefetchDrawFields() const {
+        const char* start = reinterpret_cast<const char*>(this);
+        prefetchBlock(start, reinterpret_cast<const char*>(renderArrays + 5) - start);
+    }
 
     // True until the mesh is destroyed, for whoever draws a mesh it does not own (the bodies
     // of a particle emitter share the script's mesh, which the script may delete first).

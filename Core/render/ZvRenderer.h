@@ -183,10 +183,8 @@ public:
     // slots (0 to 15) is logged and pushes nothing.
     void pushDataArrayForMesh(Mesh* mesh, int arrayType);
 
-    // Replace the rotation and scale of the modelview matrix by the identity, or by the
-    // given scale on the diagonal; the translation and elements 3, 7, 11, 15 stay.
+    // billboardMatrixWithScale by (1, 1, 1).
     void billboardMatrix();
-    void billboardMatrixWithScale(Vector3 scale);
 
     // Stores the position and translates the modelview matrix by its opposite.
     void setCameraPosition(Vector3 position);
@@ -328,6 +326,10 @@ public:
 
     virtual void multModelviewMatrix(const Matrix4& m) = 0;
     virtual void setModelviewMatrix(Matrix4 m) = 0;
+    // Replaces the rotation and scale of the modelview matrix by the given scale on the
+    // diagonal; the translation and elements 3, 7, 11, 15 stay. Here through
+    // getModelviewMatrix and setModelviewMatrix.
+    virtual void billboardMatrixWithScale(Vector3 scale);
 
     virtual void setBlendingMode(int blendingMode) = 0;
 

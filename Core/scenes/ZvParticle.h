@@ -46,13 +46,15 @@ public:
     // The body, or null once it is deleted (by a scene or screen that owned it, say).
     Entity* liveBody() const { return body.get(); }
 
+    // The fields up to brightnessDeviation are the ones the emitter's step reads every
+    // frame, kept together in the record's first two cache lines.
     Watched<Entity> body; // borrowed by the record; the emitter deletes it
     Vector3 velVector;    // units a second
-    Vector3 dirVector;    // the emitter's direction at the last start
-    Vector3 deviation;    // the emitter's deviation
     Number life = 0;      // s
     Number lifespan = 0;  // s
     Number brightnessDeviation = 1;
+    Vector3 dirVector; // the emitter's direction at the last start
+    Vector3 deviation; // the emitter's deviation
     Number perlinPosX = 0, perlinPosY = 0, perlinPosZ = 0; // 0 ... 1
 
     // The quad of every quad particle: made on first use, never freed.

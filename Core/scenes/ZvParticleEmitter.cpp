@@ -5,6 +5,7 @@
 #include "foundation/ZvEvent.h"
 #include "foundation/ZvLogger.h"
 #include "foundation/ZvPerlin.h"
+#include "foundation/ZvPrefetch.h"
 #include "foundation/ZvRandom.h"
 #include "foundation/ZvResource.h"
 #include "foundation/ZvResourceManager.h"
@@ -188,6 +189,7 @@ void ParticleEmitter::updateEmitter() {
     const Number dt = timer->getElapsedf();
     if (!(particleCount > 0)) return;
     for (size_t i = 0; static_cast<Number>(i) < particleCount && i < particles.size(); i++) {
+        prefetchAhead(i);
         Particle* p = particles[i];
         Entity* body = p->liveBody();
         const Number t = normalisedLife(p);
@@ -220,6 +222,14 @@ void ParticleEmitter::updateEmitter() {
         }
         if (p->life > p->lifespan && emitting && emitterType == EmitContinuous) resetParticle(p);
     }
+}
+
+void ParticleEmitter::prefetchAhead(size_t i) const {
+    const size_t n = particles.size();
+    if (i + 16 < n) prefetchBlock(particles[i + 16], sizeof(Particle));
+    if (i + 8 < n) particles[i + 8]->body.prefetchFlag();
+    if (i + 4 < n)
+        if (const Entity* body = particles[i + 4]->liveBody()) body->prefetchFrameFields();
 }
 
 void ParticleEmitter::Trigger() {

@@ -145,6 +145,11 @@ private:
     bool addParticles(long long count, bool start);
     // The body's turn for one frame's step.
     void turnBody(Entity* body, const Vector3& step, Number dt);
+    // For the step of particle i: the records, their bodies' alive flags and the bodies are
+    // heap blocks of their own, which a pool of thousands has out of the caches by the next
+    // frame, each miss stalling the step. So each is asked for some particles ahead, once
+    // what leads to it (the record, the flag) has arrived (ZvPrefetch.h).
+    void prefetchAhead(size_t i) const;
 };
 
 class SceneParticleEmitter : public SceneEntity, public ParticleEmitter {

@@ -208,9 +208,11 @@ void Scene::Render(Camera* camera) {
 
     // An entity's updates may add, remove or delete entities, or delete the scene: each
     // entity listed as the pass began is updated, then placed unless its updates deleted it.
+    // The fields of those ahead are asked for meanwhile, as the draws below ask for theirs.
     {
         EntityWalk walk(entities);
         while (SceneEntity* entity = walk.next()) {
+            prefetchFieldsAheadOf(walk);
             const bool alive = entity->updateVisited(walk);
             if (walk.listGone()) return;
             if (alive) entity->updateEntityMatrix();
@@ -240,7 +242,7 @@ void Scene::Render(Camera* camera) {
     const Watched<Camera> cameraLive(camera);
     EntityWalk walk(entities);
     while (SceneEntity* entity = walk.next()) {
-        prefetchAheadOf(walk, sizeof(SceneMesh));
+        prefetchAheadOf(walk);
         if (drawCulled(camera, entity) && !cameraLive.get()) break;
     }
     // Read before the walk: the scene may be gone.

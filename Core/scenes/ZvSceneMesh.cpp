@@ -158,14 +158,21 @@ void SceneMesh::Render() {
     if (showVertexNormals) renderer->setTexture(nullptr);
 }
 
-void SceneMesh::prefetchDrawData() const {
+void SceneMesh::prefetchDrawData(int stage) const {
+    if (stage == 0) {
+        SceneEntity::prefetchDrawData(0);
+        const char* start = reinterpret_cast<const char*>(&lightmapIndex);
+        prefetchBlock(start, reinterpret_cast<const char*>(&useVertexBuffer + 1) - start);
+        return;
+    }
+    if (stage != 1) return;
     // A binding's first lines hold its type and, in a module's binding, the texture list a
     // material reads.
     constexpr std::size_t BindingBytes = 192;
     prefetchBlock(localShaderOptions, BindingBytes);
     const Mesh* mesh = this->mesh.get();
     if (!mesh) return;
-    prefetchBlock(mesh, sizeof(Mesh));
+    mesh->prefetchDrawFields();
     // A renderer's buffer keeps its buffer names just after the base fields.
     if (useVertexBuffer) prefetchBlock(mesh->getVertexBuffer(), 64);
 }

@@ -49,11 +49,11 @@ public:
     // colours), the position, normal, tangent and texture-coordinate arrays, and draws with
     // the mesh's type. Skins even without a renderer; draws only with one.
     void renderMeshLocally();
-    // Starts loading, without waiting, what Render reads beyond this object: the binding,
-    // the mesh and its vertex buffer, each a heap block of its own. The scene asks for the
-    // next mesh's while the current one draws: among thousands of meshes a frame, they are
-    // out of the caches by the time they are drawn, and each miss would stall the draw.
-    void prefetchDrawData() const override;
+    // Stage 0 adds the scene mesh's own fields, 1 what Render reads beyond this object (the
+    // binding, the mesh and its vertex buffer, each a heap block of its own). Among thousands
+    // of meshes a frame, they are out of the caches by the time they are drawn, and each miss
+    // would stall the draw.
+    void prefetchDrawData(int stage) const override;
 
     // Each null when there is none, and once a borrowed one is deleted.
     Mesh* getMesh() const { return mesh.get(); }

@@ -23,6 +23,20 @@ bool isTranslation(const Matrix4& p) { return Matrix4::unturned(p.m) && p.m[15] 
 // Brings a negative angle into [0, 360) and strips the sign of a zero.
 Number positiveDegrees(Number deg) { return deg < 0 ? std::fabs(deg + 360) : std::fabs(deg); }
 
+// The cosine and sine of a half angle. A zero one (a screen entity only ever rolls, and most
+// entities never turn at all) is answered without the library: its cosine is 1 and its sine
+// the zero itself, sign and all, as the library gives them; every moving entity rebuilds its
+// rotation every frame.
+void cosSin(Number half, Number& c, Number& s) {
+    if (half == 0) {
+        c = 1;
+        s = half;
+        return;
+    }
+    c = std::cos(half);
+    s = std::sin(half);
+}
+
 } // namespace
 
 Entity::Entity() = default;
@@ -268,12 +282,10 @@ void Entity::Roll(Number degrees) { setRoll(roll + degrees); }
 
 // The product yaw x roll x pitch of the three axis rotations (Hamilton order), written out.
 void Entity::rebuildRotation() {
-    Number hp = pitch * kRadiansPerDegree * 0.5;
-    Number hy = yaw * kRadiansPerDegree * 0.5;
-    Number hr = roll * kRadiansPerDegree * 0.5;
-    Number cp = std::cos(hp), sp = std::sin(hp);
-    Number cy = std::cos(hy), sy = std::sin(hy);
-    Number cr = std::cos(hr), sr = std::sin(hr);
+    Number cp, sp, cy, sy, cr, sr;
+    cosSin(pitch * kRadiansPerDegree * 0.5, cp, sp);
+    cosSin(yaw * kRadiansPerDegree * 0.5, cy, sy);
+    cosSin(roll * kRadiansPerDegree * 0.5, cr, sr);
     rotationQuat.w = cy * cr * cp - sy * sr * sp;
     rotationQuat.x = sy * sr * cp + cy * cr * sp;
     rotationQuat.y = sy * cr * cp + cy * sr * sp;
@@ -744,6 +756,10 @@ void Entity::transformAndRender() {
     if (const WalkLink* givenBy = WalkLink::giving(this)) return drawPass(givenBy, nullptr);
     ChildWalk own(children, ChildWalk::ByPosition);
     drawPass(nullptr, &own);
+}
+
+void Entity::prefetchDrawData(int stage) const {
+    if (stage == 0) prefetchFrameFields();
 }
 
 void Entity::drawPass(const WalkLink* givenBy, ChildWalk* own) {

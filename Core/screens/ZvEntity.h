@@ -8,6 +8,7 @@
 #include "foundation/ZvColor.h"
 #include "foundation/ZvGlobals.h"
 #include "foundation/ZvMatrix4.h"
+#include "foundation/ZvPrefetch.h"
 #include "foundation/ZvQuaternion.h"
 #include "foundation/ZvSlotList.h"
 #include "foundation/ZvString.h"
@@ -61,10 +62,18 @@ public:
 
     // Draws the entity itself; empty here.
     virtual void Render() {}
-    // Starts loading, without waiting, the memory Render reads beyond the entity itself; a
-    // pass calls it for the entity after the one it draws (prefetchAhead). Nothing here: the
-    // kinds that draw from blocks of their own say which.
-    virtual void prefetchDrawData() const {}
+    // Starts loading, without waiting, a stage of what the render pass reads of this entity,
+    // for a pass that asks for each stage of the entities ahead of the one it draws
+    // (prefetchAheadOf): stage 0 the entity's own fields, stage 1 the blocks they point to
+    // (a mesh), reading only what stage 0 asked for. Here stage 0, the first group of
+    // fields; the kinds that draw from blocks of their own add theirs.
+    virtual void prefetchDrawData(int stage) const;
+    // Starts loading, without waiting, the first group of fields below (the ones every
+    // frame reads), reading nothing: also for a loop over entities not drawn in a pass.
+    void prefetchFrameFields() const {
+        const char* start = reinterpret_cast<const char*>(this);
+        prefetchBlock(start, reinterpret_cast<const char*>(&transformMatrix + 1) - start);
+    }
     // Per-frame logic of derived kinds; empty here.
     virtual void Update() {}
     // The render pass: sets the renderer state from the flags, applies the local matrix,
@@ -259,7 +268,10 @@ public:
     // Scripts read them by name, so their order is free. It is chosen for the render pass,
     // which reads the first group of every entity every frame: kept together right after the
     // object's start they fill five cache lines, where spread among the others they took
-    // eight, and a screen of ten thousand sprites misses the cache on every one of them.
+    // eight, and a screen of ten thousand sprites misses the cache on every one of them. The
+    // angles are among them for whoever turns many entities a frame (a particle emitter its
+    // bodies): a turn reads them beside the rotation it rebuilds; and so is the radius, which
+    // a scene's culling reads of every entity.
 
     bool enabled = true; // false: neither this entity nor its subtree is drawn
     bool visible = true; // false: Render is skipped
@@ -284,18 +296,18 @@ public:
     Vector3 position;
     Vector3 scale{1, 1, 1};
     Quaternion rotationQuat;
+    Number pitch = 0; // degrees about x
+    Number yaw = 0;   // degrees about y
+    Number roll = 0;  // degrees about z
+    Number bBoxRadius = 0;
     Matrix4 transformMatrix; // the cached local matrix
 
     String custEntityType; // free-form type name, filled by loaders
     std::vector<EntityProp> entityProps;
-    Vector3 bBox;             // kept for derived kinds and scripts; not read here
-    bool isMask = false;      // serves as another entity's depth mask
-    void* userData = nullptr; // owned by whoever set it
-    Vector3 childCenter;      // nothing in the engine changes it
-    Number bBoxRadius = 0;
-    Number pitch = 0;             // degrees about x
-    Number yaw = 0;               // degrees about y
-    Number roll = 0;              // degrees about z
+    Vector3 bBox;                 // kept for derived kinds and scripts; not read here
+    bool isMask = false;          // serves as another entity's depth mask
+    void* userData = nullptr;     // owned by whoever set it
+    Vector3 childCenter;          // nothing in the engine changes it
     Entity* maskEntity = nullptr; // borrowed; the depth mask while hasMask
 
 protected:

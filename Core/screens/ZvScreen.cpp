@@ -169,7 +169,7 @@ void Screen::Render() {
         // thousands they have left the caches by the time they are drawn, and every miss
         // would stall the pass. So the memory of the entities just ahead is asked for while
         // one draws.
-        prefetchAheadOf(walk, sizeof(ScreenEntity));
+        prefetchAheadOf(walk);
         if (e->hasFocus && e != focusEntity && e->isFocusable()) {
             if (ScreenEntity* previous = focusEntity) {
                 // Held by nobody until e takes it, which it does not if this hook deletes it.

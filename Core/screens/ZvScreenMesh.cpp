@@ -36,10 +36,20 @@ void ScreenMesh::Render() {
     renderer->drawArrays(mesh->getMeshType());
 }
 
-void ScreenMesh::prefetchDrawData() const {
-    prefetchBlock(mesh, sizeof(Mesh));
-    // The texture's name sits just after its base fields.
-    prefetchBlock(texture.get(), 64);
+void ScreenMesh::prefetchDrawData(int stage) const {
+    switch (stage) {
+    case 0:
+        ScreenEntity::prefetchDrawData(0);
+        // The screen entity's last fields, the mesh and texture after them and a kind's
+        // first ones (a shape's outline switch): one line or two.
+        prefetchBlock(&hasFocus, 64);
+        break;
+    case 1:
+        mesh->prefetchDrawFields();
+        // The texture's name sits just after its base fields.
+        prefetchBlock(texture.get(), 64);
+        break;
+    }
 }
 
 void ScreenMesh::setTexture(Texture* newTexture) { texture = Watched<Texture>(newTexture); }

@@ -29,8 +29,9 @@ public:
     // colours, then the vertex and texture-coordinate arrays, and draws with the mesh's type.
     // Nothing without a renderer.
     void Render() override;
-    // The mesh and the texture.
-    void prefetchDrawData() const override;
+    // Stage 0 adds the fields drawing reads after the first group, 1 the mesh's draw fields
+    // and the texture's name.
+    void prefetchDrawData(int stage) const override;
 
     Mesh* getMesh() const { return mesh; }
     // Null without a texture and once it is deleted.

@@ -172,4 +172,33 @@ TEST(GLMatrixStackTest, ARotationAboutZAloneLeavesZExactly) {
         }
 }
 
+// A billboard sets the first three columns to a scale, as the renderer's base does through a
+// copy in double, and nothing else: the translation and the last row stay bit for bit, and
+// whether the stack is unturned afterwards follows the floats (a scale of 1 with a -0 or a
+// projection left in element 3, 7 or 11 is not the identity's).
+TEST(GLMatrixStackTest, ABillboardReplacesTheTurnAloneAndKnowsItsTurn) {
+    const float scales[][3] = {{1, 1, 1}, {2, 3, 4}, {-0.0f, 1, INFINITY}, {NAN, 1, 1}};
+    for (const Case& current : matrices)
+        for (const auto& scale : scales) {
+            GLMatrixStack stack;
+            stack.load(current.m);
+            float expected[16];
+            std::memcpy(expected, stack.top(), sizeof expected);
+            for (int i : {1, 2, 4, 6, 8, 9}) expected[i] = 0;
+            expected[0] = scale[0];
+            expected[5] = scale[1];
+            expected[10] = scale[2];
+            stack.replaceTurn(scale[0], scale[1], scale[2]);
+            bool identityTurn = true;
+            for (int i = 0; i < 16; i++) {
+                ASSERT_EQ(bitsOf(stack.top()[i]), bitsOf(expected[i]))
+                    << current.what << " by " << scale[0] << " [" << i << "]";
+                if (i < 12)
+                    identityTurn =
+                        identityTurn && bitsOf(expected[i]) == bitsOf(i % 5 == 0 ? 1.0f : 0.0f);
+            }
+            EXPECT_EQ(stack.topUnturned(), identityTurn) << current.what << " by " << scale[0];
+        }
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "render/ZvTexture.h"
 
 #include "Support/GLRendererFixture.h"
+#include "Support/MathSupport.h"
 
 #include <GL/glew.h>
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@ using Zivuvuri::Polygon;
 using Zivuvuri::RenderDataArray;
 using Zivuvuri::Renderer;
 using Zivuvuri::Texture;
+using Zivuvuri::Vector3;
 using zvtest::RGB;
 
 namespace {
@@ -591,6 +593,34 @@ bool depthWrites() {
 
 // Switches set to what they already hold cost no driver call; what is skipped must still be
 // what GL holds, also after GL was changed behind the renderer.
+// The renderer's billboard works on its float stack; it must leave the matrix the base's
+// does through a copy in double: turned, projective and signed-zero matrices, scales of
+// every kind.
+TEST_F(GLRenderer, ABillboardLeavesTheMatrixTheBaseWould) {
+    Matrix4 turned = zvtest::axisAngle(0, 1, 0, 30).createMatrix();
+    turned.setPosition(4, -5, 6);
+    Matrix4 projective;
+    projective.m[3] = 0.25;
+    projective.m[11] = -1;
+    projective.m[15] = 0;
+    Matrix4 signedZeros;
+    signedZeros.m[4] = -0.0;
+    signedZeros.m[12] = -0.0;
+    for (const Matrix4& m : {turned, projective, signedZeros})
+        for (const Vector3& scale :
+             {Vector3(1, 1, 1), Vector3(2, -3, 0.1), Vector3(-0.0, 1e40, 1)}) {
+            renderer->setModelviewMatrix(m);
+            renderer->billboardMatrixWithScale(scale);
+            const Matrix4 own = renderer->getModelviewMatrix();
+            renderer->setModelviewMatrix(m);
+            renderer->Renderer::billboardMatrixWithScale(scale);
+            const Matrix4 base = renderer->getModelviewMatrix();
+            for (int i = 0; i < 16; i++)
+                EXPECT_EQ(zvtest::bitsOf(own.m[i]), zvtest::bitsOf(base.m[i]))
+                    << "element " << i << " by " << scale.x << ", " << scale.y;
+        }
+}
+
 TEST_F(GLRenderer, RepeatedStateSwitchesStillLeaveGLAsAsked) {
     start2D();
     renderer->enableDepthTest(false);

@@ -542,6 +542,33 @@ TEST(EntityTransform, RollTurnsXOntoY) {
     EXPECT_NEAR(e.getTransformMatrix().m[1], 1, 1e-8);
 }
 
+// Most entities turn about one axis or none: the rotation of zero angles, of either sign,
+// is the one the library's sines and cosines give, bit for bit.
+TEST(EntityTransform, ZeroAnglesTurnAsTheLibraryGivesThem) {
+    const double k = 0.0174532925 * 0.5;
+    const struct {
+        double pitch, yaw, roll;
+    } cases[] = {{0, 0, 0},          {-0.0, 0, 0},         {0, -0.0, 30},
+                 {-0.0, -0.0, -0.0}, {0, 0, -45},          {15, -0.0, 0},
+                 {-0.0, 20, -0.0},   {1e-320, -1e-320, 0}, {10, 20, 30}};
+    for (const auto& c : cases) {
+        Entity e;
+        e.setPitch(c.pitch);
+        e.setYaw(c.yaw);
+        e.setRoll(c.roll);
+        const double cp = std::cos(c.pitch * k), sp = std::sin(c.pitch * k);
+        const double cy = std::cos(c.yaw * k), sy = std::sin(c.yaw * k);
+        const double cr = std::cos(c.roll * k), sr = std::sin(c.roll * k);
+        const double want[4] = {cy * cr * cp - sy * sr * sp, sy * sr * cp + cy * cr * sp,
+                                sy * cr * cp + cy * sr * sp, cy * sr * cp - sy * cr * sp};
+        const Quaternion q = e.getRotationQuat();
+        const double got[4] = {q.w, q.x, q.y, q.z};
+        for (int i = 0; i < 4; i++)
+            EXPECT_EQ(zvtest::bitsOf(got[i]), zvtest::bitsOf(want[i]))
+                << c.pitch << " " << c.yaw << " " << c.roll << " component " << i;
+    }
+}
+
 TEST(EntityTransform, WorldMatrixScalesTheChildsPosition) {
     Entity parent, child;
     parent.addChild(&child);
